@@ -1,0 +1,35 @@
+# Compile options shared by every target of our own code.
+#
+# qv_target_defaults(target): warnings as errors, strict IEEE arithmetic
+# (geometry and number texts must give the same bits on every machine, so no
+# contraction into fused multiply-add) and, in the test build, the sanitizers.
+
+if(QV_SANITIZE)
+    set(QV_SANITIZER_FLAGS -fsanitize=address,undefined -fno-sanitize-recover=undefined
+                           -fno-omit-frame-pointer)
+endif()
+
+function(qv_target_defaults target)
+    target_compile_options(${target} PRIVATE -Wall -Wextra -Werror -ffp-contract=off
+                                             ${QV_SANITIZER_FLAGS})
+    target_link_options(${target} PRIVATE ${QV_SANITIZER_FLAGS})
+endfunction()
+
+# qv_add_library(name dir): a static library of every .cpp file in dir (minus
+# EXCLUDE files), with the repository root on the include path so headers are
+# included as "QvLibC/Base/QvStr.h" or "platform/Memory.h".
+function(qv_add_library name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;EXCLUDE;LINK" ${ARGN})
+    if(NOT ARG_SOURCES)
+        file(GLOB ARG_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+    endif()
+    foreach(excluded IN LISTS ARG_EXCLUDE)
+        list(REMOVE_ITEM ARG_SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/${excluded})
+    endforeach()
+    add_library(${name} STATIC ${ARG_SOURCES})
+    target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${name} PUBLIC ${ARG_LINK})
+    qv_target_defaults(${name})
+    # Sanitizer link flags must reach every executable that links us.
+    target_link_options(${name} INTERFACE ${QV_SANITIZER_FLAGS})
+endfunction()

@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# install-packages.sh [test|run]: installs the Debian packages the build
+# needs that are not there yet, and the decimal-comma locale the tests use.
+# Runs as root, or through sudo when it is available.
+set -euo pipefail
+
+build_packages=(g++ cmake ninja-build pkg-config)
+test_packages=(googletest libgtest-dev libgmock-dev libbenchmark-dev locales)
+run_packages=()
+
+case "${1:-test}" in
+    test) wanted=("${build_packages[@]}" "${test_packages[@]}") ;;
+    run)  wanted=("${build_packages[@]}" "${run_packages[@]}") ;;
+    *)    echo "usage: $0 [test|run]" >&2; exit 2 ;;
+esac
+
+as_root() {
+    if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
+}
+
+missing=()
+for package in "${wanted[@]}"; do
+    dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' \
+        || missing+=("$package")
+done
+if [ "${#missing[@]}" -gt 0 ]; then
+    echo "Installing: ${missing[*]}"
+    as_root apt-get update -q
+    DEBIAN_FRONTEND=noninteractive as_root apt-get install -y -q --no-install-recommends "${missing[@]}"
+fi
+
+# The test suites run a second time under de_DE.UTF-8 (decimal comma).
+if [ "${1:-test}" = test ] && ! locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$'; then
+    echo "Generating the de_DE.UTF-8 locale"
+    as_root sed -i 's/^# *\(de_DE\.UTF-8 UTF-8\)/\1/' /etc/locale.gen
+    grep -q '^de_DE.UTF-8 UTF-8' /etc/locale.gen || echo 'de_DE.UTF-8 UTF-8' | as_root tee -a /etc/locale.gen >/dev/null
+    as_root locale-gen
+fi
