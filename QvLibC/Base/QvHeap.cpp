@@ -3,6 +3,7 @@
 #include "platform/Memory.h"
 
 #include <atomic>
+#include <new>
 
 CHeap* GlobalHeap = nullptr;
 
@@ -89,4 +90,18 @@ void CHeap::SetOutOfMemoryCallback(OutOfMemoryCallback callback)
 void MemFree(void* block)
 {
     platform::SystemHeapFree(block);
+}
+
+void* AllocOrThrow(int32_t size)
+{
+    void* block = CHeap::Alloc(GlobalHeap, size);
+    if (block == nullptr) throw std::bad_alloc();
+    return block;
+}
+
+void* ReAllocOrThrow(void* block, int32_t size)
+{
+    void* resized = CHeap::ReAlloc(GlobalHeap, block, size);
+    if (resized == nullptr && size != 0) throw std::bad_alloc();
+    return resized;
 }

@@ -52,3 +52,9 @@ extern CHeap* GlobalHeap;
 
 // Frees a block of the private heap; null is ignored.
 void MemFree(void* block);
+
+// Alloc / ReAlloc on GlobalHeap for callers that cannot go on without the
+// block (strings, containers): a refused request throws std::bad_alloc. With
+// the application's handler installed the handler throws first.
+void* AllocOrThrow(int32_t size);
+void* ReAllocOrThrow(void* block, int32_t size);
