@@ -3,6 +3,8 @@
 // languages, and which language slots each record fills.
 #include "QvLibC/Base/QvErrors.h"
 
+#include "platform/CodePage.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -314,7 +316,7 @@ struct LanguageRow {
     const char* name;
     int32_t language;
     int32_t code;
-    const char* expected;
+    const char* utf8;   // expected text, compared after conversion to UTF-8
 };
 
 TEST_F(ErrorTexts, CurrentLanguageOrEnglish)
@@ -322,18 +324,74 @@ TEST_F(ErrorTexts, CurrentLanguageOrEnglish)
     const LanguageRow rows[] = {
         {"success_in_english", LanguageEnglish, 0x0, "No error"},
         {"cancelled_dutch", LanguageDutch, 0x2, "De bewerking is geannuleerd door de gebruiker"},
-        // The German of this record is the system's own wording.
+        // The German and Danish of this record are the system's own wording.
         {"cancelled_german", LanguageGerman, 0x2, "Die Bearbeitung is beended durch die Benutzer"},
         {"cancelled_danish", LanguageDanish, 0x2, "Operationen blev afbruft af brugeren"},
-        {"cancelled_swedish", LanguageSwedish, 0x2, "Operationen avbr\xF6ts av anv\xE4ndaren"},
+        {"cancelled_swedish", LanguageSwedish, 0x2, "Operationen avbröts av användaren"},
         {"cancelled_french_is_english", LanguageFrench, 0x2, "The operation was cancelled by the user"},
         {"cancelled_italian_is_english", LanguageItalian, 0x2, "The operation was cancelled by the user"},
+        {"danish_without_translation_is_english", LanguageDanish, 0x6, "Out of memory"},
+        {"danish_timeout", LanguageDanish, 0x3, "Tidsfristen for operationen udløb"},
+        {"german_file_not_found", LanguageGerman, 0x10000, "Die Datei wurde nicht gefunden"},
+        {"german_without_translation_is_english", LanguageGerman, 0x20000, "Registry error"},
+        {"german_timeout_is_english", LanguageGerman, 0x3, "Operation timed out"},
+        {"swedish_dutch_only_record_is_english", LanguageSwedish, 0x1A0000, "Not supported"},
+        {"dutch_dutch_only_record", LanguageDutch, 0x1A0000, "Niet ondersteund"},
+        {"swedish_letters", LanguageSwedish, 0x10022, "Filversionen är nyare än vad detta program stöder"},
+        {"dutch_diaeresis", LanguageDutch, 0x80028, "De kalibratie is niet geïnitialiseerd"},
+        {"dutch_unc_path", LanguageDutch, 0x32,
+         R"(Het systeem kan de opgegeven server niet vinden (\\<server>\share\path))"},
+        {"unc_path_english", LanguageEnglish, 0x33,
+         R"(The system cannot find the share on the server specified (\\server\<share>\path))"},
     };
     for (const LanguageRow& row : rows) {
         SCOPED_TRACE(row.name);
         Speak(row.language);
-        EXPECT_STREQ(GetErrorText(row.code), row.expected);
+        EXPECT_EQ(platform::Cp1252ToUtf8(GetErrorText(row.code)), row.utf8);
     }
+}
+
+// Which slots hold a text: the pattern of each record's marker, and for
+// "Unspecified" English, Dutch, Danish and Swedish.
+TEST_F(ErrorTexts, FilledSlotsFollowTheRecordsMarker)
+{
+    const auto check = [](const CLanguageText& texts, uint32_t slots) {
+        for (int32_t language = 1; language <= kLanguageCount; ++language) {
+            SCOPED_TRACE("language " + std::to_string(language));
+            const bool filled = texts.texts[language - 1][0] != '\0';
+            EXPECT_EQ(filled, (slots >> (language - 1) & 1u) != 0);
+        }
+    };
+    for (const EnglishRow& row : kEnglish) {
+        SCOPED_TRACE(Hex(row.code));
+        check(ErrorTextOf(row.code), row.slots);
+    }
+    SCOPED_TRACE("Unspecified");
+    check(ErrorTextOf(-1), kEnNlDkSe);
+}
+
+// A translation typed as UTF-8 into the source would show as two Latin-1
+// characters per letter ("Ã¶" for "ö"); every byte above ASCII must be a
+// letter of the five languages, and no text holds control characters.
+TEST_F(ErrorTexts, TextsAreWindows1252Letters)
+{
+    const std::string letters = "äöüßÄÖÜåæøÅÆØéëïÉ";
+    const std::string allowed = platform::Utf8ToCp1252(letters);
+    const auto check = [&allowed](const char* text) {
+        for (const char* p = text; *p != '\0'; ++p) {
+            const auto byte = static_cast<unsigned char>(*p);
+            EXPECT_GE(byte, 0x20) << "in \"" << platform::Cp1252ToUtf8(text) << '"';
+            if (byte >= 0x80) {
+                EXPECT_NE(allowed.find(*p), std::string::npos)
+                    << "byte " << Hex(byte) << " in \"" << platform::Cp1252ToUtf8(text) << '"';
+            }
+        }
+    };
+    for (const ErrorTextRecord& record : ErrorTextRecords()) {
+        SCOPED_TRACE(Hex(record.code));
+        for (const char* text : record.texts.texts) check(text);
+    }
+    for (const char* text : ErrorTextOf(-1).texts) check(text);
 }
 
 TEST_F(ErrorTexts, PointsIntoConstantRecords)
