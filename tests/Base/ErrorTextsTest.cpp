@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <iterator>
 #include <set>
 #include <string>
 
@@ -278,7 +277,8 @@ struct UnknownRow {
     int32_t code;
 };
 
-// Unspecified in each language slot; German and the Romance slots are empty.
+// "Unspecified" as each language shows it: German, French, Spanish and
+// Italian have no translation and show English.
 const char* const kUnspecified[kLanguageCount] = {
     "Unspecified", "Niet gespecificeerd", "Unspecified", "Unspecified",
     "Unspecified", "Unspecified", "Uspeciferet", "Ospecificerad",
