@@ -1,0 +1,239 @@
+#include "platform/DeviceProfile.h"
+
+#include "platform/AtomicFile.h"
+#include "platform/CodePage.h"
+#include "platform/DeviceRoot.h"
+#include "platform/FileSearch.h"
+#include "platform/Log.h"
+
+#include <cerrno>
+#include <charconv>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace platform {
+namespace {
+
+constexpr std::size_t kMaxProfileBytes = 64 * 1024;     // a profile is a few lines
+constexpr std::size_t kMaxDeviceName = 16;
+
+enum class Section { None, Screen, StorageCards, SerialPorts, Unknown };
+
+struct SectionRow {
+    std::string_view name;
+    Section section;
+};
+constexpr SectionRow kSections[] = {
+    {"Screen", Section::Screen},
+    {"Storage cards", Section::StorageCards},
+    {"Serial ports", Section::SerialPorts},
+};
+
+struct ScreenKeyRow {
+    std::string_view key;
+    int32_t DeviceProfile::*field;
+    int32_t maximum;
+};
+constexpr ScreenKeyRow kScreenKeys[] = {
+    {"Width", &DeviceProfile::screenWidth, 16384},
+    {"Height", &DeviceProfile::screenHeight, 16384},
+    {"DotsPerInch", &DeviceProfile::dotsPerInch, 4096},
+};
+
+std::string_view Trimmed(std::string_view text)
+{
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r'))
+        text.remove_suffix(1);
+    return text;
+}
+
+// The line without a comment: ';' or '#' at its start or after a blank.
+std::string_view WithoutComment(std::string_view line)
+{
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        const bool marker = line[i] == ';' || line[i] == '#';
+        if (marker && (i == 0 || line[i - 1] == ' ' || line[i - 1] == '\t')) return line.substr(0, i);
+    }
+    return line;
+}
+
+Section FindSection(std::string_view name)
+{
+    for (const SectionRow& row : kSections)
+        if (DeviceNamesEqual(row.name, name)) return row.section;
+    return Section::Unknown;
+}
+
+bool IsDeviceName(std::string_view name)
+{
+    if (name.size() < 2 || name.size() > kMaxDeviceName || name.back() != ':') return false;
+    for (const char c : name.substr(0, name.size() - 1))
+        if (static_cast<unsigned char>(c) <= ' ' || c == ':' || c == '\\' || c == '/') return false;
+    return true;
+}
+
+class ProfileParser {
+public:
+    explicit ProfileParser(std::vector<std::string>& problems) : m_problems(problems) {}
+
+    void Line(std::string_view raw)
+    {
+        ++m_number;
+        const std::string_view line = Trimmed(WithoutComment(raw));
+        if (line.empty()) return;
+        if (line.front() == '[') {
+            if (line.back() != ']') return Problem("a section name needs its closing ']'");
+            m_section = FindSection(Trimmed(line.substr(1, line.size() - 2)));
+            if (m_section == Section::Unknown) Problem("unknown section");
+            if (m_section == Section::StorageCards && !m_cardsSeen) {
+                m_profile.storageCards.clear();     // the section replaces the default list
+                m_cardsSeen = true;
+            }
+            return;
+        }
+        const std::size_t equals = line.find('=');
+        if (equals == std::string_view::npos) return Problem("expected 'key = value'");
+        Item(Trimmed(line.substr(0, equals)), Trimmed(line.substr(equals + 1)));
+    }
+
+    DeviceProfile Result() { return std::move(m_profile); }
+
+private:
+    void Item(std::string_view key, std::string_view value)
+    {
+        switch (m_section) {
+        case Section::Screen: return ScreenItem(key, value);
+        case Section::StorageCards: return CardItem(key, value);
+        case Section::SerialPorts: return PortItem(key, value);
+        case Section::None: return Problem("a key outside any section");
+        case Section::Unknown: return;      // already reported at the section
+        }
+    }
+
+    void ScreenItem(std::string_view key, std::string_view value)
+    {
+        for (const ScreenKeyRow& row : kScreenKeys) {
+            if (!DeviceNamesEqual(row.key, key)) continue;
+            int32_t number = 0;
+            const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), number);
+            if (error != std::errc() || end != value.data() + value.size() || number < 1 ||
+                number > row.maximum)
+                return Problem("expected a whole number from 1 to " + std::to_string(row.maximum));
+            m_profile.*row.field = number;
+            return;
+        }
+        Problem("unknown screen key");
+    }
+
+    void CardItem(std::string_view key, std::string_view value)
+    {
+        if (!DeviceNamesEqual(key, "Folder")) return Problem("expected 'Folder = <name>'");
+        const std::string name = Utf8ToCp1252(value);
+        std::vector<std::string> parts;
+        if (SplitDevicePath(name, parts) != kErrorNone || parts.size() != 1)
+            return Problem("a storage card is one top-level folder name");
+        m_profile.storageCards.push_back(parts.front());
+    }
+
+    void PortItem(std::string_view key, std::string_view value)
+    {
+        const std::string name = Utf8ToCp1252(key);
+        if (!IsDeviceName(name)) return Problem("a device name ends with ':' (COM1:)");
+        if (value.empty() || value.front() != '/') return Problem("the host device is an absolute path");
+        m_profile.serialPorts.push_back({name, std::string(value)});
+    }
+
+    void Problem(const std::string& what)
+    {
+        m_problems.push_back("line " + std::to_string(m_number) + ": " + what);
+    }
+
+    std::vector<std::string>& m_problems;
+    DeviceProfile m_profile;
+    Section m_section = Section::None;
+    bool m_cardsSeen = false;
+    int m_number = 0;
+};
+
+std::string ProfilePath() { return DeviceRoot() + "/" + std::string(kDeviceProfileFileName); }
+
+// The whole file, or false (missing: quietly; unreadable or too big: logged).
+bool ReadSmallFile(const std::string& path, std::string& text)
+{
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        LogErrno("open", path, errno);
+        return false;
+    }
+    text.clear();
+    char buffer[4096];
+    bool ok = true;
+    for (;;) {
+        const ssize_t n = read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) { LogErrno("read", path, errno); ok = false; break; }
+        if (n == 0) break;
+        text.append(buffer, static_cast<std::size_t>(n));
+        if (text.size() > kMaxProfileBytes) {
+            Log(LogLevel::Warning, path + ": larger than a device profile can be; defaults used");
+            ok = false;
+            break;
+        }
+    }
+    close(fd);
+    return ok;
+}
+
+} // namespace
+
+DeviceProfile ParseDeviceProfile(std::string_view text, std::vector<std::string>& problems)
+{
+    ProfileParser parser(problems);
+    while (!text.empty()) {
+        const std::size_t end = text.find('\n');
+        parser.Line(text.substr(0, end));
+        if (end == std::string_view::npos) break;
+        text.remove_prefix(end + 1);
+    }
+    return parser.Result();
+}
+
+DeviceProfile LoadDeviceProfile()
+{
+    const std::string path = ProfilePath();
+    std::string text;
+    if (!ReadSmallFile(path, text)) return DeviceProfile{};
+    std::vector<std::string> problems;
+    DeviceProfile profile = ParseDeviceProfile(text, problems);
+    for (const std::string& problem : problems) Log(LogLevel::Warning, path + ": " + problem + "; skipped");
+    return profile;
+}
+
+std::string FormatDeviceProfile(const DeviceProfile& profile)
+{
+    std::string text = "# Vaerlo 4R Mobile emulated handheld\n[Screen]\n";
+    text += "Width = " + std::to_string(profile.screenWidth) + "\n";
+    text += "Height = " + std::to_string(profile.screenHeight) + "\n";
+    text += "DotsPerInch = " + std::to_string(profile.dotsPerInch) + "\n\n[Storage cards]\n";
+    for (const std::string& card : profile.storageCards) text += "Folder = " + Cp1252ToUtf8(card) + "\n";
+    text += "\n[Serial ports]\n";
+    for (const SerialPortMapping& port : profile.serialPorts)
+        text += Cp1252ToUtf8(port.deviceName) + " = " + port.hostDevice + "\n";
+    return text;
+}
+
+SystemError SaveDeviceProfile(const DeviceProfile& profile)
+{
+    return ReplaceHostFile(ProfilePath(), FormatDeviceProfile(profile));
+}
+
+std::vector<std::string> FindDevices(std::string_view mask)
+{
+    std::vector<std::string> names;
+    for (const SerialPortMapping& port : LoadDeviceProfile().serialPorts)
+        if (MatchesMask(port.deviceName, mask)) names.push_back(port.deviceName);
+    return names;
+}
+
+} // namespace platform

@@ -1,0 +1,60 @@
+// DeviceProfile.h: what the emulated handheld's hardware would say of itself.
+//
+// A UTF-8 text file at the device root, "device-profile.txt":
+//
+//     # Vaerlo 4R Mobile emulated handheld
+//     [Screen]
+//     Width = 480              ; pixels
+//     Height = 640             ; pixels
+//     DotsPerInch = 192
+//
+//     [Storage cards]
+//     Folder = Storage Card    ; a top-level folder that stands for a card
+//
+//     [Serial ports]
+//     COM1: = /dev/ttyUSB0     ; device name = host device (a pty in tests)
+//
+// Every item is optional: a missing file, section or key keeps the default
+// (480 x 640 at 192 dpi, one card "Storage Card", no serial ports); a
+// [Storage cards] section replaces the default card list. Keys are matched
+// without regard to case. A line that cannot be used is logged with its
+// number and skipped; the rest of the file still counts.
+#pragma once
+
+#include "platform/SystemErrors.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+struct SerialPortMapping {
+    std::string deviceName;     // Windows-1252, as the device lists it ("COM1:")
+    std::string hostDevice;     // host path, UTF-8
+};
+
+struct DeviceProfile {
+    int32_t screenWidth = 480;
+    int32_t screenHeight = 640;
+    int32_t dotsPerInch = 192;
+    std::vector<std::string> storageCards{"Storage Card"};  // Windows-1252 folder names
+    std::vector<SerialPortMapping> serialPorts;
+};
+
+constexpr std::string_view kDeviceProfileFileName = "device-profile.txt";
+
+// Reads the profile of the current device root (read anew on each call).
+DeviceProfile LoadDeviceProfile();
+// `problems` receives one line per skipped line ("line 7: ...").
+DeviceProfile ParseDeviceProfile(std::string_view text, std::vector<std::string>& problems);
+std::string FormatDeviceProfile(const DeviceProfile& profile);
+// Writes the profile at the device root (replaced atomically).
+SystemError SaveDeviceProfile(const DeviceProfile& profile);
+
+// Names of the devices (not files) matching the mask ("COM*:"), in the
+// profile's order: the device-only search of the handheld.
+std::vector<std::string> FindDevices(std::string_view mask);
+
+} // namespace platform

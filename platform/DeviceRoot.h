@@ -1,0 +1,60 @@
+// DeviceRoot.h: the emulated handheld's file system.
+//
+// A host folder, the device root, stands for the handheld's "\". The program
+// names files with device paths: Windows-1252 bytes, '\' (or '/') between the
+// parts, always counted from the root ("\Program Files\Vaerlo 4R Mobile\GUI\",
+// "Storage Card\MXJ2 Charts"; the handheld has no current folder, so a path
+// without a leading '\' starts at the root as well). Each part is matched
+// against the host folder's entries without regard to case, as the handheld's
+// file system does (Windows-1252 letters fold as CodePage.h says); host names
+// are UTF-8.
+//
+// The root: $VAERLO_DEVICE, else $XDG_DATA_HOME/vaerlo4r/device, else
+// ~/.local/share/vaerlo4r/device. It is created on first use.
+//
+// Refused (kErrorInvalidName): a ".." part (no path leaves the root), a zero
+// byte, a control character or one of < > : " | ? * in a part. Longer than
+// 259 bytes, or a part longer than 255: kErrorFileNameTooLong.
+#pragma once
+
+#include "platform/SystemErrors.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+// The host folder (UTF-8, absolute, no trailing '/') of the device root.
+std::string DeviceRoot();
+
+// Points the device at another host folder: tests, and the desktop side,
+// whose "connected device" is a device root. Caches that depend on the root
+// (the registry hives, the device profile) notice through the generation.
+void SetDeviceRoot(std::string_view hostFolder);
+uint64_t DeviceRootGeneration();
+
+// The parts of a device path, checked as above; "." parts are dropped.
+// With `allowWildcards` the last part may hold '*' and '?' (a search mask).
+SystemError SplitDevicePath(std::string_view devicePath, std::vector<std::string>& parts,
+                            bool allowWildcards = false);
+
+// Maps a device path to its host path, part by part, without regard to case.
+//   kErrorNone:          every part exists; hostPath names it.
+//   kErrorFileNotFound:  only the last part is missing; hostPath is where it
+//                        would be created (the folder's real name, the last
+//                        part as given).
+//   kErrorPathNotFound:  a folder on the way is missing or not a folder.
+// The root itself ("" or "\") resolves to DeviceRoot().
+SystemError ResolveDevicePath(std::string_view devicePath, std::string& hostPath);
+
+// Host path of an entry of `hostFolder` whose name matches `name` (Windows-1252)
+// without regard to case: the exact name first, else the first match in
+// byte order of the host names. False when there is none.
+bool FindHostEntry(const std::string& hostFolder, std::string_view name, std::string& hostPath);
+
+// Windows-1252 name comparison without regard to case.
+bool DeviceNamesEqual(std::string_view a, std::string_view b);
+
+} // namespace platform

@@ -1,0 +1,93 @@
+// The device profile: defaults, every item, lines that cannot be used.
+#include "platform/DeviceProfile.h"
+
+#include "tests/support/TempDeviceRoot.h"
+
+#include <gtest/gtest.h>
+
+using namespace platform;
+
+TEST(DeviceProfile, MissingFileGivesTheHandheldDefaults)
+{
+    TempDeviceRoot root;
+    const DeviceProfile profile = LoadDeviceProfile();
+    EXPECT_EQ(profile.screenWidth, 480);
+    EXPECT_EQ(profile.screenHeight, 640);
+    EXPECT_EQ(profile.dotsPerInch, 192);
+    EXPECT_EQ(profile.storageCards, std::vector<std::string>{"Storage Card"});
+    EXPECT_TRUE(profile.serialPorts.empty());
+}
+
+TEST(DeviceProfile, ReadsEveryItem)
+{
+    TempDeviceRoot root;
+    root.MakeFile("device-profile.txt",
+                  "# test device\n"
+                  "[screen]\n"
+                  "width = 240   ; QVGA\n"
+                  "Height=320\r\n"
+                  "DotsPerInch = 96\n"
+                  "[Storage Cards]\n"
+                  "Folder = SD-Karte \xC3\xA4\n"          // UTF-8 ä
+                  "Folder = CF Card\n"
+                  "[Serial ports]\n"
+                  "COM1: = /dev/ttyUSB0\n"
+                  "COM10: = /dev/pts/7\n");
+    const DeviceProfile profile = LoadDeviceProfile();
+    EXPECT_EQ(profile.screenWidth, 240);
+    EXPECT_EQ(profile.screenHeight, 320);
+    EXPECT_EQ(profile.dotsPerInch, 96);
+    EXPECT_EQ(profile.storageCards, (std::vector<std::string>{"SD-Karte \xE4", "CF Card"}));
+    ASSERT_EQ(profile.serialPorts.size(), 2u);
+    EXPECT_EQ(profile.serialPorts[1].deviceName, "COM10:");
+    EXPECT_EQ(profile.serialPorts[1].hostDevice, "/dev/pts/7");
+}
+
+TEST(DeviceProfile, UnusableLinesAreSkippedAndNamed)
+{
+    struct Row {
+        const char* name;
+        const char* line;
+    };
+    const Row rows[] = {
+        {"not_a_number", "Width = wide"},
+        {"zero", "Width = 0"},
+        {"too_big", "Width = 99999"},
+        {"trailing_garbage", "Width = 480px"},
+        {"overflow", "Width = 99999999999999999999"},
+        {"unknown_key", "Depth = 3"},
+        {"no_equals", "Width 480"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::vector<std::string> problems;
+        const DeviceProfile profile =
+            ParseDeviceProfile(std::string("[Screen]\nHeight = 100\n") + row.line + "\n", problems);
+        EXPECT_EQ(profile.screenWidth, 480) << "the default stays";
+        EXPECT_EQ(profile.screenHeight, 100) << "the other lines still count";
+        ASSERT_EQ(problems.size(), 1u);
+        EXPECT_EQ(problems[0].rfind("line 3: ", 0), 0u) << problems[0];
+    }
+    std::vector<std::string> problems;
+    ParseDeviceProfile("Width = 1\n[Screen\n[Printer]\n[Serial ports]\nCOM1 = /dev/x\nCOM2: = tty\n"
+                       "[Storage cards]\nFolder = a\\b\nFolder = ..\n",
+                       problems);
+    EXPECT_EQ(problems.size(), 7u);
+}
+
+TEST(DeviceProfile, SavedProfileReadsBackTheSame)
+{
+    TempDeviceRoot root;
+    DeviceProfile profile;
+    profile.screenWidth = 800;
+    profile.storageCards = {};
+    profile.serialPorts = {{"COM3:", "/dev/ttyS0"}, {"COM1:", "/dev/ttyUSB0"}};
+    ASSERT_EQ(SaveDeviceProfile(profile), kErrorNone);
+    const DeviceProfile back = LoadDeviceProfile();
+    EXPECT_EQ(back.screenWidth, 800);
+    EXPECT_TRUE(back.storageCards.empty()) << "an empty card list stays empty";
+    ASSERT_EQ(back.serialPorts.size(), 2u);
+    EXPECT_EQ(back.serialPorts[0].deviceName, "COM3:");
+    EXPECT_EQ(FindDevices("COM*:"), (std::vector<std::string>{"COM3:", "COM1:"})) << "profile order";
+    EXPECT_EQ(FindDevices("COM1:"), std::vector<std::string>{"COM1:"});
+}

@@ -1,0 +1,104 @@
+// Device paths onto host paths: case folding, refusal of paths that leave the
+// root, and the three answers (found, only the last part missing, a folder
+// on the way missing).
+#include "platform/DeviceRoot.h"
+
+#include "tests/support/TempDeviceRoot.h"
+
+#include <gtest/gtest.h>
+
+using namespace platform;
+
+namespace {
+
+struct ResolveRow {
+    const char* name;
+    const char* devicePath;         // Windows-1252 bytes
+    SystemError error;
+    const char* hostRelative;       // expected host path below the root; null: not checked
+};
+
+// Host tree: "Program Files/Vaerlo 4R Mobile/GUI/Menu.bmp", "Ärger/Öl.txt"
+// (UTF-8 names), "Storage Card/" and a file "Track.trk".
+constexpr ResolveRow kResolveRows[] = {
+    {"exact_case", "\\Program Files\\Vaerlo 4R Mobile\\GUI\\Menu.bmp", kErrorNone,
+     "Program Files/Vaerlo 4R Mobile/GUI/Menu.bmp"},
+    {"other_case", "\\PROGRAM FILES\\vaerlo 4r mobile\\gui\\MENU.BMP", kErrorNone,
+     "Program Files/Vaerlo 4R Mobile/GUI/Menu.bmp"},
+    {"latin1_letters_fold", "\\\xC4RGER\\\xF6l.TXT", kErrorNone, "Ärger/Öl.txt"},
+    {"forward_slashes", "/Program Files/Vaerlo 4R Mobile", kErrorNone, "Program Files/Vaerlo 4R Mobile"},
+    {"no_leading_backslash", "Storage Card", kErrorNone, "Storage Card"},
+    {"trailing_backslash", "\\Storage Card\\", kErrorNone, "Storage Card"},
+    {"dot_parts_dropped", "\\.\\Storage Card\\.", kErrorNone, "Storage Card"},
+    {"root", "\\", kErrorNone, ""},
+    {"missing_leaf", "\\storage card\\New.trk", kErrorFileNotFound, "Storage Card/New.trk"},
+    {"missing_folder", "\\Nowhere\\New.trk", kErrorPathNotFound, nullptr},
+    {"file_as_folder", "\\Track.trk\\x", kErrorPathNotFound, nullptr},
+    {"dot_dot_refused", "\\Storage Card\\..\\..\\etc\\passwd", kErrorInvalidName, nullptr},
+    {"dot_dot_at_root", "..", kErrorInvalidName, nullptr},
+    {"colon_refused", "\\COM1:", kErrorInvalidName, nullptr},
+    {"wildcard_refused", "\\Storage Card\\*.mxj2", kErrorInvalidName, nullptr},
+    {"control_byte_refused", "\\Track\x01.trk", kErrorInvalidName, nullptr},
+};
+
+} // namespace
+
+TEST(DeviceRoot, ResolvesPartsWithoutRegardToCase)
+{
+    TempDeviceRoot root;
+    root.MakeFile("Program Files/Vaerlo 4R Mobile/GUI/Menu.bmp", "BM");
+    root.MakeFile("Ärger/Öl.txt", "x");
+    root.MakeFolder("Storage Card");
+    root.MakeFile("Track.trk", "t");
+    for (const ResolveRow& row : kResolveRows) {
+        SCOPED_TRACE(row.name);
+        std::string host;
+        EXPECT_EQ(ResolveDevicePath(row.devicePath, host), row.error);
+        if (row.hostRelative != nullptr) {
+            const std::string expected = std::string(row.hostRelative).empty()
+                                             ? root.Path()
+                                             : root.Host(row.hostRelative);
+            EXPECT_EQ(host, expected);
+        }
+    }
+}
+
+TEST(DeviceRoot, AZeroByteInsideThePathIsRefused)
+{
+    TempDeviceRoot root;
+    std::string host;
+    EXPECT_EQ(ResolveDevicePath(std::string_view("\\a\0b", 4), host), kErrorInvalidName);
+}
+
+TEST(DeviceRoot, LengthLimits)
+{
+    TempDeviceRoot root;
+    std::string host;
+    EXPECT_EQ(ResolveDevicePath("\\" + std::string(255, 'a'), host), kErrorFileNotFound);
+    EXPECT_EQ(ResolveDevicePath("\\" + std::string(256, 'a'), host), kErrorFileNameTooLong);
+    std::string deep;
+    while (deep.size() < 260) deep += "\\abcdefghi";
+    EXPECT_EQ(ResolveDevicePath(deep, host), kErrorFileNameTooLong);
+}
+
+TEST(DeviceRoot, ExactHostNamePreferredOverOtherCase)
+{
+    TempDeviceRoot root;
+    root.MakeFile("readme", "lower");
+    root.MakeFile("README", "upper");
+    std::string host;
+    ASSERT_EQ(ResolveDevicePath("\\README", host), kErrorNone);
+    EXPECT_EQ(host, root.Host("README"));
+    ASSERT_EQ(ResolveDevicePath("\\ReadMe", host), kErrorNone);
+    EXPECT_EQ(host, root.Host("README")) << "first match in byte order of host names";
+}
+
+TEST(DeviceRoot, SetDeviceRootCreatesTheFolderAndAdvancesTheGeneration)
+{
+    TempDeviceRoot parent;
+    const uint64_t before = DeviceRootGeneration();
+    SetDeviceRoot(parent.Host("a/b/device/"));
+    EXPECT_EQ(DeviceRoot(), parent.Host("a/b/device"));
+    EXPECT_TRUE(parent.Exists("a/b/device"));
+    EXPECT_GT(DeviceRootGeneration(), before);
+}

@@ -1,0 +1,284 @@
+// Open files of the emulated device: sharing between openers, replacement
+// on CreateAlways, dispositions, the file pointer and names.
+#include "platform/Files.h"
+
+#include "tests/support/ScopedFileFaults.h"
+#include "tests/support/TempDeviceRoot.h"
+
+#include <filesystem>
+#include <string>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+using namespace platform;
+
+namespace {
+
+constexpr uint32_t kRead = kFileAccessRead;
+constexpr uint32_t kWrite = kFileAccessWrite;
+constexpr uint32_t kReadWrite = kFileAccessRead | kFileAccessWrite;
+
+SystemError Open(const char* path, uint32_t access, uint32_t share, FileDisposition disposition,
+                 FileHandle& handle)
+{
+    return FileOpen(path, access, share, disposition, kFileAttributeNormal, handle);
+}
+
+SystemError WriteText(FileHandle handle, const std::string& text)
+{
+    uint32_t done = 0;
+    return FileWrite(handle, text.data(), static_cast<uint32_t>(text.size()), done);
+}
+
+} // namespace
+
+TEST(Files, SharingBetweenOpenersFollowsTheDeviceRule)
+{
+    struct Row {
+        const char* name;
+        uint32_t firstAccess, firstShare, secondAccess, secondShare;
+        SystemError expected;
+    };
+    const Row rows[] = {
+        {"readers_sharing_read", kRead, kFileShareRead, kRead, kFileShareRead, kErrorNone},
+        {"reader_not_sharing", kRead, 0, kRead, kFileShareRead, kErrorSharingViolation},
+        {"second_denies_first_reader", kRead, kFileShareRead, kRead, 0, kErrorSharingViolation},
+        {"writer_while_shared_read_only", kRead, kFileShareRead, kWrite, kFileShareRead,
+         kErrorSharingViolation},
+        {"writer_while_shared_write", kRead, kFileShareRead | kFileShareWrite, kWrite,
+         kFileShareRead, kErrorNone},
+        {"reader_after_exclusive_writer", kReadWrite, 0, kRead, kFileShareRead | kFileShareWrite,
+         kErrorSharingViolation},
+    };
+    TempDeviceRoot root;
+    root.MakeFile("data.bin", "0123456789");
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        FileHandle first = kInvalidFileHandle;
+        ASSERT_EQ(Open("\\data.bin", row.firstAccess, row.firstShare, FileDisposition::OpenExisting, first),
+                  kErrorNone);
+        FileHandle second = kInvalidFileHandle;
+        EXPECT_EQ(Open("\\DATA.BIN", row.secondAccess, row.secondShare, FileDisposition::OpenExisting,
+                       second),
+                  row.expected);
+        if (second != kInvalidFileHandle) {
+            EXPECT_EQ(FileClose(second), kErrorNone);
+        }
+        EXPECT_EQ(FileClose(first), kErrorNone);
+    }
+}
+
+TEST(Files, DispositionsOnMissingAndExistingNames)
+{
+    struct Row {
+        const char* name;
+        FileDisposition disposition;
+        bool exists;
+        SystemError expected;
+        const char* contentAfterClose;
+    };
+    const Row rows[] = {
+        {"open_existing_missing", FileDisposition::OpenExisting, false, kErrorFileNotFound, nullptr},
+        {"open_existing", FileDisposition::OpenExisting, true, kErrorNone, "old"},
+        {"create_new_missing", FileDisposition::CreateNew, false, kErrorNone, ""},
+        {"create_new_existing", FileDisposition::CreateNew, true, kErrorFileExists, "old"},
+        {"open_always_missing", FileDisposition::OpenAlways, false, kErrorNone, ""},
+        {"truncate_existing", FileDisposition::TruncateExisting, true, kErrorNone, ""},
+        {"create_always_existing", FileDisposition::CreateAlways, true, kErrorNone, ""},
+        {"create_always_missing", FileDisposition::CreateAlways, false, kErrorNone, ""},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        TempDeviceRoot root;
+        if (row.exists) root.MakeFile("f.txt", "old");
+        FileHandle handle = kInvalidFileHandle;
+        EXPECT_EQ(Open("\\f.txt", kReadWrite, 0, row.disposition, handle), row.expected);
+        if (handle != kInvalidFileHandle) {
+            EXPECT_EQ(FileClose(handle), kErrorNone);
+        }
+        if (row.contentAfterClose != nullptr) {
+            EXPECT_EQ(root.ReadFile("f.txt"), row.contentAfterClose);
+        } else {
+            EXPECT_FALSE(root.Exists("f.txt"));
+        }
+    }
+}
+
+TEST(Files, CreateAlwaysReplacesOnlyAtClose)
+{
+    TempDeviceRoot root;
+    root.MakeFile("Tracks/Track.trk", "old track");
+    FileHandle handle = kInvalidFileHandle;
+    ASSERT_EQ(Open("\\Tracks\\track.TRK", kReadWrite, 0, FileDisposition::CreateAlways, handle), kErrorNone);
+    ASSERT_EQ(WriteText(handle, "new"), kErrorNone);
+    EXPECT_EQ(root.ReadFile("Tracks/Track.trk"), "old track") << "a crash now keeps the old file";
+    int64_t position = 0;
+    ASSERT_EQ(FileSeek(handle, 0, SeekOrigin::Begin, position), kErrorNone);
+    char back[3] = {};
+    uint32_t done = 0;
+    ASSERT_EQ(FileRead(handle, back, 3, done), kErrorNone);
+    EXPECT_EQ(std::string(back, done), "new") << "the open file reads its new content";
+    ASSERT_EQ(FileClose(handle), kErrorNone);
+    EXPECT_EQ(root.ReadFile("Tracks/Track.trk"), "new");
+    for (const auto& entry : std::filesystem::directory_iterator(root.Host("Tracks")))
+        EXPECT_EQ(entry.path().filename(), "Track.trk") << "no temporary file left";
+}
+
+TEST(Files, AFailedWriteKeepsTheOldFileAtClose)
+{
+    struct Row {
+        const char* name;
+        FileOperation failing;
+        bool existed;
+    };
+    const Row rows[] = {
+        {"write_fails_existing", FileOperation::Write, true},
+        {"flush_fails_existing", FileOperation::Flush, true},
+        {"set_end_fails_existing", FileOperation::SetEnd, true},
+        {"write_fails_new_name", FileOperation::Write, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        TempDeviceRoot root;
+        if (row.existed) root.MakeFile("log.txt", "good");
+        FileHandle handle = kInvalidFileHandle;
+        ASSERT_EQ(Open("\\log.txt", kReadWrite, 0, FileDisposition::CreateAlways, handle), kErrorNone);
+        ASSERT_EQ(WriteText(handle, "partial"), kErrorNone);
+        {
+            ScopedFileFaults faults([&](FileOperation op, uint32_t, int, FileFault& fault) {
+                if (op != row.failing) return false;
+                fault.error = kErrorDiskFull;
+                return true;
+            });
+            EXPECT_EQ(WriteText(handle, "more"), row.failing == FileOperation::Write ? kErrorDiskFull : kErrorNone);
+            EXPECT_EQ(FileFlush(handle), row.failing == FileOperation::Flush ? kErrorDiskFull : kErrorNone);
+            EXPECT_EQ(FileSetEnd(handle), row.failing == FileOperation::SetEnd ? kErrorDiskFull : kErrorNone);
+        }
+        EXPECT_EQ(FileClose(handle), kErrorWriteFault);
+        if (row.existed) {
+            EXPECT_EQ(root.ReadFile("log.txt"), "good");
+        } else {
+            EXPECT_FALSE(root.Exists("log.txt"));
+        }
+    }
+}
+
+TEST(Files, ANewNameIsTakenFromTheOpenOn)
+{
+    TempDeviceRoot root;
+    FileHandle handle = kInvalidFileHandle;
+    ASSERT_EQ(Open("\\new.trk", kWrite, 0, FileDisposition::CreateAlways, handle), kErrorNone);
+    FileHandle other = kInvalidFileHandle;
+    EXPECT_EQ(Open("\\NEW.trk", kWrite, 0, FileDisposition::CreateNew, other), kErrorFileExists);
+    EXPECT_EQ(Open("\\new.trk", kRead, kFileShareRead, FileDisposition::OpenExisting, other),
+              kErrorSharingViolation);
+    EXPECT_EQ(FileClose(handle), kErrorNone);
+}
+
+TEST(Files, AccessIsCheckedPerHandle)
+{
+    TempDeviceRoot root;
+    root.MakeFile("a.bin", "abc");
+    FileHandle reader = kInvalidFileHandle;
+    ASSERT_EQ(Open("\\a.bin", kRead, kFileShareRead, FileDisposition::OpenExisting, reader), kErrorNone);
+    EXPECT_EQ(WriteText(reader, "x"), kErrorAccessDenied);
+    EXPECT_EQ(FileSetEnd(reader), kErrorAccessDenied);
+    EXPECT_EQ(FileClose(reader), kErrorNone);
+    EXPECT_EQ(FileClose(reader), kErrorInvalidHandle) << "a closed handle is gone";
+    root.MakeFolder("Folder");
+    EXPECT_EQ(Open("\\Folder", kRead, kFileShareRead, FileDisposition::OpenExisting, reader),
+              kErrorAccessDenied);
+}
+
+TEST(Files, FilePointerAndEndOfFile)
+{
+    TempDeviceRoot root;
+    root.MakeFile("p.bin", "0123456789");
+    FileHandle handle = kInvalidFileHandle;
+    ASSERT_EQ(Open("\\p.bin", kReadWrite, 0, FileDisposition::OpenExisting, handle), kErrorNone);
+    int64_t position = -1;
+    EXPECT_EQ(FileSeek(handle, -2, SeekOrigin::End, position), kErrorNone);
+    EXPECT_EQ(position, 8);
+    EXPECT_EQ(FileSeek(handle, -9, SeekOrigin::Current, position), kErrorNegativeSeek);
+    EXPECT_EQ(FileSeek(handle, 0, SeekOrigin::Current, position), kErrorNone);
+    EXPECT_EQ(position, 8) << "a refused seek keeps the pointer";
+    char buffer[10] = {};
+    uint32_t done = 0;
+    EXPECT_EQ(FileRead(handle, buffer, 10, done), kErrorNone);
+    EXPECT_EQ(done, 2u) << "a read at the end gives fewer bytes without an error";
+    EXPECT_EQ(FileSeek(handle, 4, SeekOrigin::Begin, position), kErrorNone);
+    EXPECT_EQ(FileSetEnd(handle), kErrorNone);
+    int64_t size = 0;
+    EXPECT_EQ(FileGetSize(handle, size), kErrorNone);
+    EXPECT_EQ(size, 4);
+    EXPECT_EQ(FileSeek(handle, 6, SeekOrigin::Begin, position), kErrorNone);
+    EXPECT_EQ(FileSetEnd(handle), kErrorNone);
+    EXPECT_EQ(FileClose(handle), kErrorNone);
+    EXPECT_EQ(root.ReadFile("p.bin"), std::string("0123\0\0", 6)) << "growing fills with zeros";
+}
+
+TEST(Files, NamesDeleteMoveFoldersAndAttributes)
+{
+    TempDeviceRoot root;
+    root.MakeFile("Tracks/a.trk", "a");
+    root.MakeFile("Tracks/b.trk", "b");
+    EXPECT_EQ(MoveFile("\\tracks\\A.TRK", "\\Tracks\\b.trk"), kErrorAlreadyExists);
+    EXPECT_EQ(MoveFile("\\tracks\\A.TRK", "\\Tracks\\c.trk"), kErrorNone);
+    EXPECT_EQ(root.ReadFile("Tracks/c.trk"), "a");
+    EXPECT_EQ(MoveFile("\\Tracks\\c.trk", "\\Tracks\\C.TRK"), kErrorNone) << "a change of case is a rename";
+    EXPECT_TRUE(root.Exists("Tracks/C.TRK"));
+
+    FileHandle handle = kInvalidFileHandle;
+    ASSERT_EQ(Open("\\Tracks\\b.trk", kRead, kFileShareRead, FileDisposition::OpenExisting, handle), kErrorNone);
+    EXPECT_EQ(DeleteFile("\\Tracks\\B.trk"), kErrorSharingViolation);
+    EXPECT_EQ(FileClose(handle), kErrorNone);
+    EXPECT_EQ(DeleteFile("\\Tracks\\B.trk"), kErrorNone);
+    EXPECT_EQ(DeleteFile("\\Tracks\\B.trk"), kErrorFileNotFound);
+    EXPECT_EQ(DeleteFile("\\Tracks"), kErrorAccessDenied);
+
+    EXPECT_EQ(CreateFolder("\\Tracks\\Old"), kErrorNone);
+    EXPECT_EQ(CreateFolder("\\TRACKS\\old"), kErrorAlreadyExists);
+    EXPECT_EQ(CreateFolder("\\Missing\\Old"), kErrorPathNotFound);
+    uint32_t attributes = 0;
+    EXPECT_EQ(GetFileAttributes("\\tracks\\old", attributes), kErrorNone);
+    EXPECT_EQ(attributes & kFileAttributeDirectory, kFileAttributeDirectory);
+    EXPECT_EQ(GetFileAttributes("\\tracks\\C.trk", attributes), kErrorNone);
+    EXPECT_EQ(attributes & kFileAttributeDirectory, 0u);
+    EXPECT_EQ(RemoveFolder("\\Tracks\\OLD"), kErrorNone);
+    EXPECT_EQ(RemoveFolder("\\Tracks"), kErrorDirectoryNotEmpty);
+}
+
+TEST(Files, WriteTimeIsHostTimeSince1601)
+{
+    TempDeviceRoot root;
+    root.MakeFile("t.txt", "t");
+    const std::string host = root.Host("t.txt");
+    struct timespec times[2] = {{1000000000, 0}, {1000000000, 500}};   // 2001-09-09 01:46:40 UTC
+    ASSERT_EQ(utimensat(AT_FDCWD, host.c_str(), times, 0), 0);
+    uint64_t fileTime = 0;
+    ASSERT_EQ(GetFileWriteTime("\\t.txt", fileTime), kErrorNone);
+    // Python: (datetime(2001,9,9,1,46,40) - datetime(1601,1,1)).total_seconds() * 10**7 + 5
+    EXPECT_EQ(fileTime, 126444736000000005ull);
+}
+
+TEST(Files, TemporaryNames)
+{
+    TempDeviceRoot root;
+    EXPECT_EQ(GetTempPath(), "\\Temp\\");
+    EXPECT_TRUE(root.Exists("Temp"));
+    std::string name;
+    ASSERT_EQ(GetTempFileName("\\Temp", "rtlx", 0, name), kErrorNone);
+    ASSERT_EQ(name.rfind("\\Temp\\rtl", 0), 0u) << name;
+    EXPECT_EQ(name.substr(name.size() - 4), ".tmp");
+    uint32_t attributes = 0;
+    EXPECT_EQ(GetFileAttributes(name, attributes), kErrorNone) << "the file was created";
+    std::string second;
+    ASSERT_EQ(GetTempFileName("\\Temp\\", "rtl", 0, second), kErrorNone);
+    EXPECT_NE(second, name);
+    EXPECT_EQ(GetTempFileName("\\Temp", "ab", 0x1F2E, name), kErrorNone);
+    EXPECT_EQ(name, "\\Temp\\ab1F2E.tmp");
+    EXPECT_EQ(GetTempFileName("\\NoSuchFolder", "rtl", 0, name), kErrorDirectory);
+}

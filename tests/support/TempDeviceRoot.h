@@ -1,0 +1,57 @@
+// TempDeviceRoot.h: a fresh device root in a temporary host folder for as
+// long as the object lives; removed with everything in it afterwards.
+#pragma once
+
+#include "platform/DeviceRoot.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+class TempDeviceRoot {
+public:
+    TempDeviceRoot()
+    {
+        const char* tmp = std::getenv("TMPDIR");
+        std::string pattern = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") +
+                              "/vaerlo-device-XXXXXX";
+        m_path = mkdtemp(pattern.data()) != nullptr ? pattern : std::string();
+        platform::SetDeviceRoot(m_path);
+    }
+    ~TempDeviceRoot()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(m_path, ignored);
+    }
+    TempDeviceRoot(const TempDeviceRoot&) = delete;
+    TempDeviceRoot& operator=(const TempDeviceRoot&) = delete;
+
+    // Host path (UTF-8) below the root.
+    std::string Host(const std::string& relative) const { return m_path + "/" + relative; }
+    const std::string& Path() const { return m_path; }
+
+    // Makes a host file (and its folders) with the given bytes.
+    void MakeFile(const std::string& relative, const std::string& bytes) const
+    {
+        const std::filesystem::path path(Host(relative));
+        std::filesystem::create_directories(path.parent_path());
+        std::ofstream(path, std::ios::binary) << bytes;
+    }
+    void MakeFolder(const std::string& relative) const
+    {
+        std::filesystem::create_directories(Host(relative));
+    }
+    std::string ReadFile(const std::string& relative) const
+    {
+        std::ifstream in(Host(relative), std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    bool Exists(const std::string& relative) const
+    {
+        return std::filesystem::exists(std::filesystem::symlink_status(Host(relative)));
+    }
+
+private:
+    std::string m_path;
+};
