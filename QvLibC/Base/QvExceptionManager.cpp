@@ -1,6 +1,7 @@
 // Sections: language-exception records; CExceptionManager; guarded calls.
 #include "QvLibC/Base/QvExceptionManager.h"
 
+#include "QvLibC/Base/QvApplication.h"
 #include "platform/MessageBox.h"
 #include "platform/Threads.h"
 
@@ -205,7 +206,7 @@ namespace {
 
 int32_t ExitCodeAfterFault()
 {
-    return 0;
+    return GlobalApplication != nullptr ? GlobalApplication->ExitCode : 0;
 }
 
 // Records a failure with the manager of the moment (the body may have shut
