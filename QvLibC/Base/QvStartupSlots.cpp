@@ -1,6 +1,7 @@
 #include "QvLibC/Base/QvStartupSlots.h"
 
 #include "QvLibC/Base/QvLibrary.h"
+#include "QvLibC/Base/QvLocaleSettings.h"
 
 #include <array>
 
@@ -19,6 +20,7 @@ constexpr std::size_t Index(StartupSlot slot)
 constexpr SlotTable BaseUnitSlots()
 {
     SlotTable slots{};
+    slots[Index(StartupSlot::InitLocaleSettings)] = {&InitLocaleSettings};
     return slots;
 }
 
