@@ -6,12 +6,12 @@
 #include "QvLibC/Geodesy/QvDoubleToInteger.h"
 #include "QvLibC/Geodesy/QvPowerOfTen.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <charconv>
 #include <cmath>
 #include <limits>
-#include <string>
 #include <string_view>
 
 namespace {
@@ -51,13 +51,25 @@ CStr UnsignedToStr(uint32_t value, int32_t radix, bool negative)
 
 // ---- The fixed-point digit string ----------------------------------------------
 
+// Longest exact expansion of a double: 309 whole digits, the point and 1074
+// fraction digits.
+constexpr std::size_t kExactTextSize = 1400;
+// Longest text FloatToStrF writes: sign, 309 whole digits and 20 decimals,
+// separator, "E+" and the exponent.
+constexpr std::size_t kFloatTextSize = 400;
+
 // What _fcvt(value, decimals) reports: the digits from the first non-zero one
 // up to `decimals` digits after the point, and the position of the point
 // relative to them (0: the point is before the first digit; negative: zeros
-// lie between point and digits).
+// lie between point and digits). Fixed buffers: the NMEA writer calls this
+// for every numeric field.
 struct FixedDigits {
-    std::string digits;
+    char buffer[kExactTextSize];
+    std::size_t start = 0;
+    std::size_t length = 0;
     int32_t point = 0;
+
+    std::string_view Digits() const { return {buffer + start, length}; }
 };
 
 // Number of decimal digits after the point of the exact expansion of v,
@@ -72,51 +84,76 @@ int32_t ExactFractionDigits(double v)
     return fractionBits > 0 ? fractionBits : 0;
 }
 
-// The exact decimal expansion of a finite v >= 0 (at most 309 whole and 1074
-// fraction digits), then rounded half up at `decimals` decimals the way the
-// device runtime rounds its digit string: look at the first dropped digit.
-FixedDigits MakeFixedDigits(double v, int32_t decimals)
+// The exact decimal expansion of a finite v >= 0, rounded half up at
+// `decimals` decimals the way the device runtime rounds its digit string:
+// by the first dropped digit.
+void MakeFixedDigits(FixedDigits& fixed, double v, int32_t decimals)
 {
-    std::array<char, 1500> buffer{};
-    const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), v,
-                                      std::chars_format::fixed, ExactFractionDigits(v));
-    const std::string_view text(buffer.data(), static_cast<std::size_t>(result.ptr - buffer.data()));
+    char exact[kExactTextSize];
+    const auto result = std::to_chars(exact, exact + sizeof exact, v, std::chars_format::fixed,
+                                      ExactFractionDigits(v));
+    const std::string_view text(exact, static_cast<std::size_t>(result.ptr - exact));
     const std::size_t dot = text.find('.');
-    std::string_view whole = text.substr(0, dot);
-    std::string_view fraction = dot == std::string_view::npos ? std::string_view() : text.substr(dot + 1);
+    const std::string_view whole = text.substr(0, dot);
+    const std::string_view fraction = dot == std::string_view::npos ? std::string_view() : text.substr(dot + 1);
 
-    FixedDigits fixed;
-    std::string mantissa;
+    // The significant digits: whole and fraction joined, leading zeros dropped.
+    char mantissa[kExactTextSize];
+    std::size_t count = 0;
+    fixed.point = 0;
     if (whole != "0") {
         fixed.point = static_cast<int32_t>(whole.size());
-        mantissa.assign(whole);
-        mantissa.append(fraction);
-    } else {
-        const std::size_t firstDigit = fraction.find_first_not_of('0');
-        if (firstDigit != std::string_view::npos) {
-            fixed.point = -static_cast<int32_t>(firstDigit);
-            mantissa.assign(fraction.substr(firstDigit));
-        }
+        whole.copy(mantissa, whole.size());
+        fraction.copy(mantissa + whole.size(), fraction.size());
+        count = whole.size() + fraction.size();
+    } else if (const std::size_t first = fraction.find_first_not_of('0'); first != std::string_view::npos) {
+        fixed.point = -static_cast<int32_t>(first);
+        count = fraction.copy(mantissa, fraction.size() - first, first);
     }
 
-    const int32_t count = fixed.point + decimals;
-    if (count < 0) return fixed;                 // rounds away below the last decimal: no digits
-    const auto kept = static_cast<std::size_t>(count);
-    // Leading '0' catches a carry out of the first digit (9.99 -> 10.0).
-    std::string digits = "0" + mantissa.substr(0, std::min(kept, mantissa.size()));
-    digits.resize(kept + 1, '0');
-    if (kept < mantissa.size() && mantissa[kept] >= '5') {
-        std::size_t i = digits.size() - 1;
+    fixed.start = 0;
+    fixed.length = 0;
+    const int32_t kept = fixed.point + decimals;
+    if (kept < 0) return;                        // rounds away below the last decimal: no digits
+    const auto keep = static_cast<std::size_t>(kept);
+    // buffer[0] catches a carry out of the first digit (9.99 -> 10.0).
+    char* digits = fixed.buffer;
+    digits[0] = '0';
+    for (std::size_t i = 0; i < keep; ++i) digits[i + 1] = i < count ? mantissa[i] : '0';
+    if (keep < count && mantissa[keep] >= '5') {
+        std::size_t i = keep;
         while (digits[i] == '9') digits[i--] = '0';
         ++digits[i];
     }
-    if (digits[0] == '1')
+    if (digits[0] == '1') {
         ++fixed.point;
-    else
-        digits.erase(0, 1);
-    fixed.digits = std::move(digits);
-    return fixed;
+        fixed.length = keep + 1;
+    } else {
+        fixed.start = 1;
+        fixed.length = keep;
+    }
 }
+
+// Appends within a fixed buffer; the size bounds every text FloatToStrF makes.
+class CTextBuilder {
+public:
+    void Append(std::string_view text)
+    {
+        const std::size_t n = std::min(text.size(), sizeof m_text - m_length);
+        text.copy(m_text + m_length, n);
+        m_length += n;
+    }
+    void Append(char c) { Append(std::string_view(&c, 1)); }
+    void AppendRepeated(char c, std::size_t count)
+    {
+        for (std::size_t i = 0; i < count; ++i) Append(c);
+    }
+    CStr ToStr() const { return CStr(m_text, static_cast<int32_t>(m_length)); }
+
+private:
+    char m_text[kFloatTextSize];
+    std::size_t m_length = 0;
+};
 
 } // namespace
 
@@ -138,7 +175,7 @@ CStr IntToStrMinDigits(int32_t value, int32_t minimum)
     if (missing <= 0) return digits;
     const bool negative = value < 0;
     CStr padded(negative ? "-" : "");
-    padded += CStr(std::string(static_cast<std::size_t>(missing), '0'));
+    for (int32_t i = 0; i < missing; ++i) padded += '0';
     padded += negative ? digits.Mid(1, digits.Length() - 1) : digits;
     return padded;
 }
@@ -161,32 +198,37 @@ CStr FloatToStrF(double value, int32_t maximumWholeDigits, int32_t decimals, int
     if (std::isnan(value)) return CStr("NAN");
     if (std::isinf(value)) return CStr(value < 0 ? "-INF" : "INF");
 
-    const FixedDigits fixed = MakeFixedDigits(std::fabs(value), decimals);
-    const std::string& digits = fixed.digits;
+    FixedDigits fixed;
+    MakeFixedDigits(fixed, std::fabs(value), decimals);
+    const std::string_view digits = fixed.Digits();
     const int32_t point = fixed.point;
-    std::string text = std::signbit(value) ? "-" : "";
+    CTextBuilder text;
+    if (std::signbit(value)) text.Append('-');
     if (point > 0 && point <= maximumWholeDigits) {
-        text.append(digits, 0, static_cast<std::size_t>(point));
-        if (digits.size() > static_cast<std::size_t>(point)) {
-            text += separator;
-            text.append(digits, static_cast<std::size_t>(point));
+        const auto whole = static_cast<std::size_t>(point);
+        text.Append(digits.substr(0, whole));
+        if (digits.size() > whole) {
+            text.Append(separator);
+            text.Append(digits.substr(whole));
         }
     } else if (point > maximumWholeDigits) {
-        const std::string cut = digits.substr(0, static_cast<std::size_t>(maximumWholeDigits + decimals));
-        text += cut[0];
-        text += separator;
-        text.append(cut, 1);
-        text += "E+";
-        text += std::to_string(point - 1);
+        const std::string_view cut = digits.substr(0, static_cast<std::size_t>(maximumWholeDigits + decimals));
+        text.Append(cut[0]);
+        text.Append(separator);
+        text.Append(cut.substr(1));
+        text.Append("E+");
+        char exponent[16];
+        const auto written = std::to_chars(exponent, exponent + sizeof exponent, point - 1);
+        text.Append(std::string_view(exponent, static_cast<std::size_t>(written.ptr - exponent)));
     } else {
-        text += '0';
+        text.Append('0');
         if (decimals > 0) {
-            text += separator;
-            text.append(static_cast<std::size_t>(std::min(decimals, -point)), '0');
-            text += digits;
+            text.Append(separator);
+            text.AppendRepeated('0', static_cast<std::size_t>(std::min(decimals, -point)));
+            text.Append(digits);
         }
     }
-    return FromView(text);
+    return text.ToStr();
 }
 
 void SplitDouble(int32_t& sign, int32_t& whole, int32_t& fraction, double value, int32_t decimals)

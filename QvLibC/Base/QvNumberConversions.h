@@ -74,9 +74,9 @@ bool StrToFloatTryBuffer(float& value, bool& separatorSeen, const char* text);
 // Reads [sign] digits [. digits] [E [sign] digits] at `text` and advances it
 // past the number; on failure `text` stays where it was. The mantissa keeps
 // at most 18-19 significant digits (further whole digits raise the exponent,
-// further fraction digits are skipped); the exponent saturates at the 32-bit
-// limits, so an absurdly long text becomes infinity or zero, never a wrapped
-// exponent.
+// further fraction digits are skipped). An exponent text above 2147483639
+// fails; the sum of exponents saturates at the 32-bit limits, so an absurdly
+// long text becomes infinity or zero, never a wrapped exponent.
 bool ScanDecimalNumber(DecimalNumber& number, const char*& text, int32_t flags);
 // mantissa * PowerOfTen(exponent); true when the result is finite.
 bool DecimalToDouble(const DecimalNumber& number, double& value);
