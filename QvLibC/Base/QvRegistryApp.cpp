@@ -1,0 +1,165 @@
+#include "QvLibC/Base/QvRegistryApp.h"
+
+#include "QvLibC/Base/QvErrors.h"
+#include "QvLibC/Base/QvException.h"
+
+#include <cstring>
+
+namespace {
+
+constexpr const char* kMakerKey = "Software\\Quorvane\\";
+
+struct KindRow {
+    HKEY root;
+    const char* base;       // null: the maker's key + the application key name
+};
+constexpr KindRow kKinds[] = {
+    {HKEY_LOCAL_MACHINE, nullptr},
+    {HKEY_CURRENT_USER, nullptr},
+    {HKEY_LOCAL_MACHINE, "Software\\Quorvane\\Quorvane Shared"},
+    {HKEY_LOCAL_MACHINE, "Software\\Quorvane\\Charts"},
+};
+
+} // namespace
+
+CRegistryApp::CRegistryApp(const CStr& applicationKeyName) : m_applicationKeyName(applicationKeyName) {}
+
+void CRegistryApp::DecodeKey(int32_t kind, const CStr& subkey, HKEY& root, CStr& path) const
+{
+    if (kind < 0 || kind >= static_cast<int32_t>(std::size(kKinds)))
+        throw CException("CRegistryApp::DecodeKey: unknown key");
+    const KindRow& row = kKinds[kind];
+    root = row.root;
+    path = row.base != nullptr ? CStr(row.base) : kMakerKey + m_applicationKeyName;
+    if (!subkey.IsEmpty()) path = path + "\\" + subkey;
+    if (!path.IsEmpty() && path[path.Length() - 1] == '\\') path.SetLeft(path.Length() - 1);
+}
+
+bool CRegistryApp::ReadFixed(int32_t kind, const CStr& subkey, const CStr& name, uint32_t type, void* value,
+                             uint32_t size) const
+{
+    HKEY root = 0;
+    CStr path;
+    DecodeKey(kind, subkey, root, path);
+    HKEY key = 0;
+    int32_t error = ErrNone;
+    RegOpenKeyChecked(root, path, key, error);
+    if (error != ErrNone) return false;
+    uint8_t buffer[16] = {};
+    uint32_t got = size;
+    uint32_t gotType = REG_NONE;
+    RegQueryValueChecked(key, name, buffer, got, gotType, error);
+    RegCloseKey(key);
+    if (error != ErrNone || gotType != type || got != size) return false;
+    std::memcpy(value, buffer, size);
+    return true;
+}
+
+void CRegistryApp::WriteFixed(int32_t kind, const CStr& subkey, const CStr& name, uint32_t type,
+                              const void* value, uint32_t size, int32_t& error) const
+{
+    HKEY root = 0;
+    CStr path;
+    DecodeKey(kind, subkey, root, path);
+    HKEY key = 0;
+    RegCreateKeyChecked(root, path, true, key, error);
+    if (error != ErrNone) return;
+    RegSetValueChecked(key, name, value, size, type, error);
+    RegCloseKey(key);
+}
+
+bool CRegistryApp::ReadBool(int32_t kind, const CStr& subkey, const CStr& name, bool defaultValue) const
+{
+    uint32_t value = 0;
+    return ReadFixed(kind, subkey, name, REG_DWORD, &value, 4) ? value != 0 : defaultValue;
+}
+
+int32_t CRegistryApp::ReadInteger(int32_t kind, const CStr& subkey, const CStr& name, int32_t defaultValue) const
+{
+    int32_t value = defaultValue;
+    ReadFixed(kind, subkey, name, REG_DWORD, &value, 4);
+    return value;
+}
+
+int32_t CRegistryApp::ReadBinary32(int32_t kind, const CStr& subkey, const CStr& name, int32_t defaultValue) const
+{
+    int32_t value = defaultValue;
+    ReadFixed(kind, subkey, name, REG_BINARY, &value, 4);
+    return value;
+}
+
+double CRegistryApp::ReadDouble(int32_t kind, const CStr& subkey, const CStr& name, double defaultValue) const
+{
+    double value = defaultValue;
+    ReadFixed(kind, subkey, name, REG_BINARY, &value, 8);
+    return value;
+}
+
+CStr CRegistryApp::ReadString(int32_t kind, const CStr& subkey, const CStr& name, int32_t& error) const
+{
+    HKEY root = 0;
+    CStr path;
+    DecodeKey(kind, subkey, root, path);
+    CStr text;
+    RegReadStringChecked(root, path, name, text, error);
+    return text;
+}
+
+CStr CRegistryApp::ReadStringDef(int32_t kind, const CStr& subkey, const CStr& name, const CStr& defaultValue) const
+{
+    int32_t error = ErrNone;
+    CStr text = ReadString(kind, subkey, name, error);
+    return error == ErrNone ? text : defaultValue;
+}
+
+void CRegistryApp::ReadValueNames(int32_t kind, const CStr& subkey, CStringList& names, int32_t& error) const
+{
+    HKEY root = 0;
+    CStr path;
+    DecodeKey(kind, subkey, root, path);
+    RegReadValueNames(root, path, names, error);
+}
+
+void CRegistryApp::DeleteKey(int32_t kind, const CStr& subkey, int32_t& error) const
+{
+    HKEY root = 0;
+    CStr path;
+    DecodeKey(kind, subkey, root, path);
+    RegDeleteKeyTree(root, path, error);
+}
+
+void CRegistryApp::WriteBool(int32_t kind, const CStr& subkey, const CStr& name, bool value, int32_t& error) const
+{
+    const uint32_t dword = value ? 1 : 0;
+    WriteFixed(kind, subkey, name, REG_DWORD, &dword, 4, error);
+}
+
+void CRegistryApp::WriteInteger(int32_t kind, const CStr& subkey, const CStr& name, int32_t value,
+                                int32_t& error) const
+{
+    WriteFixed(kind, subkey, name, REG_DWORD, &value, 4, error);
+}
+
+void CRegistryApp::WriteBinary32(int32_t kind, const CStr& subkey, const CStr& name, int32_t value,
+                                 int32_t& error) const
+{
+    WriteFixed(kind, subkey, name, REG_BINARY, &value, 4, error);
+}
+
+void CRegistryApp::WriteDouble(int32_t kind, const CStr& subkey, const CStr& name, double value,
+                               int32_t& error) const
+{
+    WriteFixed(kind, subkey, name, REG_BINARY, &value, 8, error);
+}
+
+void CRegistryApp::WriteString(int32_t kind, const CStr& subkey, const CStr& name, const CStr& value,
+                               int32_t& error) const
+{
+    HKEY root = 0;
+    CStr path;
+    DecodeKey(kind, subkey, root, path);
+    HKEY key = 0;
+    RegCreateKeyChecked(root, path, true, key, error);
+    if (error != ErrNone) return;
+    RegWriteStringValue(name, value, error, key);
+}
