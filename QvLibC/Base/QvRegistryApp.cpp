@@ -95,6 +95,22 @@ double CRegistryApp::ReadDouble(int32_t kind, const CStr& subkey, const CStr& na
     return value;
 }
 
+DateTime CRegistryApp::ReadDateTime(int32_t kind, const CStr& subkey, const CStr& name,
+                                    DateTime defaultValue) const
+{
+    DateTime value = defaultValue;
+    ReadFixed(kind, subkey, name, REG_BINARY, &value, 8);
+    return value;
+}
+
+GUID CRegistryApp::ReadGUID(int32_t kind, const CStr& subkey, const CStr& name, const GUID& defaultValue) const
+{
+    static_assert(sizeof(GUID) == 16, "a GUID is its 16 bytes");
+    GUID value = defaultValue;
+    ReadFixed(kind, subkey, name, REG_BINARY, &value, 16);
+    return value;
+}
+
 CStr CRegistryApp::ReadString(int32_t kind, const CStr& subkey, const CStr& name, int32_t& error) const
 {
     HKEY root = 0;

@@ -14,6 +14,8 @@
 // its own key. An unknown kind throws CException.
 #pragma once
 
+#include "QvLibC/Base/QvDateTime.h"
+#include "QvLibC/Base/QvGuid.h"
 #include "QvLibC/Base/QvObject.h"
 #include "QvLibC/Base/QvRegistry.h"
 #include "QvLibC/Base/QvStr.h"
@@ -38,6 +40,10 @@ public:
     int32_t ReadBinary32(int32_t kind, const CStr& subkey, const CStr& name, int32_t defaultValue) const;
     // REG_BINARY of 8 bytes (also DateTime values).
     double ReadDouble(int32_t kind, const CStr& subkey, const CStr& name, double defaultValue) const;
+    // REG_BINARY of 8 bytes.
+    DateTime ReadDateTime(int32_t kind, const CStr& subkey, const CStr& name, DateTime defaultValue) const;
+    // REG_BINARY of 16 bytes in the GUID's memory order.
+    GUID ReadGUID(int32_t kind, const CStr& subkey, const CStr& name, const GUID& defaultValue) const;
     // Through RegReadStringChecked.
     CStr ReadString(int32_t kind, const CStr& subkey, const CStr& name, int32_t& error) const;
     // The default when RegReadStringChecked reports an error.

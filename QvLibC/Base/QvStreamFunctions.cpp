@@ -104,6 +104,17 @@ bool StreamWrite64(CStream& s, const uint64_t& v, int32_t& e) { return WriteValu
 bool StreamWrite64(CStream& s, const int64_t& v, int32_t& e) { return WriteValue(s, v, e); }
 bool StreamWrite64b(CStream& s, const double& v, int32_t& e) { return WriteValue(s, v, e); }
 
+bool StreamWrite128(CStream& stream, const GUID& value, int32_t& error)
+{
+    static_assert(sizeof(GUID) == 16, "a GUID is its 16 bytes, no padding");
+    return WriteExactly(stream, &value, sizeof value, error);
+}
+
+bool StreamRead128(CStream& stream, GUID& value, int32_t& error)
+{
+    return ReadExactly(stream, &value, sizeof value, error);
+}
+
 // ---------------------------------------------------------------- strings, signatures
 
 bool StreamWriteString(CStream& stream, const CStr& text, int32_t& error)

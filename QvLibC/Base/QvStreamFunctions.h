@@ -23,6 +23,7 @@
 // another type of the same width.
 #pragma once
 
+#include "QvLibC/Base/QvGuid.h"
 #include "QvLibC/Base/QvStr.h"
 #include "QvLibC/Base/QvStream.h"
 
@@ -54,6 +55,9 @@ bool StreamWrite32c(CStream& stream, float value, int32_t& error);
 bool StreamWrite64(CStream& stream, const uint64_t& value, int32_t& error);
 bool StreamWrite64(CStream& stream, const int64_t& value, int32_t& error);
 bool StreamWrite64b(CStream& stream, const double& value, int32_t& error);
+// The GUID's 16 bytes in memory order.
+bool StreamWrite128(CStream& stream, const GUID& value, int32_t& error);
+bool StreamRead128(CStream& stream, GUID& value, int32_t& error);
 
 // Length as 32 bits, then the bytes (none for the empty string).
 bool StreamWriteString(CStream& stream, const CStr& text, int32_t& error);

@@ -146,6 +146,28 @@ TEST(CRegistryApp, WritesCreateTheKeyPathAndReadBack)
     EXPECT_EQ(error, ErrRegKeyInvalid) << "the creation's error; nothing written";
 }
 
+TEST(CRegistryApp, DateTimeAndGUIDAreBinaryValuesOfTheirSize)
+{
+    TempDeviceRoot root;
+    const CRegistryApp registry("Vaerlo\\4R Mobile");
+    int32_t error = -1;
+    const DateTime noon = 45000.5;                  // 2023-03-15 12:00
+    registry.WriteDouble(kUser, "Navigation", "LastFix", noon, error);
+    EXPECT_EQ(registry.ReadDateTime(kUser, "Navigation", "LastFix", 0.0), noon);
+    const GUID fallback{1, 2, 3, {4, 5, 6, 7, 8, 9, 10, 11}};
+    std::vector<uint8_t> bytes(16);
+    for (int i = 0; i < 16; ++i) bytes[i] = static_cast<uint8_t>(0xA0 + i);
+    PutRaw(CStr(kUserKey) + "\\Navigation", "Chart", REG_BINARY, bytes);
+    const GUID read = registry.ReadGUID(kUser, "Navigation", "Chart", fallback);
+    EXPECT_EQ(read.Data1, 0xA3A2A1A0u);
+    EXPECT_EQ(read.Data2, 0xA5A4);
+    EXPECT_EQ(read.Data3, 0xA7A6);
+    EXPECT_EQ(read.Data4[7], 0xAF);
+    PutRaw(CStr(kUserKey) + "\\Navigation", "Short", REG_BINARY, std::vector<uint8_t>(15, 1));
+    EXPECT_EQ(registry.ReadGUID(kUser, "Navigation", "Short", fallback).Data1, 1u);
+    EXPECT_EQ(registry.ReadDateTime(kUser, "Navigation", "Chart", -1.0), -1.0) << "16 bytes, not 8";
+}
+
 TEST(CRegistryApp, Strings)
 {
     TempDeviceRoot root;

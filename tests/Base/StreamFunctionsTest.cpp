@@ -86,6 +86,11 @@ TEST(StreamFunctions, GoldenBytesOfEveryWriter)
         // 1.0 = 0x3FF0000000000000 (IEEE 754 double)
         {"write64b_double", [&](CStream& s, int32_t& e) { return StreamWrite64b(s, one, e); },
          {0, 0, 0, 0, 0, 0, 0xF0, 0x3F}},
+        // {6B29FC40-CA47-1067-B31D-00DD010662DA}: fields little-endian, Data4 as it stands
+        {"write128_guid", [](CStream& s, int32_t& e) {
+             const GUID g{0x6B29FC40, 0xCA47, 0x1067, {0xB3, 0x1D, 0x00, 0xDD, 0x01, 0x06, 0x62, 0xDA}};
+             return StreamWrite128(s, g, e); },
+         {0x40, 0xFC, 0x29, 0x6B, 0x47, 0xCA, 0x67, 0x10, 0xB3, 0x1D, 0x00, 0xDD, 0x01, 0x06, 0x62, 0xDA}},
         {"string", [](CStream& s, int32_t& e) { return StreamWriteString(s, "Ab\xE9", e); },
          {0x03, 0x00, 0x00, 0x00, 'A', 'b', 0xE9}},
         {"string_empty", [](CStream& s, int32_t& e) { return StreamWriteString(s, "", e); }, {0, 0, 0, 0}},
