@@ -155,7 +155,8 @@ const CLocaleSettings* GetLocaleSettings(int32_t kind)
 {
     if (kind != kLocaleKindFixed && kind != kLocaleKindUser) throw CException("GetLocaleSettings: unhandled case");
     const CLocaleSettings* record = g_records[kind].get();
-    if (record == nullptr) throw CException("GetLocaleSettings: unhandled case");
+    // Before start-up or after shut-down: a broken contract, never a null record.
+    if (record == nullptr) throw CException("GetLocaleSettings: locale settings not created");
     return record;
 }
 

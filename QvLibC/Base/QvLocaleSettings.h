@@ -63,8 +63,9 @@ public:
     CStr LongDayNames[kDayRows][kLanguageSlots];
 };
 
-// Kind 0 or 1; any other kind, or a kind asked for before InitLocaleSettings,
-// throws CException "GetLocaleSettings: unhandled case".
+// Kind 0 or 1; any other kind throws CException "GetLocaleSettings:
+// unhandled case", and asking before the records exist throws
+// "GetLocaleSettings: locale settings not created".
 const CLocaleSettings* GetLocaleSettings(int32_t kind);
 
 // The device's text for a locale item (room for 256 characters), converted

@@ -61,7 +61,12 @@ TEST(CLocaleSettings, UnknownKindThrows)
 TEST(CLocaleSettings, NotYetMadeThrowsInsteadOfReturningNull)
 {
     ReleaseLocaleSettings();
-    EXPECT_THROW(GetLocaleSettings(kLocaleKindUser), CException);
+    try {
+        GetLocaleSettings(kLocaleKindUser);
+        FAIL() << "no exception";
+    } catch (const CException& e) {
+        EXPECT_EQ(e.Message(), "GetLocaleSettings: locale settings not created");
+    }
 }
 
 TEST(CLocaleSettings, StartUpSlotMakesAndShutDownReleasesTheRecords)
