@@ -2,9 +2,9 @@
 //
 // A thread id is a 32-bit number that no other live thread of the system has
 // (on Linux the kernel's thread id, gettid). A thread is created suspended and
-// starts running only when its owner resumes it, as the device's
+// runs only when its owner resumes it, as the device's
 // CreateThread(CREATE_SUSPENDED) does; its id is known from the moment it is
-// created.
+// created. Waiting for a thread waits until its start routine has returned.
 #pragma once
 
 #include <cstdint>
@@ -12,5 +12,37 @@
 namespace platform {
 
 uint32_t CurrentThreadId();
+
+// The handle of a system thread; owned by whoever created it, released with
+// CloseThread.
+struct SystemThread;
+
+using ThreadStart = void (*)(void* parameter);
+
+// A new suspended thread that will run start(parameter) once resumed, or null
+// when the system cannot make one (threadId is then 0).
+SystemThread* CreateSuspendedThread(ThreadStart start, void* parameter, uint32_t& threadId);
+
+// Lets a suspended thread run; nothing for one that runs already.
+void ResumeThread(SystemThread* thread);
+
+enum class WaitResult { Ended, TimedOut };
+
+constexpr int32_t kWaitForever = -1;
+
+// Waits up to timeoutMs milliseconds (kWaitForever: no limit; 0: just looks)
+// for the thread's start routine to return. A thread that was never resumed
+// never ends.
+WaitResult WaitForThread(SystemThread* thread, int32_t timeoutMs);
+
+// Releases the handle. A thread that runs goes on running; one that was never
+// resumed is discarded without running its start routine (its parameter may
+// be gone by now). Null is ignored.
+void CloseThread(SystemThread* thread);
+
+// Test seam: while set, every thread creation first asks the hook; true
+// refuses it as a system out of threads would.
+using ThreadCreationRefusal = bool (*)(void* context);
+void SetThreadCreationRefusal(ThreadCreationRefusal hook, void* context);
 
 } // namespace platform

@@ -3,6 +3,7 @@
 #include "QvLibC/Base/QvApplication.h"
 #include "QvLibC/Base/QvException.h"
 #include "QvLibC/Base/QvHeap.h"
+#include "QvLibC/Base/QvThread.h"
 #include "platform/SystemTime.h"
 
 CExitProcedureList* ExitProcedures = nullptr;
@@ -31,6 +32,7 @@ void LibraryInitialize()
     RunStartupSlot(StartupSlot::InitLocaleSettings);
     TakeCurrentYear();
     RunStartupSlot(StartupSlot::ExceptionLogInitialize);
+    InitThreadSupport();
     for (int32_t slot = static_cast<int32_t>(StartupSlot::HighResolutionClockInitialize); slot < kStartupSlotCount;
          ++slot)
         RunStartupSlot(static_cast<StartupSlot>(slot));

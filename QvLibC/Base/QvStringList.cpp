@@ -43,6 +43,16 @@ void CStringList::Grow()
     m_capacity = capacity;
 }
 
+void CStringList::Delete(int32_t index)
+{
+    if (index < 0 || index >= m_count) return;
+    const Entry dropped = m_items[index];
+    std::memmove(m_items + index, m_items + index + 1, static_cast<std::size_t>(m_count - index - 1) * sizeof(Entry));
+    --m_count;
+    FreeStringObject(dropped.string);
+    if (m_ownsObjects) MemFree(dropped.object);
+}
+
 int32_t CStringList::AddText(const char* text, int32_t length, void* object)
 {
     if (m_count == m_capacity) Grow();

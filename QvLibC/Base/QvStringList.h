@@ -45,6 +45,10 @@ public:
     virtual void SetCount(int32_t n);
 
     void Grow();
+    // Drops entry `index` (its string, and its object when the list owns
+    // objects) and moves the following entries down by one. Outside
+    // 0..Count()-1: no change.
+    void Delete(int32_t index);
     // Drops every entry and releases the entry array (capacity 0).
     void Clear();
 

@@ -4,6 +4,7 @@
 #include "QvLibC/Base/QvExceptionManager.h"
 #include "platform/Threads.h"
 #include "tests/support/CapturedMessageBoxes.h"
+#include "tests/support/Faulting.h"
 #include "tests/support/ScopedExceptionManager.h"
 
 #include <gtest/gtest.h>
@@ -227,14 +228,6 @@ TEST(CallFiltered, WithoutManagerFailuresPassOn)
 // its standard error and must end with exit code 0. AddressSanitizer's own
 // SIGSEGV/SIGFPE handlers step aside for ours (handle_segv=1, its default).
 
-constexpr uintptr_t kLowAddress = 0x10;
-
-__attribute__((no_sanitize_undefined)) void DivideByZero()
-{
-    volatile int zero = 0;
-    volatile int result = 7 / zero;
-    (void)result;
-}
 
 // Runs `fault` under a guard with a fresh manager and writes what became
 // pending to standard error before showing it, in a form the regular
@@ -258,7 +251,7 @@ void FaultAndShow(Fault fault)
 TEST(CExceptionManagerDeathTest, WriteAtLowAddressIsShownThenTheProcessEnds)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(FaultAndShow([] { *reinterpret_cast<volatile int*>(kLowAddress) = 1; }),
+    EXPECT_EXIT(FaultAndShow([] { WriteAt(kFaultAddress); }),
                 testing::ExitedWithCode(0),
                 "pending kind 3 class Access violation pc matches\n"
                 "MessageBox \"Exception\" style 0x00000010\n"
@@ -269,7 +262,7 @@ TEST(CExceptionManagerDeathTest, WriteAtLowAddressIsShownThenTheProcessEnds)
 TEST(CExceptionManagerDeathTest, ReadAtLowAddressIsShownThenTheProcessEnds)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(FaultAndShow([] { (void)*reinterpret_cast<volatile int*>(kLowAddress); }),
+    EXPECT_EXIT(FaultAndShow([] { ReadAt(kFaultAddress); }),
                 testing::ExitedWithCode(0),
                 "pending kind 3 class Access violation pc matches\n"
                 "MessageBox \"Exception\" style 0x00000010\n"
@@ -280,7 +273,7 @@ TEST(CExceptionManagerDeathTest, ReadAtLowAddressIsShownThenTheProcessEnds)
 TEST(CExceptionManagerDeathTest, IntegerDivideIsShownThenTheProcessEnds)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(FaultAndShow(&DivideByZero), testing::ExitedWithCode(0),
+    EXPECT_EXIT(FaultAndShow([] { DivideByZero(); }), testing::ExitedWithCode(0),
                 "pending kind 3 class Integer divide by zero pc matches\n"
                 "MessageBox \"Exception\" style 0x00000010\n"
                 "Integer divide by zero\n"
@@ -293,7 +286,7 @@ TEST(CExceptionManagerDeathTest, FaultInsideTheHandlerEndsTheProcess)
     EXPECT_EXIT(
         {
             ScopedExceptionManager manager;
-            manager->SetHandler({[](void*, CException*) { *reinterpret_cast<volatile int*>(kLowAddress) = 1; },
+            manager->SetHandler({[](void*, CException*) { WriteAt(kFaultAddress); },
                                  nullptr});
             CallGuarded([] { throw CException(CStr("ordinary")); });
             std::fprintf(stderr, "resumed after the fault\n");

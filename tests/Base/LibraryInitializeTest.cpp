@@ -5,6 +5,7 @@
 #include "QvLibC/Base/QvException.h"
 #include "QvLibC/Base/QvExceptionManager.h"
 #include "QvLibC/Base/QvLibrary.h"
+#include "QvLibC/Base/QvThread.h"
 #include "tests/support/ScopedHeapRefusal.h"
 #include "tests/support/ScopedLibrary.h"
 
@@ -23,6 +24,7 @@ std::vector<std::string> g_calls;
 struct Seen {
     bool application = false;
     uint16_t year = 0;
+    bool threadSupport = false;
 };
 std::vector<Seen> g_seen;
 
@@ -39,7 +41,7 @@ void InitOf()
 {
     RegisterExitProcedure(&ExitOf<slot>);
     g_calls.push_back("init " + std::to_string(static_cast<int>(slot)));
-    g_seen.push_back({GlobalApplication != nullptr, CurrentYear});
+    g_seen.push_back({GlobalApplication != nullptr, CurrentYear, MainThreadEventQueue != nullptr});
 }
 
 template <StartupSlot slot>
@@ -83,8 +85,11 @@ TEST_F(LibraryInitializeTest, StepsAndSlotsRunInTheirFixedOrder)
         // The locale slot comes after the application and before the year...
         EXPECT_TRUE(g_seen[0].application);
         EXPECT_EQ(g_seen[0].year, 2007);
-        // ...and the crash-report slot after the year.
+        // ...the crash-report slot after the year and before the thread
+        // support, which the graphics slots find made.
         EXPECT_EQ(g_seen[1].year, HostUtcYear());
+        EXPECT_FALSE(g_seen[1].threadSupport);
+        EXPECT_TRUE(g_seen[2].threadSupport);
         EXPECT_EQ(CurrentCentury, HostUtcYear() - HostUtcYear() % 100);
         g_calls.clear();
     }
@@ -113,7 +118,7 @@ TEST_F(LibraryInitializeTest, FinalizeRunsInReverseApplicationLastAndForgetsTheH
     {
         ScopedLibrary library;
         EXPECT_EQ(GlobalHeap, &PrivateHeap());
-        ASSERT_EQ(ExitProcedures->Count(), 1);           // DestroyApplication
+        ASSERT_EQ(ExitProcedures->Count(), 2);           // DestroyApplication, ReleaseThreadSupport
         RegisterExitProcedure(&ApplicationGoneCheck);
         RegisterExitProcedure(&ExitOf<StartupSlot::InitUnitTable>);
     }
@@ -148,7 +153,7 @@ TEST_F(LibraryInitializeTest, EmptySlotWithExitProcedureIsSkippedWhole)
 {
     {
         ScopedLibrary library({{StartupSlot::InitWaypointNamePrefix, {nullptr, &ExitOf<StartupSlot::InitWaypointNamePrefix>}}});
-        EXPECT_EQ(ExitProcedures->Count(), 1);           // only DestroyApplication
+        EXPECT_EQ(ExitProcedures->Count(), 2);           // only DestroyApplication and ReleaseThreadSupport
     }
     EXPECT_TRUE(g_calls.empty());
 }

@@ -3,6 +3,7 @@
 // other threads, and faults outside any guard, which must still end the
 // process as they would without us.
 #include "platform/Faults.h"
+#include "tests/support/Faulting.h"
 
 #include <gtest/gtest.h>
 
@@ -16,25 +17,19 @@ using platform::CallCatchingFaults;
 using platform::ProcessorContext;
 using platform::SystemExceptionRecord;
 
-constexpr uintptr_t kLowAddress = 0x10;
-
 void WriteLowAddress(void*)
 {
-    *reinterpret_cast<volatile int*>(kLowAddress) = 1;
+    WriteAt(kFaultAddress);
 }
 
 void ReadLowAddress(void*)
 {
-    const int value = *reinterpret_cast<volatile int*>(kLowAddress);
-    (void)value;
+    ReadAt(kFaultAddress);
 }
 
-// The sanitizer would report the division itself; the processor must see it.
-__attribute__((no_sanitize_undefined)) void DivideByZero(void*)
+void DivideByZero(void*)
 {
-    volatile int zero = 0;
-    volatile int result = 7 / zero;
-    (void)result;
+    ::DivideByZero();
 }
 
 __attribute__((no_sanitize_undefined)) void DivideMinimumByMinusOne(void*)
@@ -84,7 +79,7 @@ TEST(Faults, ProcessorFaultsBecomeDeviceRecords)
         EXPECT_EQ(record.parameterCount, row.parameterCount);
         if (row.parameterCount == 2) {
             EXPECT_EQ(record.parameters[0], row.access);
-            EXPECT_EQ(record.parameters[1], kLowAddress);
+            EXPECT_EQ(record.parameters[1], kFaultAddress);
         }
 #if defined(__x86_64__)
         EXPECT_NE(context.contents & platform::kContextControl, 0u);
