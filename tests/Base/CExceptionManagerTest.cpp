@@ -248,36 +248,29 @@ void FaultAndShow(Fault fault)
     std::fprintf(stderr, "resumed after the fault\n");     // never printed
 }
 
-TEST(CExceptionManagerDeathTest, WriteAtLowAddressIsShownThenTheProcessEnds)
-{
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(FaultAndShow([] { WriteAt(kFaultAddress); }),
-                testing::ExitedWithCode(0),
-                "pending kind 3 class Access violation pc matches\n"
-                "MessageBox \"Exception\" style 0x00000010\n"
-                "Access violation writing at \\$00000010\n"
-                "EndMessageBox\n$");
-}
+struct FaultRow {
+    const char* name;
+    void (*fault)();
+    const char* className;
+    const char* messagePattern;             // regular expression of the message
+};
 
-TEST(CExceptionManagerDeathTest, ReadAtLowAddressIsShownThenTheProcessEnds)
-{
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(FaultAndShow([] { ReadAt(kFaultAddress); }),
-                testing::ExitedWithCode(0),
-                "pending kind 3 class Access violation pc matches\n"
-                "MessageBox \"Exception\" style 0x00000010\n"
-                "Access violation reading at \\$00000010\n"
-                "EndMessageBox\n$");
-}
+const FaultRow kFaultRows[] = {
+    {"write_at_0x10", [] { WriteAt(kFaultAddress); }, "Access violation", "Access violation writing at \\$00000010"},
+    {"read_at_0x10", [] { ReadAt(kFaultAddress); }, "Access violation", "Access violation reading at \\$00000010"},
+    {"integer_divide", [] { DivideByZero(); }, "Integer divide by zero", "Integer divide by zero"},
+};
 
-TEST(CExceptionManagerDeathTest, IntegerDivideIsShownThenTheProcessEnds)
+TEST(CExceptionManagerDeathTest, FaultIsShownThenTheProcessEnds)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(FaultAndShow([] { DivideByZero(); }), testing::ExitedWithCode(0),
-                "pending kind 3 class Integer divide by zero pc matches\n"
-                "MessageBox \"Exception\" style 0x00000010\n"
-                "Integer divide by zero\n"
-                "EndMessageBox\n$");
+    for (const FaultRow& row : kFaultRows) {
+        SCOPED_TRACE(row.name);
+        const std::string expected = std::string("^pending kind 3 class ") + row.className + " pc matches\n" +
+                                     "MessageBox \"Exception\" style 0x00000010\n" + row.messagePattern +
+                                     "\nEndMessageBox\n$";
+        EXPECT_EXIT(FaultAndShow(row.fault), testing::ExitedWithCode(0), expected);
+    }
 }
 
 TEST(CExceptionManagerDeathTest, FaultInsideTheHandlerEndsTheProcess)
