@@ -46,6 +46,11 @@ constexpr SystemError kErrorDirectory = 267;
 constexpr SystemError kErrorIoPending = 997;
 constexpr SystemError kErrorBadDatabase = 1009;   // a hive file that cannot be read
 constexpr SystemError kErrorKeyDeleted = 1018;    // the key of an open handle was deleted
+constexpr SystemError kErrorNoAssociation = 1155;
+constexpr SystemError kErrorDdeFailed = 1156;
+constexpr SystemError kErrorLibraryNotFound = 1157;
+constexpr SystemError kErrorCancelled = 1223;
+constexpr SystemError kErrorRequestAborted = 1235;
 constexpr SystemError kErrorCantResolveFileName = 1921;
 
 // The number the device would give for the host's errno (ENOENT -> 2, EACCES
