@@ -18,6 +18,8 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <utility>
+#include <vector>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -33,7 +35,23 @@ struct OpenFile {
     uint32_t share = 0;
     std::unique_ptr<AtomicReplacement> replacement; // CreateAlways only
     bool createdName = false;                       // the open made the (empty) name
-    bool broken = false;                            // a write, end-of-file or flush failed
+    // Failures not yet made good: byte ranges a write did not put (a later
+    // write covering a range makes it good), a failed end-of-file or flush
+    // (a later successful one makes it good). A replacement with any of
+    // these left is discarded at close.
+    std::vector<std::pair<int64_t, int64_t>> lostWrites;   // [start, end)
+    bool setEndFailed = false;
+    bool flushFailed = false;
+
+    bool Broken() const { return !lostWrites.empty() || setEndFailed || flushFailed; }
+    void WriteLost(int64_t start, int64_t end)
+    {
+        if (end > start) lostWrites.emplace_back(start, end);
+    }
+    void WriteDone(int64_t start, int64_t end)
+    {
+        std::erase_if(lostWrites, [&](const auto& range) { return range.first >= start && range.second <= end; });
+    }
 };
 
 std::mutex g_filesLock;
@@ -212,7 +230,7 @@ SystemError FileClose(FileHandle handle)
     FileFault fault;
     const bool injected = Injected(FileOperation::Close, handle, 0, fault) && fault.error != kErrorNone;
     if (file.replacement) {
-        if (file.broken || injected) {
+        if (file.Broken() || injected) {
             DiscardReplacement(file);
             return injected ? fault.error : kErrorWriteFault;
         }
@@ -257,28 +275,28 @@ SystemError FileWrite(FileHandle handle, const void* buffer, uint32_t count, uin
     done = 0;
     return WithFile(handle, [&](OpenFile& file) -> SystemError {
         if (!(file.access & kFileAccessWrite)) return kErrorAccessDenied;
+        const int64_t start = lseek(file.fd, 0, SEEK_CUR);
         FileFault fault;
         uint32_t wanted = count;
         if (Injected(FileOperation::Write, handle, count, fault)) {
             if (fault.error != kErrorNone) {
-                file.broken = true;
+                file.WriteLost(start, start + count);
                 return fault.error;
             }
-            if (fault.shortCount >= 0 && fault.shortCount < count) {
-                wanted = static_cast<uint32_t>(fault.shortCount);
-                file.broken = true;                 // a short write is a failed write
-            }
+            if (fault.shortCount >= 0 && fault.shortCount < count) wanted = static_cast<uint32_t>(fault.shortCount);
         }
         const auto* in = static_cast<const char*>(buffer);
         while (done < wanted) {
             const ssize_t n = write(file.fd, in + done, wanted - done);
             if (n < 0) {
                 if (errno == EINTR) continue;
-                file.broken = true;
+                file.WriteLost(start + done, start + count);
                 return FailWithErrno("write", file.hostPath);
             }
             done += static_cast<uint32_t>(n);
         }
+        file.WriteDone(start, start + done);
+        file.WriteLost(start + done, start + count);      // a short write lost its tail
         return kErrorNone;
     });
 }
@@ -315,14 +333,15 @@ SystemError FileSetEnd(FileHandle handle)
         if (!(file.access & kFileAccessWrite)) return kErrorAccessDenied;
         FileFault fault;
         if (Injected(FileOperation::SetEnd, handle, 0, fault) && fault.error != kErrorNone) {
-            file.broken = true;
+            file.setEndFailed = true;
             return fault.error;
         }
         const off_t here = lseek(file.fd, 0, SEEK_CUR);
         if (here < 0 || ftruncate(file.fd, here) != 0) {
-            file.broken = true;
+            file.setEndFailed = true;
             return FailWithErrno("set end of", file.hostPath);
         }
+        file.setEndFailed = false;
         return kErrorNone;
     });
 }
@@ -345,13 +364,14 @@ SystemError FileFlush(FileHandle handle)
     return WithFile(handle, [&](OpenFile& file) -> SystemError {
         FileFault fault;
         if (Injected(FileOperation::Flush, handle, 0, fault) && fault.error != kErrorNone) {
-            file.broken = true;
+            file.flushFailed = true;
             return fault.error;
         }
         if (fsync(file.fd) != 0) {
-            file.broken = true;
+            file.flushFailed = true;
             return FailWithErrno("sync", file.hostPath);
         }
+        file.flushFailed = false;
         return kErrorNone;
     });
 }

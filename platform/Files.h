@@ -14,8 +14,10 @@
 // - Replacement. CreateAlways writes into a hidden temporary file in the same
 //   folder; FileClose syncs it and renames it over the name, then syncs the
 //   folder, so a crash or a full disk leaves the previous file whole. A new
-//   name exists (empty) from the open on. After a failed write, end-of-file
-//   or flush the close discards the new content and reports kErrorWriteFault.
+//   name exists (empty) from the open on. When a write, end-of-file or flush
+//   failed and no later call made it good (a write covering the lost bytes,
+//   a successful end-of-file or flush), the close discards the new content
+//   and reports kErrorWriteFault.
 // - Opening a folder as a file gives kErrorAccessDenied, reading through a
 //   handle without read access (or writing without write access) as well.
 #pragma once

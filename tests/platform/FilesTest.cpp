@@ -282,3 +282,34 @@ TEST(Files, TemporaryNames)
     EXPECT_EQ(name, "\\Temp\\ab1F2E.tmp");
     EXPECT_EQ(GetTempFileName("\\NoSuchFolder", "rtl", 0, name), kErrorDirectory);
 }
+
+TEST(Files, AFailureMadeGoodLaterStillReplaces)
+{
+    struct Row {
+        const char* name;
+        FileOperation failing;
+    };
+    const Row rows[] = {{"write_rewritten", FileOperation::Write}, {"flush_repeated", FileOperation::Flush}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        TempDeviceRoot root;
+        root.MakeFile("t.trk", "old");
+        FileHandle handle = kInvalidFileHandle;
+        ASSERT_EQ(Open("\\t.trk", kReadWrite, 0, FileDisposition::CreateAlways, handle), kErrorNone);
+        {
+            ScopedFileFaults faults([&](FileOperation op, uint32_t, int, FileFault& fault) {
+                if (op != row.failing) return false;
+                fault.error = kErrorDiskFull;
+                return true;
+            });
+            WriteText(handle, "new");
+            FileFlush(handle);
+        }
+        int64_t position = 0;
+        FileSeek(handle, 0, SeekOrigin::Begin, position);
+        ASSERT_EQ(WriteText(handle, "new"), kErrorNone);      // covers the lost bytes
+        ASSERT_EQ(FileFlush(handle), kErrorNone);
+        EXPECT_EQ(FileClose(handle), kErrorNone);
+        EXPECT_EQ(root.ReadFile("t.trk"), "new");
+    }
+}
