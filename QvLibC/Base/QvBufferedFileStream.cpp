@@ -34,12 +34,7 @@ void CBufferedFileStream::OpenFile(const CStr& name, int32_t mode, int32_t& erro
 {
     error = ErrNone;
     FileOpenMode open;
-    if (!TranslateFileMode(mode, open)) {
-        error = ErrFileCreate;
-        return;
-    }
-    const platform::FileHandle handle =
-        FileCreate(name, open.access, open.sharing, open.disposition, platform::kFileAttributeNormal, error);
+    const platform::FileHandle handle = OpenFileInMode(name, mode, open, error);
     if (error != ErrNone) return;
     int64_t size = 0;
     if (const platform::SystemError failure = platform::FileSeek(handle, 0, platform::SeekOrigin::End, size);

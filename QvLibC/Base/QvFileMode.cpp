@@ -1,5 +1,8 @@
 #include "QvLibC/Base/QvFileMode.h"
 
+#include "QvLibC/Base/QvErrors.h"
+#include "QvLibC/Base/QvFiles.h"
+
 namespace {
 
 constexpr uint32_t kRead = platform::kFileAccessRead;
@@ -26,4 +29,13 @@ bool TranslateFileMode(int32_t mode, FileOpenMode& open)
     open = {kAccess[access], sharing < std::size(kSharing) ? kSharing[sharing] : 0,
             platform::FileDisposition::OpenExisting};
     return true;
+}
+
+platform::FileHandle OpenFileInMode(const CStr& name, int32_t mode, FileOpenMode& open, int32_t& error)
+{
+    if (!TranslateFileMode(mode, open)) {
+        error = ErrFileCreate;
+        return platform::kInvalidFileHandle;
+    }
+    return FileCreate(name, open.access, open.sharing, open.disposition, platform::kFileAttributeNormal, error);
 }

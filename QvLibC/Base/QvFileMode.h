@@ -11,6 +11,7 @@
 // undefined sharing values share nothing.
 #pragma once
 
+#include "QvLibC/Base/QvStr.h"
 #include "platform/Files.h"
 
 #include <cstdint>
@@ -28,3 +29,8 @@ struct FileOpenMode {
 
 // False for an undefined access value.
 bool TranslateFileMode(int32_t mode, FileOpenMode& open);
+
+// Opens `name` in `mode` through FileCreate with the normal attribute;
+// INVALID handle with the error set for an undefined mode (ErrFileCreate)
+// or a failed open. `open` receives the translated mode.
+platform::FileHandle OpenFileInMode(const CStr& name, int32_t mode, FileOpenMode& open, int32_t& error);

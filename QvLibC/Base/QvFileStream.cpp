@@ -37,12 +37,7 @@ void CFileStream::OpenFile(const CStr& name, int32_t mode, int32_t& error)
     error = ErrNone;
     if (IsOpen()) throw CException("CFileStream::OpenFile: the stream is open");
     FileOpenMode open;
-    if (!TranslateFileMode(mode, open)) {
-        error = ErrFileCreate;
-        return;
-    }
-    const platform::FileHandle handle =
-        FileCreate(name, open.access, open.sharing, open.disposition, platform::kFileAttributeNormal, error);
+    const platform::FileHandle handle = OpenFileInMode(name, mode, open, error);
     if (error != ErrNone) return;
     m_handle = handle;
     int64_t size = 0;

@@ -46,6 +46,18 @@ bool WriteValue(CStream& stream, T value, int32_t& error)
     return WriteExactly(stream, &value, sizeof(T), error);
 }
 
+// `length` bytes into `text`; on failure the text is emptied.
+bool ReadTextBytes(CStream& stream, CStr& text, int32_t length, int32_t& error)
+{
+    text.SetLength(length, CStr::Keep::No);
+    if (length == 0) return true;
+    if (!ReadExactly(stream, text.Buffer(), length, error)) {
+        text.Clear();
+        return false;
+    }
+    return true;
+}
+
 // ---------------------------------------------------------------- StreamCopy
 
 constexpr int64_t kCopyChunk = 65536;
@@ -132,13 +144,7 @@ bool StreamReadString(CStream& stream, CStr& text, int32_t& error)
         error = ErrFileFormat;
         return false;
     }
-    text.SetLength(length, CStr::Keep::No);
-    if (length == 0) return true;
-    if (!ReadExactly(stream, text.Buffer(), length, error)) {
-        text.Clear();
-        return false;
-    }
-    return true;
+    return ReadTextBytes(stream, text, length, error);
 }
 
 bool StreamWriteShortString(CStream& stream, const CStr& text, int32_t& error)
@@ -154,13 +160,7 @@ bool StreamReadShortString(CStream& stream, CStr& text, int32_t& error)
 {
     uint8_t length = 0;
     if (!StreamRead8(stream, length, error)) return false;
-    text.SetLength(length, CStr::Keep::No);
-    if (length == 0) return true;
-    if (!ReadExactly(stream, text.Buffer(), length, error)) {
-        text.Clear();
-        return false;
-    }
-    return true;
+    return ReadTextBytes(stream, text, length, error);
 }
 
 bool StreamReadSignature(CStream& stream, const void* expected, int32_t count, int32_t& error)
