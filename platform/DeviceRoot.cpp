@@ -88,11 +88,13 @@ struct DirCloser {
 
 } // namespace
 
+std::string DefaultDeviceRoot() { return WithoutTrailingSlashes(Absolute(DefaultRoot())); }
+
 std::string DeviceRoot()
 {
     std::lock_guard<std::mutex> guard(g_rootLock);
     if (g_root.empty()) {
-        g_root = WithoutTrailingSlashes(Absolute(DefaultRoot()));
+        g_root = DefaultDeviceRoot();
         CreateRootFolder(g_root);
     }
     return g_root;

@@ -28,6 +28,10 @@ namespace platform {
 
 // The host folder (UTF-8, absolute, no trailing '/') of the device root.
 std::string DeviceRoot();
+// The root the environment names now (what DeviceRoot starts with); a
+// relative $VAERLO_DEVICE counts from the current folder, a relative
+// $XDG_DATA_HOME is ignored, as the XDG rules say.
+std::string DefaultDeviceRoot();
 
 // Points the device at another host folder: tests, and the desktop side,
 // whose "connected device" is a device root. Caches that depend on the root

@@ -5,6 +5,10 @@
 
 #include "tests/support/TempDeviceRoot.h"
 
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+
 #include <gtest/gtest.h>
 
 using namespace platform;
@@ -101,4 +105,45 @@ TEST(DeviceRoot, SetDeviceRootCreatesTheFolderAndAdvancesTheGeneration)
     EXPECT_EQ(DeviceRoot(), parent.Host("a/b/device"));
     EXPECT_TRUE(parent.Exists("a/b/device"));
     EXPECT_GT(DeviceRootGeneration(), before);
+}
+
+TEST(DeviceRoot, DefaultFromTheEnvironment)
+{
+    struct Row {
+        const char* name;
+        const char* device;     // null: unset
+        const char* dataHome;
+        const char* expected;   // "<cwd>" stands for the current folder
+    };
+    const Row rows[] = {
+        {"device_variable", "/srv/handheld/", "/data", "/srv/handheld"},
+        {"relative_device_variable", "dev", nullptr, "<cwd>/dev"},
+        {"xdg_data_home", nullptr, "/data", "/data/vaerlo4r/device"},
+        {"relative_xdg_ignored", nullptr, "data", "/home/skipper/.local/share/vaerlo4r/device"},
+        {"neither", nullptr, nullptr, "/home/skipper/.local/share/vaerlo4r/device"},
+    };
+    const auto saved = [](const char* name) {
+        const char* value = std::getenv(name);
+        return value != nullptr ? std::optional<std::string>(value) : std::nullopt;
+    };
+    const std::optional<std::string> oldDevice = saved("VAERLO_DEVICE");
+    const std::optional<std::string> oldData = saved("XDG_DATA_HOME");
+    const std::optional<std::string> oldHome = saved("HOME");
+    const auto put = [](const char* name, const char* value) {
+        if (value != nullptr) setenv(name, value, 1);
+        else unsetenv(name);
+    };
+    const std::string cwd = std::filesystem::current_path().string();
+    setenv("HOME", "/home/skipper", 1);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        put("VAERLO_DEVICE", row.device);
+        put("XDG_DATA_HOME", row.dataHome);
+        std::string expected = row.expected;
+        if (expected.rfind("<cwd>", 0) == 0) expected = cwd + expected.substr(5);
+        EXPECT_EQ(DefaultDeviceRoot(), expected);
+    }
+    put("VAERLO_DEVICE", oldDevice ? oldDevice->c_str() : nullptr);
+    put("XDG_DATA_HOME", oldData ? oldData->c_str() : nullptr);
+    put("HOME", oldHome ? oldHome->c_str() : nullptr);
 }
