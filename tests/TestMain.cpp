@@ -7,12 +7,44 @@
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <locale>
+#include <string>
 
 #include <gtest/gtest.h>
 
+namespace {
+
+// Tests that reach the device root without making their own (the module
+// path, the version resource) get a private, empty one instead of the user's
+// ~/.local/share/vaerlo4r/device. Removed again when the suite ends.
+class PrivateDeviceRoot {
+public:
+    PrivateDeviceRoot()
+    {
+        if (std::getenv("VAERLO_DEVICE") != nullptr) return;
+        std::string pattern = (std::filesystem::temp_directory_path() / "vaerlo-test-device-XXXXXX").string();
+        if (mkdtemp(pattern.data()) == nullptr) return;
+        m_path = pattern;
+        setenv("VAERLO_DEVICE", m_path.c_str(), 1);
+    }
+    ~PrivateDeviceRoot()
+    {
+        std::error_code ignored;
+        if (!m_path.empty()) std::filesystem::remove_all(m_path, ignored);
+    }
+    PrivateDeviceRoot(const PrivateDeviceRoot&) = delete;
+    PrivateDeviceRoot& operator=(const PrivateDeviceRoot&) = delete;
+
+private:
+    std::string m_path;
+};
+
+} // namespace
+
 int main(int argc, char** argv)
 {
+    const PrivateDeviceRoot deviceRoot;
     const char* requested = std::getenv("LC_ALL");
     if (requested != nullptr && *requested != '\0') {
         if (std::setlocale(LC_ALL, "") == nullptr) {
