@@ -1,5 +1,7 @@
 #include "platform/CodePage.h"
 
+#include "platform/Utf8.h"
+
 #include <array>
 #include <cstdint>
 
@@ -16,44 +18,6 @@ constexpr std::array<char16_t, 32> kHighControls = {
 
 constexpr unsigned char kHighBase = 0x80;
 constexpr unsigned char kHighEnd = 0xA0;
-
-// Appends code point `cp` (at most U+FFFF here) as UTF-8.
-void AppendUtf8(std::string& out, char32_t cp)
-{
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
-
-// Decodes one UTF-8 sequence at text[i]; advances i past it. Returns false
-// for a malformed sequence (i then moves past its first byte only).
-bool DecodeUtf8(std::string_view text, std::size_t& i, char32_t& cp)
-{
-    const auto lead = static_cast<unsigned char>(text[i]);
-    int extra = 0;
-    char32_t minimum = 0;
-    if (lead < 0x80) { cp = lead; ++i; return true; }
-    if ((lead & 0xE0) == 0xC0) { extra = 1; cp = lead & 0x1F; minimum = 0x80; }
-    else if ((lead & 0xF0) == 0xE0) { extra = 2; cp = lead & 0x0F; minimum = 0x800; }
-    else if ((lead & 0xF8) == 0xF0) { extra = 3; cp = lead & 0x07; minimum = 0x10000; }
-    else { ++i; return false; }
-    if (i + extra >= text.size()) { ++i; return false; }     // cut short
-    for (int k = 1; k <= extra; ++k) {
-        const auto next = static_cast<unsigned char>(text[i + k]);
-        if ((next & 0xC0) != 0x80) { ++i; return false; }
-        cp = (cp << 6) | (next & 0x3F);
-    }
-    i += extra + 1;
-    const bool surrogate = cp >= 0xD800 && cp <= 0xDFFF;
-    return cp >= minimum && cp <= 0x10FFFF && !surrogate;
-}
 
 } // namespace
 
@@ -114,6 +78,7 @@ std::string Utf8ToCp1252(std::string_view text, char replacement)
         char32_t cp = 0;
         unsigned char byte = 0;
         const bool decoded = DecodeUtf8(text, i, cp);
+        if (!decoded) ++i;                      // one replacement per malformed lead byte
         const bool mapped = decoded && cp <= 0xFFFF && Utf16ToCp1252(static_cast<char16_t>(cp), byte);
         out += mapped ? static_cast<char>(byte) : replacement;
     }

@@ -24,8 +24,8 @@ std::u16string Cp1252ToUtf16(std::string_view text);
 std::string Utf16ToCp1252(std::u16string_view text, char replacement = '?');
 
 std::string Cp1252ToUtf8(std::string_view text);
-// Malformed UTF-8 sequences and characters the code page lacks become
-// `replacement`, one per sequence.
+// Characters the code page lacks become `replacement`; so does every byte
+// that does not start a well-formed UTF-8 sequence.
 std::string Utf8ToCp1252(std::string_view text, char replacement = '?');
 
 // Case mapping of Windows-1252 letters (ASCII, Latin-1 letters, Š Œ Ž Ÿ).

@@ -58,7 +58,7 @@ TEST(CodePage, Utf8Boundary)
         {"astral", "\xF0\x9F\x98\x80", "?"},
         {"truncated_sequence", "ab\xC3", "ab?"},
         {"stray_continuation", "\x80x", "?x"},
-        {"overlong_slash", "\xC0\xAF", "?"},
+        {"overlong_slash", "\xC0\xAF", "??"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
