@@ -82,10 +82,10 @@ constexpr int32_t kMXJ2TileLocationSize = 16;           // u64 offset, i32 first
 constexpr int32_t kMXJ2TileUpdateSize = 20;             // i32 tile, u64 offset, i32, i32
 constexpr int32_t kMXJ2BlockChecksumSize = 4;
 
-// Blocks hold the header, the name record and the border: a few KiB, a
-// border of a million points 8 MiB. A longer block is refused before its
-// payload is copied into memory.
-constexpr uint32_t kMXJ2MaxBlockBytes = 64u << 20;
+// Blocks hold the header, the name record and the border: a few KiB; a
+// border of a million points takes 8 MiB. A longer block, or layout-3 header
+// section, is refused before its payload is copied into memory.
+constexpr uint32_t kMXJ2MaxBlockBytes = 16u << 20;
 
 // Payload byte i of a layout-4 block is stored XORed with (K + i) mod 256.
 constexpr uint8_t kMXJ2BlockKey = 0xA7;
