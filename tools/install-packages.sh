@@ -5,7 +5,7 @@
 set -euo pipefail
 
 build_packages=(g++ cmake ninja-build pkg-config)
-test_packages=(googletest libgtest-dev libgmock-dev libbenchmark-dev locales libproj-dev)
+test_packages=(googletest libgtest-dev libgmock-dev libbenchmark-dev locales libproj-dev libgeographiclib-dev)
 run_packages=()
 
 case "${1:-test}" in

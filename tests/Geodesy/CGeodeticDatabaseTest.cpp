@@ -4,6 +4,7 @@
 
 #include "QvLibC/Base/QvException.h"
 #include "QvLibC/Base/QvLibrary.h"
+#include "tests/Geodesy/GeodesyTestSupport.h"
 #include "tests/support/ScopedHeapRefusal.h"
 #include "tests/support/ScopedLibrary.h"
 #include "tests/support/ScopedStartupSlots.h"
@@ -25,6 +26,7 @@ void ExpectAllPointersNull()
     EXPECT_EQ(WGS84Datum, nullptr);
     EXPECT_EQ(RDOldDatum, nullptr);
     EXPECT_EQ(WGS84Ellipsoid, nullptr);
+    EXPECT_EQ(DefaultCoordinateSystem, nullptr);
 }
 
 } // namespace
@@ -52,6 +54,16 @@ TEST(CGeodeticDatabase, LiveFromStartupToFinalisation)
         EXPECT_STREQ(RDOldDatum->code, "RD-OLD");
         EXPECT_EQ(WGS84Ellipsoid->code, PackEllipsoidCode("WE"));
         EXPECT_EQ(WGS84Datum->ellipsoid, WGS84Ellipsoid);
+
+        // The default coordinate system lives in the database and was filled
+        // after the datum table: Geographic on WGS 84, everything else zero.
+        ASSERT_EQ(DefaultCoordinateSystem, &GeodeticDatabase->DefaultSystem());
+        CCoordinateSystem expected{};
+        expected.type = CoordinateSystemType::Geographic;
+        expected.kind = ProjectionKind::Unknown;
+        expected.datum = WGS84Datum;
+        ExpectSameRecord(*DefaultCoordinateSystem, expected);
+        EXPECT_STREQ(CoordinateSystemTypeName(DefaultCoordinateSystem->type).Text(), "Geographic");
 
         int32_t error = -1;
         EXPECT_EQ(GeodeticDatabase->DatumTable()->FindByCode("WGE", 1, error), WGS84Datum);
