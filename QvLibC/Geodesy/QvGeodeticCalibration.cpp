@@ -430,6 +430,9 @@ double CGeodeticCalibration::GetNorthAngle(const CPoint2D& pixel) const
 
 double CGeodeticCalibration::GetPixelSizeInDirection(const CPoint2D& pixel, const CPoint2D& direction) const
 {
+    // Without this, NaN end points would reach SphereDistance, which answers
+    // half the earth's circumference for them.
+    if (!Converts() || !(VectorLengthSquared(direction) > 0.0)) return kNaN;
     CPoint2D unit;
     NormalizeVector(unit, direction);
     CGeoPos start;

@@ -80,7 +80,8 @@ public:
     // screen up (pixel -y): 0 when north is straight up, positive to the right.
     double GetNorthAngle(const CPoint2D& pixel) const;
     // Ground length in metres (sphere of GreatCircleDistance) of one pixel
-    // step along `direction` (any length) centred on the pixel.
+    // step along `direction` (any non-zero length) centred on the pixel; NaN
+    // for a zero direction.
     double GetPixelSizeInDirection(const CPoint2D& pixel, const CPoint2D& direction) const;
     // The largest of those lengths over the directions 150, 120, ..., 0 degrees.
     double GetMaxPixelSize(const CPoint2D& pixel) const;

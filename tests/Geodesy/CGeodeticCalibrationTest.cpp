@@ -99,6 +99,7 @@ TEST_F(CGeodeticCalibrationTest, NewAndResetCalibrationsAreEmpty)
     EXPECT_TRUE(std::isnan(position.longitude));
     EXPECT_TRUE(std::isnan(calibration.GetNorthAngle(CPoint2D{10, 10})));
     EXPECT_TRUE(std::isnan(calibration.GetMaxPixelSize(CPoint2D{10, 10})));
+    EXPECT_TRUE(std::isnan(calibration.GetPixelSizeInDirection(CPoint2D{10, 10}, CPoint2D{1, 0})));
 }
 
 TEST_F(CGeodeticCalibrationTest, TwoPointCalibration)
@@ -473,6 +474,8 @@ TEST_F(CGeodeticCalibrationTest, PixelSizes)
     EXPECT_NEAR(largest, down, 1e-12);
     EXPECT_GE(largest, across);
     EXPECT_GE(largest, calibration.GetPixelSizeInDirection(centre, CPoint2D{1.0, 1.0}));
+    // A direction of no length has no pixel step.
+    EXPECT_TRUE(std::isnan(calibration.GetPixelSizeInDirection(centre, CPoint2D{0.0, 0.0})));
 }
 
 TEST_F(CGeodeticCalibrationTest, CornersAndCentre)
