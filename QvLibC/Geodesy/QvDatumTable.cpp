@@ -159,6 +159,7 @@ const CDatum* CDatumTable::FindOrAddShiftDatum(const CGeoPos& position, const CG
 
 bool CDatumTable::IsKnownDatum(const CDatum* record)
 {
+    if (record == nullptr) return false;        // a calibration without a datum
     int32_t index = 0;
     if (FindBuiltInDatumIndex(record->code, index)) return true;
     CCriticalSectionLock guard(Lock());

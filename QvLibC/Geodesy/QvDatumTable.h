@@ -61,7 +61,8 @@ public:
     const CDatum* FindShiftDatum(const CGeoPos& position, const CGeoPos& offset) const;
 
     // Whether the record belongs to this table: a built-in code, or the
-    // address of one of its user-defined or position-shift records.
+    // address of one of its user-defined or position-shift records. False
+    // for null.
     bool IsKnownDatum(const CDatum* record);
 
     const CDatumList& UserDatums() const { return m_userDatums; }

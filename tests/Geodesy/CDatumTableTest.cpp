@@ -363,6 +363,7 @@ TEST_F(CDatumTableTest, IsKnownDatum)
     stranger.Set(DatumOrigin::User, "", "", "", "", 0, WGS84Ellipsoid, CDatumParameters{1, 2, 3, 0, 0, 0, 1},
                  CGeoPos{}, CGeoPos{});
     EXPECT_FALSE(m_table.IsKnownDatum(&stranger));
+    EXPECT_FALSE(m_table.IsKnownDatum(nullptr));
 }
 
 TEST_F(CDatumTableTest, ConcurrentFindOrAddGivesOneRecord)
