@@ -5,8 +5,11 @@
 set -euo pipefail
 
 build_packages=(g++ cmake ninja-build pkg-config)
-test_packages=(googletest libgtest-dev libgmock-dev libbenchmark-dev locales libproj-dev libgeographiclib-dev)
-run_packages=()
+# Text rendering and PNG files of the display layer (platform/).
+graphics_packages=(libfreetype-dev libfontconfig-dev libpng-dev fonts-dejavu-core)
+test_packages=(googletest libgtest-dev libgmock-dev libbenchmark-dev locales libproj-dev libgeographiclib-dev
+               "${graphics_packages[@]}")
+run_packages=("${graphics_packages[@]}")
 
 case "${1:-test}" in
     test) wanted=("${build_packages[@]}" "${test_packages[@]}") ;;
