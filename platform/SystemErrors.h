@@ -19,6 +19,7 @@ constexpr SystemError kErrorTooManyOpenFiles = 4;
 constexpr SystemError kErrorAccessDenied = 5;
 constexpr SystemError kErrorInvalidHandle = 6;
 constexpr SystemError kErrorNotEnoughMemory = 8;
+constexpr SystemError kErrorBadFormat = 11;        // a file whose contents cannot be decoded
 constexpr SystemError kErrorNotSameDevice = 17;
 constexpr SystemError kErrorNoMoreFiles = 18;
 constexpr SystemError kErrorWriteProtect = 19;

@@ -1,0 +1,387 @@
+// Fonts.cpp: face names through fontconfig, glyphs through FreeType.
+//
+// Sections: the FreeType library and fontconfig; choosing a face file;
+// sizing by the device's height rule; glyph rendering; the Font object.
+#include "platform/Fonts.h"
+
+#include "platform/Log.h"
+
+#include <fontconfig/fontconfig.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_SYNTHESIS_H
+#include FT_TRUETYPE_TABLES_H
+
+#include <algorithm>
+#include <cmath>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <unordered_map>
+
+namespace platform {
+namespace {
+
+constexpr int32_t kStockCellHeight = 16;
+constexpr const char* kFallbackFamily = "DejaVu Sans";
+// Where Debian's fonts-dejavu-core puts it, for a fontconfig that finds nothing.
+constexpr const char* kFallbackFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+constexpr int32_t kBoldThreshold = 600;
+constexpr FT_Int32 kLoadFlags = FT_LOAD_DEFAULT | FT_LOAD_TARGET_LIGHT | FT_LOAD_NO_BITMAP;
+
+// ---- the FreeType library and fontconfig -----------------------------------
+
+// One FreeType library and one fontconfig configuration for the process.
+// FreeType wants face creation and destruction serialised per library;
+// fontconfig matching shares the same lock.
+struct FontEngine {
+    FT_Library library = nullptr;
+    FcConfig* config = nullptr;
+    std::mutex lock;
+
+    FontEngine()
+    {
+        if (FT_Init_FreeType(&library) != 0) {
+            library = nullptr;
+            Log(LogLevel::Error, "FreeType: the library cannot be initialised");
+        }
+        config = FcInitLoadConfigAndFonts();
+        if (config == nullptr) Log(LogLevel::Warning, "fontconfig: no configuration; using the fallback font file");
+    }
+    ~FontEngine()
+    {
+        if (config != nullptr) FcConfigDestroy(config);
+        if (library != nullptr) FT_Done_FreeType(library);
+    }
+};
+
+FontEngine& Engine()
+{
+    static FontEngine engine;
+    return engine;
+}
+
+std::string Utf16ToUtf8(const std::u16string& text)
+{
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        char32_t c = text[i];
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
+            c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
+            ++i;
+        } else if (c >= 0xD800 && c <= 0xDFFF) {
+            c = 0xFFFD;
+        }
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+        } else if (c < 0x800) {
+            out += static_cast<char>(0xC0 | (c >> 6));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            out += static_cast<char>(0xE0 | (c >> 12));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            out += static_cast<char>(0xF0 | (c >> 18));
+            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    return out;
+}
+
+// ---- choosing a face file --------------------------------------------------
+
+struct FaceChoice {
+    std::string file;
+    int index = 0;
+    std::string family;
+    bool isBold = false;             // the file itself is bold
+    bool isSlanted = false;          // the file itself is italic or oblique
+};
+
+// fontconfig's nearest scalable font for a family (empty: the default sans).
+// Call with the engine's lock held.
+std::optional<FaceChoice> MatchFace(FcConfig* config, const std::string& family, int32_t weight, bool italic)
+{
+    if (config == nullptr) return std::nullopt;
+    FcPattern* pattern = FcPatternCreate();
+    if (pattern == nullptr) return std::nullopt;
+    if (!family.empty())
+        FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
+    FcPatternAddInteger(pattern, FC_WEIGHT, FcWeightFromOpenType(weight));
+    FcPatternAddInteger(pattern, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+    FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
+    FcConfigSubstitute(config, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result = FcResultNoMatch;
+    FcPattern* match = FcFontMatch(config, pattern, &result);
+    FcPatternDestroy(pattern);
+    if (match == nullptr) return std::nullopt;
+
+    std::optional<FaceChoice> choice;
+    FcChar8* file = nullptr;
+    if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch && file != nullptr) {
+        choice.emplace();
+        choice->file = reinterpret_cast<const char*>(file);
+        FcPatternGetInteger(match, FC_INDEX, 0, &choice->index);
+        FcChar8* matchedFamily = nullptr;
+        if (FcPatternGetString(match, FC_FAMILY, 0, &matchedFamily) == FcResultMatch && matchedFamily != nullptr)
+            choice->family = reinterpret_cast<const char*>(matchedFamily);
+        int matchedWeight = FC_WEIGHT_REGULAR;
+        FcPatternGetInteger(match, FC_WEIGHT, 0, &matchedWeight);
+        choice->isBold = matchedWeight >= FC_WEIGHT_DEMIBOLD;
+        int matchedSlant = FC_SLANT_ROMAN;
+        FcPatternGetInteger(match, FC_SLANT, 0, &matchedSlant);
+        choice->isSlanted = matchedSlant != FC_SLANT_ROMAN;
+    }
+    FcPatternDestroy(match);
+    return choice;
+}
+
+// Opens a scalable face; null when FreeType cannot. Lock held.
+FT_Face OpenFace(FT_Library library, const FaceChoice& choice)
+{
+    if (library == nullptr) return nullptr;
+    FT_Face face = nullptr;
+    if (FT_New_Face(library, choice.file.c_str(), choice.index, &face) != 0) return nullptr;
+    if (!FT_IS_SCALABLE(face) || face->units_per_EM == 0) {
+        FT_Done_Face(face);
+        return nullptr;
+    }
+    return face;
+}
+
+// The requested family, then DejaVu Sans through fontconfig, then DejaVu
+// Sans from its Debian path. Lock held.
+FT_Face OpenBestFace(const std::string& family, int32_t weight, bool italic, FaceChoice& chosen)
+{
+    FontEngine& engine = Engine();
+    const std::string candidates[] = {family, kFallbackFamily};
+    for (const std::string& name : candidates) {
+        if (std::optional<FaceChoice> choice = MatchFace(engine.config, name, weight, italic)) {
+            if (FT_Face face = OpenFace(engine.library, *choice)) {
+                chosen = *choice;
+                return face;
+            }
+            Log(LogLevel::Warning, "font file cannot be opened: " + choice->file);
+        }
+    }
+    FaceChoice last{kFallbackFile, 0, kFallbackFamily, false, false};
+    if (FT_Face face = OpenFace(engine.library, last)) {
+        chosen = last;
+        return face;
+    }
+    Log(LogLevel::Error, std::string("no font can be opened, not even ") + kFallbackFile);
+    return nullptr;
+}
+
+// ---- sizing by the device's height rule --------------------------------------
+
+// Font units of the cell: the Windows ascent and descent when the font has
+// them, else the font's own.
+struct CellUnits {
+    double ascent = 0.0;
+    double descent = 0.0;
+};
+
+CellUnits CellUnitsOf(FT_Face face)
+{
+    const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
+    if (os2 != nullptr && os2->version != 0xFFFF && os2->usWinAscent + os2->usWinDescent > 0)
+        return CellUnits{static_cast<double>(os2->usWinAscent), static_cast<double>(os2->usWinDescent)};
+    const double ascent = face->ascender;
+    const double descent = -static_cast<double>(face->descender);
+    if (ascent + descent > 0) return CellUnits{ascent, descent};
+    return CellUnits{face->units_per_EM * 0.8, face->units_per_EM * 0.2};
+}
+
+int32_t RoundToPixels(double v)
+{
+    return static_cast<int32_t>(std::lround(v));
+}
+
+} // namespace
+
+// ---- the Font object ---------------------------------------------------------
+
+struct Font::Impl {
+    LogicalFont record;
+    TextMetrics metrics;
+    FaceChoice choice;
+    FT_Face face = nullptr;
+    double emPixels = 0.0;
+    double pixelsPerUnit = 0.0;
+    bool synthesiseBold = false;
+    bool synthesiseItalic = false;
+    int32_t underlineOffset = 1;
+    int32_t underlineThickness = 1;
+    int32_t strikeOutOffset = 0;
+    int32_t strikeOutThickness = 1;
+    // DejaVu Sans at the same em size for characters `face` lacks; opened
+    // on first need, and not at all when `face` is DejaVu Sans itself.
+    FT_Face fallback = nullptr;
+    bool fallbackTried = false;
+    mutable std::mutex cacheLock;
+    mutable std::unordered_map<char32_t, GlyphImage> glyphs;
+
+    ~Impl()
+    {
+        std::lock_guard<std::mutex> guard(Engine().lock);
+        if (fallback != nullptr) FT_Done_Face(fallback);
+        if (face != nullptr) FT_Done_Face(face);
+    }
+
+    bool SetSize(FT_Face f) const
+    {
+        const auto size26Dot6 = static_cast<FT_F26Dot6>(std::lround(emPixels * 64.0));
+        return FT_Set_Char_Size(f, 0, std::max<FT_F26Dot6>(size26Dot6, 1), 72, 72) == 0;
+    }
+
+    FT_Face FallbackFace()
+    {
+        if (fallbackTried) return fallback;
+        fallbackTried = true;
+        if (choice.family == kFallbackFamily) return nullptr;
+        std::lock_guard<std::mutex> guard(Engine().lock);
+        FaceChoice fallbackChoice;
+        FT_Face f = OpenBestFace(kFallbackFamily, metrics.weight, record.italic, fallbackChoice);
+        if (f != nullptr && !SetSize(f)) {
+            FT_Done_Face(f);
+            f = nullptr;
+        }
+        fallback = f;
+        return fallback;
+    }
+
+    GlyphImage Render(char32_t codePoint)
+    {
+        GlyphImage image;
+        if (codePoint < 0x20 || (codePoint >= 0x7F && codePoint <= 0x9F)) return image;
+        FT_Face use = face;
+        FT_UInt index = FT_Get_Char_Index(face, codePoint);
+        if (index == 0) {
+            if (FT_Face f = FallbackFace()) {
+                if (FT_UInt fallbackIndex = FT_Get_Char_Index(f, codePoint); fallbackIndex != 0) {
+                    use = f;
+                    index = fallbackIndex;
+                }
+            }
+        }
+        if (FT_Load_Glyph(use, index, kLoadFlags) != 0) return image;
+        FT_GlyphSlot slot = use->glyph;
+        if (synthesiseBold) FT_GlyphSlot_Embolden(slot);
+        if (synthesiseItalic) FT_GlyphSlot_Oblique(slot);
+        if (FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) != 0) return image;
+        image.advance = static_cast<int32_t>((slot->advance.x + 32) >> 6);
+        const FT_Bitmap& bitmap = slot->bitmap;
+        if (bitmap.pixel_mode != FT_PIXEL_MODE_GRAY) return image;
+        image.left = slot->bitmap_left;
+        image.top = slot->bitmap_top;
+        image.width = static_cast<int32_t>(bitmap.width);
+        image.height = static_cast<int32_t>(bitmap.rows);
+        image.coverage.resize(static_cast<std::size_t>(image.width) * image.height);
+        const int levels = std::max<int>(bitmap.num_grays - 1, 1);
+        for (int32_t y = 0; y < image.height; ++y) {
+            const unsigned char* row = bitmap.buffer + static_cast<std::ptrdiff_t>(y) * bitmap.pitch;
+            for (int32_t x = 0; x < image.width; ++x)
+                image.coverage[static_cast<std::size_t>(y) * image.width + x] =
+                    static_cast<uint8_t>(row[x] * 255 / levels);
+        }
+        return image;
+    }
+};
+
+Font::Font(std::unique_ptr<Impl> impl) : m_impl(std::move(impl)) {}
+Font::~Font() = default;
+
+const LogicalFont& Font::Record() const { return m_impl->record; }
+const TextMetrics& Font::Metrics() const { return m_impl->metrics; }
+const std::string& Font::FamilyName() const { return m_impl->choice.family; }
+const std::string& Font::FaceFile() const { return m_impl->choice.file; }
+int32_t Font::UnderlineOffset() const { return m_impl->underlineOffset; }
+int32_t Font::UnderlineThickness() const { return m_impl->underlineThickness; }
+int32_t Font::StrikeOutOffset() const { return m_impl->strikeOutOffset; }
+int32_t Font::StrikeOutThickness() const { return m_impl->strikeOutThickness; }
+
+const GlyphImage& Font::Glyph(char32_t codePoint) const
+{
+    std::lock_guard<std::mutex> guard(m_impl->cacheLock);
+    auto found = m_impl->glyphs.find(codePoint);
+    if (found != m_impl->glyphs.end()) return found->second;
+    return m_impl->glyphs.emplace(codePoint, m_impl->Render(codePoint)).first->second;
+}
+
+std::unique_ptr<Font> CreateFontFromRecord(const LogicalFont& record)
+{
+    if (record.height > kMaxFontCellHeight || record.height < -kMaxFontCellHeight) return nullptr;
+    auto impl = std::make_unique<Font::Impl>();
+    impl->record = record;
+    if (impl->record.faceName.size() > kMaxFaceNameUnits) impl->record.faceName.resize(kMaxFaceNameUnits);
+    const int32_t weight = record.weight <= 0 ? kFontWeightNormal : std::min(record.weight, 1000);
+    {
+        std::lock_guard<std::mutex> guard(Engine().lock);
+        impl->face = OpenBestFace(Utf16ToUtf8(impl->record.faceName), weight, record.italic, impl->choice);
+    }
+    if (impl->face == nullptr) return nullptr;
+    FT_Face face = impl->face;
+
+    const CellUnits cell = CellUnitsOf(face);
+    const double cellUnits = cell.ascent + cell.descent;
+    int32_t cellPixels = record.height > 0 ? record.height : kStockCellHeight;
+    if (record.height < 0) {
+        impl->emPixels = -record.height;
+        impl->pixelsPerUnit = impl->emPixels / face->units_per_EM;
+        cellPixels = std::max(1, RoundToPixels(cellUnits * impl->pixelsPerUnit));
+    } else {
+        impl->pixelsPerUnit = cellPixels / cellUnits;
+        impl->emPixels = face->units_per_EM * impl->pixelsPerUnit;
+    }
+    if (!impl->SetSize(face)) return nullptr;
+
+    const double scale = impl->pixelsPerUnit;
+    TextMetrics& m = impl->metrics;
+    m.height = cellPixels;
+    m.ascent = std::clamp(RoundToPixels(cell.ascent * scale), 0, cellPixels);
+    m.descent = cellPixels - m.ascent;
+    m.internalLeading = std::max(0, cellPixels - RoundToPixels(impl->emPixels));
+    const double lineUnits = static_cast<double>(face->height);     // ascender - descender + line gap
+    m.externalLeading = std::max(0, RoundToPixels((lineUnits - cellUnits) * scale));
+    const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
+    m.averageCharWidth = os2 != nullptr && os2->xAvgCharWidth > 0
+                             ? RoundToPixels(os2->xAvgCharWidth * scale)
+                             : RoundToPixels(face->max_advance_width * scale / 2.0);
+    m.maxCharWidth = RoundToPixels(face->max_advance_width * scale);
+    const bool bold = weight >= kBoldThreshold;
+    m.weight = bold ? kFontWeightBold : kFontWeightNormal;
+    m.italic = record.italic;
+    m.underlined = record.underline;
+    m.struckOut = record.strikeOut;
+    impl->synthesiseBold = bold && !impl->choice.isBold;
+    impl->synthesiseItalic = record.italic && !impl->choice.isSlanted;
+
+    impl->underlineOffset = std::max(1, RoundToPixels(-face->underline_position * scale));
+    impl->underlineThickness = std::max(1, RoundToPixels(face->underline_thickness * scale));
+    if (os2 != nullptr && os2->yStrikeoutSize > 0) {
+        impl->strikeOutOffset = -RoundToPixels(os2->yStrikeoutPosition * scale);
+        impl->strikeOutThickness = std::max(1, RoundToPixels(os2->yStrikeoutSize * scale));
+    } else {
+        impl->strikeOutOffset = -m.ascent / 3;
+        impl->strikeOutThickness = impl->underlineThickness;
+    }
+    return std::unique_ptr<Font>(new Font(std::move(impl)));
+}
+
+Font* StockFont()
+{
+    static const std::unique_ptr<Font> stock = [] {
+        LogicalFont record;
+        record.height = kStockCellHeight;
+        record.faceName = u"Tahoma";
+        return CreateFontFromRecord(record);
+    }();
+    return stock.get();
+}
+
+} // namespace platform
