@@ -38,11 +38,15 @@ constexpr uint32_t MapChannels(uint32_t dst, uint32_t src, uint32_t keepAlphaFro
 }
 
 // dst x (255 - a) + src x a, shifted by 8: the alpha blend of weight a (0..255).
+// Red and blue share one multiplication: each channel's sum is at most
+// 255 x 255 < 2^16, so the two 16-bit lanes never carry into each other and
+// the result is that of three separate channels.
 constexpr uint32_t BlendByAlpha(uint32_t dst, uint32_t src, uint32_t a)
 {
-    return MapChannels(dst, src, dst, [a](uint32_t d, uint32_t s) {
-        return (d * (255u - a) + s * a) >> 8;
-    });
+    const uint32_t na = 255u - a;
+    const uint32_t redBlue = (((dst & 0x00FF00FFu) * na + (src & 0x00FF00FFu) * a) >> 8) & 0x00FF00FFu;
+    const uint32_t green = (((dst & 0x0000FF00u) * na + (src & 0x0000FF00u) * a) >> 8) & 0x0000FF00u;
+    return (dst & kAlphaMask) | redBlue | green;
 }
 
 // dst x (65025 - w) + src x w, shifted by 16: weight w = k x alpha (0..65025).

@@ -163,3 +163,31 @@ TEST(RowFunctions, RunsMixDifferentPixels)
 }
 
 } // namespace
+
+namespace {
+
+// The alpha blend shares one multiplication between red and blue; every
+// alpha and every channel value must still give the per-channel formula
+// (d x (255 - a) + s x a) >> 8.
+TEST(RowFunctions, AlphaBlendIsExactPerChannel)
+{
+    for (uint32_t a = 0; a < 256; ++a) {
+        for (uint32_t d = 0; d < 256; d += 5) {
+            for (uint32_t s = 0; s < 256; s += 3) {
+                const uint32_t target0 = 0x5A000000u | (d << 16) | ((255 - d) << 8) | (d ^ 0x55);
+                const uint32_t source = (a << 24) | (s << 16) | ((s * 7) & 0xFF) << 8 | (255 - s);
+                uint32_t target = target0;
+                RowFunctions.BlendRowAlpha(&target, &source, 1);
+                uint32_t expected = 0x5A000000u;
+                for (uint32_t shift = 0; shift < 24; shift += 8) {
+                    const uint32_t dc = (target0 >> shift) & 0xFF;
+                    const uint32_t sc = (source >> shift) & 0xFF;
+                    expected |= ((dc * (255 - a) + sc * a) >> 8) << shift;
+                }
+                ASSERT_EQ(target, expected) << "a " << a << " d " << d << " s " << s;
+            }
+        }
+    }
+}
+
+} // namespace
