@@ -5,6 +5,7 @@
 #include "platform/Fonts.h"
 
 #include "platform/Log.h"
+#include "platform/Utf16.h"
 
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
@@ -59,36 +60,6 @@ FontEngine& Engine()
 {
     static FontEngine engine;
     return engine;
-}
-
-std::string Utf16ToUtf8(const std::u16string& text)
-{
-    std::string out;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        char32_t c = text[i];
-        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
-            c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
-            ++i;
-        } else if (c >= 0xD800 && c <= 0xDFFF) {
-            c = 0xFFFD;
-        }
-        if (c < 0x80) {
-            out += static_cast<char>(c);
-        } else if (c < 0x800) {
-            out += static_cast<char>(0xC0 | (c >> 6));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            out += static_cast<char>(0xE0 | (c >> 12));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | (c >> 18));
-            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        }
-    }
-    return out;
 }
 
 // ---- choosing a face file --------------------------------------------------
@@ -322,7 +293,7 @@ std::unique_ptr<Font> CreateFontFromRecord(const LogicalFont& record)
     const int32_t weight = record.weight <= 0 ? kFontWeightNormal : std::min(record.weight, 1000);
     {
         std::lock_guard<std::mutex> guard(Engine().lock);
-        impl->face = OpenBestFace(Utf16ToUtf8(impl->record.faceName), weight, record.italic, impl->choice);
+        impl->face = OpenBestFace(EncodeUtf8(DecodeUtf16(impl->record.faceName)), weight, record.italic, impl->choice);
     }
     if (impl->face == nullptr) return nullptr;
     FT_Face face = impl->face;

@@ -8,6 +8,7 @@
 #include "platform/DeviceContext.h"
 #include "platform/Surface.h"
 #include "platform/SurfacePixels.h"
+#include "platform/Utf16.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -21,7 +22,6 @@ namespace {
 
 using surface_pixels::WordFromColourRef;
 
-constexpr char32_t kReplacement = 0xFFFD;
 constexpr char32_t kPrefix = u'&';
 constexpr char32_t kSpace = u' ';
 constexpr char32_t kCarriageReturn = u'\r';
@@ -35,25 +35,6 @@ struct PreparedText {
     std::u32string chars;
     std::vector<bool> underlined;
 };
-
-std::u32string DecodeUtf16(std::u16string_view text)
-{
-    std::u32string out;
-    out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char16_t unit = text[i];
-        if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
-            text[i + 1] <= 0xDFFF) {
-            out += static_cast<char32_t>(0x10000 + ((unit - 0xD800) << 10) + (text[i + 1] - 0xDC00));
-            ++i;
-        } else if (unit >= 0xD800 && unit <= 0xDFFF) {
-            out += kReplacement;
-        } else {
-            out += unit;
-        }
-    }
-    return out;
-}
 
 PreparedText Prepare(std::u16string_view text, bool prefixes)
 {

@@ -8,6 +8,7 @@
 
 #include "QvLibC/Base/QvException.h"
 #include "QvLibC/Graphics/QvRowFunctions.h"
+#include "tests/support/ExceptionMessage.h"
 #include "tests/support/ScopedLocaleSettings.h"
 
 #include <gtest/gtest.h>
@@ -31,16 +32,6 @@ void FillNamed(CBmp32& bmp)
 {
     for (int32_t y = 0; y < bmp.Height(); ++y)
         for (int32_t x = 0; x < bmp.Width(); ++x) bmp.Row(y)[x] = Named(x, y);
-}
-
-std::string MessageOf(const std::function<void()>& action)
-{
-    try {
-        action();
-    } catch (const CException& e) {
-        return std::string(e.Message().View());
-    }
-    return "(no exception)";
 }
 
 bool AllUntouched(const CBmp32& bmp)
@@ -210,7 +201,7 @@ TEST(CBmp32Draw, FailureNamesSizesAndRectangles)
     RowFunctions.CopyRow = &ThrowingCopyRow;
     CBmp32 source(2, 3);
     CBmp32 destination(4, 5);
-    const std::string message = MessageOf([&] {
+    const std::string message = ExceptionMessageOf([&] {
         source.Draw(destination, CRectD{0.25, -0.5, 2.25, 2.5}, CRectD{-0.5, -0.5, 1.5, 2.5}, bmBlendNone, 0);
     });
     RowFunctions = saved;
@@ -292,23 +283,18 @@ TEST(CBmp32DrawTransform, UnavailableModesThrowBeforeAnyPixel)
         SCOPED_TRACE(row.message);
         CBmp32 destination(8, 8);
         destination.Fill(kUntouched);
-        EXPECT_EQ(MessageOf([&] {
-                      source.DrawTransform(destination, CRectI{0, 0, 4, 4}, {-0.5, -0.5}, {3.5, -0.5}, {3.5, 3.5},
-                                           {-0.5, 3.5}, row.mode, 0);
-                  }),
-                  row.message);
+        // Source rectangle and the quadrilateral's top-left corner (a 4 x 4 square).
+        const auto draw = [&](const CRectI& sourceRect, double left, double top) {
+            return ExceptionMessageOf([&] {
+                source.DrawTransform(destination, sourceRect, {left, top}, {left + 4, top}, {left + 4, top + 4},
+                                     {left, top + 4}, row.mode, 0);
+            });
+        };
+        EXPECT_EQ(draw(CRectI{0, 0, 4, 4}, -0.5, -0.5), row.message);
         EXPECT_TRUE(AllUntouched(destination));
         // Clipped away first: no exception.
-        EXPECT_EQ(MessageOf([&] {
-                      source.DrawTransform(destination, CRectI{0, 0, 4, 4}, {20, 20}, {24, 20}, {24, 24}, {20, 24},
-                                           row.mode, 0);
-                  }),
-                  "(no exception)");
-        EXPECT_EQ(MessageOf([&] {
-                      source.DrawTransform(destination, CRectI{10, 10, 14, 14}, {-0.5, -0.5}, {3.5, -0.5},
-                                           {3.5, 3.5}, {-0.5, 3.5}, row.mode, 0);
-                  }),
-                  "(no exception)");
+        EXPECT_EQ(draw(CRectI{0, 0, 4, 4}, 20.0, 20.0), "(no exception)");
+        EXPECT_EQ(draw(CRectI{10, 10, 14, 14}, -0.5, -0.5), "(no exception)");
     }
 }
 

@@ -6,7 +6,9 @@
 #include "QvLibC/Base/QvException.h"
 #include "QvLibC/Graphics/QvPixelFormat.h"
 #include "platform/TextDrawing.h"
+#include "tests/support/ExceptionMessage.h"
 #include "tests/support/ScopedHeapRefusal.h"
+#include "tests/support/TestSurface.h"
 
 #include <gtest/gtest.h>
 
@@ -43,16 +45,6 @@ private:
     bool m_answer;
     CBitmapLowMemoryCallback m_previous;
 };
-
-std::string MessageOf(const std::function<void()>& action)
-{
-    try {
-        action();
-    } catch (const CException& e) {
-        return std::string(e.Message().View());
-    }
-    return "(no exception)";
-}
 
 TEST(CBmp32, ZeroByZeroHasNothing)
 {
@@ -153,7 +145,7 @@ TEST(CBmp32, FailedSectionLeavesAnEmptyBitmap)
         bmp.Fill(0xFFFFFFFFu);
         {
             ScopedHeapRefusal refusal(1);
-            EXPECT_EQ(MessageOf([&] { bmp.SetSize(16, 16); }), "CBmp::SetSize: can't allocate DIB handle");
+            EXPECT_EQ(ExceptionMessageOf([&] { bmp.SetSize(16, 16); }), "CBmp::SetSize: can't allocate DIB handle");
         }
         if (callback) {
             EXPECT_EQ(callback->calls, row.expectedCalls);
@@ -176,7 +168,7 @@ TEST(CBmp32, FailedSectionLeavesAnEmptyBitmap)
 TEST(CBmp32, NegativeSizeThrowsAndChangesNothing)
 {
     CBmp32 bmp(3, 3);
-    EXPECT_EQ(MessageOf([&] { bmp.SetSize(-1, 3); }), "CBmp::SetSize: negative size");
+    EXPECT_EQ(ExceptionMessageOf([&] { bmp.SetSize(-1, 3); }), "CBmp::SetSize: negative size");
     EXPECT_EQ(bmp.Width(), 3);
     EXPECT_TRUE(bmp.HasRowTable());
 }
@@ -293,9 +285,9 @@ TEST(CBmp, InitBitmapInfoByFormat)
         SCOPED_TRACE(format);
         CFormatBmp bmp(format);
         platform::BitmapInfo info;
-        EXPECT_EQ(MessageOf([&] { bmp.InitBitmapInfo(info, 3, 2); }),
+        EXPECT_EQ(ExceptionMessageOf([&] { bmp.InitBitmapInfo(info, 3, 2); }),
                   "CBmp::InitBitmapInfo: unsupported pixel format");
-        EXPECT_EQ(MessageOf([&] { bmp.SetSize(3, 2); }), "CBmp::InitBitmapInfo: unsupported pixel format");
+        EXPECT_EQ(ExceptionMessageOf([&] { bmp.SetSize(3, 2); }), "CBmp::InitBitmapInfo: unsupported pixel format");
         EXPECT_EQ(bmp.Width(), 0);
     }
 }
@@ -317,7 +309,7 @@ TEST(CBmp, ContextsArePairedAndCounted)
     EXPECT_EQ(bmp.DCCount(), 0);
 
     CBmp32 empty(0, 0);
-    EXPECT_EQ(MessageOf([&] { empty.DCCreate(); }), "CBmp::DCCreate: can't select HBITMAP into DC");
+    EXPECT_EQ(ExceptionMessageOf([&] { empty.DCCreate(); }), "CBmp::DCCreate: can't select HBITMAP into DC");
     EXPECT_EQ(empty.DCCount(), 0);
 }
 
@@ -336,24 +328,6 @@ TEST(CBmp, ContextDrawingClearsAlphaThatGetAlphaRestores)
     EXPECT_EQ(bmp.Row(0)[0], 0xFF202020u);
 }
 
-// A 32-bit target surface with its context, for the copies.
-struct TargetSurface {
-    TargetSurface(int32_t width, int32_t height)
-    {
-        platform::BitmapInfo info;
-        info.header.width = width;
-        info.header.height = -height;
-        info.header.bitCount = 32;
-        surface = platform::CreateDibSection(info);
-        dc = platform::CreateMemoryDeviceContext();
-        platform::Surface* previous = nullptr;
-        dc->SelectSurface(surface.get(), previous);
-    }
-    uint32_t Pixel(int32_t x, int32_t y) const { return reinterpret_cast<const uint32_t*>(surface->Row(y))[x]; }
-    std::unique_ptr<platform::Surface> surface;
-    std::unique_ptr<platform::DeviceContext> dc;
-};
-
 TEST(CBmp, BlitsWithOwnOrTemporaryContext)
 {
     for (KeepDC keep : {KeepDC::No, KeepDC::Yes}) {
@@ -361,7 +335,7 @@ TEST(CBmp, BlitsWithOwnOrTemporaryContext)
         CBmp32 bmp(3, 2, keep);
         for (int32_t y = 0; y < 2; ++y)
             for (int32_t x = 0; x < 3; ++x) bmp.Row(y)[x] = 0xFF000000u | static_cast<uint32_t>(16 * y + x);
-        TargetSurface target(8, 8);
+        TestSurface target(8, 8);
         EXPECT_TRUE(bmp.BlitToDC(*target.dc, 4, 5, 1, 0, 2, 2));
         EXPECT_EQ(target.Pixel(4, 5), 0xFF000001u);
         EXPECT_EQ(target.Pixel(5, 6), 0xFF000012u);
@@ -374,7 +348,7 @@ TEST(CBmp, BlitsWithOwnOrTemporaryContext)
             for (int32_t x = 0; x < 6; ++x) EXPECT_EQ(target.Pixel(x, y), bmp.Row(y / 2)[x / 2]) << x << "," << y;
     }
     CBmp32 empty(0, 0);
-    TargetSurface target(2, 2);
+    TestSurface target(2, 2);
     EXPECT_FALSE(empty.BlitToDC(*target.dc, 0, 0, 0, 0, 1, 1));
 }
 

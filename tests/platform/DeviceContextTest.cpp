@@ -3,6 +3,7 @@
 #include "platform/DeviceContext.h"
 
 #include "platform/Surface.h"
+#include "tests/support/TestSurface.h"
 
 #include <gtest/gtest.h>
 
@@ -22,23 +23,12 @@ constexpr uint32_t kRedWord = 0x00FF0000u;     // as drawn into a 32-bit surface
 constexpr uint32_t kBlueWord = 0x000000FFu;
 constexpr uint32_t kBackground = 0xFF808080u;  // opaque grey, as the rasteriser leaves it
 
-// A 32-bit top-down surface with a device context, filled with kBackground.
-struct Canvas {
-    explicit Canvas(int32_t width, int32_t height, uint16_t bitCount = 32)
+// A top-down surface with a device context; 32-bit ones start kBackground.
+struct Canvas : TestSurface {
+    explicit Canvas(int32_t width, int32_t height, uint16_t bitCount = 32) : TestSurface(width, height, bitCount)
     {
-        platform::BitmapInfo info;
-        info.header.width = width;
-        info.header.height = -height;
-        info.header.bitCount = bitCount;
-        surface = platform::CreateDibSection(info);
-        dc = platform::CreateMemoryDeviceContext();
-        platform::Surface* previous = nullptr;
-        EXPECT_TRUE(dc->SelectSurface(surface.get(), previous));
-        if (bitCount == 32)
-            for (int32_t y = 0; y < height; ++y)
-                for (int32_t x = 0; x < width; ++x) Pixel(x, y) = kBackground;
+        if (bitCount == 32) FillWords(kBackground);
     }
-    uint32_t& Pixel(int32_t x, int32_t y) { return reinterpret_cast<uint32_t*>(surface->Row(y))[x]; }
     // One character a pixel: '.' background, 'R' red, 'B' blue, '?' other.
     std::string Picture()
     {
@@ -52,8 +42,6 @@ struct Canvas {
         }
         return out;
     }
-    std::unique_ptr<platform::Surface> surface;
-    std::unique_ptr<DeviceContext> dc;
 };
 
 TEST(DeviceContext, SurfaceBelongsToOneContextAtATime)

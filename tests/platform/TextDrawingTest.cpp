@@ -6,6 +6,7 @@
 
 #include "platform/DeviceContext.h"
 #include "platform/Surface.h"
+#include "tests/support/TestSurface.h"
 
 #include <gtest/gtest.h>
 
@@ -17,17 +18,9 @@ using platform::PixelRect;
 
 constexpr uint32_t kBackground = 0xFFFFFFFFu;     // opaque white
 
-struct TextCanvas {
-    TextCanvas(int32_t width, int32_t height)
+struct TextCanvas : TestSurface {
+    TextCanvas(int32_t width, int32_t height) : TestSurface(width, height)
     {
-        platform::BitmapInfo info;
-        info.header.width = width;
-        info.header.height = -height;
-        info.header.bitCount = 32;
-        surface = platform::CreateDibSection(info);
-        dc = platform::CreateMemoryDeviceContext();
-        platform::Surface* previous = nullptr;
-        EXPECT_TRUE(dc->SelectSurface(surface.get(), previous));
         platform::LogicalFont record;
         record.faceName = u"DejaVu Sans";
         record.height = 16;
@@ -36,12 +29,7 @@ struct TextCanvas {
         dc->SetBackgroundMode(platform::BackgroundMode::Transparent);
         Clear();
     }
-    void Clear()
-    {
-        for (int32_t y = 0; y < surface->Height(); ++y)
-            for (int32_t x = 0; x < surface->Width(); ++x) Pixel(x, y) = kBackground;
-    }
-    uint32_t& Pixel(int32_t x, int32_t y) { return reinterpret_cast<uint32_t*>(surface->Row(y))[x]; }
+    void Clear() { FillWords(kBackground); }
     // Box of all changed pixels, empty when none changed.
     PixelRect Ink()
     {
@@ -64,8 +52,6 @@ struct TextCanvas {
     }
     int32_t LineHeight() const { return font->Metrics().height; }
 
-    std::unique_ptr<platform::Surface> surface;
-    std::unique_ptr<platform::DeviceContext> dc;
     std::unique_ptr<platform::Font> font;
 };
 
