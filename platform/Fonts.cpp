@@ -6,6 +6,7 @@
 
 #include "platform/Log.h"
 #include "platform/Utf16.h"
+#include "platform/Utf8.h"
 
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
@@ -60,6 +61,13 @@ FontEngine& Engine()
 {
     static FontEngine engine;
     return engine;
+}
+
+std::string FaceNameUtf8(const std::u16string& faceName)
+{
+    std::string utf8;
+    for (const char32_t c : DecodeUtf16(faceName)) AppendUtf8(utf8, c);
+    return utf8;
 }
 
 // ---- choosing a face file --------------------------------------------------
@@ -293,7 +301,7 @@ std::unique_ptr<Font> CreateFontFromRecord(const LogicalFont& record)
     const int32_t weight = record.weight <= 0 ? kFontWeightNormal : std::min(record.weight, 1000);
     {
         std::lock_guard<std::mutex> guard(Engine().lock);
-        impl->face = OpenBestFace(EncodeUtf8(DecodeUtf16(impl->record.faceName)), weight, record.italic, impl->choice);
+        impl->face = OpenBestFace(FaceNameUtf8(impl->record.faceName), weight, record.italic, impl->choice);
     }
     if (impl->face == nullptr) return nullptr;
     FT_Face face = impl->face;

@@ -1,6 +1,6 @@
-// Utf16.h: UTF-16 to code points and UTF-8, for the platform layer's own
-// text paths (font names, text layout). A surrogate pair makes one code
-// point; a lone surrogate becomes U+FFFD.
+// Utf16.h: UTF-16 to code points, for the platform layer's own text paths
+// (font names, text layout; Utf8.h encodes code points onward). A surrogate
+// pair makes one code point; a lone surrogate becomes U+FFFD.
 #pragma once
 
 #include <string>
@@ -23,29 +23,6 @@ inline std::u32string DecodeUtf16(std::u16string_view text)
             out += kReplacement;
         } else {
             out += unit;
-        }
-    }
-    return out;
-}
-
-inline std::string EncodeUtf8(std::u32string_view codePoints)
-{
-    std::string out;
-    for (const char32_t c : codePoints) {
-        if (c < 0x80) {
-            out += static_cast<char>(c);
-        } else if (c < 0x800) {
-            out += static_cast<char>(0xC0 | (c >> 6));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            out += static_cast<char>(0xE0 | (c >> 12));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | (c >> 18));
-            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
         }
     }
     return out;
