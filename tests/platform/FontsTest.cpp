@@ -2,6 +2,7 @@
 #include "platform/Fonts.h"
 
 #include "platform/CodePage.h"
+#include "platform/DeviceProfile.h"
 
 #include <gtest/gtest.h>
 
@@ -54,6 +55,18 @@ TEST(Fonts, CellHeightsFollowTheScreenResolution)
             EXPECT_GE(h.height, row.cell / 2);
         }
     }
+}
+
+TEST(Fonts, DefaultDeviceResolutionGivesTheHandheldsCell)
+{
+    // The emulated handheld's profile says 192 dots per inch unless told
+    // otherwise: a 10-point font is then 27 pixels high.
+    std::vector<std::string> problems;
+    const platform::DeviceProfile profile = platform::ParseDeviceProfile("", problems);
+    ASSERT_EQ(profile.dotsPerInch, 192);
+    const auto font = MakeFont(u"Tahoma", CellHeight(10, profile.dotsPerInch));
+    ASSERT_NE(font, nullptr);
+    EXPECT_EQ(font->Metrics().height, 27);
 }
 
 TEST(Fonts, EmHeightIsTheCellWithoutInternalLeading)
