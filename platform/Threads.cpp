@@ -23,6 +23,8 @@ struct ThreadState {
     bool ended = false;           // the start routine returned
     ThreadStart start = nullptr;
     void* parameter = nullptr;
+    ThreadEndNotification endNotification = nullptr;     // called under `mutex`
+    void* endContext = nullptr;
 };
 
 std::atomic<ThreadCreationRefusal> g_refusal{nullptr};
@@ -43,6 +45,7 @@ void* RunThread(void* argument)
     {
         std::lock_guard lock(state.mutex);
         state.ended = true;
+        if (state.endNotification != nullptr) state.endNotification(state.endContext);
     }
     state.changed.notify_all();
     return nullptr;
@@ -118,6 +121,15 @@ void CloseThread(SystemThread* thread)
     }
     thread->state->changed.notify_all();
     delete thread;
+}
+
+void SetThreadEndNotification(SystemThread* thread, ThreadEndNotification ended, void* context)
+{
+    ThreadState& state = *thread->state;
+    std::lock_guard lock(state.mutex);
+    state.endNotification = ended;
+    state.endContext = context;
+    if (ended != nullptr && state.ended) ended(context);
 }
 
 void SetThreadCreationRefusal(ThreadCreationRefusal hook, void* context)

@@ -40,6 +40,15 @@ WaitResult WaitForThread(SystemThread* thread, int32_t timeoutMs);
 // be gone by now). Null is ignored.
 void CloseThread(SystemThread* thread);
 
+// Calls ended(context) once the thread's start routine has returned: on the
+// ending thread, or at once on the calling thread when it has returned
+// already. One notification per thread; null clears it, and after the clearing
+// call has returned the function is not running and will not be called. The
+// function must not call back into this thread's handle. For waiting on a
+// thread together with other things (PowerNotifications.h).
+using ThreadEndNotification = void (*)(void* context);
+void SetThreadEndNotification(SystemThread* thread, ThreadEndNotification ended, void* context);
+
 // Test seam: while set, every thread creation first asks the hook; true
 // refuses it as a system out of threads would.
 using ThreadCreationRefusal = bool (*)(void* context);

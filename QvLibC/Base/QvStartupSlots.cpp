@@ -1,5 +1,6 @@
 #include "QvLibC/Base/QvStartupSlots.h"
 
+#include "QvLibC/Base/QvHighResolutionClock.h"
 #include "QvLibC/Base/QvLibrary.h"
 #include "QvLibC/Base/QvLocaleSettings.h"
 
@@ -21,6 +22,7 @@ constexpr SlotTable BaseUnitSlots()
 {
     SlotTable slots{};
     slots[Index(StartupSlot::InitLocaleSettings)] = {&InitLocaleSettings};
+    slots[Index(StartupSlot::HighResolutionClockInitialize)] = {&CHighResolutionClock::Initialize};
     return slots;
 }
 
