@@ -2,6 +2,8 @@
 // stack; the signal handler; CallCatchingFaults; EndProcessAfterFault.
 #include "platform/Faults.h"
 
+#include "platform/Processes.h"
+
 #include <pthread.h>
 #include <setjmp.h>
 #include <signal.h>
@@ -274,7 +276,7 @@ bool CallCatchingFaults(void (*body)(void* argument), void* argument, SystemExce
 
 void EndProcessAfterFault(int32_t exitCode)
 {
-    _exit(exitCode);
+    _exit(ReportExitCode(exitCode));          // the full code to a waiting parent, its low 8 bits as status
 }
 
 } // namespace platform

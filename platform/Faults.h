@@ -122,7 +122,8 @@ struct ProcessorContext {
 bool CallCatchingFaults(void (*body)(void* argument), void* argument, SystemExceptionRecord& record,
                         ProcessorContext& context);
 
-// Ends the process at once with `exitCode` (its low 8 bits on Linux), without
+// Ends the process at once with `exitCode` (its low 8 bits as the Linux
+// status, the whole code to a parent that started it through Processes.h), without
 // running exit procedures, static destructors or atexit handlers, which could
 // meet the locks and half-changed state a faulted body left behind.
 [[noreturn]] void EndProcessAfterFault(int32_t exitCode);

@@ -52,9 +52,14 @@ std::u16string ModulePathOfHostFile(std::string_view hostFile, std::string_view 
     return Utf8ToUtf16ViaCodePage(devicePath);
 }
 
+std::string ModuleHostFileName()
+{
+    return ReadLink("/proc/self/exe");
+}
+
 std::u16string ModuleFileName()
 {
-    return ModulePathOfHostFile(ReadLink("/proc/self/exe"), DeviceRoot());
+    return ModulePathOfHostFile(ModuleHostFileName(), DeviceRoot());
 }
 
 std::u16string JoinCommandLine(const std::string* arguments, std::size_t count)

@@ -15,6 +15,10 @@ namespace platform {
 // root (a build tree) keeps its host path, which has no device form.
 std::u16string ModuleFileName();
 
+// The program file's host path (UTF-8), wherever it lies: what the crash
+// report reads and the crash restart starts.
+std::string ModuleHostFileName();
+
 // The device path of `hostFile` when it lies below `deviceRootHost` (both
 // UTF-8 host paths, the root without a trailing '/'), else hostFile itself,
 // converted to UTF-16.

@@ -3,6 +3,7 @@
 #include "QvLibC/Base/QvHighResolutionClock.h"
 #include "QvLibC/Base/QvLibrary.h"
 #include "QvLibC/Base/QvLocaleSettings.h"
+#include "QvLibC/Base/QvScreenMetrics.h"
 
 #include <array>
 
@@ -23,6 +24,7 @@ constexpr SlotTable BaseUnitSlots()
     SlotTable slots{};
     slots[Index(StartupSlot::InitLocaleSettings)] = {&InitLocaleSettings};
     slots[Index(StartupSlot::HighResolutionClockInitialize)] = {&CHighResolutionClock::Initialize};
+    slots[Index(StartupSlot::InitScreenMetrics)] = {&InitScreenMetrics};
     return slots;
 }
 

@@ -1,0 +1,83 @@
+// Processes.h: starting programs and reading their exit codes.
+//
+// On the handheld a program is started through the shell (ShellExecuteEx,
+// CreateProcess) and its exit code is a 32-bit value: the navigation program
+// reports its packed version (0x04000700) when started with "-d", and the
+// setup library stores it. A Linux exit status carries 8 bits. So a child
+// started here gets a side channel: a socket whose write end it finds as
+// file descriptor kExitCodeDescriptor, named in its environment
+// (VAERLO_EXIT_CODE_FD); the child's platform exit (ReportExitCode,
+// ExitProcess, EndProcessAfterFault) writes the 4 bytes of its code there,
+// little-endian, before it ends. The parent reads them once the child has
+// ended; a child that wrote nothing (another program, or one that ended by
+// returning from main without ReportExitCode) gives its 8-bit status, and a
+// child ended by a signal gives 128 + the signal number, as a shell does. A
+// child whose parent has gone loses its report quietly (no SIGPIPE).
+//
+// A process closed without being waited for stays a zombie until this
+// process ends (the crash restart's parent ends at once).
+//
+// A child's own children get channels of their own: the descriptor and the
+// environment entry are replaced for them, never inherited.
+#pragma once
+
+#include "platform/SystemErrors.h"
+#include "platform/Threads.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+constexpr int kExitCodeDescriptor = 3;
+constexpr std::string_view kExitCodeVariable = "VAERLO_EXIT_CODE_FD";
+
+struct ProcessStart {
+    std::vector<std::string> arguments;      // after the program name
+    // "NAME=value" entries added to the parent's environment (an entry of
+    // the same name is replaced).
+    std::vector<std::string> environment;
+    // Standard output into a pipe that ReadProcessOutput reads.
+    bool captureOutput = false;
+};
+
+// A started process; released with CloseProcess (which does not end it).
+struct Process;
+
+// hostExecutable: a host path (UTF-8); arguments and environment UTF-8.
+// Errors: kErrorFileNotFound, kErrorAccessDenied ... (errno mapped, logged).
+SystemError StartProcess(const std::string& hostExecutable, const ProcessStart& start, Process*& process);
+
+// The shell's start of a program by its device name (Windows-1252): a device
+// path below the device root, or the program's own module file name
+// (ModuleFileName, Module.h), which names this program's executable also
+// when that lies outside the device root. Arguments and environment are
+// Windows-1252 here and converted for the host.
+SystemError StartDeviceProgram(std::string_view program, const ProcessStart& start, Process*& process);
+
+// Waits up to timeoutMs (kWaitForever: no limit; 0: just looks) for the
+// process to end; exitCode is its full 32-bit code when it ended.
+WaitResult WaitForProcess(Process* process, int32_t timeoutMs, int32_t& exitCode);
+
+// Everything the process (and any child of it that shares its standard
+// output) writes until the last of them closes it. Empty without
+// captureOutput. Read it before waiting when it may exceed the pipe's 64 KiB.
+std::string ReadProcessOutput(Process* process);
+
+uint32_t ProcessId(const Process* process);
+
+// Ends the process at once (SIGKILL: its exit code then reads 128 + 9).
+void KillProcess(Process* process);
+
+// Releases the handle; a running process goes on. Null is ignored.
+void CloseProcess(Process* process);
+
+// The child side: writes the full code to the parent's channel (when there
+// is one) and returns its low 8 bits, for main to return.
+int ReportExitCode(int32_t exitCode);
+// ReportExitCode, then the normal end of the process (exit handlers run).
+[[noreturn]] void ExitProcess(int32_t exitCode);
+
+} // namespace platform
