@@ -1,6 +1,9 @@
-// GraphicsStartupTest.cpp: the pixel tables come up with the library.
+// GraphicsStartupTest.cpp: the pixel tables come up with the library, and
+// the screen metrics get their back buffer from this library.
 #include "QvLibC/Graphics/QvGraphicsStartup.h"
 
+#include "QvLibC/Base/QvScreenMetrics.h"
+#include "QvLibC/Graphics/QvBmp32.h"
 #include "QvLibC/Graphics/QvRowFunctions.h"
 #include "tests/support/ScopedLibrary.h"
 
@@ -30,6 +33,26 @@ TEST(GraphicsStartup, LibraryInitializeFillsTheTables)
         EXPECT_NE(RowFunctions.BlendPixelWeighted, nullptr);
     }
     RowFunctions = savedRows;
+}
+
+} // namespace
+
+namespace {
+
+TEST(GraphicsStartup, ScreenMetricsGetABackBufferOfTheScreenSize)
+{
+    const ScopedStartupSlots slots;              // puts the slot table back afterwards
+    RegisterGraphicsStartup();
+    {
+        const ScopedLibrary library({{StartupSlot::InitPixelTables, StartupEntry{&InitPixelTables}},
+                                     {StartupSlot::InitScreenMetrics, StartupEntry{&InitScreenMetrics}}});
+        ASSERT_NE(GlobalScreenMetrics, nullptr);
+        const CBmp32* buffer = GlobalScreenMetrics->BackBuffer;
+        ASSERT_NE(buffer, nullptr);
+        EXPECT_EQ(buffer->Width(), 480);         // the default device profile's screen
+        EXPECT_EQ(buffer->Height(), 640);
+    }
+    SetBackBufferFactory({});
 }
 
 } // namespace
