@@ -17,7 +17,7 @@ namespace {
 constexpr std::size_t kMaxProfileBytes = 64 * 1024;     // a profile is a few lines
 constexpr std::size_t kMaxDeviceName = 16;
 
-enum class Section { None, Screen, StorageCards, SerialPorts, Unknown };
+enum class Section { None, Screen, StorageCards, SerialPorts, System, Unknown };
 
 struct SectionRow {
     std::string_view name;
@@ -27,6 +27,7 @@ constexpr SectionRow kSections[] = {
     {"Screen", Section::Screen},
     {"Storage cards", Section::StorageCards},
     {"Serial ports", Section::SerialPorts},
+    {"System", Section::System},
 };
 
 struct ScreenKeyRow {
@@ -39,6 +40,32 @@ constexpr ScreenKeyRow kScreenKeys[] = {
     {"Height", &DeviceProfile::screenHeight, 16384},
     {"DotsPerInch", &DeviceProfile::dotsPerInch, 4096},
 };
+
+struct SystemNumberRow {
+    std::string_view key;
+    uint32_t SystemDescription::*field;
+    uint32_t maximum;
+};
+constexpr SystemNumberRow kSystemNumbers[] = {
+    {"ProcessorLevel", &SystemDescription::processorLevel, 65535},
+    {"ProcessorRevision", &SystemDescription::processorRevision, 65535},
+    {"ProcessorCount", &SystemDescription::processorCount, 1024},
+    {"TotalPhysicalMemory", &SystemDescription::totalPhysicalMemory, 4294967295u},
+    {"PlatformId", &SystemDescription::platformId, 4294967295u},
+    {"MajorVersion", &SystemDescription::majorVersion, 4294967295u},
+    {"MinorVersion", &SystemDescription::minorVersion, 4294967295u},
+    {"BuildNumber", &SystemDescription::buildNumber, 4294967295u},
+};
+
+struct SystemTextRow {
+    std::string_view key;
+    std::string SystemDescription::*field;
+};
+constexpr SystemTextRow kSystemTexts[] = {
+    {"ProcessorArchitecture", &SystemDescription::processorArchitecture},
+    {"ProcessorName", &SystemDescription::processorName},
+};
+constexpr std::size_t kMaxSystemText = 63;
 
 std::string_view Trimmed(std::string_view text)
 {
@@ -106,6 +133,7 @@ private:
         case Section::Screen: return ScreenItem(key, value);
         case Section::StorageCards: return CardItem(key, value);
         case Section::SerialPorts: return PortItem(key, value);
+        case Section::System: return SystemItem(key, value);
         case Section::None: return Problem("a key outside any section");
         case Section::Unknown: return;      // already reported at the section
         }
@@ -142,6 +170,28 @@ private:
         if (!IsDeviceName(name)) return Problem("a device name ends with ':' (COM1:)");
         if (value.empty() || value.front() != '/') return Problem("the host device is an absolute path");
         m_profile.serialPorts.push_back({name, std::string(value)});
+    }
+
+    void SystemItem(std::string_view key, std::string_view value)
+    {
+        for (const SystemNumberRow& row : kSystemNumbers) {
+            if (!DeviceNamesEqual(row.key, key)) continue;
+            uint32_t number = 0;
+            const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), number);
+            if (error != std::errc() || end != value.data() + value.size() || value.empty() || number > row.maximum)
+                return Problem("expected a whole number from 0 to " + std::to_string(row.maximum));
+            m_profile.system.*row.field = number;
+            return;
+        }
+        for (const SystemTextRow& row : kSystemTexts) {
+            if (!DeviceNamesEqual(row.key, key)) continue;
+            const std::string text = Utf8ToCp1252(value);
+            if (text.empty() || text.size() > kMaxSystemText)
+                return Problem("expected a text of 1 to " + std::to_string(kMaxSystemText) + " characters");
+            m_profile.system.*row.field = text;
+            return;
+        }
+        Problem("unknown system key");
     }
 
     void Problem(const std::string& what)
@@ -220,6 +270,11 @@ std::string FormatDeviceProfile(const DeviceProfile& profile)
     text += "\n[Serial ports]\n";
     for (const SerialPortMapping& port : profile.serialPorts)
         text += Cp1252ToUtf8(port.deviceName) + " = " + port.hostDevice + "\n";
+    text += "\n[System]\n";
+    for (const SystemTextRow& row : kSystemTexts)
+        text += std::string(row.key) + " = " + Cp1252ToUtf8(profile.system.*row.field) + "\n";
+    for (const SystemNumberRow& row : kSystemNumbers)
+        text += std::string(row.key) + " = " + std::to_string(profile.system.*row.field) + "\n";
     return text;
 }
 

@@ -14,9 +14,22 @@
 //     [Serial ports]
 //     COM1: = /dev/ttyUSB0     ; device name = host device (a pty in tests)
 //
+//     [System]                 ; what the system information queries answer
+//     ProcessorArchitecture = ARMv4
+//     ProcessorName = ARMv4
+//     ProcessorLevel = 4
+//     ProcessorRevision = 0
+//     ProcessorCount = 1
+//     TotalPhysicalMemory = 67108864   ; bytes
+//     PlatformId = 3           ; 3: Windows CE
+//     MajorVersion = 5
+//     MinorVersion = 2
+//     BuildNumber = 1235
+//
 // Every item is optional: a missing file, section or key keeps the default
-// (480 x 640 at 192 dpi, one card "Storage Card", no serial ports); a
-// [Storage cards] section replaces the default card list. Keys are matched
+// (480 x 640 at 192 dpi, one card "Storage Card", no serial ports, the
+// [System] values above); a [Storage cards] section replaces the default
+// card list. Keys are matched
 // without regard to case. A line that cannot be used is logged with its
 // number and skipped; the rest of the file still counts.
 #pragma once
@@ -35,12 +48,29 @@ struct SerialPortMapping {
     std::string hostDevice;     // host path, UTF-8
 };
 
+// The handheld's processor, memory and operating system, as its system
+// information queries (GetSystemInfo, GlobalMemoryStatus, GetVersionEx) would
+// give them; the crash report prints them.
+struct SystemDescription {
+    std::string processorArchitecture = "ARMv4";   // Windows-1252, at most 63 bytes
+    std::string processorName = "ARMv4";
+    uint32_t processorLevel = 4;                   // 0..65535
+    uint32_t processorRevision = 0;                // 0..65535
+    uint32_t processorCount = 1;
+    uint32_t totalPhysicalMemory = 67108864;       // bytes
+    uint32_t platformId = 3;
+    uint32_t majorVersion = 5;
+    uint32_t minorVersion = 2;
+    uint32_t buildNumber = 1235;
+};
+
 struct DeviceProfile {
     int32_t screenWidth = 480;
     int32_t screenHeight = 640;
     int32_t dotsPerInch = 192;
     std::vector<std::string> storageCards{"Storage Card"};  // Windows-1252 folder names
     std::vector<SerialPortMapping> serialPorts;
+    SystemDescription system;
 };
 
 constexpr std::string_view kDeviceProfileFileName = "device-profile.txt";

@@ -10,6 +10,7 @@
 #include "platform/CodePage.h"
 #include "platform/DeviceRoot.h"
 #include "platform/Log.h"
+#include "platform/Module.h"
 
 #include <atomic>
 #include <cerrno>
@@ -220,6 +221,27 @@ SystemError FileOpen(std::string_view devicePath, uint32_t access, uint32_t shar
     return kErrorNone;
 }
 
+SystemError FileOpenProgramModule(uint32_t share, FileHandle& handle)
+{
+    handle = kInvalidFileHandle;
+    FileFault fault;
+    if (Injected(FileOperation::Open, kInvalidFileHandle, 0, fault) && fault.error != kErrorNone)
+        return fault.error;
+    const std::string hostPath = ModuleHostFileName();
+    std::lock_guard<std::mutex> guard(g_filesLock);
+    if (!SharingAllows(hostPath, kFileAccessRead, share)) return kErrorSharingViolation;
+    const int fd = open(hostPath.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return FailWithErrno("open", hostPath);
+    OpenFile file;
+    file.fd = fd;
+    file.hostPath = hostPath;
+    file.access = kFileAccessRead;
+    file.share = share;
+    handle = fd;
+    g_files.emplace(handle, std::move(file));
+    return kErrorNone;
+}
+
 SystemError FileClose(FileHandle handle)
 {
     std::lock_guard<std::mutex> guard(g_filesLock);
@@ -420,6 +442,16 @@ SystemError GetFileWriteTime(std::string_view devicePath, uint64_t& fileTime)
     if (stat(hostPath.c_str(), &info) != 0) return FailWithErrno("stat", hostPath);
     fileTime = FileTimeFromUnix(info.st_mtim.tv_sec, info.st_mtim.tv_nsec);
     return kErrorNone;
+}
+
+SystemError FileGetWriteTime(FileHandle handle, uint64_t& fileTime)
+{
+    return WithFile(handle, [&](OpenFile& file) -> SystemError {
+        struct stat info {};
+        if (fstat(file.fd, &info) != 0) return FailWithErrno("stat", file.hostPath);
+        fileTime = FileTimeFromUnix(info.st_mtim.tv_sec, info.st_mtim.tv_nsec);
+        return kErrorNone;
+    });
 }
 
 SystemError CreateFolder(std::string_view devicePath)

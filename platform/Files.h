@@ -63,6 +63,11 @@ enum class SeekOrigin { Begin, Current, End };
 // host's default permissions.
 SystemError FileOpen(std::string_view devicePath, uint32_t access, uint32_t share,
                      FileDisposition disposition, uint32_t attributes, FileHandle& handle);
+// Opens the program's own executable file for reading (ModuleHostFileName,
+// Module.h), sharing as `share` says: the crash report reads its headers and
+// checksum also when it lies outside the device root, which no device path
+// reaches. No other host file can be opened this way.
+SystemError FileOpenProgramModule(uint32_t share, FileHandle& handle);
 // Reads up to `count` bytes at the file pointer; fewer only at the end.
 SystemError FileRead(FileHandle handle, void* buffer, uint32_t count, uint32_t& done);
 SystemError FileWrite(FileHandle handle, const void* buffer, uint32_t count, uint32_t& done);
@@ -80,6 +85,8 @@ SystemError FileClose(FileHandle handle);
 SystemError GetFileAttributes(std::string_view devicePath, uint32_t& attributes);
 // Last-write time: 100-nanosecond intervals since 1601-01-01 UTC.
 SystemError GetFileWriteTime(std::string_view devicePath, uint64_t& fileTime);
+// The same for an open file (GetFileTime).
+SystemError FileGetWriteTime(FileHandle handle, uint64_t& fileTime);
 // The parent folder must exist; an existing name gives kErrorAlreadyExists.
 SystemError CreateFolder(std::string_view devicePath);
 SystemError RemoveFolder(std::string_view devicePath);

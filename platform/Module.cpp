@@ -4,6 +4,7 @@
 #include "platform/DeviceRoot.h"
 
 #include <fstream>
+#include <link.h>
 #include <iterator>
 #include <unistd.h>
 #include <vector>
@@ -55,6 +56,19 @@ std::u16string ModulePathOfHostFile(std::string_view hostFile, std::string_view 
 std::string ModuleHostFileName()
 {
     return ReadLink("/proc/self/exe");
+}
+
+uintptr_t ModuleLoadBias()
+{
+    uintptr_t bias = 0;
+    // The first object the loader lists is the program itself.
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, std::size_t, void* data) {
+            *static_cast<uintptr_t*>(data) = info->dlpi_addr;
+            return 1;
+        },
+        &bias);
+    return bias;
 }
 
 std::u16string ModuleFileName()

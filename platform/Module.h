@@ -5,6 +5,7 @@
 // there (the handheld's command line holds no program name).
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -18,6 +19,11 @@ std::u16string ModuleFileName();
 // The program file's host path (UTF-8), wherever it lies: what the crash
 // report reads and the crash restart starts.
 std::string ModuleHostFileName();
+
+// How far the loader moved the program from the addresses its file names:
+// 0 for an executable linked at fixed addresses, the random base of a
+// position-independent one. File addresses + this = addresses in memory.
+uintptr_t ModuleLoadBias();
 
 // The device path of `hostFile` when it lies below `deviceRootHost` (both
 // UTF-8 host paths, the root without a trailing '/'), else hostFile itself,

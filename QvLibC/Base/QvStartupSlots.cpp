@@ -1,5 +1,6 @@
 #include "QvLibC/Base/QvStartupSlots.h"
 
+#include "QvLibC/Base/QvExceptionLog.h"
 #include "QvLibC/Base/QvHighResolutionClock.h"
 #include "QvLibC/Base/QvLibrary.h"
 #include "QvLibC/Base/QvLocaleSettings.h"
@@ -23,6 +24,7 @@ constexpr SlotTable BaseUnitSlots()
 {
     SlotTable slots{};
     slots[Index(StartupSlot::InitLocaleSettings)] = {&InitLocaleSettings};
+    slots[Index(StartupSlot::ExceptionLogInitialize)] = {&CExceptionLog::Initialize};
     slots[Index(StartupSlot::HighResolutionClockInitialize)] = {&CHighResolutionClock::Initialize};
     slots[Index(StartupSlot::InitScreenMetrics)] = {&InitScreenMetrics};
     return slots;

@@ -91,3 +91,62 @@ TEST(DeviceProfile, SavedProfileReadsBackTheSame)
     EXPECT_EQ(FindDevices("COM*:"), (std::vector<std::string>{"COM3:", "COM1:"})) << "profile order";
     EXPECT_EQ(FindDevices("COM1:"), std::vector<std::string>{"COM1:"});
 }
+
+TEST(DeviceProfile, SystemSectionDescribesTheHandheld)
+{
+    std::vector<std::string> problems;
+    DeviceProfile profile = ParseDeviceProfile("", problems);
+    EXPECT_EQ(profile.system.processorArchitecture, "ARMv4");
+    EXPECT_EQ(profile.system.processorName, "ARMv4");
+    EXPECT_EQ(profile.system.processorCount, 1u);
+    EXPECT_EQ(profile.system.platformId, 3u);
+
+    profile = ParseDeviceProfile("[System]\n"
+                                 "ProcessorArchitecture = ARMv5TE\n"
+                                 "processorname = PXA270 ; Intel\n"
+                                 "ProcessorLevel = 5\n"
+                                 "ProcessorRevision = 65535\n"
+                                 "ProcessorCount = 2\n"
+                                 "TotalPhysicalMemory = 4294967295\n"
+                                 "PlatformId = 3\nMajorVersion = 5\nMinorVersion = 1\nBuildNumber = 1700\n",
+                                 problems);
+    EXPECT_TRUE(problems.empty());
+    EXPECT_EQ(profile.system.processorArchitecture, "ARMv5TE");
+    EXPECT_EQ(profile.system.processorName, "PXA270");
+    EXPECT_EQ(profile.system.processorLevel, 5u);
+    EXPECT_EQ(profile.system.processorRevision, 65535u);
+    EXPECT_EQ(profile.system.totalPhysicalMemory, 4294967295u);
+    EXPECT_EQ(profile.system.buildNumber, 1700u);
+
+    struct Row {
+        const char* name;
+        const char* line;
+    };
+    const Row rows[] = {
+        {"level_beyond_16_bits", "ProcessorLevel = 65536"},
+        {"memory_beyond_32_bits", "TotalPhysicalMemory = 4294967296"},
+        {"negative", "BuildNumber = -1"},
+        {"empty_number", "MajorVersion ="},
+        {"empty_text", "ProcessorName ="},
+        {"overlong_text", "ProcessorName = 0123456789012345678901234567890123456789012345678901234567890123"},
+        {"unknown_key", "Battery = 100"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        problems.clear();
+        profile = ParseDeviceProfile(std::string("[System]\n") + row.line + "\n", problems);
+        EXPECT_EQ(problems.size(), 1u);
+        EXPECT_EQ(profile.system.processorLevel, 4u) << "defaults stay";
+        EXPECT_EQ(profile.system.processorName, "ARMv4");
+    }
+
+    TempDeviceRoot root;
+    DeviceProfile saved;
+    saved.system.processorName = "StrongARM \xE4";      // Windows-1252 ä
+    saved.system.minorVersion = 1;
+    ASSERT_EQ(SaveDeviceProfile(saved), kErrorNone);
+    const DeviceProfile back = LoadDeviceProfile();
+    EXPECT_EQ(back.system.processorName, "StrongARM \xE4");
+    EXPECT_EQ(back.system.minorVersion, 1u);
+    EXPECT_EQ(back.system.totalPhysicalMemory, saved.system.totalPhysicalMemory);
+}
