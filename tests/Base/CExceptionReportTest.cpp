@@ -74,6 +74,17 @@ uint64_t HexValue(const std::string& text)
     return value;
 }
 
+// The fake clock's time: 2024-05-17 10:30:00.250.
+const std::string kHeader = R"(// *****************************************************************************
+Quorvane Exception Log
+Header:
+  DumpVersion = 2.0.0.0
+  Platform    = Windows CE
+
+Exception:
+  TimeUTC     = 2024-05-17 10:30:00
+)";
+
 const char* const kSystemSections = R"(
 CPU:
   Architecture      = ARMv4
@@ -118,15 +129,7 @@ TEST_F(CExceptionReportTest, ProgramExceptionGolden)
     const CException exception(CStr("it's a \"test\"\r\n"));
     CStr report;
     CExceptionLog::BuildReport(exception, report);
-    const std::string expected = std::string(R"(// *****************************************************************************
-Quorvane Exception Log
-Header:
-  DumpVersion = 2.0.0.0
-  Platform    = Windows CE
-
-Exception:
-  TimeUTC     = 2024-05-17 10:30:00
-  ExceptAddr  = $00000000
+    const std::string expected = kHeader + std::string(R"(  ExceptAddr  = $00000000
   Exception   = CException
   Message     = 'it''s a "test"'#13#10
   Thread      = Main thread
@@ -171,15 +174,7 @@ TEST_F(CExceptionReportTest, AccessViolationWithContextGolden)
     std::thread([&] { exception.reset(CException::FromSystemException(record, &context)); }).join();
     CStr report;
     CExceptionLog::BuildReport(*exception, report);
-    const std::string expected = std::string(R"(// *****************************************************************************
-Quorvane Exception Log
-Header:
-  DumpVersion = 2.0.0.0
-  Platform    = Windows CE
-
-Exception:
-  TimeUTC     = 2024-05-17 10:30:00
-  ExceptAddr  = $556400001234
+    const std::string expected = kHeader + std::string(R"(  ExceptAddr  = $556400001234
   Exception   = Access violation
   Message     = 'Access violation writing at $00000010'
   Thread      = 
@@ -221,15 +216,7 @@ TEST_F(CExceptionReportTest, UnreadableModuleAndTheDevicesOwnSystemGolden)
     const CException exception(CStr(""));
     CStr report;
     CExceptionLog::BuildReport(exception, report);
-    const std::string expected = R"(// *****************************************************************************
-Quorvane Exception Log
-Header:
-  DumpVersion = 2.0.0.0
-  Platform    = Windows CE
-
-Exception:
-  TimeUTC     = 2024-05-17 10:30:00
-  ExceptAddr  = $00000000
+    const std::string expected = kHeader + std::string(R"(  ExceptAddr  = $00000000
   Exception   = CException
   Message     = 
   Thread      = Main thread
@@ -266,7 +253,7 @@ Stack:
   Size = 0
 
 Stackdump:
-)";
+)");
     EXPECT_EQ(Normalised(report, true), expected);
     // Headers that could not be read give zeros.
     EXPECT_EQ(ValueOf(report, "  ModuleBase  = "), "$00000000");
