@@ -81,15 +81,14 @@ void ReadMXJ2BorderBlock(CStream& file, const MXJ2BlockRef& block, CChartBorder&
     ReadChartBorderPoints(payload, border, BorderCountRule::Layout4, warnings, error);
 }
 
-void WriteMXJ2BorderBlock(CStream& file, const CChartBorder& border, int32_t& error)
+void WriteChartBorderPoints(CStream& data, const CChartBorder& border, BorderCountRule rule, int32_t& error)
 {
     error = ErrNone;
-    if (border.Count() == 1 || border.Count() == 2) {
+    if (rule == BorderCountRule::Layout4 && (border.Count() == 1 || border.Count() == 2)) {
         error = ErrChartBoundsCount;
         return;
     }
-    CMemoryStream payload;
-    if (!StreamWrite32b(payload, border.Count(), error)) return;
+    if (!StreamWrite32b(data, border.Count(), error)) return;
     for (int32_t i = 0; i < border.Count(); ++i) {
         const CPoint2D vertex = border.Vertex(i);
         int32_t x = 0;
@@ -98,7 +97,13 @@ void WriteMXJ2BorderBlock(CStream& file, const CChartBorder& border, int32_t& er
             error = ErrConversion;
             return;
         }
-        if (!StreamWrite32b(payload, x, error) || !StreamWrite32b(payload, y, error)) return;
+        if (!StreamWrite32b(data, x, error) || !StreamWrite32b(data, y, error)) return;
     }
-    WriteMXJ2Block(file, payload, error);
+}
+
+void WriteMXJ2BorderBlock(CStream& file, const CChartBorder& border, int32_t& error)
+{
+    CMemoryStream payload;
+    WriteChartBorderPoints(payload, border, BorderCountRule::Layout4, error);
+    if (error == ErrNone) WriteMXJ2Block(file, payload, error);
 }

@@ -71,9 +71,12 @@ void ReadChartBorderPoints(CStream& data, CChartBorder& border, BorderCountRule 
 void ReadMXJ2BorderBlock(CStream& file, const MXJ2BlockRef& block, CChartBorder& border, uint32_t& warnings,
                          int32_t& error);
 
-// Writes the border as a layout-4 block at the file's position: the count
-// and every vertex as the stored integers floor(x + 0.5 + 0.5), floor(y +
-// 0.5 + 0.5). Refuses a count of 1 or 2 (ErrChartBoundsCount, which the
-// reader would refuse) and a vertex whose stored integer does not fit 32 bits
-// (ErrConversion). The program never calls it.
+// Writes the count and every vertex as the stored integers
+// floor(x + 0.5 + 0.5), floor(y + 0.5 + 0.5). Layout 4 refuses a count of 1
+// or 2 (ErrChartBoundsCount, which its reader would refuse); a vertex whose
+// stored integer does not fit 32 bits gives ErrConversion.
+void WriteChartBorderPoints(CStream& data, const CChartBorder& border, BorderCountRule rule, int32_t& error);
+
+// The points as a layout-4 border block at the file's position. Entry 4 of
+// the border-block writer table; the program never calls it.
 void WriteMXJ2BorderBlock(CStream& file, const CChartBorder& border, int32_t& error);
