@@ -1,5 +1,6 @@
 #include "tools/mxj2writer/QvMXJ2ChartSet.h"
 
+#include "QvLibC/Base/QvChecksums.h"
 #include "QvLibC/Base/QvErrors.h"
 #include "QvLibC/Base/QvFileMode.h"
 #include "QvLibC/Base/QvFileStream.h"
@@ -9,6 +10,8 @@
 #include "QvLibC/Geodesy/QvMapProjections.h"
 #include "platform/AtomicFile.h"
 
+#include <algorithm>
+#include <limits>
 #include <numbers>
 #include <string_view>
 
@@ -29,6 +32,12 @@ void SetMXJ2MercatorFrame(CMXJ2ChartHeader& header, const MXJ2GeographicFrame& f
     GeoToProjected(topLeft, {Radians(frame.northDeg), Radians(frame.westDeg)}, header.CoordinateSystem);
     GeoToProjected(bottomRight, {Radians(frame.southDeg), Radians(frame.eastDeg)}, header.CoordinateSystem);
     header.SetCalibrationPoints(2, {-0.5, -0.5}, {width - 0.5, height - 0.5}, {}, topLeft, bottomRight, {});
+}
+
+void SetMXJ2ChartGuidFromImage(CMXJ2ChartHeader& header, const uint32_t* pixels, int32_t count)
+{
+    const int64_t bytes = std::min<int64_t>(int64_t{count} * 4, std::numeric_limits<int32_t>::max());
+    XorFoldChecksum(header.ChartGuid, pixels, static_cast<int32_t>(bytes));
 }
 
 CStr MXJ2ChartSetPath(const CStr& chartRoot, const CMXJ2ChartHeader& header, const CStr& fileName)

@@ -29,6 +29,11 @@ struct MXJ2GeographicFrame {
 // (east, south), in Mercator metres. Needs the geodetic database.
 void SetMXJ2MercatorFrame(CMXJ2ChartHeader& header, const MXJ2GeographicFrame& frame, int32_t width, int32_t height);
 
+// A chart identifier derived from the image: XorFoldChecksum (a GUID-shaped
+// fold) of its pixel words, so that the same image always gets the same one
+// and the reader need not compute one (warning 0x100).
+void SetMXJ2ChartGuidFromImage(CMXJ2ChartHeader& header, const uint32_t* pixels, int32_t count);
+
 // "<chartRoot>\MXJ2 Charts\<FolderName>\<SetName>\<fileName>".
 CStr MXJ2ChartSetPath(const CStr& chartRoot, const CMXJ2ChartHeader& header, const CStr& fileName);
 
