@@ -26,6 +26,8 @@
 #include <cstdint>
 #include <memory>
 
+class CStream;
+
 // function(context, bytes needed) -> true when it released memory and the
 // allocation should be tried again. Both null: no callback.
 struct CBitmapLowMemoryCallback {
@@ -118,6 +120,19 @@ public:
     void GetTextExtent(const CStr& text, platform::Font* font, platform::PixelSize& size);
     // Throws "CBmp::GetTextMetrics: can't get text metrics".
     void GetTextMetrics(platform::Font* font, platform::TextMetrics& metrics);
+
+    // -- BMP pictures (QvBmpLoad.cpp; the reader is QvBmpReader.h) --
+    // Reads a BMP picture from the stream's position: the bitmap takes the
+    // picture's size and its rows, converted into this bitmap's format.
+    // Everything a file can be refused for is checked before the bitmap is
+    // resized; a refused file leaves the bitmap as it was. A failure while
+    // reading rows leaves the new size with the rows read so far. Errors as
+    // QvBmpReader.h says, and ErrOutOfMemory when the pixels cannot be had.
+    void LoadBmp(CStream& stream, int32_t& error);
+    // Opens the file (a device path) read-only, others may read, through a
+    // 16,384-byte buffer, and reads it with LoadBmp; the open's error
+    // otherwise. The file is closed in every case.
+    void LoadBmpFile(const CStr& fileName, int32_t& error);
 
 protected:
     explicit CBmp(KeepDC keepDC) : m_keepDC(keepDC == KeepDC::Yes) {}

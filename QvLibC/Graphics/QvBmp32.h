@@ -84,6 +84,21 @@ public:
     // in 16.16 steps, each point a soft 2 x 2 point.
     void DrawCircle(const CPoint2D& centre, double radius, uint32_t colour);
 
+    // -- filled shapes (QvBmp32Polygon.cpp, QvBmp32Rect.cpp) --
+    // Fills the closed polygon (pixel coordinates) by the even-odd rule with
+    // anti-aliased edges: coverage on a grid eight times finer than the
+    // pixels (QvPolygonScan.h), quantised to 57 levels, weights the colour
+    // (BlendRowConstAlpha). Nothing for fewer than 3 vertices, a colour of
+    // alpha 0 or a non-finite vertex. Pixels inside a row's span that the
+    // polygon misses still pass the blend with weight 0.
+    void FillPolygon(const CPoint2D* vertices, int32_t count, uint32_t colour);
+    // Fills `rect` (pixel coordinates) with `fillColour` and draws a frame
+    // `frameWidth` pixels wide centred on its outline in `frameColour`;
+    // partly covered pixels are blended by their covered fraction through
+    // CoverageCurve. Nothing at all when the inside shrunk by half the frame
+    // misses the bitmap, or for non-finite arguments.
+    void DrawRect(const CRectD& rect, uint32_t frameColour, uint32_t fillColour, double frameWidth);
+
 private:
     void FreeRowTable();
     // Row path of Draw: rows of the mode's row function.
