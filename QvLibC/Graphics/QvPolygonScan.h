@@ -24,15 +24,34 @@ struct CSubPixelPoint {
 // so that no stepping sum leaves 32 bits and an edge has at most 2^28 steps.
 constexpr int32_t kMaxSubPixelUnit = int32_t{1} << 27;
 
+// The x moves after the first `steps` steps of an edge (n sub-scanlines,
+// x extent dx) whose error started at `error`, in closed form; `error`
+// becomes the error after them. While dx <= 2n the error stays in (0, n]
+// after every step, and from dx >= 4n on it stays in (-n, 0] (the rounded-up
+// quotient takes every step), so the moves are the number of times n fits
+// the summed error. In between the error changes sides: false, step instead.
+inline bool SkipEdgeSteps(int64_t n, int64_t dx, int64_t steps, int64_t& error, int64_t& moves)
+{
+    const int64_t total = error + steps * dx;
+    if (dx <= 2 * n)
+        moves = total > 0 ? (total + n - 1) / n - 1 : 0;
+    else if (dx >= 4 * n)
+        moves = (total + n - 1) / n;
+    else
+        return false;
+    error = total - moves * n;
+    return true;
+}
+
 // Steps the edge (xa, ya) -> (xb, yb) (units, ya != yb), calling
 // add(x, y) for y from ya toward yb, yb excluded, while y lies in
-// lowY..highY (steps outside that range are still taken when the range is
-// ahead, then the walk stops once it is behind). With n = |yb - ya| and
-// dx = |xb - xa| the x error starts at (dx mod n) >> 1 and grows by dx a
-// step; past n, x moves one unit, then a second, and what then remains
-// beyond n moves x by the quotient rounded up. From (0, 0) to (32, 8) the
-// crossings lie at x = 0, 4, 8, ..., 28; to (20, 8) at 0, 2, 6, 7, 11, 12,
-// 16, 17.
+// lowY..highY. Steps before that range are skipped in closed form where
+// SkipEdgeSteps allows (else taken one by one); the walk stops once the range
+// is behind. With n = |yb - ya| and dx = |xb - xa| the x error starts at
+// (dx mod n) >> 1 and grows by dx a step; past n, x moves one unit, then a
+// second, and what then remains beyond n moves x by the quotient rounded up.
+// From (0, 0) to (32, 8) the crossings lie at x = 0, 4, 8, ..., 28; to
+// (20, 8) at 0, 2, 6, 7, 11, 12, 16, 17.
 template <typename AddCrossing>
 void StepPolygonEdge(int32_t xa, int32_t ya, int32_t xb, int32_t yb, int32_t lowY, int32_t highY,
                      AddCrossing add)
@@ -47,8 +66,14 @@ void StepPolygonEdge(int32_t xa, int32_t ya, int32_t xb, int32_t yb, int32_t low
     const int64_t sx = xb > xa ? 1 : -1;
     int64_t e = (dx % n) >> 1;
     int64_t x = xa;
-    int32_t y = ya;
-    for (int64_t step = 0; step < n; ++step, y += dy) {
+    int64_t step = 0;
+    const int64_t ahead = dy > 0 ? int64_t{lowY} - ya : int64_t{ya} - highY;
+    int64_t moves = 0;
+    if (ahead > 0 && SkipEdgeSteps(n, dx, ahead, e, moves)) {
+        step = ahead;
+        x += moves * sx;
+    }
+    for (int32_t y = static_cast<int32_t>(ya + step * dy); step < n; ++step, y += dy) {
         if (y >= lowY && y <= highY)
             add(static_cast<int32_t>(x), y);
         else if ((dy > 0 && y > highY) || (dy < 0 && y < lowY))
