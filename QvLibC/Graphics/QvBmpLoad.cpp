@@ -22,10 +22,8 @@ void CBmp::LoadBmp(CStream& stream, int32_t& error)
     ReadBmpHeader(stream, header, colours, error);
     if (error != ErrNone) return;
     ImageRowLayout file;
-    GetBmpScanlineInfo(header, file, error);
-    if (error != ErrNone) return;
     TScanlineReader reader = nullptr;
-    SelectBmpScanlineReader(header, reader, error);
+    PrepareBmpRows(header, file, reader, error);
     if (error != ErrNone) return;
 
     // A picture is outside input: memory that cannot be had is its error,

@@ -271,14 +271,19 @@ void SelectBmpScanlineReader(const CBmpHeader& header, TScanlineReader& reader, 
     error = ErrCompressionUnsupported;
 }
 
+void PrepareBmpRows(const CBmpHeader& header, ImageRowLayout& layout, TScanlineReader& reader, int32_t& error)
+{
+    reader = nullptr;
+    GetBmpScanlineInfo(header, layout, error);
+    if (error == ErrNone) SelectBmpScanlineReader(header, reader, error);
+}
+
 void ReadBmpPixels(CStream& stream, const CBmpHeader& header, const CColourTable& colours, uint8_t* targetBits,
                    const ImageRowLayout& target, int32_t& error)
 {
     ImageRowLayout file;
-    GetBmpScanlineInfo(header, file, error);
-    if (error != ErrNone) return;
     TScanlineReader reader = nullptr;
-    SelectBmpScanlineReader(header, reader, error);
+    PrepareBmpRows(header, file, reader, error);
     if (error != ErrNone) return;
     if (!TargetFits(file, target, targetBits)) {
         error = ErrImageSizeMismatch;

@@ -95,6 +95,10 @@ void GetBmpScanlineInfo(const CBmpHeader& header, ImageRowLayout& layout, int32_
 // against the bit count and the row order.
 void SelectBmpScanlineReader(const CBmpHeader& header, TScanlineReader& reader, int32_t& error);
 
+// GetBmpScanlineInfo, then SelectBmpScanlineReader: everything about the
+// rows a file can be refused for, checked before anything is sized.
+void PrepareBmpRows(const CBmpHeader& header, ImageRowLayout& layout, TScanlineReader& reader, int32_t& error);
+
 // Reads target.height rows into `targetBits` (target.height rows of
 // target.rowBytes, in target.direction order), converting them from the
 // file's pixel format with the colour table. The target must be as wide as

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -121,6 +122,20 @@ constexpr uint32_t kRed = 0xFF0000u;
 constexpr uint32_t kGreen = 0x00FF00u;
 constexpr uint32_t kBlue = 0x0000FFu;
 constexpr uint32_t kOpaque = 0xFF000000u;
+
+// An RLE8 file of the given size, palette and codes.
+BmpFile Rle8File(int32_t width, int32_t height, std::vector<uint32_t> palette, Bytes codes)
+{
+    BmpFile f;
+    f.bits = 8;
+    f.compression = kBmpCompressionRLE8;
+    f.width = width;
+    f.height = height;
+    f.coloursUsed = static_cast<uint32_t>(palette.size());
+    f.palette = std::move(palette);
+    f.pixels = std::move(codes);
+    return f;
+}
 
 BmpFile Valid24()
 {
@@ -363,14 +378,7 @@ TEST(BmpReader, RunLengthPictures)
     // 4 x 3, palette 0 black, 1 red, 2 green. File rows bottom-up:
     // bottom: four 1s, end of line; middle: delta (1, 1) reaches x = 1 of
     // the top row (the middle row stays 0); top: three 2s, end of bitmap.
-    BmpFile rle8;
-    rle8.bits = 8;
-    rle8.compression = kBmpCompressionRLE8;
-    rle8.width = 4;
-    rle8.height = 3;
-    rle8.palette = {0, kRed, kGreen};
-    rle8.coloursUsed = 3;
-    rle8.pixels = {4, 1, 0, 0, 0, 2, 1, 1, 3, 2, 0, 1};
+    const BmpFile rle8 = Rle8File(4, 3, {0, kRed, kGreen}, {4, 1, 0, 0, 0, 2, 1, 1, 3, 2, 0, 1});
     const std::vector<uint32_t> expected = {kOpaque, kOpaque | kGreen, kOpaque | kGreen, kOpaque | kGreen,
                                             kOpaque, kOpaque,          kOpaque,          kOpaque,
                                             kOpaque | kRed, kOpaque | kRed, kOpaque | kRed, kOpaque | kRed};
@@ -436,14 +444,8 @@ TEST(BmpReader, AnyBytesGiveAPictureOrAnErrorCode)
     // Mutations of valid files (mt19937 is fully specified, so the same
     // everywhere): bytes changed, cut short. The sanitizers watch; a success
     // always comes with pixels.
-    BmpFile rle;
-    rle.bits = 8;
-    rle.compression = kBmpCompressionRLE8;
-    rle.width = 5;
-    rle.height = 4;
-    rle.palette = {0, kRed, kGreen, kBlue};
-    rle.coloursUsed = 4;
-    rle.pixels = {5, 1, 0, 0, 0, 3, 1, 2, 3, 0, 0, 2, 2, 1, 0, 0, 0, 1};
+    const BmpFile rle =
+        Rle8File(5, 4, {0, kRed, kGreen, kBlue}, {5, 1, 0, 0, 0, 3, 1, 2, 3, 0, 0, 2, 2, 1, 0, 0, 0, 1});
     BmpFile rle4 = rle;
     rle4.bits = 4;
     rle4.compression = kBmpCompressionRLE4;
