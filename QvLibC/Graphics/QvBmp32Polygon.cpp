@@ -68,6 +68,23 @@ constexpr int32_t KeyX(int64_t key)
     return static_cast<int32_t>(key & 0xFFFFFFFF);
 }
 
+// At most as many crossings as the edges have visible sub-scanlines, plus
+// one turn a vertex.
+int32_t CrossingBound(const CSubPixelPoint* points, int32_t count, int32_t lastUnitY)
+{
+    int64_t bound = count;
+    for (int32_t i = 0; i < count; ++i) {
+        const CSubPixelPoint& a = points[i];
+        const CSubPixelPoint& b = points[i + 1 < count ? i + 1 : 0];
+        const int64_t top = std::max(std::min(a.y, b.y), 0);
+        const int64_t bottom = std::min(std::max(a.y, b.y), lastUnitY);
+        bound += std::max<int64_t>(bottom - top + 1, 0);
+    }
+    constexpr int64_t kMaxCount = std::numeric_limits<int32_t>::max() / static_cast<int32_t>(sizeof(int64_t));
+    if (bound > kMaxCount) throw std::bad_alloc();
+    return static_cast<int32_t>(bound);
+}
+
 // The crossings [begin, end) of one sub-scanline.
 struct CrossingList {
     int32_t begin;
@@ -135,8 +152,10 @@ void CBmp32::FillPolygon(const CPoint2D* vertices, int32_t count, uint32_t colou
     const int32_t maxY = std::clamp(high->y, 0, lastUnitY);
     if (minY >= maxY) return;
 
-    // Crossings of every sub-scanline, sorted by sub-scanline, then x.
+    // Crossings of every sub-scanline, sorted by sub-scanline, then x; room
+    // for all of them is made before the walk.
     CGrowableArray<int64_t> crossings;
+    crossings.SetCapacity(CrossingBound(points.get(), count, lastUnitY));
     AddPolygonEdges(points.get(), count, 0, lastUnitY, [&crossings, lastUnitX](int32_t x, int32_t y) {
         crossings.Add(CrossingKey(std::clamp(x, 0, lastUnitX), y));
     });

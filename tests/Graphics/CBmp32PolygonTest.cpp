@@ -91,18 +91,29 @@ struct Expect {
 
 TEST(CBmp32Polygon, SquareExample)
 {
-    CBmp32 bmp(32, 32);
-    bmp.Fill(kGrey);
-    const CPoint2D square[] = {{10, 10}, {20, 10}, {20, 20}, {10, 20}};
-    bmp.FillPolygon(square, 4, kRed);
-    for (int32_t y = 0; y < 32; ++y) {
-        for (int32_t x = 0; x < 32; ++x) {
-            uint32_t want = kGrey;
-            if (y == 10 && x >= 10 && x <= 19) want = kCoverage223;
-            if (y >= 11 && y <= 19 && x >= 10 && x <= 19) want = kFull;
-            if (y >= 10 && y <= 19 && (x == 20 || x == 21)) want = kZeroCoverage;
-            if (y == 20 && (x == 10 || x == 11)) want = kZeroCoverage;
-            EXPECT_EQ(bmp.Row(y)[x], want) << "pixel " << x << "," << y;
+    // Row 10 has h = 49 (alpha 223), rows 11 to 19 h = 56 (255); columns 20
+    // and 21 of rows 10 to 19 and columns 10 and 11 of row 20 pass the blend
+    // with coverage 0: grey 128 becomes 127, white 255 becomes 253.
+    struct Background { const char* name; uint32_t pixel; uint32_t full; uint32_t partial; uint32_t zero; };
+    const Background backgrounds[] = {
+        {"grey", kGrey, kFull, kCoverage223, kZeroCoverage},
+        {"white", 0xFFFFFFFFu, 0xFFFD0000u, 0xFFFD1F1Fu, 0xFFFDFDFDu},
+    };
+    for (const Background& b : backgrounds) {
+        SCOPED_TRACE(b.name);
+        CBmp32 bmp(32, 32);
+        bmp.Fill(b.pixel);
+        const CPoint2D square[] = {{10, 10}, {20, 10}, {20, 20}, {10, 20}};
+        bmp.FillPolygon(square, 4, kRed);
+        for (int32_t y = 0; y < 32; ++y) {
+            for (int32_t x = 0; x < 32; ++x) {
+                uint32_t want = b.pixel;
+                if (y == 10 && x >= 10 && x <= 19) want = b.partial;
+                if (y >= 11 && y <= 19 && x >= 10 && x <= 19) want = b.full;
+                if (y >= 10 && y <= 19 && (x == 20 || x == 21)) want = b.zero;
+                if (y == 20 && (x == 10 || x == 11)) want = b.zero;
+                EXPECT_EQ(bmp.Row(y)[x], want) << "pixel " << x << "," << y;
+            }
         }
     }
 }
