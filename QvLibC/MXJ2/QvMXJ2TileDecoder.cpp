@@ -1,5 +1,6 @@
 // Sections: bit-count table; value sources; block filling and runs; the
-// palette image; the direct image; alpha runs; DecodeMXJ2Tile.
+// palette image; the direct image; alpha runs; one decode; the public entry
+// points.
 #include "QvLibC/MXJ2/QvMXJ2TileDecoder.h"
 
 #include "QvLibC/Base/QvErrors.h"
@@ -11,6 +12,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 namespace {
 
@@ -246,6 +248,8 @@ bool ApplyAlphaRuns(uint32_t* image, const uint8_t* data, const uint8_t* end, ui
     return true;
 }
 
+// ---- One decode --------------------------------------------------------------------------
+
 // A block of the private heap, freed on every path.
 class CHeapBlock {
 public:
@@ -265,27 +269,34 @@ void CheckTileSize(int32_t width, int32_t height)
         throw CException(Format("DecodeMXJ2Tile: tile size %d x %d outside 1..256", width, height));
 }
 
-} // namespace
-
-// ---- The bit-count table and DecodeMXJ2Tile ---------------------------------------------
-
-void InitBitCountTable()
-{
-    g_bitCounts[0] = 1;
-    uint8_t bits = 1;
-    for (uint32_t k = 1; k < 65536; ++k) {
-        if (k >= (1u << bits)) ++bits;
-        g_bitCounts[k] = bits;
+// The palette and the scratch image of one decode: either blocks of the
+// private heap freed with it, or borrowed from reusable buffers.
+class CDecodeMemory {
+public:
+    CDecodeMemory(CMXJ2TileDecodeBuffers* buffers, uint32_t paletteSize, bool needScratch)
+    {
+        if (buffers != nullptr) {
+            m_palette = paletteSize > 0 ? buffers->Palette() : nullptr;
+            m_scratch = needScratch ? buffers->Scratch() : nullptr;
+            return;
+        }
+        m_ownPalette = std::make_unique<CHeapBlock>(static_cast<int32_t>(paletteSize) * 4);
+        m_ownScratch = std::make_unique<CHeapBlock>(needScratch ? kMXJ2TilePixels * 4 : 0);
+        m_palette = m_ownPalette->Words();
+        m_scratch = m_ownScratch->Words();
     }
-}
+    uint32_t* Palette() const { return m_palette; }
+    uint32_t* Scratch() const { return m_scratch; }
 
-const uint8_t* BitCountTable()
-{
-    return g_bitCounts;
-}
+private:
+    std::unique_ptr<CHeapBlock> m_ownPalette;
+    std::unique_ptr<CHeapBlock> m_ownScratch;
+    uint32_t* m_palette = nullptr;
+    uint32_t* m_scratch = nullptr;
+};
 
-void DecodeMXJ2Tile(uint32_t* pixels, int32_t width, int32_t height, uint8_t& allTransparent, uint8_t& allOpaque,
-                    int32_t& colourDataLength, const uint8_t* stored, uint32_t storedLength, int32_t& error)
+void Decode(CMXJ2TileDecodeBuffers* buffers, uint32_t* pixels, int32_t width, int32_t height, uint8_t& allTransparent,
+            uint8_t& allOpaque, int32_t& colourDataLength, const uint8_t* stored, uint32_t storedLength, int32_t& error)
 {
     allTransparent = 0;
     allOpaque = 0;
@@ -306,17 +317,16 @@ void DecodeMXJ2Tile(uint32_t* pixels, int32_t width, int32_t height, uint8_t& al
     }
 
     const bool inPlace = width == kMXJ2TileSize && height == kMXJ2TileSize;
-    CHeapBlock scratch(inPlace ? 0 : kMXJ2TilePixels * 4);
-    CHeapBlock paletteWords(static_cast<int32_t>(paletteSize) * 4);
-    uint32_t* image = inPlace ? pixels : scratch.Words();
-    if (image == nullptr || (paletteSize > 0 && paletteWords.Words() == nullptr)) {
+    const CDecodeMemory memory(buffers, paletteSize, !inPlace);
+    uint32_t* image = inPlace ? pixels : memory.Scratch();
+    if (image == nullptr || (paletteSize > 0 && memory.Palette() == nullptr)) {
         error = ErrOutOfMemory;
         return;
     }
 
     const uint8_t* alpha = nullptr;
     if (paletteSize > 0) {
-        uint32_t* words = paletteWords.Words();
+        uint32_t* words = memory.Palette();
         for (uint32_t i = 0; i < paletteSize; ++i) words[i] = ColourFromBytes(palette + 3 * i);
         alpha = DecodePaletteImage(image, palette + 3 * paletteSize, end, words, paletteSize);
     } else {
@@ -335,4 +345,54 @@ void DecodeMXJ2Tile(uint32_t* pixels, int32_t width, int32_t height, uint8_t& al
     allTransparent = transparent;
     allOpaque = opaque;
     colourDataLength = static_cast<int32_t>(alpha - stored);
+}
+
+} // namespace
+
+// ---- The bit-count table, the buffers and DecodeMXJ2Tile ---------------------------------------------
+
+void InitBitCountTable()
+{
+    g_bitCounts[0] = 1;
+    uint8_t bits = 1;
+    for (uint32_t k = 1; k < 65536; ++k) {
+        if (k >= (1u << bits)) ++bits;
+        g_bitCounts[k] = bits;
+    }
+}
+
+const uint8_t* BitCountTable()
+{
+    return g_bitCounts;
+}
+
+CMXJ2TileDecodeBuffers::~CMXJ2TileDecodeBuffers()
+{
+    MemFree(m_palette);
+    MemFree(m_scratch);
+}
+
+uint32_t* CMXJ2TileDecodeBuffers::Palette()
+{
+    if (m_palette == nullptr) m_palette = static_cast<uint32_t*>(CHeap::Alloc(GlobalHeap, kMXJ2MaxPaletteSize * 4));
+    return m_palette;
+}
+
+uint32_t* CMXJ2TileDecodeBuffers::Scratch()
+{
+    if (m_scratch == nullptr) m_scratch = static_cast<uint32_t*>(CHeap::Alloc(GlobalHeap, kMXJ2TilePixels * 4));
+    return m_scratch;
+}
+
+void DecodeMXJ2Tile(uint32_t* pixels, int32_t width, int32_t height, uint8_t& allTransparent, uint8_t& allOpaque,
+                    int32_t& colourDataLength, const uint8_t* stored, uint32_t storedLength, int32_t& error)
+{
+    Decode(nullptr, pixels, width, height, allTransparent, allOpaque, colourDataLength, stored, storedLength, error);
+}
+
+void DecodeMXJ2Tile(CMXJ2TileDecodeBuffers& buffers, uint32_t* pixels, int32_t width, int32_t height,
+                    uint8_t& allTransparent, uint8_t& allOpaque, int32_t& colourDataLength, const uint8_t* stored,
+                    uint32_t storedLength, int32_t& error)
+{
+    Decode(&buffers, pixels, width, height, allTransparent, allOpaque, colourDataLength, stored, storedLength, error);
 }

@@ -26,6 +26,8 @@
 // any thread starts and which is never written again.
 #pragma once
 
+#include "QvLibC/Base/QvObject.h"
+
 #include <cstdint>
 
 // Fills the bit-count table: entry k = the number of bits needed to write k
@@ -35,11 +37,32 @@ void InitBitCountTable();
 // The 65,536-entry table; all zero before InitBitCountTable.
 const uint8_t* BitCountTable();
 
+// The decoder's working memory for tiles decoded one after another on one
+// thread: the palette words and the 256 x 256 scratch image of edge tiles,
+// taken from the private heap at first use and kept until destruction, so
+// that decoding allocates nothing per tile. One thread at a time.
+class CMXJ2TileDecodeBuffers : public CObject {
+public:
+    CMXJ2TileDecodeBuffers() = default;
+    CMXJ2TileDecodeBuffers(const CMXJ2TileDecodeBuffers&) = delete;
+    CMXJ2TileDecodeBuffers& operator=(const CMXJ2TileDecodeBuffers&) = delete;
+    ~CMXJ2TileDecodeBuffers() override;
+
+    // Null when the private heap refuses.
+    uint32_t* Palette();     // 65,535 words
+    uint32_t* Scratch();     // 65,536 words
+
+private:
+    uint32_t* m_palette = nullptr;
+    uint32_t* m_scratch = nullptr;
+};
+
 // Decodes `stored` (`storedLength` bytes) into `pixels`, a `width` x
 // `height` image with a row stride of `width` words (1..256 each; other
 // sizes throw CException). A full 256 x 256 tile is decoded in place; a
-// smaller (edge) tile goes through a 256 x 256 scratch image of the private
-// heap, of which only the top-left width x height pixels are copied.
+// smaller (edge) tile goes through a 256 x 256 scratch image (of the private
+// heap, or of the buffers), of which only the top-left width x height pixels
+// are copied.
 //
 // allTransparent / allOpaque (1 or 0) describe the alpha runs of the whole
 // 256 x 256 image, edge tiles too. colourDataLength is the byte offset at
@@ -51,3 +74,8 @@ const uint8_t* BitCountTable();
 // InitBitCountTable has not run.
 void DecodeMXJ2Tile(uint32_t* pixels, int32_t width, int32_t height, uint8_t& allTransparent, uint8_t& allOpaque,
                     int32_t& colourDataLength, const uint8_t* stored, uint32_t storedLength, int32_t& error);
+// The same with the palette and scratch image of `buffers` instead of blocks
+// allocated for this tile alone.
+void DecodeMXJ2Tile(CMXJ2TileDecodeBuffers& buffers, uint32_t* pixels, int32_t width, int32_t height,
+                    uint8_t& allTransparent, uint8_t& allOpaque, int32_t& colourDataLength, const uint8_t* stored,
+                    uint32_t storedLength, int32_t& error);
