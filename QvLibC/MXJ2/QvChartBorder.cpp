@@ -50,6 +50,14 @@ bool CChartBorder::ContainsPixel(const CPoint2D& pixel, int32_t width, int32_t h
     return pixel.x >= -0.5 && pixel.x < width - 0.5 && pixel.y >= -0.5 && pixel.y < height - 0.5;
 }
 
+bool ChartContainsPosition(CChartBorder& border, const CGeodeticCalibration& calibration, const CGeoPos& position,
+                           UseImageRectangle rule)
+{
+    CPoint2D pixel;
+    calibration.GeoToPixel(pixel, position);        // NaN for an invalid calibration: never inside
+    return border.ContainsPixel(pixel, calibration.Width(), calibration.Height(), rule);
+}
+
 void ReadChartBorderPoints(CStream& data, CChartBorder& border, BorderCountRule rule, uint32_t& warnings,
                            int32_t& error)
 {

@@ -15,6 +15,8 @@
 #include "QvLibC/Base/QvGrowableArray.h"
 #include "QvLibC/Base/QvObject.h"
 #include "QvLibC/Base/QvStream.h"
+#include "QvLibC/Geodesy/QvGeoPos.h"
+#include "QvLibC/Geodesy/QvGeodeticCalibration.h"
 #include "QvLibC/Geodesy/QvPoint2D.h"
 #include "QvLibC/Geodesy/QvPolygonEdge.h"
 #include "QvLibC/MXJ2/QvMXJ2Directory.h"
@@ -50,6 +52,14 @@ private:
     CGrowableArray<CPolygonEdge> m_vertices;
     bool m_edgesPrepared = true;
 };
+
+// Whether a position (WGS 84, radians) lies on the chart: the calibration
+// maps it to a chart pixel (shift to its datum, its projection, its
+// projected-to-pixel transform), which ContainsPixel tests against the
+// border, or against the calibration's image size. The chart object's
+// ContainsPosition. An invalid calibration gives false.
+bool ChartContainsPosition(CChartBorder& border, const CGeodeticCalibration& calibration, const CGeoPos& position,
+                           UseImageRectangle rule);
 
 // Warning bit of a point that repeats its predecessor.
 constexpr uint32_t kMXJ2WarningRepeatedBorderPoint = 0x80;

@@ -4,10 +4,16 @@
 
 #include "QvLibC/Base/QvErrors.h"
 #include "QvLibC/Base/QvMemoryStream.h"
+#include "QvLibC/Geodesy/QvDatumTable.h"
+#include "QvLibC/Geodesy/QvGeodeticDatabase.h"
+#include "QvLibC/Geodesy/QvMapProjections.h"
 #include "QvLibC/MXJ2/QvMXJ2File.h"
+#include "tests/support/ScopedLibrary.h"
 #include "tests/MXJ2/MXJ2FileBytes.h"
 
+#include <cmath>
 #include <cstdint>
+#include <numbers>
 #include <utility>
 #include <vector>
 
@@ -216,4 +222,45 @@ TEST(CChartBorder, WriterRefusesWhatTheReaderWouldRefuse)
     for (CPoint2D p : {CPoint2D{0, 0}, CPoint2D{3e9, 0}, CPoint2D{0, 5}}) far.AddPoint(p);
     WriteMXJ2BorderBlock(file, far, error);
     EXPECT_EQ(error, ErrConversion);
+}
+
+TEST(CChartBorder, ContainsPositionThroughTheCalibration)
+{
+    ScopedLibrary library({{StartupSlot::CreateGeodeticDatabase, {&CreateGeodeticDatabase}}});
+    // A 1000 x 600 chart in Mercator on WGS 84 whose outer pixel edges are
+    // 4.6 .. 4.9 E and 52.9 .. 53.1 N.
+    constexpr double kDegree = std::numbers::pi / 180.0;
+    CCoordinateSystem mercator;
+    MakeMercatorCoordinateSystem(mercator, 0.0, WGS84Datum);
+    CPoint2D northWest, southEast;
+    GeoToProjected(northWest, {53.1 * kDegree, 4.6 * kDegree}, mercator);
+    GeoToProjected(southEast, {52.9 * kDegree, 4.9 * kDegree}, mercator);
+    CGeodeticCalibration calibration;
+    int32_t error = -1;
+    calibration.SetCalibration2({-0.5, -0.5}, {999.5, 599.5}, northWest, southEast, 1000, 600, mercator, error);
+    ASSERT_EQ(error, ErrNone);
+
+    CChartBorder border;                  // the left half of the image
+    for (CPoint2D p : {CPoint2D{-0.5, -0.5}, CPoint2D{499.5, -0.5}, CPoint2D{499.5, 599.5}, CPoint2D{-0.5, 599.5}})
+        border.AddPoint(p);
+    struct Row {
+        const char* name;
+        double latDeg, lonDeg;
+        bool inBorder, inImage;
+    };
+    const Row rows[] = {
+        {"west_part", 53.0, 4.65, true, true},
+        {"east_part", 53.0, 4.85, false, true},
+        {"north_west_corner", 53.1, 4.6, true, true},
+        {"south_east_corner_is_outside", 52.9, 4.9, false, false},
+        {"beyond_the_chart", 53.2, 4.65, false, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const CGeoPos position{row.latDeg * kDegree, row.lonDeg * kDegree};
+        EXPECT_EQ(ChartContainsPosition(border, calibration, position, UseImageRectangle::No), row.inBorder);
+        EXPECT_EQ(ChartContainsPosition(border, calibration, position, UseImageRectangle::Yes), row.inImage);
+    }
+    CGeodeticCalibration invalid;
+    EXPECT_FALSE(ChartContainsPosition(border, invalid, {53.0 * kDegree, 4.65 * kDegree}, UseImageRectangle::Yes));
 }
