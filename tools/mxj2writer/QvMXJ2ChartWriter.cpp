@@ -65,6 +65,23 @@ bool EncodeUpdates(const MXJ2WriteOptions& options, uint32_t level0Tiles, std::v
     return true;
 }
 
+// Every tile and update of a chart, encoded.
+struct EncodedChart {
+    std::vector<StoredTile> tiles;           // tile-number order
+    size_t level0 = 0;                       // level-0 tiles (the first ones)
+    std::vector<StoredTile> updates;
+    std::vector<uint32_t> updateNumbers;
+};
+
+bool EncodeChart(const CMXJ2SourceImage& image, int32_t levelCount, const MXJ2WriteOptions& options,
+                 EncodedChart& chart, int32_t& error)
+{
+    CMXJ2LevelArray levels;
+    if (!EncodePyramid(image, levelCount, options.tiles, levels, chart.tiles, error)) return false;
+    chart.level0 = static_cast<size_t>(levels[0].columns) * levels[0].rows;
+    return EncodeUpdates(options, static_cast<uint32_t>(chart.level0), chart.updates, chart.updateNumbers, error);
+}
+
 bool WritePayloads(CStream& out, std::vector<StoredTile>& tiles, int32_t& error)
 {
     for (StoredTile& tile : tiles) {
@@ -149,13 +166,11 @@ void WriteMXJ2Layout4(CStream& out, const CMXJ2SourceImage& image, const MXJ2Cha
     error = ErrNone;
     const int32_t levelCount =
         options.levelCount > 0 ? options.levelCount : DefaultMXJ2LevelCount(image.width, image.height);
-    CMXJ2LevelArray levels;
-    std::vector<StoredTile> tiles;
-    std::vector<StoredTile> updates;
-    std::vector<uint32_t> updateNumbers;
-    if (!EncodePyramid(image, levelCount, options.tiles, levels, tiles, error)) return;
-    const size_t level0 = static_cast<size_t>(levels[0].columns) * levels[0].rows;
-    if (!EncodeUpdates(options, static_cast<uint32_t>(level0), updates, updateNumbers, error)) return;
+    EncodedChart chart;
+    if (!EncodeChart(image, levelCount, options, chart, error)) return;
+    std::vector<StoredTile>& tiles = chart.tiles;
+    std::vector<StoredTile>& updates = chart.updates;
+    const size_t level0 = chart.level0;
 
     MXJ2Directory directory;
     directory.SetI32(MXJ2Directory::kWidth, image.width);
@@ -171,7 +186,7 @@ void WriteMXJ2Layout4(CStream& out, const CMXJ2SourceImage& image, const MXJ2Cha
     directory.SetU64(MXJ2Directory::kUpdateTableBytes, updates.size() * kMXJ2TileUpdateSize);
     directory.SetU64(MXJ2Directory::kUpdateTableCount, updates.size());
     for (size_t i = 0; i < updates.size(); ++i)
-        if (!StreamWrite32(out, updateNumbers[i], error) || !WriteLocation(out, updates[i], error)) return;
+        if (!StreamWrite32(out, chart.updateNumbers[i], error) || !WriteLocation(out, updates[i], error)) return;
 
     constexpr int32_t id = kMXJ2VersionIdLayout4;
     if (!WriteBlock(out, kMXJ2NameBlockWriters[id], content.nameRecord, MXJ2Directory::kNameBlock, directory, error) ||
@@ -223,13 +238,10 @@ void WriteMXJ2Layout3(CStream& out, const CMXJ2SourceImage& image, const MXJ2Cha
                       const MXJ2WriteOptions& options, int32_t& error)
 {
     error = ErrNone;
-    CMXJ2LevelArray levels;
-    std::vector<StoredTile> tiles;
-    std::vector<StoredTile> updates;
-    std::vector<uint32_t> updateNumbers;
-    if (!EncodePyramid(image, kMXJ2Layout3LevelCount, options.tiles, levels, tiles, error)) return;
-    const uint32_t level0 = static_cast<uint32_t>(levels[0].columns) * levels[0].rows;
-    if (!EncodeUpdates(options, level0, updates, updateNumbers, error)) return;
+    EncodedChart chart;
+    if (!EncodeChart(image, kMXJ2Layout3LevelCount, options, chart, error)) return;
+    std::vector<StoredTile>& tiles = chart.tiles;
+    std::vector<StoredTile>& updates = chart.updates;
     CMemoryStream section;
     WriteMXJ2Layout3SectionData(section, content, error);
     if (error != ErrNone) return;
@@ -251,7 +263,7 @@ void WriteMXJ2Layout3(CStream& out, const CMXJ2SourceImage& image, const MXJ2Cha
             return;
     if (!StreamWrite32(out, static_cast<uint32_t>(updates.size()), error)) return;
     for (size_t i = 0; i < updates.size(); ++i)
-        if (!StreamWrite32(out, updateNumbers[i], error) || !StreamWrite64(out, updates[i].offset, error) ||
+        if (!StreamWrite32(out, chart.updateNumbers[i], error) || !StreamWrite64(out, updates[i].offset, error) ||
             !StreamWrite64(out, uint64_t{updates[i].encoded.bytes.size()}, error))
             return;
     for (std::vector<StoredTile>* list : {&tiles, &updates})
