@@ -1,6 +1,6 @@
 // The libFuzzer entry of the chart reader's fuzz target (clang builds with
-// -DQV_BUILD_FUZZERS=ON): mxj2_fuzzer CORPUS_DIR. Seed it with charts from
-// tools/mxj2writer/mxj2write.
+// -DQV_BUILD_FUZZERS=ON; clang 16 or later, see docs/MXJ2.md):
+// mxj2_fuzzer CORPUS_DIR. Seed it with charts from tools/mxj2writer/mxj2write.
 #include "fuzz/MXJ2FuzzTarget.h"
 
 #include <cstddef>
