@@ -93,11 +93,16 @@ void ExpectTilesDecodeTo(const CMXJ2ChartInfo& info, CStream& file, const std::v
                 DecodeMXJ2Tile(pixels.data(), key.width, key.height, transparent, opaque, colourLength, stored.data(),
                                key.storedLength, error);
                 ASSERT_EQ(error, ErrNone) << "tile " << key.tileNumber;
+                // One assertion for the first differing pixel: millions of
+                // gtest assertions would dominate the sanitizer build's time.
                 for (uint32_t y = 0; y < key.height; ++y)
-                    for (uint32_t x = 0; x < key.width; ++x)
-                        ASSERT_EQ(pixels[y * key.width + x], levels[l].At(static_cast<int32_t>(c * 256 + x),
-                                                                          static_cast<int32_t>(r * 256 + y)))
-                            << "level " << l << " tile " << key.tileNumber << " x " << x << " y " << y;
+                    for (uint32_t x = 0; x < key.width; ++x) {
+                        const uint32_t expected =
+                            levels[l].At(static_cast<int32_t>(c * 256 + x), static_cast<int32_t>(r * 256 + y));
+                        if (pixels[y * key.width + x] != expected)
+                            FAIL() << "level " << l << " tile " << key.tileNumber << " x " << x << " y " << y
+                                   << ": " << std::hex << pixels[y * key.width + x] << " instead of " << expected;
+                    }
             }
     }
 }

@@ -102,6 +102,27 @@ void WriteRuns(CMXJ2BitWriter& bits, const BlockValues& values, const RunPlan& p
     }
 }
 
+// A run plan computed on first use: the cost comparison and the writing of
+// a block need the same plan.
+class CLazyPlan {
+public:
+    CLazyPlan(const BlockValues& values, uint32_t valueBits) : m_values(values), m_valueBits(valueBits) {}
+    const RunPlan& Get()
+    {
+        if (!m_done) {
+            m_plan = PlanRuns(m_values, m_valueBits);
+            m_done = true;
+        }
+        return m_plan;
+    }
+
+private:
+    const BlockValues& m_values;
+    uint32_t m_valueBits;
+    RunPlan m_plan;
+    bool m_done = false;
+};
+
 // ---- Block candidates ------------------------------------------------------------------
 // Everything a block can be written as; costs in bits (palette form) or
 // bytes (direct form) are computed by the forms below.
@@ -118,6 +139,10 @@ BlockAnalysis AnalyseBlock(const BlockValues& values)
     BlockAnalysis a;
     a.values = values;
     a.uniform = std::all_of(values.begin(), values.end(), [&](uint32_t v) { return v == values[0]; });
+    if (a.uniform) {                       // most blocks of a chart: no sorting
+        a.subPalette.assign(1, values[0]);
+        return a;                          // subIndices stay 0
+    }
     std::vector<uint32_t> distinct(values.begin(), values.end());
     std::sort(distinct.begin(), distinct.end());
     distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
@@ -143,6 +168,8 @@ template <typename Cost>
 MXJ2BlockMode ChooseMode(MXJ2BlockMode forced, const BlockAnalysis& a, Cost cost)
 {
     if (ModePossible(forced, a)) return forced;
+    // A uniform block costs one value; every other mode costs more.
+    if (a.uniform) return MXJ2BlockMode::Uniform;
     constexpr MXJ2BlockMode kModes[] = {MXJ2BlockMode::Uniform, MXJ2BlockMode::SubPalette, MXJ2BlockMode::Runs,
                                         MXJ2BlockMode::Raw};
     MXJ2BlockMode chosen = MXJ2BlockMode::Raw;
@@ -179,14 +206,14 @@ void EncodePaletteForm(const std::vector<uint32_t>& palette, const std::vector<u
             const BlockAnalysis a = AnalyseBlock(GatherBlock(indices.data(), blockRow, blockColumn));
             const uint32_t d = static_cast<uint32_t>(a.subPalette.size());
             const uint32_t subBits = d > 0 ? BitCount(d - 1u) : 1u;
-            RunPlan fullRuns;
-            RunPlan subRuns;
+            CLazyPlan fullRuns(a.values, indexBits);
+            CLazyPlan subRuns(a.subIndices, subBits);
             auto cost = [&](MXJ2BlockMode mode) -> uint64_t {
                 switch (mode) {
                 case MXJ2BlockMode::Uniform: return indexBits;
                 case MXJ2BlockMode::Raw: return uint64_t{kMXJ2BlockPixels} * indexBits;
-                case MXJ2BlockMode::Runs: return PlanRuns(a.values, indexBits).bits;
-                default: return uint64_t{d} * indexBits + PlanRuns(a.subIndices, subBits).bits;
+                case MXJ2BlockMode::Runs: return fullRuns.Get().bits;
+                default: return uint64_t{d} * indexBits + subRuns.Get().bits;
                 }
             };
             const MXJ2BlockMode mode = ChooseMode(forced, a, cost);
@@ -201,15 +228,13 @@ void EncodePaletteForm(const std::vector<uint32_t>& palette, const std::vector<u
                 for (uint32_t v : a.values) bits.Write(v, indexBits);
                 break;
             case MXJ2BlockMode::Runs:
-                fullRuns = PlanRuns(a.values, indexBits);
                 bits.Write(kMXJ2ModeRuns, kMXJ2ModeBits);
-                WriteRuns(bits, a.values, fullRuns, indexBits);
+                WriteRuns(bits, a.values, fullRuns.Get(), indexBits);
                 break;
             default:
-                subRuns = PlanRuns(a.subIndices, subBits);
                 bits.Write(d, kMXJ2ModeBits);
                 for (uint32_t v : a.subPalette) bits.Write(v, indexBits);
-                WriteRuns(bits, a.subIndices, subRuns, subBits);
+                WriteRuns(bits, a.subIndices, subRuns.Get(), subBits);
                 break;
             }
         }
@@ -228,12 +253,14 @@ void EncodeDirectForm(const std::vector<uint32_t>& colours, MXJ2BlockMode forced
             const BlockAnalysis a = AnalyseBlock(GatherBlock(colours.data(), blockRow, blockColumn));
             const uint32_t d = static_cast<uint32_t>(a.subPalette.size());
             const uint32_t subBits = d > 0 ? BitCount(d - 1u) : 1u;
+            CLazyPlan fullRuns(a.values, kMXJ2DirectColourBits);
+            CLazyPlan subRuns(a.subIndices, subBits);
             auto cost = [&](MXJ2BlockMode mode) -> uint64_t {
                 switch (mode) {
                 case MXJ2BlockMode::Uniform: return 3;
                 case MXJ2BlockMode::Raw: return WordBytes(uint64_t{kMXJ2BlockPixels} * kMXJ2DirectColourBits);
-                case MXJ2BlockMode::Runs: return WordBytes(PlanRuns(a.values, kMXJ2DirectColourBits).bits);
-                default: return 3u * d + WordBytes(PlanRuns(a.subIndices, subBits).bits);
+                case MXJ2BlockMode::Runs: return WordBytes(fullRuns.Get().bits);
+                default: return 3u * d + WordBytes(subRuns.Get().bits);
                 }
             };
             const MXJ2BlockMode mode = ChooseMode(forced, a, cost);
@@ -253,14 +280,14 @@ void EncodeDirectForm(const std::vector<uint32_t>& colours, MXJ2BlockMode forced
             if (mode == MXJ2BlockMode::Runs) {
                 out.push_back(static_cast<uint8_t>(kMXJ2ModeRuns));
                 CMXJ2BitWriter bits(out);
-                WriteRuns(bits, a.values, PlanRuns(a.values, kMXJ2DirectColourBits), kMXJ2DirectColourBits);
+                WriteRuns(bits, a.values, fullRuns.Get(), kMXJ2DirectColourBits);
                 bits.Finish();
                 continue;
             }
             out.push_back(static_cast<uint8_t>(d));
             for (uint32_t rgb : a.subPalette) AppendColour(out, rgb);
             CMXJ2BitWriter bits(out);
-            WriteRuns(bits, a.subIndices, PlanRuns(a.subIndices, subBits), subBits);
+            WriteRuns(bits, a.subIndices, subRuns.Get(), subBits);
             bits.Finish();
         }
     }
