@@ -114,18 +114,8 @@ void DatumTransform3D(CGeoPos3& out, const CDatum& target, const CGeoPos3& in, c
 
 void DatumTransform(CGeoPos3& out, const CDatum& target, const CGeoPos& in, const CDatum& source)
 {
-    if (source.wgs84Identical && target.wgs84Identical) {
-        const CGeoPos copy = in;
-        out.latitude = copy.latitude;
-        out.longitude = copy.longitude;
-        out.height = 0.0;
-        return;
-    }
-    CPoint3D g;
-    GeodeticToGeocentric(g, in, *source.ellipsoid);
-    if (!source.wgs84Identical) TransformPoint3D(g, g, source.toWgs84);
-    if (!target.wgs84Identical) TransformPoint3D(g, g, target.fromWgs84);
-    GeocentricToGeodetic(out, g, *target.ellipsoid);
+    // The position is copied first, so out may be the same storage as in.
+    DatumTransform3D(out, target, CGeoPos3{in.latitude, in.longitude, 0.0}, source);
 }
 
 bool DatumsEquivalent(const CDatum& a, const CDatum& b)

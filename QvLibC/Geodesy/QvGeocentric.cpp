@@ -20,16 +20,11 @@ double PrimeVerticalRadius(double sinPhi, const CEllipsoid& r)
 
 } // namespace
 
+// Height 0 through the general formula: adding h = +0 leaves N + h and
+// (1 - e2) N + h bit for bit unchanged (both are positive).
 void GeodeticToGeocentric(CPoint3D& out, const CGeoPos& position, const CEllipsoid& r)
 {
-    const double sinPhi = std::sin(position.latitude);
-    const double cosPhi = std::cos(position.latitude);
-    const double sinLam = std::sin(position.longitude);
-    const double cosLam = std::cos(position.longitude);
-    const double n = PrimeVerticalRadius(sinPhi, r);
-    out.x = (n * cosPhi) * cosLam;
-    out.y = -((n * cosPhi) * sinLam);
-    out.z = ((1.0 - r.e2) * n) * sinPhi;
+    Geodetic3ToGeocentric(out, CGeoPos3{position.latitude, position.longitude, 0.0}, r);
 }
 
 void Geodetic3ToGeocentric(CPoint3D& out, const CGeoPos3& position, const CEllipsoid& r)

@@ -20,14 +20,7 @@ const CEllipsoid* FrameEllipsoid(const CCoordinateSystem& frame)
 
 void GeodeticToHorizontal(CPoint3D& out, const CGeoPos& position, const CCoordinateSystem& frame)
 {
-    const CEllipsoid* ellipsoid = FrameEllipsoid(frame);
-    if (ellipsoid == nullptr) {
-        out = CPoint3D{kNaN, kNaN, kNaN};
-        return;
-    }
-    CPoint3D geocentric;
-    GeodeticToGeocentric(geocentric, position, *ellipsoid);
-    TransformPoint3D(out, geocentric, frame.toLocal);
+    Geodetic3ToHorizontal(out, CGeoPos3{position.latitude, position.longitude, 0.0}, frame);
 }
 
 void Geodetic3ToHorizontal(CPoint3D& out, const CGeoPos3& position, const CCoordinateSystem& frame)
