@@ -30,12 +30,6 @@ double ParallelRadius(double phi, double e2)
     return std::cos(phi) / std::sqrt(1.0 - e2 * s * s);
 }
 
-double IsometricTerm(double phi, double e)
-{
-    const double s = std::sin(phi);
-    return std::sqrt((1.0 - s) / (1.0 + s) * std::pow((1.0 + e * s) / (1.0 - e * s), e));
-}
-
 void StartProjection(CCoordinateSystem& out, ProjectionKind kind, const CDatum* datum)
 {
     out = CCoordinateSystem{};

@@ -1,4 +1,5 @@
-// QvEllipsoidSeries.cpp: evaluation of the latitude series of an ellipsoid.
+// QvEllipsoidSeries.cpp: evaluation of the latitude series of an ellipsoid
+// and of the isometric term.
 #include "QvLibC/Geodesy/QvEllipsoidSeries.h"
 
 #include <cmath>
@@ -34,4 +35,10 @@ double MeridianArc(double latitude, const CEllipsoid& r)
     const double phi = latitude;
     return r.a * (r.M0 * phi - r.M2 * std::sin(2.0 * phi) + r.M4 * std::sin(4.0 * phi)
                   - r.M6 * std::sin(6.0 * phi));
+}
+
+double IsometricTerm(double latitude, double e)
+{
+    const double s = std::sin(latitude);
+    return std::sqrt((1.0 - s) / (1.0 + s) * std::pow((1.0 + e * s) / (1.0 - e * s), e));
 }

@@ -28,13 +28,6 @@ const CEllipsoid& EllipsoidOf(const CCoordinateSystem& system)
     return *system.datum->ellipsoid;
 }
 
-// sqrt((1 - sin phi) / (1 + sin phi) ((1 + e sin phi) / (1 - e sin phi))^e).
-double IsometricTerm(double phi, double e)
-{
-    const double s = std::sin(phi);
-    return std::sqrt((1.0 - s) / (1.0 + s) * std::pow((1.0 + e * s) / (1.0 - e * s), e));
-}
-
 // Into [-pi, pi): add 2 pi while below -pi, subtract it while pi or more.
 // Far-out values are first brought near by remainder, so that no loop runs
 // long; infinity and NaN give NaN.
