@@ -3,8 +3,6 @@
 #include "QvLibC/Geodesy/QvAngles.h"
 #include "QvLibC/Geodesy/QvVectorMath.h"
 
-#include <cmath>
-
 namespace {
 
 // Below this length (as a double) atan2 of the rounding noise in x and y
@@ -41,9 +39,11 @@ CPolarVector& CPolarVector::SetCartesian(const CPoint2F& point)
 
 void CPolarVector::UpdateCartesian()
 {
-    const double angle = m_angle;
-    m_x = static_cast<float>(std::cos(angle)) * m_length;
-    m_y = static_cast<float>(std::sin(angle)) * m_length;
+    float sine = 0.0f;
+    float cosine = 0.0f;
+    SinCosF(m_angle, sine, cosine);
+    m_x = cosine * m_length;
+    m_y = sine * m_length;
 }
 
 void CPolarVector::UpdatePolar()
@@ -60,9 +60,7 @@ CPolarVector CPolarVector::operator+(const CPolarVector& other) const
 
 CPolarVector CPolarVector::operator-(const CPolarVector& other) const
 {
-    CPolarVector result(*this);
-    result.SetXY(m_x - other.m_x, m_y - other.m_y);
-    return result;
+    return Shifted(-other.m_x, -other.m_y);   // x + (-d) is x - d to the bit
 }
 
 CPolarVector CPolarVector::Offset(const CPoint2F& point) const
