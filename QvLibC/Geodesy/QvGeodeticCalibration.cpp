@@ -417,12 +417,14 @@ double CGeodeticCalibration::GetNorthAngle(const CPoint2D& pixel) const
     if (!Converts()) return kNaN;
     CGeoPos here;
     PixelToGeo(here, pixel);
-    CCoordinateSystem frame;
-    MakeHorizontalCoordinateSystem(frame, CGeoPos3{here.latitude, here.longitude, 0.0});
+    // Only the local -> geocentric direction is needed, so the frame's
+    // matrix alone, not a whole horizontal coordinate system with its inverse.
+    CMatrix4 fromLocal;
+    MakeHorizontalFrame(fromLocal, CGeoPos3{here.latitude, here.longitude, 0.0});
     CPoint3D geocentric;
-    TransformPoint3D(geocentric, CPoint3D{kNorthProbeM, 0.0, 0.0}, frame.fromLocal);
+    TransformPoint3D(geocentric, CPoint3D{kNorthProbeM, 0.0, 0.0}, fromLocal);
     CGeoPos3 north;
-    GeocentricToGeodetic(north, geocentric, *frame.datum->ellipsoid);
+    GeocentricToGeodetic(north, geocentric, *WGS84Ellipsoid);
     CPoint2D northPixel;
     GeoToPixel(northPixel, CGeoPos{north.latitude, north.longitude});
     return std::atan2(northPixel.x - pixel.x, -(northPixel.y - pixel.y));
