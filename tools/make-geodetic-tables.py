@@ -787,10 +787,11 @@ def read_three_param(path):
     for line in path.read_text(encoding="latin-1").splitlines():
         if not line.strip():
             continue
-        head, name, rest = line.split('"')
-        fields = rest.split()
-        if len(fields) != 11:
+        parts = line.split('"')
+        fields = parts[2].split() if len(parts) == 3 else []
+        if len(fields) != 11 or not parts[0].split():
             raise SystemExit(f"{path}: unexpected line {line!r}")
+        head, name = parts[0], parts[1]
         table[head.split()[0]] = (name.strip(), fields[0], float(fields[1]),
                                   float(fields[3]), float(fields[5]))
     return table
