@@ -43,12 +43,6 @@ constexpr int32_t kMajorVersionOnly = 1;
 
 // After the last '\', ':' or '/': a program outside the device root has a
 // host path with '/' (platform::ModuleFileName).
-CStr ModulePath()
-{
-    return GlobalApplication != nullptr && GlobalApplication->ModulePath != nullptr ? *GlobalApplication->ModulePath
-                                                                                      : CStr();
-}
-
 CStr FileNamePart(const CStr& path)
 {
     int32_t start = 0;
@@ -115,6 +109,12 @@ bool IsOurHandOverFile(const CStr& path)
 } // namespace
 
 // ---- start-up and teardown ------------------------------------------------------------
+
+CStr CExceptionLog::ModulePath()
+{
+    return GlobalApplication != nullptr && GlobalApplication->ModulePath != nullptr ? *GlobalApplication->ModulePath
+                                                                                      : CStr();
+}
 
 void CExceptionLog::Initialize()
 {

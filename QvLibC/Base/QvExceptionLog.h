@@ -61,6 +61,8 @@ public:
     static void Initialize();
     // Exit procedure: clears both.
     static void Finalize();
+    // The application object's ModulePath; empty without one.
+    static CStr ModulePath();
 
     // The complete report of `exception` (QvExceptionReport.cpp).
     static void BuildReport(const CException& exception, CStr& report);

@@ -18,7 +18,6 @@
 // more when the value needs them.
 #include "QvLibC/Base/QvExceptionLog.h"
 
-#include "QvLibC/Base/QvApplication.h"
 #include "QvLibC/Base/QvChecksums.h"
 #include "QvLibC/Base/QvDateTime.h"
 #include "QvLibC/Base/QvErrors.h"
@@ -128,12 +127,6 @@ void ContextWords(const platform::ProcessorContext& context, uint32_t (&words)[k
     words[at++] = static_cast<uint32_t>(context.fpuControlWord) | static_cast<uint32_t>(context.fpuStatusWord) << 16;
 }
 
-CStr ModulePathText()
-{
-    return GlobalApplication != nullptr && GlobalApplication->ModulePath != nullptr ? *GlobalApplication->ModulePath
-                                                                                      : CStr();
-}
-
 void WriteHeader(ReportWriter& out)
 {
     out.Line("// *****************************************************************************");
@@ -149,7 +142,7 @@ void WriteException(ReportWriter& out, const CException& exception)
     const bool fromSystem = (exception.Kind() & CException::KindFromSystem) != 0;
     CStr threadName;
     GetThreadName(exception.ThreadId(), threadName);
-    const CStr modulePath = ModulePathText();
+    const CStr modulePath = CExceptionLog::ModulePath();
     CStr productName;
     uint8_t version[4] = {};                    // build, release, minor, major; 0.0.0.0 when unreadable
     int32_t error = ErrNone;
@@ -222,7 +215,7 @@ void WriteModuleFile(ReportWriter& out, const CStr& path)
 // The module list holds the program's own executable only.
 void WriteModules(ReportWriter& out)
 {
-    const CStr path = ModulePathText().Left(kFilePathCapacity);
+    const CStr path = CExceptionLog::ModulePath().Left(kFilePathCapacity);
     out.Section("Modules");
     uint64_t imageBase = 0, codeBase = 0, codeSize = 0;
     if (ReadModuleHeaderInfo(path, imageBase, codeBase, codeSize)) {
