@@ -17,6 +17,7 @@
 #include "platform/Processes.h"
 
 #include <algorithm>
+#include <string_view>
 
 // ---- texts --------------------------------------------------------------------------
 
@@ -97,13 +98,16 @@ bool ReadHandOver(CStream& stream, HandOver& handOver, int32_t& error)
            StreamRead8(stream, handOver.ReportFlag, error) && stream.GetPosition() == stream.GetSize();
 }
 
-// A file ShowReport may delete: in the temporary folder, named "rtl...".
+// A file ShowReport may delete: right in the temporary folder, named
+// "rtl...". Device paths also take '/' between parts, so a name after the
+// folder that holds one ("\Temp\Sub/rtl1.tmp") lies in a subfolder.
 bool IsOurHandOverFile(const CStr& path)
 {
-    const CStr folder = GetTempFolder();
-    const CStr name = FileNamePart(path);
-    return platform::DeviceNamesEqual(ExtractFilePath(path).View(), folder.View()) &&
-           platform::DeviceNamesEqual(name.Left(3).View(), kHandOverPrefix);
+    const CStr folder = ExtractFilePath(path);
+    const std::string_view name = path.View().substr(static_cast<std::size_t>(folder.Length()));
+    return platform::DeviceNamesEqual(folder.View(), GetTempFolder().View()) &&
+           name.find('/') == std::string_view::npos &&
+           platform::DeviceNamesEqual(name.substr(0, std::string_view(kHandOverPrefix).size()), kHandOverPrefix);
 }
 
 } // namespace

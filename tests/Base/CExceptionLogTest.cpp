@@ -344,7 +344,10 @@ TEST_F(CExceptionLogTest, OnlyOurHandOverFilesAreDeleted)
     const std::string bytes = Device(HostRelative(file.View()));
     m_library.Device().MakeFile("Storage Card/rtl1.tmp", bytes);
     m_library.Device().MakeFile("Temp/chart.tmp", bytes);
-    for (const char* path : {"\\Storage Card\\rtl1.tmp", "\\Temp\\chart.tmp"}) {
+    m_library.Device().MakeFile("Temp/Sub/rtl1.tmp", bytes);
+    // '/' separates device path parts as '\\' does: the last one lies in a
+    // subfolder of the temporary folder.
+    for (const char* path : {"\\Storage Card\\rtl1.tmp", "\\Temp\\chart.tmp", "\\Temp\\Sub/rtl1.tmp"}) {
         SCOPED_TRACE(path);
         m_boxes.clear();
         CExceptionLog::ShowReport(CStr(path), CStr("Vaerlo 4R Mobile"), 0x04000700);
