@@ -52,18 +52,26 @@ CStr FileNamePart(const CStr& path)
     return path.Mid(start, path.Length() - start);
 }
 
-// The whole file (mode 0x20); false with the stream's error.
-bool ReadWholeFile(const CStr& fileName, CStr& content, int32_t& error)
+// Length of the whole lines of a text: up to and including its last CR or LF.
+int32_t LengthOfWholeLines(const CStr& text)
+{
+    const std::size_t lastEnd = text.View().find_last_of("\r\n");
+    return lastEnd == std::string_view::npos ? 0 : static_cast<int32_t>(lastEnd + 1);
+}
+
+// The report file's content (mode 0x20). Of a file above kMaxReportFileBytes
+// only the head is read, the newest reports, cut back to its last line end;
+// false with the stream's error.
+bool ReadReportFile(const CStr& fileName, CStr& content, int32_t& error)
 {
     CFileStream stream(fileName, kFileModeReadShareRead, error);
     if (error != ErrNone) return false;
-    const int64_t size = stream.GetSize();
-    if (size > INT32_MAX - 1) {
-        error = ErrFileFormat;
-        return false;
-    }
-    content.SetLength(static_cast<int32_t>(size), CStr::Keep::No);
-    return StreamReadBuffer(stream, content.Buffer(), content.Length(), error);
+    const bool cut = stream.GetSize() > CExceptionLog::kMaxReportFileBytes;
+    const int64_t length = cut ? CExceptionLog::kMaxReportFileBytes : stream.GetSize();
+    content.SetLength(static_cast<int32_t>(length), CStr::Keep::No);
+    if (!StreamReadBuffer(stream, content.Buffer(), content.Length(), error)) return false;
+    if (cut) content.SetLength(LengthOfWholeLines(content), CStr::Keep::Yes);
+    return true;
 }
 
 bool WriteHandOver(CStream& stream, const CException& exception, const CStr& report, const CStr& reportPath,
@@ -167,7 +175,7 @@ void CExceptionLog::AddReportToFile(const CStr& fileName, const CStr& report, in
 {
     error = ErrNone;
     CStr old;
-    if (FileExists(fileName) && !ReadWholeFile(fileName, old, error)) return;
+    if (FileExists(fileName) && !ReadReportFile(fileName, old, error)) return;
     const CStr text = report + old;
     const int32_t limit = std::max(kReportLineLimit, CountLines(report.Text(), report.Length()));
     const int32_t kept = LengthOfLines(text.Text(), text.Length(), limit);

@@ -32,6 +32,9 @@
 //     hand-over file (nothing after the flag) lying in the temporary folder
 //     with the "rtl" prefix: the path comes from the command line.
 //   - A hand-over file larger than kMaxHandOverBytes is not read.
+//   - Of a report file larger than kMaxReportFileBytes only the head is read,
+//     cut back to its last line end: the crash handler never reads a huge
+//     file into memory whole.
 #pragma once
 
 #include "QvLibC/Base/QvException.h"
@@ -54,6 +57,9 @@ public:
     static constexpr int32_t kReportLineLimit = 5000;
     // Hand-over files above this size are not read (a report is a few KiB).
     static constexpr int64_t kMaxHandOverBytes = 16 * 1024 * 1024;
+    // Of a larger report file only this much of its head, the newest reports,
+    // is read (5000 lines of reports are a few hundred KiB).
+    static constexpr int64_t kMaxReportFileBytes = 16 * 1024 * 1024;
 
     // Step 6 of LibraryInitialize: registers Finalize, then sets
     // ReportFileName (temporary folder + the module's file name with
@@ -82,9 +88,10 @@ public:
     // Starts the program's own executable with exactly {"-exception",
     // handOverFile}; not waited for. Its result is not looked at.
     static void Restart(const CStr& handOverFile);
-    // Puts the report in front of the file's old content and cuts the result
-    // to the line limit; the file is replaced atomically. error: the file
-    // streams' codes; on failure the old file is untouched.
+    // Puts the report in front of the file's old content (at most
+    // kMaxReportFileBytes of it) and cuts the result to the line limit; the
+    // file is replaced atomically. error: the file streams' codes; on failure
+    // the old file is untouched.
     static void AddReportToFile(const CStr& fileName, const CStr& report, int32_t& error);
     // Reads the hand-over file and shows the message box; shows nothing for a
     // file that cannot be read whole. version: packed, for the caption.

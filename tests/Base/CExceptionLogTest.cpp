@@ -155,6 +155,18 @@ TEST_F(CExceptionLogTest, NewestReportFirstWithinTheLineLimit)
     }
 }
 
+TEST_F(CExceptionLogTest, OfAHugeReportFileOnlyTheWholeLinesOfItsHeadAreKept)
+{
+    // Three lines, then one line without an end that runs past the part read.
+    const std::string head = Lines("old", 3);
+    const auto runBytes = static_cast<std::size_t>(CExceptionLog::kMaxReportFileBytes) - head.size() + 10;
+    m_library.Device().MakeFile("Temp/Report.errlog", head + std::string(runBytes, 'x'));
+    int32_t error = -1;
+    CExceptionLog::AddReportToFile(CStr("\\Temp\\Report.errlog"), CStr("new\r\n"), error);
+    EXPECT_EQ(error, ErrNone);
+    EXPECT_EQ(Device("Temp/Report.errlog"), "new\r\n" + head);
+}
+
 TEST_F(CExceptionLogTest, FailedReadOrWriteKeepsTheOldReports)
 {
     const std::string old = Lines("old", 20);
