@@ -5,6 +5,7 @@
 #include "QvLibC/Base/QvTimerThread.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -20,6 +21,10 @@ constexpr int32_t kMillisecondsPerSecond = 1000;
 // The new Correction: this much of the old one plus this much of the measured rate.
 constexpr double kOldRateWeight = 0.9;
 constexpr double kMeasuredRateWeight = 0.1;
+// A measured rate further than this from 1 is no drift of the counter (its
+// crystal is off by parts per million) but a step of the system clock: the
+// user or a time service set it.
+constexpr double kMaxRateDeviation = 0.05;
 
 } // namespace
 
@@ -119,6 +124,11 @@ CClockCalibration CHighResolutionClock::Measure(const CClockCalibration& current
     const double spanSystem = systemTime - current.BaseTime;
     const double spanClock = spanSystem + drift;
     const double ratio = spanSystem / spanClock;
+    // Taken as a rate, a step would make the clock run hours fast or stand
+    // nearly still for many intervals (an hour forward sets Correction to
+    // 4.0). Instead the clock follows the system time at once, as after a
+    // resume. The negated test also catches a NaN ratio.
+    if (!(std::fabs(ratio - 1.0) <= kMaxRateDeviation)) return CClockCalibration{0.0, 1.0, counter, systemTime};
     CClockCalibration next;
     next.Offset = drift;
     next.Correction = current.Correction * kOldRateWeight + ratio * kMeasuredRateWeight;

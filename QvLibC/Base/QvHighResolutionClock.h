@@ -7,8 +7,8 @@
 // counter ticks onto the system's UTC clock; its timer thread (QvTimerThread.h,
 // "Timer thread") keeps the mapping right: every 119.6 s it measures the
 // counter against the system clock and moves the rate a tenth of the way
-// towards the measured one, without a jump; after a resume it recalibrates
-// from scratch.
+// towards the measured one, without a jump; after a resume, or when the
+// system clock was set, it recalibrates from scratch.
 //
 // One process-wide record: the fields below are read directly (the AIS code
 // reads Frequency and SecondsPerTick). Lock guards every field; the timer
@@ -74,7 +74,10 @@ public:
     //   spanSys = tSys - BaseTime; spanClock = spanSys + drift;
     //   Offset = drift, Correction = Correction * 0.9 + spanSys / spanClock * 0.1,
     //   BaseCounter = c, BaseTime = tSys
-    // so the new calibration starts at the clock's own value (no jump).
+    // so the new calibration starts at the clock's own value (no jump). A
+    // ratio spanSys / spanClock more than 5 % from 1 is a step of the system
+    // clock, not drift: then the result is a full calibration at (c, tSys),
+    // Offset 0, Correction 1, and the clock jumps to the system time.
     static CClockCalibration Measure(const CClockCalibration& current, int64_t counter, DateTime systemTime);
 
     // The calibration fields as one record, and the reverse; caller holds Lock.

@@ -140,6 +140,37 @@ TEST_F(CHighResolutionClockTest, MeasurementMovesTheRateATenthOfTheWayWithoutAJu
     }
 }
 
+TEST_F(CHighResolutionClockTest, StepOfTheSystemClockIsFollowedInsteadOfTakenAsRate)
+{
+    struct Row {
+        const char* name;
+        double clockSeconds;        // what the counter says passed since BaseTime
+        double systemSeconds;       // what the system clock says passed
+    };
+    const Row kRows[] = {
+        // Taken as rates these gave Correction 4.0, -2.0 and 1.07.
+        {"set_an_hour_forward", 119.6, 119.6 + 3600.0},
+        {"set_an_hour_back", 119.6, 119.6 - 3600.0},
+        {"set_ten_seconds_forward", 119.6, 129.6},
+        // A clock span of 0 (the counter stood still): an infinite ratio.
+        {"counter_stood_still", 0.0, 119.6},
+        // Both spans 0: a ratio that is not a number.
+        {"nothing_passed", 0.0, 0.0},
+    };
+    for (const Row& row : kRows) {
+        SCOPED_TRACE(row.name);
+        const CClockCalibration current{0.0, 1.0, 5000000, Utc(2024, 5, 17, 10, 30, 1, 0)};
+        const int64_t counter = current.BaseCounter + static_cast<int64_t>(row.clockSeconds * FakeTimeSource::kFrequency);
+        const DateTime systemTime = current.BaseTime + row.systemSeconds * kSecond;
+        const CClockCalibration next = Clock::Measure(current, counter, systemTime);
+        EXPECT_EQ(next.Correction, 1.0);
+        EXPECT_EQ(next.Offset, 0.0);
+        EXPECT_EQ(next.BaseCounter, counter);
+        EXPECT_EQ(next.BaseTime, systemTime);
+        EXPECT_EQ(Clock::ClockTimeAt(next, counter), systemTime);
+    }
+}
+
 TEST_F(CHighResolutionClockTest, WorkerMeasuresAtTheNextBoundaryOrLeavesItsRecordWhenAbandoned)
 {
     // The counter ran 1 s fast over the 119 s since the calibration.
