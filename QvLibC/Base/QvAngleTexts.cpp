@@ -79,8 +79,7 @@ void FormatCoordinate(CStr& degreesText, CStr& minutesText, char& letter, double
     const double a = NormalizeAngleForKind(angle, kind);
     letter = a >= 0 ? positive : negative;
     const double degrees = std::fabs(a) * kDegreesPerRadian;
-    const double wholeDegrees = std::trunc(degrees);
-    int32_t d = SaturatingDoubleToInt32(wholeDegrees);
+    double wholeDegrees = std::trunc(degrees);
     const double minutes = (degrees - wholeDegrees) * kMinutesPerDegree;
     int32_t sign = 1;
     int32_t minuteWhole = 0;
@@ -88,8 +87,11 @@ void FormatCoordinate(CStr& degreesText, CStr& minutesText, char& letter, double
     SplitDouble(sign, minuteWhole, minuteFraction, minutes, decimals);
     if (minuteWhole == kMinutesPerDegree) {
         minuteWhole = 0;
-        ++d;
+        wholeDegrees += 1.0;
     }
+    // Saturated after the carry: an angle of the kind that is not normalised
+    // may lie beyond the int32 range, and its carry must not overflow.
+    int32_t d = SaturatingDoubleToInt32(wholeDegrees);
     ApplyKindRules(d, letter, positive, negative, kind);
     degreesText = IntToStr(d, 10);
     minutesText = CStr(minuteWhole < 10 ? "0" : "") + IntToStr(minuteWhole, 10) +

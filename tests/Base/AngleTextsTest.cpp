@@ -142,6 +142,17 @@ TEST_F(AngleTexts, NonFiniteAnglesDoNotCrash)
     EXPECT_NO_FATAL_FAILURE(FormatSignedAngle(1e300, 1, AngleKindNone));
 }
 
+TEST_F(AngleTexts, MinuteCarryAtTheLargestWholeDegreeSaturates)
+{
+    // 2147483647.9999995 degrees, not normalised: the minutes round up to 60
+    // and carry into a whole degree that is already the largest int32.
+    CStr degrees, minutes;
+    char letter = 0;
+    FormatCoordinate(degrees, minutes, letter, 37480660.29033893, 3, 'E', 'W', AngleKindNone, kLocaleKindFixed);
+    EXPECT_EQ(degrees, "2147483647");
+    EXPECT_EQ(minutes, "00.000");
+}
+
 TEST(AngleTextsHelpers, IntToStrZeroPadded)
 {
     EXPECT_EQ(IntToStrZeroPadded(7, 3), "007");
