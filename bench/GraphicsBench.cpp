@@ -1,7 +1,8 @@
 // GraphicsBench.cpp: a full-screen CBmp32::Draw (480 x 640, the handheld's
 // back buffer), as a plain copy and as an alpha blend, beside memcpy of the
 // same bytes as the reference line. The row path is taken: source and
-// destination are the same size.
+// destination are the same size. The scaled path (nearest neighbour) fills
+// the same screen from a source of two thirds its size, a chart zoomed in.
 #include "QvLibC/Graphics/QvBmp32.h"
 #include "QvLibC/Graphics/QvRowFunctions.h"
 
@@ -49,6 +50,22 @@ void BM_DrawAlphaBlend(benchmark::State& state)
     DrawFullScreen(state, bmBlendAlpha);
 }
 
+// 320 x 427 stretched over 480 x 640: steps that are not whole pixels.
+void BM_DrawScaledCopy(benchmark::State& state)
+{
+    InitPixelTables();
+    CBmp32 source(kWidth * 2 / 3, kHeight * 2 / 3);
+    CBmp32 destination(kWidth, kHeight);
+    source.Fill(0xFF808080u);
+    destination.Fill(0xFF336699u);
+    for (auto _ : state) {
+        source.Draw(destination, destination.GetPixelRect(), source.GetPixelRect(), bmBlendNone, 0);
+        benchmark::DoNotOptimize(destination.PixelBase());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(state.iterations() * kBytes);
+}
+
 void BM_MemcpyReference(benchmark::State& state)
 {
     std::vector<uint32_t> source(static_cast<std::size_t>(kWidth) * kHeight, 0x80FF8040u);
@@ -64,6 +81,7 @@ void BM_MemcpyReference(benchmark::State& state)
 BENCHMARK(BM_MemcpyReference);
 BENCHMARK(BM_DrawCopy);
 BENCHMARK(BM_DrawAlphaBlend);
+BENCHMARK(BM_DrawScaledCopy);
 
 } // namespace
 

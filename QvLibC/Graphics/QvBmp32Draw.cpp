@@ -105,6 +105,14 @@ struct ScaledJob {
 template <PixelOp Op>
 void DrawScaledRows(const CBmp32& source, CBmp32& destination, const ScaledJob& job)
 {
+    // Accumulators and steps are never negative, so the column of a pixel,
+    // xAccumulator / columnDivisor, follows from the previous one by adding
+    // the step's quotient and carrying its remainder: no division a pixel.
+    const int64_t divisor = job.columnDivisor;
+    const int64_t firstColumn = job.xStart / divisor;
+    const int64_t firstRemainder = job.xStart % divisor;
+    const int64_t columnStep = job.xStep / divisor;
+    const int64_t remainderStep = job.xStep % divisor;
     int64_t yAccumulator = job.yStart;
     for (int32_t y = job.target.top; y < job.target.bottom; ++y, yAccumulator += job.yStep) {
         // Rounding of the clipped rectangles can put the last sample one
@@ -112,10 +120,16 @@ void DrawScaledRows(const CBmp32& source, CBmp32& destination, const ScaledJob& 
         const int64_t sourceRow = std::min(yAccumulator / job.rowDivisor, job.lastRow);
         const uint32_t* sourcePixels = source.Row(static_cast<int32_t>(sourceRow));
         uint32_t* target = destination.Row(y) + job.target.left;
-        int64_t xAccumulator = job.xStart;
-        for (int32_t x = job.target.left; x < job.target.right; ++x, ++target, xAccumulator += job.xStep) {
-            const int64_t column = std::min(xAccumulator / job.columnDivisor, job.lastColumn);
-            *target = Op(*target, sourcePixels[column], job.colour);
+        int64_t column = firstColumn;
+        int64_t remainder = firstRemainder;
+        for (int32_t x = job.target.left; x < job.target.right; ++x, ++target) {
+            *target = Op(*target, sourcePixels[std::min(column, job.lastColumn)], job.colour);
+            column += columnStep;
+            remainder += remainderStep;
+            if (remainder >= divisor) {
+                remainder -= divisor;
+                ++column;
+            }
         }
     }
 }

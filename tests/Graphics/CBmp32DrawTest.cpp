@@ -134,6 +134,44 @@ TEST(CBmp32Draw, WideScaledDestinationSamplesEveryColumnRight)
         ASSERT_EQ(destination.Row(0)[k], Named(static_cast<int32_t>(int64_t{k} * kSourceWidth / kWidth), 0)) << k;
 }
 
+TEST(CBmp32Draw, ScaledSamplesFollowTheWholeRectangle)
+{
+    // Destination pixel k of the whole rectangle's n samples source pixel
+    // floor(k x m / n), also where the rectangle hangs off the destination
+    // (its first pixel on the bitmap is k = 4 across, 2 down) and where the
+    // step is not a whole number of source pixels.
+    struct Row {
+        const char* name;
+        int32_t sourceWidth, sourceHeight;
+        int32_t destinationWidth, destinationHeight;
+        CRectD destinationRect;
+        int32_t n, firstK;           // across: pixels of the whole rectangle, k of column 0
+        int32_t rows, firstRow;      // down: likewise
+    };
+    const Row rows[] = {
+        {"enlarged_off_top_left", 8, 4, 12, 8, {-4.5, -2.5, 11.5, 5.5}, 16, 4, 8, 2},
+        {"shrunk_by_seven_thirds", 7, 7, 3, 3, {-0.5, -0.5, 2.5, 2.5}, 3, 0, 3, 0},
+        {"enlarged_by_eleven_fifths", 5, 2, 11, 4, {-0.5, -0.5, 10.5, 3.5}, 11, 0, 4, 0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        CBmp32 source(row.sourceWidth, row.sourceHeight);
+        FillNamed(source);
+        CBmp32 destination(row.destinationWidth, row.destinationHeight);
+        destination.Fill(kUntouched);
+        source.Draw(destination, row.destinationRect, source.GetPixelRect(), bmBlendNone, 0);
+        const int32_t drawnRows = std::min(row.destinationHeight, row.rows - row.firstRow);
+        for (int32_t y = 0; y < row.destinationHeight; ++y)
+            for (int32_t x = 0; x < row.destinationWidth; ++x) {
+                const uint32_t expected =
+                    y < drawnRows ? Named((x + row.firstK) * row.sourceWidth / row.n,
+                                          (y + row.firstRow) * row.sourceHeight / row.rows)
+                                  : kUntouched;
+                ASSERT_EQ(destination.Row(y)[x], expected) << x << "," << y;
+            }
+    }
+}
+
 TEST(CBmp32Draw, UpscaledSliverStaysInsideTheSource)
 {
     // A tenth of the last column stretched over three pixels: rounding of
