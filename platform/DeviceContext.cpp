@@ -407,6 +407,15 @@ bool StretchBlt(DeviceContext& target, const PixelRect& targetRect, const Device
     const PixelPoint sourceOrigin = source.Origin();
     // Device column of the source for target pixel k: left + floor((2k + 1) m / 2n).
     auto sourceIndex = [](int64_t k, int64_t m, int64_t n, int64_t first) { return first + (2 * k + 1) * m / (2 * n); };
+    // Along a row k grows by one, so the quotient grows by 2m / 2n: its
+    // whole part and a carried remainder, without a division a pixel (k is
+    // never negative inside the clipped target).
+    const int64_t firstColumnK = int64_t{dst.left} - targetOrigin.x - targetRect.left;
+    const int64_t columnDivisor = 2 * dstW;
+    const int64_t firstColumn = sourceIndex(firstColumnK, srcW, dstW, int64_t{sourceRect.left} + sourceOrigin.x);
+    const int64_t firstRemainder = (2 * firstColumnK + 1) * srcW % columnDivisor;
+    const int64_t columnStep = 2 * srcW / columnDivisor;
+    const int64_t remainderStep = 2 * srcW % columnDivisor;
     WithPixelFormat(from->BitsPerPixel(), [&](auto sourceFormat) {
         using SourceFormat = decltype(sourceFormat);
         WithPixelFormat(to->BitsPerPixel(), [&](auto targetFormat) {
@@ -417,11 +426,17 @@ bool StretchBlt(DeviceContext& target, const PixelRect& targetRect, const Device
                 if (sy < 0 || sy >= from->Height()) continue;
                 const uint8_t* sourceRow = from->Row(static_cast<int32_t>(sy));
                 uint8_t* d = to->Row(y) + static_cast<std::ptrdiff_t>(dst.left) * TargetFormat::kBytes;
+                int64_t sx = firstColumn;
+                int64_t remainder = firstRemainder;
                 for (int32_t x = dst.left; x < dst.right; ++x, d += TargetFormat::kBytes) {
-                    const int64_t kx = int64_t{x} - targetOrigin.x - targetRect.left;
-                    const int64_t sx = sourceIndex(kx, srcW, dstW, int64_t{sourceRect.left} + sourceOrigin.x);
-                    if (sx < 0 || sx >= from->Width()) continue;
-                    TargetFormat::Store(d, SourceFormat::Load(sourceRow + sx * SourceFormat::kBytes));
+                    if (sx >= 0 && sx < from->Width())
+                        TargetFormat::Store(d, SourceFormat::Load(sourceRow + sx * SourceFormat::kBytes));
+                    sx += columnStep;
+                    remainder += remainderStep;
+                    if (remainder >= columnDivisor) {
+                        remainder -= columnDivisor;
+                        ++sx;
+                    }
                 }
             }
         });

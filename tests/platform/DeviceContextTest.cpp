@@ -251,4 +251,38 @@ TEST(StretchBlt, NearestNeighbourMapsCentres)
     EXPECT_FALSE(platform::StretchBlt(*target.dc, PixelRect{3, 0, 1, 1}, *source.dc, PixelRect{0, 0, 2, 1}));
 }
 
+TEST(StretchBlt, ClippedTargetSamplesAsTheWholeRectangle)
+{
+    // Target pixel k of the whole rectangle's n samples source pixel
+    // floor((k + 0.5) x m / n), also where the rectangle starts left of the
+    // surface (its first visible pixel is k = 3) and m / n is no whole number.
+    struct Row {
+        const char* name;
+        int32_t sourceWidth;
+        int32_t n;           // target rectangle width
+        int32_t left;        // target rectangle's left edge (logical = device)
+    };
+    const Row rows[] = {
+        {"shrunk_seven_to_three", 7, 3, 0},
+        {"enlarged_five_to_eleven", 5, 11, 0},
+        {"enlarged_off_the_left", 5, 11, -3},
+        {"shrunk_off_the_left", 13, 6, -3},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Canvas source(row.sourceWidth, 1);
+        for (int32_t x = 0; x < row.sourceWidth; ++x) source.Pixel(x, 0) = 0xFF000000u | static_cast<uint32_t>(x);
+        Canvas target(8, 1);
+        ASSERT_TRUE(platform::StretchBlt(*target.dc, PixelRect{row.left, 0, row.left + row.n, 1}, *source.dc,
+                                         PixelRect{0, 0, row.sourceWidth, 1}));
+        for (int32_t x = 0; x < 8; ++x) {
+            const int32_t k = x - row.left;
+            const uint32_t expected =
+                k < row.n ? 0xFF000000u | static_cast<uint32_t>((2 * k + 1) * row.sourceWidth / (2 * row.n))
+                          : kBackground;
+            EXPECT_EQ(target.Pixel(x, 0), expected) << x;
+        }
+    }
+}
+
 } // namespace
