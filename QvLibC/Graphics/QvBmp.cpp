@@ -186,42 +186,35 @@ void CBmp::DCRelease()
     if (--m_dcCount == 0) m_dc.reset();
 }
 
-bool CBmp::BlitToDC(platform::DeviceContext& target, int32_t x, int32_t y, int32_t sourceX, int32_t sourceY,
-                    int32_t width, int32_t height)
+template <typename Copy>
+bool CBmp::WithSectionSelected(Copy copy)
 {
     if (m_handle == nullptr) return false;
-    if (m_dc != nullptr && m_dc->SelectedSurface() == m_handle.get())
-        return platform::BitBlt(target, x, y, width, height, *m_dc, sourceX, sourceY);
+    if (m_dc != nullptr && m_dc->SelectedSurface() == m_handle.get()) return copy(*m_dc);
     std::unique_ptr<platform::DeviceContext> temporary = platform::CreateMemoryDeviceContext();
     platform::Surface* previous = nullptr;
     if (temporary == nullptr || !temporary->SelectSurface(m_handle.get(), previous)) return false;
-    const bool copied = platform::BitBlt(target, x, y, width, height, *temporary, sourceX, sourceY);
+    const bool copied = copy(*temporary);
     temporary->SelectSurface(previous, previous);
     return copied;
 }
 
+bool CBmp::BlitToDC(platform::DeviceContext& target, int32_t x, int32_t y, int32_t sourceX, int32_t sourceY,
+                    int32_t width, int32_t height)
+{
+    return WithSectionSelected([&](const platform::DeviceContext& source) {
+        return platform::BitBlt(target, x, y, width, height, source, sourceX, sourceY);
+    });
+}
+
 bool CBmp::BlitRectToDC(platform::DeviceContext& target, const CRectI& targetRect, const CRectI& sourceRect)
 {
-    const int64_t targetWidth = int64_t{targetRect.right} - targetRect.left;
-    const int64_t targetHeight = int64_t{targetRect.bottom} - targetRect.top;
-    if (targetWidth == int64_t{sourceRect.right} - sourceRect.left &&
-        targetHeight == int64_t{sourceRect.bottom} - sourceRect.top) {
-        if (targetWidth > std::numeric_limits<int32_t>::max() || targetHeight > std::numeric_limits<int32_t>::max())
-            return false;
-        return BlitToDC(target, targetRect.left, targetRect.top, sourceRect.left, sourceRect.top,
-                        static_cast<int32_t>(targetWidth), static_cast<int32_t>(targetHeight));
-    }
-    if (m_handle == nullptr) return false;
+    // StretchBlt copies rectangles of equal size with BitBlt itself.
     const platform::PixelRect to{targetRect.left, targetRect.top, targetRect.right, targetRect.bottom};
     const platform::PixelRect from{sourceRect.left, sourceRect.top, sourceRect.right, sourceRect.bottom};
-    if (m_dc != nullptr && m_dc->SelectedSurface() == m_handle.get())
-        return platform::StretchBlt(target, to, *m_dc, from);
-    std::unique_ptr<platform::DeviceContext> temporary = platform::CreateMemoryDeviceContext();
-    platform::Surface* previous = nullptr;
-    if (temporary == nullptr || !temporary->SelectSurface(m_handle.get(), previous)) return false;
-    const bool copied = platform::StretchBlt(target, to, *temporary, from);
-    temporary->SelectSurface(previous, previous);
-    return copied;
+    return WithSectionSelected([&](const platform::DeviceContext& source) {
+        return platform::StretchBlt(target, to, source, from);
+    });
 }
 
 template <typename Measure>

@@ -140,6 +140,11 @@ protected:
     static void CheckSize(int32_t width, int32_t height);
 
 private:
+    // Runs `copy(dc)` on the bitmap's own device context while the section
+    // is selected there, else on a temporary one; false without pixels or
+    // a context.
+    template <typename Copy>
+    bool WithSectionSelected(Copy copy);
     // Runs `measure(dc)` on the bitmap's device context or on a temporary
     // one, with `font` selected meanwhile; false when no context can be had.
     template <typename Measure>

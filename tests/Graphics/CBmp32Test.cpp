@@ -346,10 +346,17 @@ TEST(CBmp, BlitsWithOwnOrTemporaryContext)
         EXPECT_TRUE(bmp.BlitRectToDC(*target.dc, CRectI{0, 0, 6, 4}, CRectI{0, 0, 3, 2}));
         for (int32_t y = 0; y < 4; ++y)
             for (int32_t x = 0; x < 6; ++x) EXPECT_EQ(target.Pixel(x, y), bmp.Row(y / 2)[x / 2]) << x << "," << y;
+        // Rectangles of one size copy one to one.
+        EXPECT_TRUE(bmp.BlitRectToDC(*target.dc, CRectI{6, 0, 8, 2}, CRectI{1, 0, 3, 2}));
+        EXPECT_EQ(target.Pixel(6, 0), 0xFF000001u);
+        EXPECT_EQ(target.Pixel(7, 1), 0xFF000012u);
+        EXPECT_EQ(bmp.Handle()->SelectedInto(), bmp.DC());
     }
     CBmp32 empty(0, 0);
     TestSurface target(2, 2);
     EXPECT_FALSE(empty.BlitToDC(*target.dc, 0, 0, 0, 0, 1, 1));
+    EXPECT_FALSE(empty.BlitRectToDC(*target.dc, CRectI{0, 0, 2, 2}, CRectI{0, 0, 1, 1}));
+    EXPECT_FALSE(empty.BlitRectToDC(*target.dc, CRectI{0, 0, 1, 1}, CRectI{0, 0, 1, 1}));
 }
 
 TEST(CBmp, TextExtentOfProgramTexts)
