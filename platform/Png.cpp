@@ -24,7 +24,9 @@ constexpr off_t kMaxPngFileBytes = off_t{256} << 20;
 // Reads a whole host file; the error is the device's number for errno.
 SystemError ReadHostFileBytes(const std::string& hostPath, std::string& bytes)
 {
-    const int fd = ::open(hostPath.c_str(), O_RDONLY | O_CLOEXEC);
+    // Without O_NONBLOCK, opening a named pipe would wait for a writer; the
+    // check for a regular file below then refuses it.
+    const int fd = ::open(hostPath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
         const int error = errno;
         LogErrno("open", hostPath, error);
@@ -60,7 +62,7 @@ SystemError ReadHostFileBytes(const std::string& hostPath, std::string& bytes)
 SystemError WritePng(const std::string& hostPath, int32_t width, int32_t height, const uint32_t* pixels,
                      int32_t strideBytes, PngAlpha alpha)
 {
-    if (width < 1 || height < 1 || pixels == nullptr || strideBytes < width * 4 || strideBytes % 4 != 0 ||
+    if (width < 1 || height < 1 || pixels == nullptr || strideBytes < int64_t{width} * 4 || strideBytes % 4 != 0 ||
         int64_t{width} * height > kMaxPngPixels)
         return kErrorInvalidParameter;
     png_image image;
@@ -87,12 +89,9 @@ SystemError WritePng(const std::string& hostPath, int32_t width, int32_t height,
         buffer = packed.data();
         rowStride = width * 3;
     }
-    png_alloc_size_t size = 0;
-    if (!png_image_write_to_memory(&image, nullptr, &size, 0, buffer, rowStride, nullptr)) {
-        Log(LogLevel::Warning, std::string("PNG encoding failed: ") + image.message);
-        png_image_free(&image);
-        return kErrorNotEnoughMemory;
-    }
+    // Room for the largest file the picture can make, so that it is encoded
+    // once (asking for the size first would compress it twice).
+    png_alloc_size_t size = PNG_IMAGE_PNG_SIZE_MAX(image);
     std::string encoded(size, '\0');
     if (!png_image_write_to_memory(&image, encoded.data(), &size, 0, buffer, rowStride, nullptr)) {
         Log(LogLevel::Warning, std::string("PNG encoding failed: ") + image.message);

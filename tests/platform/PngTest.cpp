@@ -5,8 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <fstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -54,6 +57,45 @@ TEST(Png, WriteRefusesBadArguments)
               platform::kErrorInvalidParameter);                       // stride shorter than a row
     EXPECT_NE(platform::WritePng(root.Host("no/such/folder/a.png"), 1, 1, &pixel, 4, platform::PngAlpha::Keep),
               platform::kErrorNone);
+    // A row of 2^30 pixels is 2^32 bytes: no 32-bit stride is long enough.
+    EXPECT_EQ(platform::WritePng(root.Host("a.png"), int32_t{1} << 30, 1, &pixel, 0x7FFFFFFC,
+                                 platform::PngAlpha::Keep),
+              platform::kErrorInvalidParameter);
+}
+
+TEST(Png, IncompressiblePictureRoundTrips)
+{
+    // Pixels that deflate cannot shrink: the file is near its largest size.
+    TempDeviceRoot root;
+    constexpr int32_t kWidth = 97;
+    constexpr int32_t kHeight = 31;
+    std::vector<uint32_t> pixels(static_cast<std::size_t>(kWidth) * kHeight);
+    uint32_t state = 12345u;
+    for (uint32_t& pixel : pixels) {
+        state = state * 1664525u + 1013904223u;           // Numerical Recipes' LCG
+        pixel = state;
+    }
+    const std::string path = root.Host("noise.png");
+    ASSERT_EQ(platform::WritePng(path, kWidth, kHeight, pixels.data(), kWidth * 4, platform::PngAlpha::Keep),
+              platform::kErrorNone);
+    platform::PngImage image;
+    std::string problem;
+    ASSERT_EQ(platform::ReadPng(path, image, problem), platform::kErrorNone) << problem;
+    ASSERT_EQ(image.width, kWidth);
+    ASSERT_EQ(image.height, kHeight);
+    EXPECT_EQ(image.pixels, pixels);
+}
+
+TEST(Png, NamedPipeIsRefusedWithoutWaiting)
+{
+    // Nobody writes into the pipe: opening it must not wait for a writer.
+    TempDeviceRoot root;
+    const std::string path = root.Host("pipe.png");
+    ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    platform::PngImage image;
+    std::string problem;
+    EXPECT_EQ(platform::ReadPng(path, image, problem), platform::kErrorBadFormat);
+    EXPECT_FALSE(problem.empty());
 }
 
 TEST(Png, DamagedFilesAreRefused)
