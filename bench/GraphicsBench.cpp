@@ -50,7 +50,7 @@ void BM_DrawAlphaBlend(benchmark::State& state)
     DrawFullScreen(state, bmBlendAlpha);
 }
 
-// 320 x 427 stretched over 480 x 640: steps that are not whole pixels.
+// 320 x 426 stretched over 480 x 640: steps that are not whole pixels.
 void BM_DrawScaledCopy(benchmark::State& state)
 {
     InitPixelTables();
