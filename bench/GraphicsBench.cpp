@@ -20,15 +20,18 @@ constexpr int64_t kBytes = int64_t{kWidth} * kHeight * 4;
 // A source with every kind of alpha, so the blend cannot take shortcuts.
 void FillSource(CBmp32& source)
 {
-    for (int32_t y = 0; y < kHeight; ++y)
-        for (int32_t x = 0; x < kWidth; ++x)
+    for (int32_t y = 0; y < source.Height(); ++y)
+        for (int32_t x = 0; x < source.Width(); ++x)
             source.Row(y)[x] = (static_cast<uint32_t>((x + y) & 0xFF) << 24) | static_cast<uint32_t>(x * 7919 + y);
 }
 
-void DrawFullScreen(benchmark::State& state, uint32_t mode)
+// The whole source drawn over the whole screen; a smaller source takes the
+// scaled path.
+void DrawFullScreen(benchmark::State& state, uint32_t mode, int32_t sourceWidth = kWidth,
+                    int32_t sourceHeight = kHeight)
 {
     InitPixelTables();
-    CBmp32 source(kWidth, kHeight);
+    CBmp32 source(sourceWidth, sourceHeight);
     CBmp32 destination(kWidth, kHeight);
     FillSource(source);
     destination.Fill(0xFF336699u);
@@ -53,17 +56,7 @@ void BM_DrawAlphaBlend(benchmark::State& state)
 // 320 x 426 stretched over 480 x 640: steps that are not whole pixels.
 void BM_DrawScaledCopy(benchmark::State& state)
 {
-    InitPixelTables();
-    CBmp32 source(kWidth * 2 / 3, kHeight * 2 / 3);
-    CBmp32 destination(kWidth, kHeight);
-    source.Fill(0xFF808080u);
-    destination.Fill(0xFF336699u);
-    for (auto _ : state) {
-        source.Draw(destination, destination.GetPixelRect(), source.GetPixelRect(), bmBlendNone, 0);
-        benchmark::DoNotOptimize(destination.PixelBase());
-        benchmark::ClobberMemory();
-    }
-    state.SetBytesProcessed(state.iterations() * kBytes);
+    DrawFullScreen(state, bmBlendNone, kWidth * 2 / 3, kHeight * 2 / 3);
 }
 
 void BM_MemcpyReference(benchmark::State& state)
