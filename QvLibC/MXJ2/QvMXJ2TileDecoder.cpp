@@ -12,7 +12,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <memory>
 
 namespace {
 
@@ -270,27 +269,28 @@ void CheckTileSize(int32_t width, int32_t height)
 }
 
 // The palette and the scratch image of one decode: either blocks of the
-// private heap freed with it, or borrowed from reusable buffers.
+// private heap freed with it, or borrowed from reusable buffers (the own
+// blocks are then of 0 bytes, which allocates nothing).
 class CDecodeMemory {
 public:
     CDecodeMemory(CMXJ2TileDecodeBuffers* buffers, uint32_t paletteSize, bool needScratch)
+        : m_ownPalette(buffers == nullptr ? static_cast<int32_t>(paletteSize) * 4 : 0),
+          m_ownScratch(buffers == nullptr && needScratch ? kMXJ2TilePixels * 4 : 0)
     {
-        if (buffers != nullptr) {
-            m_palette = paletteSize > 0 ? buffers->Palette() : nullptr;
-            m_scratch = needScratch ? buffers->Scratch() : nullptr;
+        if (buffers == nullptr) {
+            m_palette = m_ownPalette.Words();
+            m_scratch = m_ownScratch.Words();
             return;
         }
-        m_ownPalette = std::make_unique<CHeapBlock>(static_cast<int32_t>(paletteSize) * 4);
-        m_ownScratch = std::make_unique<CHeapBlock>(needScratch ? kMXJ2TilePixels * 4 : 0);
-        m_palette = m_ownPalette->Words();
-        m_scratch = m_ownScratch->Words();
+        m_palette = paletteSize > 0 ? buffers->Palette() : nullptr;
+        m_scratch = needScratch ? buffers->Scratch() : nullptr;
     }
     uint32_t* Palette() const { return m_palette; }
     uint32_t* Scratch() const { return m_scratch; }
 
 private:
-    std::unique_ptr<CHeapBlock> m_ownPalette;
-    std::unique_ptr<CHeapBlock> m_ownScratch;
+    CHeapBlock m_ownPalette;
+    CHeapBlock m_ownScratch;
     uint32_t* m_palette = nullptr;
     uint32_t* m_scratch = nullptr;
 };
