@@ -105,6 +105,11 @@ bool StreamReadBuffer(CStream& stream, void* buffer, int32_t count, int32_t& err
     return ReadExactly(stream, buffer, count, error);
 }
 
+bool StreamWriteBuffer(CStream& stream, const void* buffer, int32_t count, int32_t& error)
+{
+    return WriteExactly(stream, buffer, count, error);
+}
+
 bool StreamWrite8(CStream& s, uint32_t v, int32_t& e) { return WriteValue(s, static_cast<uint8_t>(v), e); }
 bool StreamWrite8b(CStream& s, int32_t v, int32_t& e) { return WriteValue(s, static_cast<uint8_t>(v), e); }
 bool StreamWrite16(CStream& s, uint32_t v, int32_t& e) { return WriteValue(s, static_cast<uint16_t>(v), e); }

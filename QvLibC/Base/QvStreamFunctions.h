@@ -55,6 +55,8 @@ bool StreamWrite32c(CStream& stream, float value, int32_t& error);
 bool StreamWrite64(CStream& stream, const uint64_t& value, int32_t& error);
 bool StreamWrite64(CStream& stream, const int64_t& value, int32_t& error);
 bool StreamWrite64b(CStream& stream, const double& value, int32_t& error);
+// `count` bytes from `buffer` (0 writes nothing and succeeds).
+bool StreamWriteBuffer(CStream& stream, const void* buffer, int32_t count, int32_t& error);
 // The GUID's 16 bytes in memory order.
 bool StreamWrite128(CStream& stream, const GUID& value, int32_t& error);
 bool StreamRead128(CStream& stream, GUID& value, int32_t& error);

@@ -221,12 +221,6 @@ void ReadLayout3Payload(CMemoryStream& s, const MXJ2Layout3Image& image, CMXJ2Ch
 
 // ---- Writers ---------------------------------------------------------------------------------
 
-bool WriteBytes(CStream& out, const void* bytes, int32_t count, int32_t& error)
-{
-    if (out.Write(bytes, count, error) != count && error == ErrNone) error = ErrWriteShort;
-    return error == ErrNone;
-}
-
 bool WritePoints(CStream& out, const CMXJ2ChartHeader& h, int32_t& error)
 {
     for (const CPoint2D* points : {h.PixelPoints, h.GridPoints})
@@ -243,7 +237,7 @@ void WriteLayout4Payload(CStream& out, const CMXJ2ChartHeader& h, int32_t& error
     if (!MXJ2CoordinateSelector(h.CoordinateSystem, selector, error) ||
         !MXJ2StoredSourceFormat(h.SourceFormat, sourceFormat, error))
         return;
-    bool ok = WriteBytes(out, h.ChartGuid, sizeof h.ChartGuid, error) &&
+    bool ok = StreamWriteBuffer(out, h.ChartGuid, sizeof h.ChartGuid, error) &&
               StreamWrite32(out, static_cast<uint32_t>(h.FolderNumber), error) &&
               StreamWrite32(out, static_cast<uint32_t>(h.SetNumber), error);
     for (const TextRow& row : kLayout4Names) ok = ok && StreamWriteString(out, h.*row.text, error);

@@ -97,6 +97,9 @@ TEST(StreamFunctions, GoldenBytesOfEveryWriter)
         {"short_string", [](CStream& s, int32_t& e) { return StreamWriteShortString(s, "wp", e); },
          {0x02, 'w', 'p'}},
         {"short_string_empty", [](CStream& s, int32_t& e) { return StreamWriteShortString(s, "", e); }, {0x00}},
+        {"buffer", [](CStream& s, int32_t& e) { return StreamWriteBuffer(s, "\x01\x00\xFF", 3, e); },
+         {0x01, 0x00, 0xFF}},
+        {"buffer_empty", [](CStream& s, int32_t& e) { return StreamWriteBuffer(s, nullptr, 0, e); }, {}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);

@@ -6,6 +6,7 @@
 #include "QvLibC/Base/QvFileStream.h"
 #include "QvLibC/Base/QvFiles.h"
 #include "QvLibC/Base/QvPathNames.h"
+#include "QvLibC/Base/QvStreamFunctions.h"
 #include "QvLibC/Geodesy/QvDatumTable.h"
 #include "QvLibC/Geodesy/QvMapProjections.h"
 #include "platform/AtomicFile.h"
@@ -52,8 +53,7 @@ void SaveMXJ2ChartToDevice(const CMemoryStream& chart, const CStr& devicePath, i
     if (error != ErrNone) return;
     CFileStream file(devicePath, kFileModeCreate, error);
     if (error != ErrNone) return;
-    const int32_t size = static_cast<int32_t>(chart.GetSize());
-    if (file.Write(chart.Memory(), size, error) != size && error == ErrNone) error = ErrWriteShort;
+    StreamWriteBuffer(file, chart.Memory(), static_cast<int32_t>(chart.GetSize()), error);
     int32_t closeError = ErrNone;
     file.Close(closeError);
     if (error == ErrNone) error = closeError;

@@ -26,9 +26,7 @@ struct StoredTile {
 
 bool WriteBytes(CStream& out, const std::vector<uint8_t>& bytes, int32_t& error)
 {
-    const int32_t count = static_cast<int32_t>(bytes.size());
-    if (count > 0 && out.Write(bytes.data(), count, error) != count && error == ErrNone) error = ErrWriteShort;
-    return error == ErrNone;
+    return StreamWriteBuffer(out, bytes.data(), static_cast<int32_t>(bytes.size()), error);
 }
 
 // Every tile of every level in tile-number order.
@@ -93,8 +91,7 @@ bool WritePayloads(CStream& out, std::vector<StoredTile>& tiles, int32_t& error)
 
 bool WriteFileStart(CStream& out, uint32_t versionWord, int32_t& error)
 {
-    const std::vector<uint8_t> tag(kMXJ2Tag, kMXJ2Tag + kMXJ2TagSize);
-    return WriteBytes(out, tag, error) && StreamWrite32(out, versionWord, error);
+    return StreamWriteBuffer(out, kMXJ2Tag, kMXJ2TagSize, error) && StreamWrite32(out, versionWord, error);
 }
 
 // ---- Layout 4 ------------------------------------------------------------------------------------
@@ -176,8 +173,9 @@ void WriteMXJ2Layout4(CStream& out, const CMXJ2SourceImage& image, const MXJ2Cha
     directory.SetI32(MXJ2Directory::kWidth, image.width);
     directory.SetI32(MXJ2Directory::kHeight, image.height);
     directory.SetI32(MXJ2Directory::kLevelCount, levelCount);
-    const std::vector<uint8_t> placeholder(kMXJ2DirectorySize, 0);
-    if (!WriteFileStart(out, kMXJ2VersionWordLayout4, error) || !WriteBytes(out, placeholder, error) ||
+    const MXJ2Directory placeholder;               // written again at the end, filled
+    if (!WriteFileStart(out, kMXJ2VersionWordLayout4, error) ||
+        !StreamWriteBuffer(out, placeholder.bytes, kMXJ2DirectorySize, error) ||
         !WritePayloads(out, tiles, error) || !WritePayloads(out, updates, error) ||
         !WriteTileTable(out, tiles, 0, level0, MXJ2Directory::kTileTableOffset, directory, error) ||
         !WriteTileTable(out, tiles, level0, tiles.size() - level0, MXJ2Directory::kMipmapTableOffset, directory, error))
@@ -193,9 +191,8 @@ void WriteMXJ2Layout4(CStream& out, const CMXJ2SourceImage& image, const MXJ2Cha
         !WriteBlock(out, kMXJ2BorderBlockWriters[id], content.border, MXJ2Directory::kBorderBlock, directory, error) ||
         !WriteBlock(out, kMXJ2HeaderBlockWriters[id], content.header, MXJ2Directory::kHeaderBlock, directory, error))
         return;
-    const std::vector<uint8_t> directoryBytes(directory.bytes, directory.bytes + kMXJ2DirectorySize);
     out.Seek(kMXJ2DirectoryOffset, kSeekFromStart, error);
-    if (error == ErrNone) WriteBytes(out, directoryBytes, error);
+    if (error == ErrNone) StreamWriteBuffer(out, directory.bytes, kMXJ2DirectorySize, error);
 }
 
 void WriteMXJ2Layout3SectionData(CStream& out, const MXJ2ChartContent& content, int32_t& error)
@@ -211,7 +208,7 @@ void WriteMXJ2Layout3SectionData(CStream& out, const MXJ2ChartContent& content, 
     // An absent optional record is stored with a first value of 2 pi, which
     // the reader takes for absent.
     const double value1 = h.HasOptionalValues ? h.OptionalValue1 : kMXJ2Layout3OptionalLimit;
-    bool ok = WriteBytes(out, std::vector<uint8_t>(h.ChartGuid, h.ChartGuid + 16), error) &&
+    bool ok = StreamWriteBuffer(out, h.ChartGuid, sizeof h.ChartGuid, error) &&
               StreamWrite32(out, static_cast<uint32_t>(h.FolderNumber), error) &&
               StreamWrite32(out, static_cast<uint32_t>(h.SetNumber), error) && WriteLayout3Texts(out, h, error) &&
               StreamWrite32(out, h.InfoNumber, error) &&
@@ -272,6 +269,6 @@ void WriteMXJ2Layout3(CStream& out, const CMXJ2SourceImage& image, const MXJ2Cha
 
     constexpr uint16_t key = kMXJ2Layout3SectionKey;
     ScrambleMXJ2Bytes(section.Memory(), section.GetSize(), static_cast<uint8_t>((key & 0xFF) ^ (key >> 8)));
-    const std::vector<uint8_t> sectionBytes(section.Memory(), section.Memory() + section.GetSize());
-    if (WriteBytes(out, sectionBytes, error)) StreamWrite16(out, key, error);
+    if (StreamWriteBuffer(out, section.Memory(), static_cast<int32_t>(section.GetSize()), error))
+        StreamWrite16(out, key, error);
 }
