@@ -1,5 +1,6 @@
 // Sections: shared pieces (identifier, numbers, texts, points, links, source
-// format); the layout-4 header block; the layout-3 header section; writers.
+// format, section key); the layout-4 header block; the layout-3 header
+// section; writers.
 #include "QvLibC/MXJ2/QvMXJ2HeaderBlock.h"
 
 #include "QvLibC/Base/QvChecksums.h"
@@ -59,6 +60,12 @@ constexpr TextRow kLayout3Texts[] = {
 
 // Stored source format bytes, indexed by the SourceFormat value.
 constexpr uint8_t kStoredSourceFormats[] = {0, 1, 3};
+
+// The layout-3 section's scramble start: the XOR of its key's two bytes.
+uint8_t SectionScrambleStart(uint16_t key)
+{
+    return static_cast<uint8_t>((key & 0xFF) ^ (key >> 8));
+}
 
 // The identifier; 16 zero bytes are replaced by the fold of the whole data.
 bool ReadGuid(CMemoryStream& data, CMXJ2ChartHeader& header, uint32_t& warnings, int32_t& error)
@@ -221,6 +228,30 @@ void ReadLayout3Payload(CMemoryStream& s, const MXJ2Layout3Image& image, CMXJ2Ch
 
 // ---- Writers ---------------------------------------------------------------------------------
 
+void WriteLinkList(CStream& stream, const CKeyValueList& links, int32_t& error)
+{
+    if (!StreamWrite32(stream, static_cast<uint32_t>(links.Count()), error)) return;
+    for (const CKeyValueRecord* link : links) {
+        if (link->key < 0 || link->key >= kMXJ2LinkTypeCount) { error = ErrChartLinkType; return; }
+        if (!StreamWrite8(stream, static_cast<uint32_t>(link->key), error) ||
+            !StreamWriteString(stream, link->name, error) || !StreamWriteString(stream, link->value, error))
+            return;
+    }
+}
+
+// Stored byte of a source format: 0, 1, 2 -> 0, 1, 3; false with
+// ErrChartSourceFormat for any other value.
+bool StoredSourceFormat(uint8_t sourceFormat, uint8_t& stored, int32_t& error)
+{
+    error = ErrNone;
+    if (sourceFormat >= std::size(kStoredSourceFormats)) {
+        error = ErrChartSourceFormat;
+        return false;
+    }
+    stored = kStoredSourceFormats[sourceFormat];
+    return true;
+}
+
 bool WritePoints(CStream& out, const CMXJ2ChartHeader& h, int32_t& error)
 {
     for (const CPoint2D* points : {h.PixelPoints, h.GridPoints})
@@ -235,7 +266,7 @@ void WriteLayout4Payload(CStream& out, const CMXJ2ChartHeader& h, int32_t& error
     uint8_t selector = 0;
     uint8_t sourceFormat = 0;
     if (!MXJ2CoordinateSelector(h.CoordinateSystem, selector, error) ||
-        !MXJ2StoredSourceFormat(h.SourceFormat, sourceFormat, error))
+        !StoredSourceFormat(h.SourceFormat, sourceFormat, error))
         return;
     bool ok = StreamWriteBuffer(out, h.ChartGuid, sizeof h.ChartGuid, error) &&
               StreamWrite32(out, static_cast<uint32_t>(h.FolderNumber), error) &&
@@ -250,12 +281,47 @@ void WriteLayout4Payload(CStream& out, const CMXJ2ChartHeader& h, int32_t& error
              StreamWrite64b(out, h.OptionalValue2, error);
     ok = ok && StreamWriteString(out, h.InfoText2, error);
     if (!ok) return;
-    WriteMXJ2LinkList(out, h.Links, error);
+    WriteLinkList(out, h.Links, error);
     if (error != ErrNone || !StreamWrite8(out, static_cast<uint32_t>(h.PointCount), error) ||
         !WritePoints(out, h, error) || !StreamWrite8(out, selector, error))
         return;
     WriteMXJ2CoordinateSystemData(out, h.CoordinateSystem, MXJ2Layout::Layout4, error);
     if (error == ErrNone && StreamWrite8(out, h.InfoFlag, error)) StreamWrite8(out, sourceFormat, error);
+}
+
+// The rows of ReadLayout3Payload, before the section's scrambling.
+void WriteLayout3Payload(CStream& out, const CMXJ2ChartHeader& h, const CChartBorder& border,
+                         const CMXJ2NameRecord& nameRecord, int32_t& error)
+{
+    if (h.PointCount != 2 && h.PointCount != 3) { error = ErrCalibPointCount; return; }
+    uint8_t selector = 0;
+    uint8_t sourceFormat = 0;
+    if (!MXJ2CoordinateSelector(h.CoordinateSystem, selector, error) ||
+        !StoredSourceFormat(h.SourceFormat, sourceFormat, error))
+        return;
+    bool ok = StreamWriteBuffer(out, h.ChartGuid, sizeof h.ChartGuid, error) &&
+              StreamWrite32(out, static_cast<uint32_t>(h.FolderNumber), error) &&
+              StreamWrite32(out, static_cast<uint32_t>(h.SetNumber), error);
+    for (const TextRow& row : kLayout3Texts) ok = ok && WriteMXJ2ScrambledString(out, row.layout3Key, h.*row.text, error);
+    // An absent optional record is stored with a first value of 2 pi, which
+    // the reader takes for absent.
+    const double value1 = h.HasOptionalValues ? h.OptionalValue1 : kMXJ2Layout3OptionalLimit;
+    ok = ok && StreamWrite32(out, h.InfoNumber, error) &&
+         WriteMXJ2ScrambledString(out, kMXJ2KeyInfoText2, h.InfoText2, error) &&
+         WriteMXJ2Layout3Date(out, kMXJ2KeyInfoDate, h.InfoDate, error) && StreamWrite64b(out, value1, error) &&
+         StreamWrite64b(out, h.OptionalValue2, error) &&
+         WriteMXJ2Layout3Date(out, kMXJ2KeyOptionalDate, h.OptionalDate, error) &&
+         StreamWrite8(out, selector, error) && StreamWrite8(out, h.PointCount == 2 ? 0u : 1u, error) &&
+         WritePoints(out, h, error);
+    if (!ok) return;
+    WriteMXJ2CoordinateSystemData(out, h.CoordinateSystem, MXJ2Layout::Layout3, error);
+    if (error != ErrNone) return;
+    WriteChartBorderPoints(out, border, BorderCountRule::Layout3, error);
+    if (error != ErrNone || !StreamWrite8(out, h.InfoFlag, error) || !StreamWrite8(out, sourceFormat, error) ||
+        !WriteMXJ2Layout3Date(out, kMXJ2KeyThirdTime, nameRecord.ThirdTime, error) ||
+        !WriteMXJ2ScrambledString(out, kMXJ2KeyNameText, nameRecord.Text, error))
+        return;
+    WriteLinkList(out, h.Links, error);
 }
 
 } // namespace
@@ -287,7 +353,7 @@ void ReadMXJ2Layout3Section(CStream& file, uint64_t sectionOffset, int32_t width
     if (error != ErrNone) return;
     StreamCopy(section, file, sectionLength, error);
     if (error != ErrNone) return;
-    ScrambleMXJ2Bytes(section.Memory(), sectionLength, static_cast<uint8_t>((key & 0xFF) ^ (key >> 8)));
+    ScrambleMXJ2Bytes(section.Memory(), sectionLength, SectionScrambleStart(key));
     section.Seek(0, kSeekFromStart, error);
     header.Reset();
     ReadLayout3Payload(section, MXJ2Layout3Image{&header, width, height}, header, border, nameRecord, warnings, error);
@@ -301,24 +367,14 @@ void WriteMXJ2HeaderBlock(CStream& file, const CMXJ2ChartHeader& header, int32_t
     if (error == ErrNone) WriteMXJ2Block(file, payload, error);
 }
 
-void WriteMXJ2LinkList(CStream& stream, const CKeyValueList& links, int32_t& error)
+void WriteMXJ2Layout3Section(CStream& file, const CMXJ2ChartHeader& header, const CChartBorder& border,
+                             const CMXJ2NameRecord& nameRecord, int32_t& error)
 {
-    if (!StreamWrite32(stream, static_cast<uint32_t>(links.Count()), error)) return;
-    for (const CKeyValueRecord* link : links) {
-        if (link->key < 0 || link->key >= kMXJ2LinkTypeCount) { error = ErrChartLinkType; return; }
-        if (!StreamWrite8(stream, static_cast<uint32_t>(link->key), error) ||
-            !StreamWriteString(stream, link->name, error) || !StreamWriteString(stream, link->value, error))
-            return;
-    }
-}
-
-bool MXJ2StoredSourceFormat(uint8_t sourceFormat, uint8_t& stored, int32_t& error)
-{
+    CMemoryStream section;
     error = ErrNone;
-    if (sourceFormat >= std::size(kStoredSourceFormats)) {
-        error = ErrChartSourceFormat;
-        return false;
-    }
-    stored = kStoredSourceFormats[sourceFormat];
-    return true;
+    WriteLayout3Payload(section, header, border, nameRecord, error);
+    if (error != ErrNone) return;
+    ScrambleMXJ2Bytes(section.Memory(), section.GetSize(), SectionScrambleStart(kMXJ2Layout3SectionKey));
+    if (StreamWriteBuffer(file, section.Memory(), static_cast<int32_t>(section.GetSize()), error))
+        StreamWrite16(file, kMXJ2Layout3SectionKey, error);
 }

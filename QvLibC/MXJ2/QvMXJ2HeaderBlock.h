@@ -77,8 +77,11 @@ void ReadMXJ2Layout3Section(CStream& file, uint64_t sectionOffset, int32_t width
                             CMXJ2ChartHeader& header, CChartBorder& border, CMXJ2NameRecord& nameRecord,
                             uint32_t& warnings, int32_t& error);
 
-// Pieces shared with the layout-3 writer of the chart tools.
-void WriteMXJ2LinkList(CStream& stream, const CKeyValueList& links, int32_t& error);
-// Stored byte of a source format: 0, 1, 2 -> 0, 1, 3; false with
-// ErrChartSourceFormat for any other value.
-bool MXJ2StoredSourceFormat(uint8_t sourceFormat, uint8_t& stored, int32_t& error);
+// Writes the layout-3 header section at the file's position: the rows the
+// reader reads, scrambled, then the u16 key kMXJ2Layout3SectionKey, so the
+// section ends 2 bytes before the file's end when nothing follows it. The
+// refusals of WriteMXJ2HeaderBlock, and ErrConversion for a date the
+// layout-3 form cannot hold. Never called by the program: the chart tools
+// write old-layout files for the reader's tests.
+void WriteMXJ2Layout3Section(CStream& file, const CMXJ2ChartHeader& header, const CChartBorder& border,
+                             const CMXJ2NameRecord& nameRecord, int32_t& error);

@@ -125,6 +125,7 @@ struct MXJ2Layout3SectionBytes : MXJ2HeaderFields {
     std::vector<std::pair<int32_t, int32_t>> border = {{0, 0}, {1000, 0}, {1000, 600}, {0, 600}};
     int32_t borderCount = -1;                    // -1: the size of `border`
     std::string nameText = "name";
+    uint32_t infoNumber = 0x10042;               // the reader keeps the low 16 bits
 
     std::vector<uint8_t> Section() const
     {
@@ -138,7 +139,7 @@ struct MXJ2Layout3SectionBytes : MXJ2HeaderFields {
             {&infoTexts[1], kMXJ2KeyInfoText11}, {&infoTexts[2], kMXJ2KeyInfoText6},
             {&infoTexts[3], kMXJ2KeyInfoText5}};
         for (const auto& [text, key] : texts) PutText(b, ScrambledText(*text, key));
-        PutU32(b, 0x10042);                       // InfoNumber: low 16 bits 0x42
+        PutU32(b, infoNumber);
         PutText(b, ScrambledText("two", kMXJ2KeyInfoText2));
         PutDate3(b, "20070304", kMXJ2KeyInfoDate);
         PutF64(b, optionalValue1);

@@ -5,12 +5,9 @@
 #include "QvLibC/Base/QvMemoryStream.h"
 #include "QvLibC/Base/QvStreamFunctions.h"
 #include "QvLibC/MXJ2/QvMXJ2Constants.h"
-#include "QvLibC/MXJ2/QvMXJ2CoordinateRecord.h"
 #include "QvLibC/MXJ2/QvMXJ2Directory.h"
-#include "QvLibC/MXJ2/QvMXJ2File.h"
 #include "QvLibC/MXJ2/QvMXJ2FileReader.h"
 #include "QvLibC/MXJ2/QvMXJ2HeaderBlock.h"
-#include "QvLibC/MXJ2/QvMXJ2StoredValues.h"
 #include "QvLibC/MXJ2/QvMXJ2TilePyramid.h"
 
 #include <algorithm>
@@ -129,24 +126,6 @@ bool WriteBlock(CStream& out, Writer writer, const Content& content, int32_t fie
     return true;
 }
 
-// ---- Layout 3 ------------------------------------------------------------------------------------
-
-bool WriteLayout3Texts(CStream& out, const CMXJ2ChartHeader& h, int32_t& error)
-{
-    struct Row {
-        const CStr& text;
-        int32_t key;
-    };
-    const Row rows[] = {{h.FolderName, kMXJ2KeyFolderName},   {h.FolderDisplayName, kMXJ2KeyFolderDisplayName},
-                        {h.SetName, kMXJ2KeySetName},         {h.Title, kMXJ2KeyTitle},
-                        {h.SetDisplayName, kMXJ2KeySetDisplayName}, {h.InfoText10, kMXJ2KeyInfoText10},
-                        {h.InfoText11, kMXJ2KeyInfoText11},   {h.InfoText6, kMXJ2KeyInfoText6},
-                        {h.InfoText5, kMXJ2KeyInfoText5}};
-    for (const Row& row : rows)
-        if (!WriteMXJ2ScrambledString(out, row.key, row.text, error)) return false;
-    return true;
-}
-
 } // namespace
 
 int32_t DefaultMXJ2LevelCount(int32_t width, int32_t height)
@@ -195,42 +174,6 @@ void WriteMXJ2Layout4(CStream& out, const CMXJ2SourceImage& image, const MXJ2Cha
     if (error == ErrNone) StreamWriteBuffer(out, directory.bytes, kMXJ2DirectorySize, error);
 }
 
-void WriteMXJ2Layout3SectionData(CStream& out, const MXJ2ChartContent& content, int32_t& error)
-{
-    const CMXJ2ChartHeader& h = content.header;
-    uint8_t selector = 0;
-    uint8_t sourceFormat = 0;
-    error = ErrNone;
-    if (h.PointCount != 2 && h.PointCount != 3) { error = ErrCalibPointCount; return; }
-    if (!MXJ2CoordinateSelector(h.CoordinateSystem, selector, error) ||
-        !MXJ2StoredSourceFormat(h.SourceFormat, sourceFormat, error))
-        return;
-    // An absent optional record is stored with a first value of 2 pi, which
-    // the reader takes for absent.
-    const double value1 = h.HasOptionalValues ? h.OptionalValue1 : kMXJ2Layout3OptionalLimit;
-    bool ok = StreamWriteBuffer(out, h.ChartGuid, sizeof h.ChartGuid, error) &&
-              StreamWrite32(out, static_cast<uint32_t>(h.FolderNumber), error) &&
-              StreamWrite32(out, static_cast<uint32_t>(h.SetNumber), error) && WriteLayout3Texts(out, h, error) &&
-              StreamWrite32(out, h.InfoNumber, error) &&
-              WriteMXJ2ScrambledString(out, kMXJ2KeyInfoText2, h.InfoText2, error) &&
-              WriteMXJ2Layout3Date(out, kMXJ2KeyInfoDate, h.InfoDate, error) && StreamWrite64b(out, value1, error) &&
-              StreamWrite64b(out, h.OptionalValue2, error) &&
-              WriteMXJ2Layout3Date(out, kMXJ2KeyOptionalDate, h.OptionalDate, error) &&
-              StreamWrite8(out, selector, error) && StreamWrite8(out, h.PointCount == 2 ? 0u : 1u, error);
-    for (const CPoint2D* points : {h.PixelPoints, h.GridPoints})
-        for (int32_t i = 0; i < h.PointCount; ++i)
-            ok = ok && StreamWrite64b(out, points[i].x, error) && StreamWrite64b(out, points[i].y, error);
-    if (!ok) return;
-    WriteMXJ2CoordinateSystemData(out, h.CoordinateSystem, MXJ2Layout::Layout3, error);
-    if (error != ErrNone) return;
-    WriteChartBorderPoints(out, content.border, BorderCountRule::Layout3, error);
-    if (error != ErrNone || !StreamWrite8(out, h.InfoFlag, error) || !StreamWrite8(out, sourceFormat, error) ||
-        !WriteMXJ2Layout3Date(out, kMXJ2KeyThirdTime, content.nameRecord.ThirdTime, error) ||
-        !WriteMXJ2ScrambledString(out, kMXJ2KeyNameText, content.nameRecord.Text, error))
-        return;
-    WriteMXJ2LinkList(out, h.Links, error);
-}
-
 void WriteMXJ2Layout3(CStream& out, const CMXJ2SourceImage& image, const MXJ2ChartContent& content,
                       const MXJ2WriteOptions& options, int32_t& error)
 {
@@ -239,8 +182,8 @@ void WriteMXJ2Layout3(CStream& out, const CMXJ2SourceImage& image, const MXJ2Cha
     if (!EncodeChart(image, kMXJ2Layout3LevelCount, options, chart, error)) return;
     std::vector<StoredTile>& tiles = chart.tiles;
     std::vector<StoredTile>& updates = chart.updates;
-    CMemoryStream section;
-    WriteMXJ2Layout3SectionData(section, content, error);
+    CMemoryStream section;                    // scrambled, with its key
+    WriteMXJ2Layout3Section(section, content.header, content.border, content.nameRecord, error);
     if (error != ErrNone) return;
 
     // Offsets follow from the sizes: tables first, then the stored tiles.
@@ -266,9 +209,5 @@ void WriteMXJ2Layout3(CStream& out, const CMXJ2SourceImage& image, const MXJ2Cha
     for (std::vector<StoredTile>* list : {&tiles, &updates})
         for (const StoredTile& tile : *list)
             if (!WriteBytes(out, tile.encoded.bytes, error)) return;
-
-    constexpr uint16_t key = kMXJ2Layout3SectionKey;
-    ScrambleMXJ2Bytes(section.Memory(), section.GetSize(), static_cast<uint8_t>((key & 0xFF) ^ (key >> 8)));
-    if (StreamWriteBuffer(out, section.Memory(), static_cast<int32_t>(section.GetSize()), error))
-        StreamWrite16(out, key, error);
+    StreamWriteBuffer(out, section.Memory(), static_cast<int32_t>(section.GetSize()), error);
 }

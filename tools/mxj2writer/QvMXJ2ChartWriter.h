@@ -13,7 +13,8 @@
 // Layout 3 (kept for reading old charts; the tests need such files): tag,
 // version 0x01000002, section offset, width, height, tile count, tile table,
 // updates, the stored tiles, the scrambled header section (with the border
-// and the name record) and its u16 key kMXJ2Layout3SectionKey.
+// and the name record) and its u16 key kMXJ2Layout3SectionKey, written by
+// the library's WriteMXJ2Layout3Section.
 //
 // The writers fill a stream (a CMemoryStream, usually); errors are the
 // library's codes through the last parameter.
@@ -58,7 +59,3 @@ void WriteMXJ2Layout4(CStream& out, const CMXJ2SourceImage& image, const MXJ2Cha
                       const MXJ2WriteOptions& options, int32_t& error);
 void WriteMXJ2Layout3(CStream& out, const CMXJ2SourceImage& image, const MXJ2ChartContent& content,
                       const MXJ2WriteOptions& options, int32_t& error);
-
-// The layout-3 header section before its scrambling (rows as the reader
-// reads them); the layout-3 writer scrambles and frames it.
-void WriteMXJ2Layout3SectionData(CStream& out, const MXJ2ChartContent& content, int32_t& error);
