@@ -25,6 +25,13 @@ double Radians(double degrees)
 
 } // namespace
 
+bool IsUsableMXJ2Frame(const MXJ2GeographicFrame& frame)
+{
+    // Written so that a NaN fails every comparison.
+    return -180.0 <= frame.westDeg && frame.westDeg < frame.eastDeg && frame.eastDeg <= 180.0 &&
+           -90.0 < frame.southDeg && frame.southDeg < frame.northDeg && frame.northDeg < 90.0;
+}
+
 void SetMXJ2MercatorFrame(CMXJ2ChartHeader& header, const MXJ2GeographicFrame& frame, int32_t width, int32_t height)
 {
     MakeMercatorCoordinateSystem(header.CoordinateSystem, 0.0, WGS84Datum);

@@ -22,6 +22,13 @@ struct MXJ2GeographicFrame {
     double northDeg = 0.0;
 };
 
+// Whether a frame can georeference a chart: -180 <= west < east <= 180 and
+// -90 < south < north < 90. A frame the wrong way round gives a mirrored or
+// upside-down calibration and a NaN gives NaN grid points, which the chart
+// reader refuses; at a pole Mercator has no northing, so the chart loads but
+// cannot be calibrated.
+bool IsUsableMXJ2Frame(const MXJ2GeographicFrame& frame);
+
 // An image whose outer pixel edges are the frame, in Mercator on WGS 84
 // with central meridian 0 (no false origin): the header gets that coordinate
 // system and two calibration points, the top-left corner (-0.5, -0.5) with

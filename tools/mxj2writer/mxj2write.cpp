@@ -8,7 +8,7 @@
 //             (--out FILE.mxj2 | --chart-root DIR --name FILE.mxj2)
 //
 // Degrees are decimal, east and north positive, read without the host
-// locale. --out writes a host file; --chart-root takes DIR as the device
+// locale; a frame the wrong way round or reaching a pole is a usage error. --out writes a host file; --chart-root takes DIR as the device
 // root and writes "\MXJ2 Charts\<folder>\<set>\<name>" below it, where the
 // chart collection finds it. Texts are UTF-8 on the command line and stored
 // as Windows-1252. Exit status 0 on success, 1 on a usage error, 2 when the
@@ -87,6 +87,10 @@ int main(int argc, char** argv)
         !ParseDegrees(o["--north"], frame.northDeg) || (o["--layout"] != "3" && o["--layout"] != "4") ||
         (o["--out"].empty() == (o["--chart-root"].empty() || o["--name"].empty()))) {
         std::fputs(kUsage, stderr);
+        return kExitUsage;
+    }
+    if (!IsUsableMXJ2Frame(frame)) {
+        std::fputs("mxj2write: the frame needs -180 <= west < east <= 180 and -90 < south < north < 90\n", stderr);
         return kExitUsage;
     }
 
