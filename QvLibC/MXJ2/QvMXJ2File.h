@@ -27,7 +27,7 @@
 // bits or covering more tiles than the levels have, negative update tile
 // numbers, block lengths below 4, past the end of the file or above
 // kMXJ2MaxBlockBytes, and a layout-3 section that does not end before the
-// file's last two bytes. Tables are read in chunks of at most 64 KiB.
+// file's last two bytes. Tables are read in chunks of at most 16 KiB.
 // Tiles that no table covers keep location 0, 0, 0 and are never loaded.
 //
 // Every function sets its error out-parameter on every path (0 on success);
