@@ -260,17 +260,28 @@ bool WritePoints(CStream& out, const CMXJ2ChartHeader& h, int32_t& error)
     return true;
 }
 
+// Both layouts: the values that the stored form cannot hold are refused
+// before anything is written (the selector and the stored source format are
+// returned); then the identifier and the folder and set numbers.
+bool WritePayloadStart(CStream& out, const CMXJ2ChartHeader& h, uint8_t& selector, uint8_t& sourceFormat,
+                       int32_t& error)
+{
+    if (h.PointCount != 2 && h.PointCount != 3) {
+        error = ErrCalibPointCount;
+        return false;
+    }
+    return MXJ2CoordinateSelector(h.CoordinateSystem, selector, error) &&
+           StoredSourceFormat(h.SourceFormat, sourceFormat, error) &&
+           StreamWriteBuffer(out, h.ChartGuid, sizeof h.ChartGuid, error) &&
+           StreamWrite32(out, static_cast<uint32_t>(h.FolderNumber), error) &&
+           StreamWrite32(out, static_cast<uint32_t>(h.SetNumber), error);
+}
+
 void WriteLayout4Payload(CStream& out, const CMXJ2ChartHeader& h, int32_t& error)
 {
-    if (h.PointCount != 2 && h.PointCount != 3) { error = ErrCalibPointCount; return; }
     uint8_t selector = 0;
     uint8_t sourceFormat = 0;
-    if (!MXJ2CoordinateSelector(h.CoordinateSystem, selector, error) ||
-        !StoredSourceFormat(h.SourceFormat, sourceFormat, error))
-        return;
-    bool ok = StreamWriteBuffer(out, h.ChartGuid, sizeof h.ChartGuid, error) &&
-              StreamWrite32(out, static_cast<uint32_t>(h.FolderNumber), error) &&
-              StreamWrite32(out, static_cast<uint32_t>(h.SetNumber), error);
+    bool ok = WritePayloadStart(out, h, selector, sourceFormat, error);
     for (const TextRow& row : kLayout4Names) ok = ok && StreamWriteString(out, h.*row.text, error);
     ok = ok && StreamWrite16(out, h.InfoNumber, error) && StreamWriteString(out, h.InfoText5, error) &&
          WriteMXJ2Date(out, h.InfoDate, error);
@@ -293,15 +304,9 @@ void WriteLayout4Payload(CStream& out, const CMXJ2ChartHeader& h, int32_t& error
 void WriteLayout3Payload(CStream& out, const CMXJ2ChartHeader& h, const CChartBorder& border,
                          const CMXJ2NameRecord& nameRecord, int32_t& error)
 {
-    if (h.PointCount != 2 && h.PointCount != 3) { error = ErrCalibPointCount; return; }
     uint8_t selector = 0;
     uint8_t sourceFormat = 0;
-    if (!MXJ2CoordinateSelector(h.CoordinateSystem, selector, error) ||
-        !StoredSourceFormat(h.SourceFormat, sourceFormat, error))
-        return;
-    bool ok = StreamWriteBuffer(out, h.ChartGuid, sizeof h.ChartGuid, error) &&
-              StreamWrite32(out, static_cast<uint32_t>(h.FolderNumber), error) &&
-              StreamWrite32(out, static_cast<uint32_t>(h.SetNumber), error);
+    bool ok = WritePayloadStart(out, h, selector, sourceFormat, error);
     for (const TextRow& row : kLayout3Texts) ok = ok && WriteMXJ2ScrambledString(out, row.layout3Key, h.*row.text, error);
     // An absent optional record is stored with a first value of 2 pi, which
     // the reader takes for absent.
