@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <charconv>
 #include <cstring>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace platform {
 namespace {
@@ -22,6 +24,14 @@ char16_t Folded(char16_t unit)
     unsigned char byte = 0;
     if (!Utf16ToCp1252(unit, byte)) return unit;
     return Cp1252ToUtf16(Cp1252ToUpper(byte));
+}
+
+// Two names are equal exactly when their folded forms are.
+std::u16string FoldedName(std::u16string_view name)
+{
+    std::u16string folded(name);
+    for (char16_t& unit : folded) unit = Folded(unit);
+    return folded;
 }
 
 template <typename Item, typename GetName>
@@ -235,7 +245,7 @@ private:
             if (name.empty()) return Fail("empty key name in the path");
             if (name.size() > kMaxKeyNameLength) return Fail("key name longer than 255 characters");
             if (++depth > kMaxKeyDepth) return Fail("keys nested deeper than 512");
-            m_key = &m_key->AddSubkey(name);
+            m_key = &Subkey(*m_key, std::move(name));
             ++i;                                    // past '\' (or the end)
         }
         return true;
@@ -314,13 +324,21 @@ private:
         std::u16string name;
         if (!Quoted(line, i, name, kMaxValueNameLength)) return false;
         if (i >= line.size() || line[i] != '=') return Fail("expected '=' after the value name");
-        if (m_key->FindValue(name) != nullptr) return Fail("value listed twice in its key");
+        if (!m_index[m_key].values.insert(FoldedName(name)).second) return Fail("value listed twice in its key");
         const std::string_view form = line.substr(i + 1);
         uint32_t type = 0;
         std::vector<uint8_t> data;
         if (!Form(form, type, data)) return false;
-        m_key->SetValue(name, type, std::move(data));
+        m_key->AppendValueUnchecked(std::move(name), type, std::move(data));
         return true;
+    }
+
+    // The subkey of `parent`, appended when this is its first mention.
+    RegistryNode& Subkey(RegistryNode& parent, std::u16string name)
+    {
+        RegistryNode*& child = m_index[&parent].subkeys[FoldedName(name)];
+        if (child == nullptr) child = &parent.AppendSubkeyUnchecked(std::move(name));
+        return *child;
     }
 
     bool Form(std::string_view form, uint32_t& type, std::vector<uint8_t>& data)
@@ -368,8 +386,17 @@ private:
         return false;
     }
 
+    // The folded names each key has so far. Searching the key's own lists
+    // on every line made loading quadratic: 10,000 values in one key took
+    // seconds, a 1 MB hive minutes.
+    struct KeyIndex {
+        std::unordered_map<std::u16string, RegistryNode*> subkeys;
+        std::unordered_set<std::u16string> values;
+    };
+
     RegistryNode& m_root;
     std::string& m_problem;
+    std::unordered_map<const RegistryNode*, KeyIndex> m_index;
     RegistryNode* m_key = nullptr;
     bool m_sawMagic = false;
     int m_number = 0;
@@ -402,8 +429,18 @@ const RegistryValue* RegistryNode::FindValue(std::u16string_view name) const
 RegistryNode& RegistryNode::AddSubkey(std::u16string_view name)
 {
     if (RegistryNode* existing = FindSubkey(name)) return *existing;
-    m_subkeys.push_back(std::make_unique<RegistryNode>(std::u16string(name)));
+    return AppendSubkeyUnchecked(std::u16string(name));
+}
+
+RegistryNode& RegistryNode::AppendSubkeyUnchecked(std::u16string name)
+{
+    m_subkeys.push_back(std::make_unique<RegistryNode>(std::move(name)));
     return *m_subkeys.back();
+}
+
+void RegistryNode::AppendValueUnchecked(std::u16string name, uint32_t type, std::vector<uint8_t> data)
+{
+    m_values.push_back({std::move(name), type, std::move(data)});
 }
 
 void RegistryNode::SetValue(std::u16string_view name, uint32_t type, std::vector<uint8_t> data)
@@ -414,7 +451,7 @@ void RegistryNode::SetValue(std::u16string_view name, uint32_t type, std::vector
         found->data = std::move(data);
         return;
     }
-    m_values.push_back({std::u16string(name), type, std::move(data)});
+    AppendValueUnchecked(std::u16string(name), type, std::move(data));
 }
 
 bool RegistryNode::DeleteValue(std::u16string_view name)

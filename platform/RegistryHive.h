@@ -71,6 +71,10 @@ public:
 
     // The subkey, created (last in order) when missing.
     RegistryNode& AddSubkey(std::u16string_view name);
+    // Appends without looking for the name: the caller knows it is new
+    // (the hive reader, which keeps its own index of the names).
+    RegistryNode& AppendSubkeyUnchecked(std::u16string name);
+    void AppendValueUnchecked(std::u16string name, uint32_t type, std::vector<uint8_t> data);
     // Replaces a value's type and data in place, or appends a new value.
     void SetValue(std::u16string_view name, uint32_t type, std::vector<uint8_t> data);
     bool DeleteValue(std::u16string_view name);

@@ -179,3 +179,28 @@ TEST(RegistryHive, NamesMatchWithoutRegardToCase)
         EXPECT_EQ(RegistryNamesEqual(row.a, row.b), row.equal);
     }
 }
+
+// Many values and subkeys in one key: every line must not search the key's
+// whole list again (that took seconds for 10,000 values), and the case-blind
+// duplicate rule must still hold at the far end of a long list.
+TEST(RegistryHive, AKeyWithManyValuesAndSubkeysLoadsWhole)
+{
+    constexpr int kCount = 20000;
+    std::string text = "VaerloRegistryHive 1\n[]\n";
+    for (int i = 0; i < kCount; ++i) text += "\"Value " + std::to_string(i) + "\"=dword:00000001\n";
+    for (int i = 0; i < kCount; ++i) text += "[Key " + std::to_string(i) + "]\n";
+    text += "[KEY 7\\Child]\n\"x\"=binary:\n";
+    RegistryNode root;
+    std::string problem;
+    ASSERT_TRUE(ParseRegistryHive(text, root, problem)) << problem;
+    ASSERT_EQ(root.Values().size(), std::size_t{kCount});
+    ASSERT_EQ(root.Subkeys().size(), std::size_t{kCount}) << "KEY 7 is Key 7";
+    EXPECT_EQ(root.Values().back().name, u"Value 19999") << "file order kept";
+    EXPECT_EQ(root.Subkeys()[7]->Name(), u"Key 7") << "the case of the first mention kept";
+    ASSERT_EQ(root.Subkeys()[7]->Subkeys().size(), 1u);
+    EXPECT_NE(root.Subkeys()[7]->Subkeys()[0]->FindValue(u"X"), nullptr);
+
+    const std::string duplicate = text + "[]\n\"VALUE 19998\"=binary:\n";
+    EXPECT_FALSE(ParseRegistryHive(duplicate, root, problem));
+    EXPECT_EQ(problem, "line " + std::to_string(2 * kCount + 6) + ": value listed twice in its key");
+}
