@@ -53,6 +53,31 @@ bool ReadUserValue(const CStr& subkey, const CStr& name, uint32_t expectedType, 
     return true;
 }
 
+// Deletes the subkeys of the open `key` (at `path` below `root`), the
+// deepest first, closes the key and deletes it. Names stay UTF-16 all the
+// way: a name Windows-1252 lacks comes back from Narrow as '?', which names
+// another key or none, and the first subkey would then be found again and
+// again without end.
+platform::SystemError DeleteTree(HKEY root, const std::u16string& path, HKEY key)
+{
+    platform::SystemError result = platform::kErrorNone;
+    for (;;) {
+        std::u16string name;
+        // Index 0 each time: the previous first subkey is gone.
+        result = platform::RegistryEnumKey(key, 0, name);
+        if (result != platform::kErrorNone) break;
+        const std::u16string child = path.empty() ? name : path + u"\\" + name;
+        HKEY childKey = 0;
+        result = platform::RegistryOpenKey(root, child, KEY_ALL_ACCESS, childKey);
+        if (result == platform::kErrorNone) result = DeleteTree(root, child, childKey);
+        else if (result == platform::kErrorFileNotFound) result = platform::kErrorNone;  // deleted meanwhile
+        if (result != platform::kErrorNone) break;
+    }
+    platform::RegistryCloseKey(key);
+    if (result != platform::kErrorNoMoreItems) return result;
+    return platform::RegistryDeleteKey(root, path);
+}
+
 } // namespace
 
 int32_t RegistryErrorFromSystem(platform::SystemError error)
@@ -120,19 +145,7 @@ void RegDeleteKeyTree(HKEY root, const CStr& subkey, int32_t& error)
         return;
     }
     if (error != ErrNone) return;
-    // Index 0 each time: the previous first subkey is gone.
-    for (;;) {
-        std::u16string name;
-        const platform::SystemError result = platform::RegistryEnumKey(key, 0, name);
-        if (result == platform::kErrorNoMoreItems) break;
-        if (!Check(result, error)) break;
-        const CStr child = subkey.IsEmpty() ? Narrow(name) : subkey + "\\" + Narrow(name);
-        RegDeleteKeyTree(root, child, error);
-        if (error != ErrNone) break;
-    }
-    RegCloseKey(key);
-    if (error != ErrNone) return;
-    Check(platform::RegistryDeleteKey(root, Wide(subkey)), error);
+    Check(DeleteTree(root, Wide(subkey), key), error);
 }
 
 void RegReadValueNames(HKEY root, const CStr& subkey, CStringList& names, int32_t& error)

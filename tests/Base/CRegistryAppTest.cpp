@@ -274,3 +274,21 @@ TEST(RegistryFunctions, UserReadersAndByteValues)
     EXPECT_EQ(error, ErrRegKeyNotFound);
     EXPECT_EQ(key, 0u);
 }
+
+// A hive written by another program may hold key names that Windows-1252
+// lacks; as CStr texts they read "?". Deleting the tree must remove them by
+// their real names, and must not take the sibling really named "?" for them.
+TEST(RegistryFunctions, DeletingATreeRemovesKeysNamedOutsideTheCodePage)
+{
+    TempDeviceRoot root;
+    for (const std::u16string_view path : {u"Software\\Tree\\Chart \u4E2D\\Inner", u"Software\\Tree\\Chart ?"}) {
+        platform::RegistryKey key = 0;
+        ASSERT_EQ(platform::RegistryCreateKey(HKEY_CURRENT_USER, path, key), platform::kErrorNone);
+        platform::RegistryCloseKey(key);
+    }
+    int32_t error = -1;
+    RegDeleteKeyTree(HKEY_CURRENT_USER, "Software\\Tree", error);
+    EXPECT_EQ(error, ErrNone);
+    EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, "Software\\Tree"));
+    EXPECT_TRUE(KeyExists(HKEY_CURRENT_USER, "Software"));
+}

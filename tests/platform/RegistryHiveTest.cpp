@@ -133,6 +133,8 @@ TEST(RegistryHive, DamagedFilesAreRefusedWithTheirLine)
         {"bad_percent", head + "[a%zz]\n", "line 3"},
         {"high_percent", head + "[a%c3%a9]\n", "line 3"},
         {"raw_bracket_in_path", head + "[a[b]\n", "line 3"},
+        {"escaped_backslash_in_key_name", head + "[a%5cb]\n", "line 3"},
+        {"escaped_unit_backslash_in_key_name", head + "[a%u005Cb]\n", "line 3"},
         {"garbage_line", head + "hello\n", "line 3"},
         {"too_deep", head + "[" + [] { std::string p = "k"; for (int i = 0; i < 512; ++i) p += "\\k"; return p; }() + "]\n",
          "line 3"},
