@@ -16,6 +16,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
+#include <limits>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -342,6 +343,9 @@ SystemError FileSeek(FileHandle handle, int64_t offset, SeekOrigin origin, int64
         }
         if (base < 0) return FailWithErrno("seek", file.hostPath);
         if (offset < 0 && base + offset < 0) return kErrorNegativeSeek;
+        // Offsets come from file contents: a sum past the largest position
+        // is refused rather than computed (signed overflow).
+        if (offset > std::numeric_limits<int64_t>::max() - base) return kErrorInvalidParameter;
         const off_t result = lseek(file.fd, static_cast<off_t>(base + offset), SEEK_SET);
         if (result < 0) return FailWithErrno("seek", file.hostPath);
         position = result;

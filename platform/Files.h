@@ -71,7 +71,8 @@ SystemError FileOpenProgramModule(uint32_t share, FileHandle& handle);
 // Reads up to `count` bytes at the file pointer; fewer only at the end.
 SystemError FileRead(FileHandle handle, void* buffer, uint32_t count, uint32_t& done);
 SystemError FileWrite(FileHandle handle, const void* buffer, uint32_t count, uint32_t& done);
-// A target below 0 gives kErrorNegativeSeek and leaves the pointer.
+// A target below 0 gives kErrorNegativeSeek, one past the largest 64-bit
+// position kErrorInvalidParameter; both leave the pointer.
 SystemError FileSeek(FileHandle handle, int64_t offset, SeekOrigin origin, int64_t& position);
 // Sets the end of the file at the file pointer (growing fills with zeros).
 SystemError FileSetEnd(FileHandle handle);

@@ -267,6 +267,8 @@ private:
         } else if (!ReadHex(path, i, 2, value) || value >= 0x80) {
             return Fail("bad % escape");
         }
+        // No key can be given such a name: '\' separates the names of a path.
+        if (value == '\\') return Fail("'\\' inside a key name");
         name += static_cast<char16_t>(value);
         return true;
     }

@@ -55,6 +55,13 @@ TEST(CFileStream, ShortReadAtTheEnd)
     EXPECT_EQ(stream.GetPosition(), stream.GetSize());
     EXPECT_EQ(stream.Seek(-20, kSeekFromCurrent, error), 16) << "a refused seek keeps the position";
     EXPECT_EQ(error, ErrFileSeek);
+    // Offsets come from file contents: one that would carry the target past
+    // the largest position is refused, not wrapped around.
+    for (const int32_t origin : {kSeekFromCurrent, kSeekFromEnd}) {
+        SCOPED_TRACE(origin);
+        EXPECT_EQ(stream.Seek(INT64_MAX, origin, error), 16);
+        EXPECT_EQ(error, ErrFileSeek);
+    }
     EXPECT_EQ(stream.Write("x", 1, error), -1);
     EXPECT_EQ(error, ErrWriteAccessDenied) << "opened for reading";
     CFileStream second("\\f.bin", kFileModeReadWrite, error);

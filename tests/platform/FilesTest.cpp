@@ -205,6 +205,10 @@ TEST(Files, FilePointerAndEndOfFile)
     EXPECT_EQ(FileSeek(handle, -9, SeekOrigin::Current, position), kErrorNegativeSeek);
     EXPECT_EQ(FileSeek(handle, 0, SeekOrigin::Current, position), kErrorNone);
     EXPECT_EQ(position, 8) << "a refused seek keeps the pointer";
+    EXPECT_EQ(FileSeek(handle, INT64_MAX, SeekOrigin::Current, position), kErrorInvalidParameter);
+    EXPECT_EQ(FileSeek(handle, INT64_MAX, SeekOrigin::End, position), kErrorInvalidParameter);
+    EXPECT_EQ(FileSeek(handle, 0, SeekOrigin::Current, position), kErrorNone);
+    EXPECT_EQ(position, 8);
     char buffer[10] = {};
     uint32_t done = 0;
     EXPECT_EQ(FileRead(handle, buffer, 10, done), kErrorNone);
