@@ -473,6 +473,7 @@ SystemError RemoveFolder(std::string_view devicePath)
     std::string hostPath;
     if (const SystemError error = ResolveDevicePath(devicePath, hostPath); error != kErrorNone)
         return error;
+    if (hostPath == DeviceRoot()) return kErrorAccessDenied;
     if (rmdir(hostPath.c_str()) != 0) return FailWithErrno("remove folder", hostPath);
     return kErrorNone;
 }
@@ -494,6 +495,7 @@ SystemError MoveFile(std::string_view from, std::string_view to)
     std::string fromHost;
     if (const SystemError error = ResolveDevicePath(from, fromHost); error != kErrorNone)
         return error;
+    if (fromHost == DeviceRoot()) return kErrorAccessDenied;
     std::string toHost;
     const SystemError resolved = ResolveDevicePath(to, toHost);
     // The same file under another case of its name is a rename, not a clash.

@@ -90,6 +90,7 @@ SystemError GetFileWriteTime(std::string_view devicePath, uint64_t& fileTime);
 SystemError FileGetWriteTime(FileHandle handle, uint64_t& fileTime);
 // The parent folder must exist; an existing name gives kErrorAlreadyExists.
 SystemError CreateFolder(std::string_view devicePath);
+// The root cannot be removed or moved (kErrorAccessDenied).
 SystemError RemoveFolder(std::string_view devicePath);
 SystemError DeleteFile(std::string_view devicePath);
 // Fails with kErrorAlreadyExists when `to` exists.

@@ -255,6 +255,19 @@ TEST(Files, NamesDeleteMoveFoldersAndAttributes)
     EXPECT_EQ(RemoveFolder("\\Tracks"), kErrorDirectoryNotEmpty);
 }
 
+// The root is the device's "\": it can be neither moved nor removed.
+TEST(Files, TheRootStaysWhereItIs)
+{
+    TempDeviceRoot root;
+    for (const char* path : {"\\", ""}) {
+        SCOPED_TRACE(std::string("\"") + path + "\"");
+        EXPECT_EQ(MoveFile(path, "\\"), kErrorAccessDenied);
+        EXPECT_EQ(MoveFile(path, "\\Elsewhere"), kErrorAccessDenied);
+        EXPECT_EQ(RemoveFolder(path), kErrorAccessDenied);
+        EXPECT_TRUE(std::filesystem::is_directory(root.Path()));
+    }
+}
+
 TEST(Files, WriteTimeIsHostTimeSince1601)
 {
     TempDeviceRoot root;
