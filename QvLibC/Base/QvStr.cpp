@@ -24,10 +24,17 @@ int32_t SumLength(int32_t a, int32_t b)
     return CheckedLength(static_cast<std::size_t>(a) + static_cast<std::size_t>(b));
 }
 
+// A block of `length` + 1 bytes; a length whose block would not fit the
+// heap's size (a count from received data) throws before anything is read.
+char* NewBlock(int32_t length)
+{
+    return static_cast<char*>(AllocOrThrow(CheckedLength(static_cast<std::size_t>(length)) + 1));
+}
+
 // A block holding `length` bytes of `data` and the terminator.
 char* NewText(const char* data, int32_t length)
 {
-    auto* text = static_cast<char*>(AllocOrThrow(length + 1));
+    auto* text = NewBlock(length);
     if (length > 0) std::memcpy(text, data, static_cast<std::size_t>(length));
     text[length] = '\0';
     return text;
@@ -43,7 +50,7 @@ std::size_t WideLength(const char16_t* text)
 char* NewTextFromWide(const char16_t* wide, int32_t& length)
 {
     length = CheckedLength(WideLength(wide));
-    auto* text = static_cast<char*>(AllocOrThrow(length + 1));
+    auto* text = NewBlock(length);
     for (int32_t i = 0; i < length; ++i) {
         unsigned char byte = 0;
         text[i] = platform::Utf16ToCp1252(wide[i], byte) ? static_cast<char>(byte) : kWideReplacement;
@@ -95,7 +102,7 @@ CStr CStr::FromWide(const char16_t* text)
 void CStr::Replace(const char* head, int32_t headLength, const char* tail, int32_t tailLength)
 {
     const int32_t length = SumLength(headLength, tailLength);
-    auto* text = static_cast<char*>(AllocOrThrow(length + 1));
+    auto* text = NewBlock(length);
     if (headLength > 0) std::memcpy(text, head, static_cast<std::size_t>(headLength));
     if (tailLength > 0) std::memcpy(text + headLength, tail, static_cast<std::size_t>(tailLength));
     text[length] = '\0';
@@ -144,7 +151,7 @@ void CStr::SetLength(int32_t count, Keep keep)
 {
     if (count < 0) count = 0;
     if (count == m_length) return;
-    auto* text = static_cast<char*>(AllocOrThrow(count + 1));
+    auto* text = NewBlock(count);
     if (keep == Keep::Yes) {
         const int32_t kept = count < m_length ? count : m_length;
         std::memcpy(text, m_text, static_cast<std::size_t>(kept));

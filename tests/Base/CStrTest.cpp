@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 #include <string>
 
 namespace {
@@ -176,6 +177,17 @@ TEST(CStr, FailedChangeKeepsTheOldText)
         EXPECT_THROW(s.AppendText(" fix"), std::bad_alloc);
     }
     EXPECT_EQ(s, "position");
+}
+
+// A length read from outside (a received count) that no heap block can hold:
+// refused before a byte is read or the block size overflows.
+TEST(CStr, LengthBeyondTheHeapIsRefused)
+{
+    constexpr int32_t kMaximum = std::numeric_limits<int32_t>::max();
+    EXPECT_THROW(CStr("x", kMaximum), std::bad_alloc);
+    CStr s("fix");
+    EXPECT_THROW(s.SetLength(kMaximum, CStr::Keep::Yes), std::bad_alloc);
+    EXPECT_EQ(s, "fix");
 }
 
 } // namespace
