@@ -107,9 +107,10 @@ public:
     }
 
     // Below the count an owning list deletes the dropped items, last first
-    // (null items are skipped). n = 0 releases the array.
+    // (null items are skipped). n = 0 (or below) releases the array.
     void SetCapacity(int32_t n)
     {
+        if (n < 0) n = 0;
         if (n == m_capacity) return;
         DropFrom(n);
         m_items = ResizeHeapArray(m_items, n);
@@ -118,9 +119,11 @@ public:
 
     void Grow() { SetCapacity(NextCapacity(m_capacity)); }
 
-    // Count n: new slots are null; dropped items are deleted when owned.
+    // Count n (below 0: 0): new slots are null; dropped items are deleted
+    // when owned.
     void SetCount(int32_t n)
     {
+        if (n < 0) n = 0;
         if (n == m_count) return;
         if (n > m_capacity) SetCapacity(n);
         for (int32_t i = m_count; i < n; ++i) m_items[i] = nullptr;

@@ -141,6 +141,23 @@ TEST(CPtrList, ShrinkingAnOwningListDeletesTheDroppedItemsLastFirst)
     EXPECT_EQ(deleted, (std::vector<int>{2, 1, 0}));
 }
 
+// A negative count or capacity (a count computed from bad data) empties an
+// owning list like 0 does, instead of dropping slots before the array.
+TEST(CPtrList, NegativeCountOrCapacityEmptiesTheList)
+{
+    std::vector<int> deleted;
+    CItemList list(ListOrder::Unsorted, nullptr, 1, ListOwnership::Owns, ListDuplicates::Allow);
+    for (int key = 0; key < 3; ++key) list.Add(new Item(key, &deleted));
+    list.SetCount(-1);
+    EXPECT_EQ(list.Count(), 0);
+    EXPECT_EQ(deleted, (std::vector<int>{2, 1, 0}));
+    list.Add(new Item(3, &deleted));
+    list.SetCapacity(-5);
+    EXPECT_EQ(list.Count(), 0);
+    EXPECT_EQ(list.Capacity(), 0);
+    EXPECT_EQ(deleted, (std::vector<int>{2, 1, 0, 3}));
+}
+
 TEST(CPtrList, BorrowingListDeletesNothing)
 {
     std::vector<int> deleted;
