@@ -158,8 +158,7 @@ void Present(void* argument)
 
 void CExceptionManager::ShowPendingException(uint32_t threadId)
 {
-    if (m_showing) return;
-    m_showing = true;
+    if (m_showing.exchange(true)) return;
     CException* exception = TakePendingException(threadId);
     if (exception != nullptr) {
         Presentation presentation{m_handler, exception};

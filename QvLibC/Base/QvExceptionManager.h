@@ -27,6 +27,7 @@
 #include "QvLibC/Base/QvObject.h"
 #include "QvLibC/Base/QvPtrList.h"
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <type_traits>
@@ -85,7 +86,10 @@ private:
                                    ListDuplicates::Allow};
     CPtrList<CException> m_registered{ListOrder::Unsorted, nullptr, 1, ListOwnership::Borrows,
                                       ListDuplicates::Allow};
-    bool m_showing = false;                  // user-interface thread only
+    // Set while ShowPendingException runs. Usually the user-interface thread
+    // shows, but a thread's completion runs on its owner, which may be a
+    // worker (a child thread's Parent): the flag is read across threads.
+    std::atomic<bool> m_showing{false};
     CCriticalSection m_lock;                 // guards both lists
     ExceptionHandler m_handler;
 };
