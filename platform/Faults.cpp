@@ -96,8 +96,12 @@ public:
         munmap(m_memory, m_size);
     }
 
+    // Looks once per thread: every guarded call (each dispatched message)
+    // comes here, and a thread's signal stack does not go away by itself.
     void EnsureInstalled()
     {
+        if (m_checked) return;
+        m_checked = true;
         stack_t current{};
         if (sigaltstack(nullptr, &current) != 0) return;
         if ((current.ss_flags & SS_DISABLE) == 0) return;   // one exists (ours or the sanitizer's)
@@ -118,6 +122,7 @@ public:
     }
 
 private:
+    bool m_checked = false;
     void* m_memory = nullptr;
     std::size_t m_size = 0;
 };
