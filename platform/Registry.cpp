@@ -229,6 +229,18 @@ SystemError Refresh(Hive& hive, FileLockHeld held = FileLockHeld::No)
 
 // ---------------------------------------------------------------- changing
 
+// Writes the hive's file. One that the reader would take for damage (and
+// set aside with every key in it at the next load) is not written.
+SystemError Save(const Hive& hive)
+{
+    const std::string text = FormatRegistryHive(hive.root, hive.title);
+    if (text.size() > kMaxHiveFileBytes) {
+        Log(LogLevel::Warning, "registry hive " + HivePath(hive) + " would grow past its largest size; change refused");
+        return kErrorDiskFull;
+    }
+    return ReplaceHostFile(HivePath(hive), text);
+}
+
 // Applies `change` to the newest hive under the file lock and saves it.
 // `change` returns kErrorNone to save, anything else to leave the hive as it
 // was (it must then not have changed anything).
@@ -240,8 +252,7 @@ SystemError Modify(Hive& hive, const std::function<SystemError(RegistryNode&)>& 
     if (const SystemError error = change(hive.root); error != kErrorNone) return error;
     SystemError error = kErrorNone;
     const RegistrySaveHook hook = g_saveHook.load();
-    if (hook == nullptr || !hook(g_saveContext.load(), error) || error == kErrorNone)
-        error = ReplaceHostFile(HivePath(hive), FormatRegistryHive(hive.root, hive.title));
+    if (hook == nullptr || !hook(g_saveContext.load(), error) || error == kErrorNone) error = Save(hive);
     if (error != kErrorNone) {
         hive.current = false;       // memory is ahead of the file: read it again next time
         return error;

@@ -27,7 +27,8 @@
 // Errors are the device's numbers: 2 key or value not found, 5 access
 // denied (writing through a read-only handle, deleting a key with subkeys),
 // 6 unknown handle, 87 invalid parameter (names or data too long), 161 bad
-// path (a leading '\' or an empty name inside the path), 234 buffer too
+// path (a leading '\' or an empty name inside the path), 112 the hive file
+// would grow past kMaxHiveFileBytes (the change is not made), 234 buffer too
 // small, 259 no more items, 1009 damaged hive, 1018 key deleted.
 #pragma once
 

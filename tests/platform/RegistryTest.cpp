@@ -8,6 +8,7 @@
 
 #include <csignal>
 #include <cstring>
+#include <filesystem>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -248,6 +249,26 @@ TEST(Registry, AFailedSaveChangesNothing)
     SetRegistrySaveHook(nullptr, nullptr);
     EXPECT_EQ(root.ReadFile("registry-user.txt"), before);
     EXPECT_EQ(GetDword(kRegistryUserRoot, u"K", u"V"), 1u) << "memory follows the file, not the failed change";
+}
+
+// The reader takes a hive file past kMaxHiveFileBytes for damage; a change
+// that would make one is refused, or the next load would set every key aside.
+TEST(Registry, AChangeThatWouldOutgrowTheHiveFileIsRefused)
+{
+    TempDeviceRoot root;
+    std::string bytes = "ab ";                                      // 3 bytes of text per byte
+    while (bytes.size() < 3 * kMaxValueBytes) bytes += bytes;
+    bytes.resize(3 * kMaxValueBytes - 1);
+    std::string text = "VaerloRegistryHive 1\n[]\n";
+    for (char block = 'A'; block <= 'U'; ++block) text += std::string("\"Block ") + block + "\"=binary:" + bytes + "\n";
+    ASSERT_LT(text.size(), kMaxHiveFileBytes);
+    ASSERT_GT(text.size() + 3 * kMaxValueBytes, kMaxHiveFileBytes);
+    root.MakeFile("registry-user.txt", text);
+
+    const std::vector<uint8_t> mebibyte(kMaxValueBytes, 0xAB);
+    EXPECT_EQ(RegistrySetValue(kRegistryUserRoot, u"One more", kRegBinary, mebibyte.data(), kMaxValueBytes),
+              kErrorDiskFull);
+    EXPECT_EQ(std::filesystem::file_size(root.Host("registry-user.txt")), text.size()) << "not written";
 }
 
 TEST(Registry, TwoProcessesNeverLoseEachOthersChanges)
