@@ -3,6 +3,7 @@
 #include "QvLibC/Base/QvErrors.h"
 #include "platform/CodePage.h"
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -33,24 +34,6 @@ void CloseAndClear(HKEY& key)
 {
     if (key != 0) RegCloseKey(key);
     key = 0;
-}
-
-// A fixed-size value of the expected type; false for anything else.
-template <typename T>
-bool ReadUserValue(const CStr& subkey, const CStr& name, uint32_t expectedType, T& value)
-{
-    HKEY key = 0;
-    int32_t error = ErrNone;
-    RegOpenKeyChecked(HKEY_CURRENT_USER, subkey, key, error);
-    if (error != ErrNone) return false;
-    T buffer{};
-    uint32_t size = sizeof(T);
-    uint32_t type = REG_NONE;
-    RegQueryValueChecked(key, name, &buffer, size, type, error);
-    RegCloseKey(key);
-    if (error != ErrNone || type != expectedType || size != sizeof(T)) return false;
-    value = buffer;
-    return true;
 }
 
 // Deletes the subkeys of the open `key` (at `path` below `root`), the
@@ -196,16 +179,33 @@ void RegReadStringChecked(HKEY root, const CStr& subkey, const CStr& name, CStr&
     RegCloseKey(key);
 }
 
+bool RegReadFixedValue(HKEY root, const CStr& subkey, const CStr& name, uint32_t type, void* value, uint32_t size)
+{
+    HKEY key = 0;
+    int32_t error = ErrNone;
+    RegOpenKeyChecked(root, subkey, key, error);
+    if (error != ErrNone) return false;
+    std::vector<uint8_t> buffer(size);
+    uint32_t got = size;
+    uint32_t gotType = REG_NONE;
+    RegQueryValueChecked(key, name, buffer.data(), got, gotType, error);
+    RegCloseKey(key);
+    if (error != ErrNone || gotType != type || got != size) return false;
+    if (size > 0) std::memcpy(value, buffer.data(), size);
+    return true;
+}
+
 bool RegReadUserBool(const CStr& subkey, const CStr& name, bool defaultValue)
 {
     uint32_t value = 0;
-    return ReadUserValue(subkey, name, REG_DWORD, value) ? value != 0 : defaultValue;
+    return RegReadFixedValue(HKEY_CURRENT_USER, subkey, name, REG_DWORD, &value, 4) ? value != 0 : defaultValue;
 }
 
 int32_t RegReadUserInteger(const CStr& subkey, const CStr& name, int32_t defaultValue)
 {
-    int32_t value = 0;
-    return ReadUserValue(subkey, name, REG_DWORD, value) ? value : defaultValue;
+    int32_t value = defaultValue;
+    RegReadFixedValue(HKEY_CURRENT_USER, subkey, name, REG_DWORD, &value, 4);
+    return value;
 }
 
 CStr RegReadUserString(const CStr& subkey, const CStr& name, const CStr& defaultValue)

@@ -59,6 +59,12 @@ void RegReadValueNames(HKEY root, const CStr& subkey, CStringList& names, int32_
 // another type reads as the empty text without an error.
 void RegReadStringChecked(HKEY root, const CStr& subkey, const CStr& name, CStr& text, int32_t& error);
 
+// A value of type `type` and exactly `size` bytes into `value`; false, with
+// `value` untouched, for a missing key or value, a failed read, another type
+// or another size. Opens and closes its own key.
+bool RegReadFixedValue(HKEY root, const CStr& subkey, const CStr& name, uint32_t type, void* value,
+                       uint32_t size);
+
 // Under HKEY_CURRENT_USER; the default for a missing or unusable value.
 bool RegReadUserBool(const CStr& subkey, const CStr& name, bool defaultValue);
 int32_t RegReadUserInteger(const CStr& subkey, const CStr& name, int32_t defaultValue);

@@ -3,8 +3,6 @@
 #include "QvLibC/Base/QvErrors.h"
 #include "QvLibC/Base/QvException.h"
 
-#include <cstring>
-
 namespace {
 
 constexpr const char* kMakerKey = "Software\\Quorvane\\";
@@ -41,18 +39,7 @@ bool CRegistryApp::ReadFixed(int32_t kind, const CStr& subkey, const CStr& name,
     HKEY root = 0;
     CStr path;
     DecodeKey(kind, subkey, root, path);
-    HKEY key = 0;
-    int32_t error = ErrNone;
-    RegOpenKeyChecked(root, path, key, error);
-    if (error != ErrNone) return false;
-    uint8_t buffer[16] = {};
-    uint32_t got = size;
-    uint32_t gotType = REG_NONE;
-    RegQueryValueChecked(key, name, buffer, got, gotType, error);
-    RegCloseKey(key);
-    if (error != ErrNone || gotType != type || got != size) return false;
-    std::memcpy(value, buffer, size);
-    return true;
+    return RegReadFixedValue(root, path, name, type, value, size);
 }
 
 void CRegistryApp::WriteFixed(int32_t kind, const CStr& subkey, const CStr& name, uint32_t type,
