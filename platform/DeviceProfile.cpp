@@ -5,11 +5,9 @@
 #include "platform/DeviceRoot.h"
 #include "platform/FileSearch.h"
 #include "platform/Log.h"
+#include "platform/ReadHostFile.h"
 
-#include <cerrno>
 #include <charconv>
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace platform {
 namespace {
@@ -208,33 +206,6 @@ private:
 
 std::string ProfilePath() { return DeviceRoot() + "/" + std::string(kDeviceProfileFileName); }
 
-// The whole file, or false (missing: quietly; unreadable or too big: logged).
-bool ReadSmallFile(const std::string& path, std::string& text)
-{
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        LogErrno("open", path, errno);
-        return false;
-    }
-    text.clear();
-    char buffer[4096];
-    bool ok = true;
-    for (;;) {
-        const ssize_t n = read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) { LogErrno("read", path, errno); ok = false; break; }
-        if (n == 0) break;
-        text.append(buffer, static_cast<std::size_t>(n));
-        if (text.size() > kMaxProfileBytes) {
-            Log(LogLevel::Warning, path + ": larger than a device profile can be; defaults used");
-            ok = false;
-            break;
-        }
-    }
-    close(fd);
-    return ok;
-}
-
 } // namespace
 
 DeviceProfile ParseDeviceProfile(std::string_view text, std::vector<std::string>& problems)
@@ -253,7 +224,11 @@ DeviceProfile LoadDeviceProfile()
 {
     const std::string path = ProfilePath();
     std::string text;
-    if (!ReadSmallFile(path, text)) return DeviceProfile{};
+    if (ReadHostFile(path, kMaxProfileBytes, text) != kErrorNone) return DeviceProfile{};
+    if (text.size() > kMaxProfileBytes) {
+        Log(LogLevel::Warning, path + ": larger than a device profile can be; defaults used");
+        return DeviceProfile{};
+    }
     std::vector<std::string> problems;
     DeviceProfile profile = ParseDeviceProfile(text, problems);
     for (const std::string& problem : problems) Log(LogLevel::Warning, path + ": " + problem + "; skipped");

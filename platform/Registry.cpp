@@ -10,6 +10,7 @@
 #include "platform/CodePage.h"
 #include "platform/DeviceRoot.h"
 #include "platform/Log.h"
+#include "platform/ReadHostFile.h"
 
 #include <atomic>
 #include <cerrno>
@@ -105,37 +106,6 @@ void ForgetIfRootChanged(Store& store)
 
 // ---------------------------------------------------------------- loading
 
-// Whole file; false when it cannot be read or is larger than any hive.
-bool ReadHiveFile(const std::string& path, std::string& text, SystemError& error)
-{
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        const int saved = errno;
-        LogErrno("open hive", path, saved);
-        error = SystemErrorFromErrno(saved);
-        return false;
-    }
-    text.clear();
-    char buffer[65536];
-    bool ok = true;
-    for (;;) {
-        const ssize_t n = read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            const int saved = errno;
-            LogErrno("read hive", path, saved);
-            error = SystemErrorFromErrno(saved);
-            ok = false;
-            break;
-        }
-        if (n == 0) break;
-        text.append(buffer, static_cast<std::size_t>(n));
-        if (text.size() > kMaxHiveFileBytes) break;     // the reader reports it as damage
-    }
-    close(fd);
-    return ok;
-}
-
 // Renames a damaged hive file to "<name>.damaged-N" (the first free N), so
 // that it is kept for a person to look at and never overwritten.
 void SetAside(const std::string& path, const FileIdentity& damaged, const std::string& problem)
@@ -204,9 +174,8 @@ SystemError Refresh(Hive& hive, FileLockHeld held = FileLockHeld::No)
         hive.current = true;
         return kErrorNone;
     }
-    std::string text;
-    SystemError error = kErrorNone;
-    if (!ReadHiveFile(path, text, error)) return error;
+    std::string text;       // past kMaxHiveFileBytes: the reader reports it as damage
+    if (const SystemError error = ReadHostFile(path, kMaxHiveFileBytes, text); error != kErrorNone) return error;
     RegistryNode root;
     std::string problem;
     if (ParseRegistryHive(text, root, problem)) {

@@ -18,6 +18,17 @@ TEST(DeviceProfile, MissingFileGivesTheHandheldDefaults)
     EXPECT_TRUE(profile.serialPorts.empty());
 }
 
+// A profile is a few lines: a file past 64 KiB is no profile, even one that
+// starts like one, and the handheld's defaults stand.
+TEST(DeviceProfile, AnOversizedFileGivesTheDefaults)
+{
+    TempDeviceRoot root;
+    root.MakeFile("device-profile.txt", "[Screen]\nWidth = 800\n" + std::string(64 * 1024, '#'));
+    EXPECT_EQ(LoadDeviceProfile().screenWidth, 480);
+    root.MakeFile("device-profile.txt", "[Screen]\nWidth = 800\n");
+    EXPECT_EQ(LoadDeviceProfile().screenWidth, 800) << "the same item read from a file of normal size";
+}
+
 TEST(DeviceProfile, ReadsEveryItem)
 {
     TempDeviceRoot root;
