@@ -31,11 +31,13 @@ int32_t CMemoryStream::Write(const void* buffer, int32_t count, int32_t& error)
 {
     error = ErrNone;
     if (count <= 0) return 0;
-    const int64_t end = m_position + count;
-    if (end > kMaxBytes) {
+    // The position may lie anywhere up to the largest int64 (Seek takes any
+    // target): compare before adding.
+    if (m_position > kMaxBytes - count) {
         error = ErrOutOfMemory;
         return 0;
     }
+    const int64_t end = m_position + count;
     if (end > m_size) {
         if (end > m_capacity) Grow(end);
         ZeroGap(m_size, m_position);

@@ -133,4 +133,10 @@ TEST(CMemoryStream, RefusesToGrowPast2GiB)
     EXPECT_EQ(stream.GetSize(), 0);
     EXPECT_FALSE(stream.SetSize(int64_t{1} << 31, error));
     EXPECT_EQ(error, ErrOutOfMemory);
+    // A seek may go anywhere up to the largest position (offsets come from
+    // file contents); a write there must not overflow computing its end.
+    EXPECT_EQ(stream.Seek(INT64_MAX, kSeekFromStart, error), INT64_MAX);
+    EXPECT_EQ(stream.Write(&byte, 1, error), 0);
+    EXPECT_EQ(error, ErrOutOfMemory);
+    EXPECT_EQ(stream.GetSize(), 0);
 }
