@@ -23,13 +23,6 @@ void ReachStage(ReplaceStage stage, const std::string& hostPath)
     if (ReplaceStageHook hook = g_stageHook.load()) hook(g_stageContext.load(), stage, hostPath);
 }
 
-SystemError FailWithErrno(std::string_view operation, const std::string& path)
-{
-    const int saved = errno;
-    LogErrno(operation, path, saved);
-    return SystemErrorFromErrno(saved);
-}
-
 std::string FolderOf(const std::string& hostPath)
 {
     const std::size_t slash = hostPath.rfind('/');

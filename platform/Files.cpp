@@ -84,13 +84,6 @@ bool IsOpen(const std::string& hostPath)
     return false;
 }
 
-SystemError FailWithErrno(std::string_view operation, const std::string& path)
-{
-    const int saved = errno;
-    LogErrno(operation, path, saved);
-    return SystemErrorFromErrno(saved);
-}
-
 // ---------------------------------------------------------------- fault seam
 
 std::atomic<FileFaultHook> g_faultHook{nullptr};

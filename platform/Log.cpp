@@ -61,6 +61,13 @@ void LogErrno(std::string_view operation, std::string_view hostPath, int errnoVa
     Log(IsRoutineErrno(errnoValue) ? LogLevel::Debug : LogLevel::Warning, message);
 }
 
+SystemError FailWithErrno(std::string_view operation, std::string_view hostPath)
+{
+    const int saved = errno;
+    LogErrno(operation, hostPath, saved);
+    return SystemErrorFromErrno(saved);
+}
+
 void SetLogSink(LogSink sink, void* context)
 {
     std::lock_guard<std::mutex> guard(g_lock);

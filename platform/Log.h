@@ -7,6 +7,8 @@
 // are dropped.
 #pragma once
 
+#include "platform/SystemErrors.h"
+
 #include <string>
 #include <string_view>
 
@@ -19,6 +21,10 @@ void Log(LogLevel level, std::string_view message);
 // Logs "<operation> "<hostPath>": <errno name> (<number>)" at Debug for the
 // failures that are normal answers (a missing file) and Warning otherwise.
 void LogErrno(std::string_view operation, std::string_view hostPath, int errnoValue);
+
+// LogErrno of the current errno, then the device's number for it: the last
+// line of a failing host call ("return FailWithErrno("open", path);").
+SystemError FailWithErrno(std::string_view operation, std::string_view hostPath);
 
 // Test seam: while set, every message, whatever its level, goes to the sink
 // instead of standard error.

@@ -12,20 +12,14 @@ SystemError ReadHostFile(const std::string& hostPath, std::size_t maxBytes, std:
 {
     bytes.clear();
     const int fd = open(hostPath.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        const int saved = errno;
-        LogErrno("open", hostPath, saved);
-        return SystemErrorFromErrno(saved);
-    }
+    if (fd < 0) return FailWithErrno("open", hostPath);
     char buffer[65536];
     SystemError error = kErrorNone;
     while (bytes.size() <= maxBytes) {
         const ssize_t n = read(fd, buffer, sizeof buffer);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) {
-            const int saved = errno;
-            LogErrno("read", hostPath, saved);
-            error = SystemErrorFromErrno(saved);
+            error = FailWithErrno("read", hostPath);
             break;
         }
         if (n == 0) break;
