@@ -134,14 +134,12 @@ public:
         const std::string path = DeviceRoot() + "/" + std::string(kRegistryLockFileName);
         m_fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
         if (m_fd < 0) {
-            m_error = SystemErrorFromErrno(errno);
-            LogErrno("open registry lock", path, errno);
+            m_error = FailWithErrno("open registry lock", path);
             return;
         }
         while (flock(m_fd, LOCK_EX) != 0) {
             if (errno == EINTR) continue;
-            m_error = SystemErrorFromErrno(errno);
-            LogErrno("lock registry", path, errno);
+            m_error = FailWithErrno("lock registry", path);
             return;
         }
     }
