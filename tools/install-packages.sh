@@ -4,12 +4,15 @@
 # Runs as root, or through sudo when it is available.
 set -euo pipefail
 
-build_packages=(g++ cmake ninja-build pkg-config)
+build_packages=(g++ cmake ninja-build pkg-config ccache)
 # Text rendering and PNG files of the display layer (platform/).
 graphics_packages=(libfreetype-dev libfontconfig-dev libpng-dev fonts-dejavu-core)
+# The display backends (SDL2 window, headless), the interface pictures drawn
+# from SVG, and the desktop installer's toolkit (Qt 6 Widgets and Network).
+display_packages=(libsdl2-dev librsvg2-bin qt6-base-dev)
 test_packages=(googletest libgtest-dev libgmock-dev libbenchmark-dev locales libproj-dev libgeographiclib-dev
-               "${graphics_packages[@]}")
-run_packages=("${graphics_packages[@]}")
+               xvfb xauth "${graphics_packages[@]}" "${display_packages[@]}")
+run_packages=("${graphics_packages[@]}" "${display_packages[@]}")
 
 case "${1:-test}" in
     test) wanted=("${build_packages[@]}" "${test_packages[@]}") ;;
