@@ -38,6 +38,9 @@ function(qv_add_library name)
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
     target_link_libraries(${name} PUBLIC ${ARG_LINK})
     qv_target_defaults(${name})
+    # The setup library is a shared object that links the foundation library
+    # and the platform layer, so every library of ours is position-independent.
+    set_target_properties(${name} PROPERTIES POSITION_INDEPENDENT_CODE ON)
     # Sanitizer link flags must reach every executable that links us.
     target_link_options(${name} INTERFACE ${QV_SANITIZER_FLAGS})
 endfunction()
