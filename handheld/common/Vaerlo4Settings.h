@@ -1,0 +1,188 @@
+// Vaerlo4Settings.h: CSettings, every user setting of the handheld program.
+//
+// The main window holds one record for the whole run. The constructor loads
+// every value from the per-user program key (CRegistryApp kind 1,
+// HKEY_CURRENT_USER\Software\Quorvane\Vaerlo\4R Mobile\<section>); readers
+// use the members directly; each setter stores its argument and writes the
+// registry value at once. Nothing is saved at shut-down.
+//
+// Registry forms: flag = 4-byte REG_DWORD 0/1 (any non-zero reads true);
+// integer = 4-byte REG_DWORD, signed; real = 8-byte REG_BINARY double
+// (members held as float are narrowed on load and widened on write); course =
+// 4-byte REG_BINARY, the bits of a float; time = 8-byte REG_BINARY DateTime;
+// GUID = 16-byte REG_BINARY; text = REG_SZ (Windows-1252 in the record).
+//
+// Loading never fails and never writes: a missing value, a value of another
+// type or size, or one outside what the program can use gives that value's
+// default:
+//   - "TrackingMode" keeps 1..7, anything else is 0; "DistanceCalcMode" keeps
+//     0..2, anything else is 1;
+//   - a unit id that the unit table does not know, or of another quantity
+//     (a speed unit as the depth unit), gives the default unit: the unit
+//     conversions would throw at every start;
+//   - a real that a float member cannot hold (NaN, infinite, beyond the
+//     float range) gives the default;
+//   - a "GPS datum" code that no built-in datum of class 3 or lower has gives
+//     WGS 1984 (the stored text is left as it is until the user sets one),
+//     where the device threw from the constructor at every start.
+// The stored name "Simluator on" keeps its spelling: stored settings use it.
+//
+// A setter whose registry write fails throws CException with
+// MakeErrorText(registry error, this file, line); the member already holds
+// the new value. Only the user-interface thread uses the record.
+#pragma once
+
+#include "QvLibC/Base/QvDateTime.h"
+#include "QvLibC/Base/QvGuid.h"
+#include "QvLibC/Base/QvRegistryApp.h"
+#include "QvLibC/Base/QvStr.h"
+#include "QvLibC/Base/QvUnitTable.h"
+#include "QvLibC/Geodesy/QvDatum.h"
+#include "QvLibC/Geodesy/QvGeoPos.h"
+
+#include <cstdint>
+#include <source_location>
+
+// "Lat" and "Long" before any position was stored (radians; fails the
+// validity test of HasUsableLastPosition).
+constexpr double kNoPosition = -1000.0;
+
+class CSettings {
+public:
+    // Loads every value through `registry`, which must outlive the record.
+    // Needs the geodetic database (LibraryInitialize with the geodesy slot).
+    explicit CSettings(const CRegistryApp& registry);
+    CSettings(const CSettings&) = delete;
+    CSettings& operator=(const CSettings&) = delete;
+
+    // Whether LastPosition is a position to hand to the own ship:
+    // |latitude| <= pi/2 and |longitude| <= 2 pi (the device's test).
+    bool HasUsableLastPosition() const;
+
+    // The own ship's course over ground (radians) and position (radians).
+    // Writes GPS "COG" always and, only when positionValid, "Lat" then
+    // "Long"; the members take all three values.
+    void SetLastPosition(float courseRad, const CGeoPos& position, bool positionValid);
+
+    void SetBackchart(const CStr& path);
+    void SetFrontchart(const CStr& path);
+    void SetBaudrate(int32_t baudrate);
+    void SetPort(int32_t port);
+    void SetOpen(bool open);
+    void SetGPSDatum(const CDatum& datum);
+    void SetGPSFilter(bool filter);
+    void SetDrawCompassNeedle(bool draw);
+    void SetDrawScale(bool draw);
+    void SetDrawTrack(bool draw);
+    // Stored as given; the next load keeps only 1..7.
+    void SetTrackingMode(int32_t mode);
+    void SetTrackingZoom100(bool zoom100);
+    void SetNavigationType(int32_t type);
+    void SetNavigationVisible(bool visible);
+    void SetSimulatorOn(bool on);
+    // Writes "AutoRoute", "Rudder", "Throttle" in this order.
+    void SetSimulator(bool autoRoute, float rudder, float throttle);
+    void SetSoundEnabled(bool enabled);
+    void SetUnitDepth(UnitId unit);
+    void SetUnitDistanceSmall(UnitId unit);
+    void SetUnitDistance(UnitId unit);
+    void SetUnitSpeed(UnitId unit);
+    void SetUTCOffset(int32_t minutes);
+
+    // GPS
+    float COG = 0.0f;                                 // radians true, last course over ground
+    const CDatum* GPSDatum = nullptr;                 // built-in record of the geodetic database, not owned
+    bool GPSFilter = false;
+    CGeoPos LastPosition{kNoPosition, kNoPosition};   // "Lat", "Long", radians
+    // Simulator
+    bool AutoRoute = false;
+    bool SimulatorOn = false;                         // stored as "Simluator on"
+    float Rudder = 0.0f;
+    float Throttle = 0.0f;
+    // Sound
+    bool SoundEnabled = true;                         // "Enabled"
+    // Locale
+    UnitId UnitDepth = kUnitMetre;
+    UnitId UnitDistanceSmall = kUnitMetre;
+    UnitId UnitDistance = kUnitKilometre;
+    UnitId UnitSpeed = kUnitMetrePerSecond;
+    int32_t UTCOffset = 0;                            // minutes added to UTC in displayed times
+    // COM
+    bool Open = false;                                // communication with the GPS was running
+    int32_t Baudrate = 4800;                          // bits per second
+    int32_t Port = 7;                                 // "COM<n>:"
+    // View
+    bool AutoCursorPos = true;
+    int32_t CursorShape = 0;                          // stored as "CursorShape " (trailing blank)
+    int32_t DistanceCalcMode = 1;                     // 0..2
+    bool DrawCompassNeedle = true;
+    bool DrawScale = true;
+    bool DrawTrack = true;
+    int32_t NavigationType = 0;                       // label set of the info panel, 0 or 1
+    int32_t GeoEditStyle = 1;
+    float PlotPosX = 0.5f;
+    float PlotPosY = 0.5f;
+    int32_t TrackingMode = 0;                         // 0..7
+    bool TrackingZoom100 = false;
+    CStr Backchart;                                   // chart file path, empty: none
+    CStr BackchartDef;
+    CStr Frontchart;
+    CStr FrontchartDef;
+    bool NavigationVisible = true;
+    int32_t SegmentCount = 5;
+    int32_t SegmentTime = 120;
+    bool ShowIMOCircles = true;
+    bool ShowRouteNames = true;
+    bool ShowRoutepointNames = true;
+    bool ShowTrackNames = true;
+    bool ShowWaypointNames = true;
+    bool ShowWaypoints = true;
+    int32_t TrackPointInterval = 0;
+    int32_t TrackTimeInterval = 0;
+    // Routes
+    float DefaultRadius = 50.0f;                      // "Default Radius"
+    double DOGRoute = 0.0;
+    GUID RouteGUID{};                                 // "GUID"
+    int32_t PointIndex = -1;
+    bool Automatic = true;
+    bool Dir = true;                                  // true when the stored integer is 0
+    DateTime StartTime = 0.0;                         // "Start time"
+    // Waypoints
+    float DefaultProximity = 50.0f;                   // "Default Proximity"
+    // Navigation
+    double DOGTotal = 0.0;
+
+private:
+    void LoadGPS();
+    void LoadSimulator();
+    void LoadSound();
+    void LoadLocale();
+    void LoadCOM();
+    void LoadView();
+    void LoadRoutes();
+    void LoadWaypoints();
+    void LoadNavigation();
+
+    bool ReadFlag(const char* section, const char* name, bool defaultValue) const;
+    int32_t ReadInteger(const char* section, const char* name, int32_t defaultValue) const;
+    float ReadFloat(const char* section, const char* name, float defaultValue) const;
+    double ReadReal(const char* section, const char* name, double defaultValue) const;
+    UnitId ReadUnit(const char* section, const char* name, UnitId defaultValue) const;
+    CStr ReadText(const char* section, const char* name) const;
+
+    // Each throws the setter's CException, naming the setter's line, when the
+    // write fails.
+    using Where = std::source_location;
+    void WriteFlag(const char* section, const char* name, bool value,
+                   Where where = Where::current()) const;
+    void WriteInteger(const char* section, const char* name, int32_t value,
+                   Where where = Where::current()) const;
+    void WriteReal(const char* section, const char* name, double value,
+                   Where where = Where::current()) const;
+    void WriteCourse(const char* section, const char* name, float value,
+                   Where where = Where::current()) const;
+    void WriteText(const char* section, const char* name, const CStr& value,
+                   Where where = Where::current()) const;
+
+    const CRegistryApp& m_registry;
+};

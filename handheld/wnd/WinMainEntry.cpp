@@ -1,0 +1,19 @@
+// WinMainEntry.cpp: the executable's main: fills the start-up slots of the
+// libraries the program links, then WinMain.
+#include "QvLibC/Base/QvStartupSlots.h"
+#include "QvLibC/Geodesy/QvGeodeticDatabase.h"
+#include "QvLibC/Graphics/QvGraphicsStartup.h"
+#include "QvLibC/MXJ2/QvMXJ2Startup.h"
+#include "handheld/wnd/AppStart.h"
+
+int main()
+{
+    RegisterGraphicsStartup();
+    RegisterGeodesyStartup();
+    RegisterMXJ2Startup();
+    // "-d" ends right after the command line is read: the clock's start-up,
+    // which waits for the next second of the system clock, would only make
+    // the installer wait.
+    if (CommandLineAsksVersion()) SetStartupSlot(StartupSlot::HighResolutionClockInitialize, {});
+    return WinMain();
+}

@@ -1,0 +1,347 @@
+// The program's start and end: "-d"/"-v" through the 32-bit exit channel
+// (also with no display and while another instance runs), the second
+// instance that raises the first and ends with 0, a killed first instance
+// that leaves no lock behind, the language choice with "-lang" and the stored
+// "Language", the two "RootDir" messages and the first exception's message.
+#include "handheld/wnd/AppStart.h"
+
+#include "QvLibC/Base/QvApplication.h"
+#include "QvLibC/Base/QvLanguageText.h"
+#include "QvLibC/Base/QvProgramInfo.h"
+#include "QvLibC/Base/QvRegistryApp.h"
+#include "platform/Processes.h"
+#include "platform/SingleInstance.h"
+#include "tests/support/CapturedMessageBoxes.h"
+#include "tests/support/ScopedLibrary.h"
+#include "tests/support/ScopedRuntimeFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <csignal>
+#include <cstdlib>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+constexpr int32_t kPackedVersion = 0x04000700;
+const std::u16string kMutexName = u"{5B3E8C27-9A41-4D6F-B21C-7E930A5DC468}4";
+constexpr const char* kProgramFolder = "\\Program Files\\Vaerlo 4R Mobile";
+
+// The program's machine-wide "RootDir" (nullopt: the value is missing).
+void SetRootDir(std::optional<std::string> rootDir)
+{
+    const CRegistryApp registry{CStr(kRegistrySubKey)};
+    int32_t error = 0;
+    if (rootDir) registry.WriteString(0, CStr(), "RootDir", CStr(*rootDir), error);
+    else registry.DeleteKey(0, CStr(), error);
+    EXPECT_EQ(error, 0);
+}
+
+CStr StoredLanguage(int32_t& error)
+{
+    const CRegistryApp registry{CStr(kRegistrySubKey)};
+    return registry.ReadString(1, "International", "Language", error);
+}
+
+// Hides the display from the program: it must not need one for "-d".
+class ScopedNoDisplay {
+public:
+    ScopedNoDisplay()
+    {
+        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "VAERLO_DISPLAY"}) {
+            if (const char* value = std::getenv(name)) m_saved.emplace_back(name, value);
+            unsetenv(name);
+        }
+    }
+    ~ScopedNoDisplay()
+    {
+        for (const auto& [name, value] : m_saved) setenv(name.c_str(), value.c_str(), 1);
+    }
+
+private:
+    std::vector<std::pair<std::string, std::string>> m_saved;
+};
+
+int32_t RunProgram(const TempDeviceRoot& device, const ScopedRuntimeFolder& runtime,
+                   std::vector<std::string> arguments)
+{
+    platform::ProcessStart start;
+    start.arguments = std::move(arguments);
+    start.environment = {"VAERLO_DEVICE=" + device.Path(), runtime.EnvironmentEntry()};
+    platform::Process* process = nullptr;
+    EXPECT_EQ(platform::StartProcess(QV_PROGRAM, start, process), platform::kErrorNone);
+    int32_t exitCode = -1;
+    if (process == nullptr) return exitCode;
+    platform::WaitForProcess(process, platform::kWaitForever, exitCode);
+    platform::CloseProcess(process);
+    return exitCode;
+}
+
+// A device with the program folder and "RootDir", so that a start runs on.
+class InstalledDevice {
+public:
+    InstalledDevice()
+    {
+        m_device.MakeFolder("Program Files/Vaerlo 4R Mobile/GUI");
+        SetRootDir(kProgramFolder);
+    }
+    const TempDeviceRoot& Device() const { return m_device; }
+    const ScopedRuntimeFolder& Runtime() const { return m_runtime; }
+
+private:
+    ScopedRuntimeFolder m_runtime;
+    TempDeviceRoot m_device;
+};
+
+TEST(ProgramStart, VersionOptionsGiveThePackedVersionThroughTheExitChannel)
+{
+    struct Row {
+        const char* name;
+        std::vector<std::string> arguments;
+        int32_t exitCode;
+    };
+    const Row rows[] = {
+        {"d", {"-d"}, kPackedVersion},
+        {"D", {"-D"}, kPackedVersion},
+        {"v", {"-v"}, kPackedVersion},
+        {"V", {"-V"}, kPackedVersion},
+        {"d_then_more", {"-d", "-lang", "nl"}, kPackedVersion},
+        {"d_second_is_ignored", {"-x", "-d"}, 0},       // runs normally and ends
+        {"no_parameters", {}, 0},
+    };
+    const ScopedNoDisplay noDisplay;
+    const InstalledDevice installed;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(RunProgram(installed.Device(), installed.Runtime(), row.arguments), row.exitCode);
+    }
+}
+
+// The first instance here is this test process holding the program's lock.
+class ForegroundRequests {
+public:
+    ForegroundRequests() { platform::SetForegroundRequestHandler(&Record, this); }
+    ~ForegroundRequests() { platform::SetForegroundRequestHandler(nullptr, nullptr); }
+
+    std::vector<std::string> WaitFor(std::size_t count)
+    {
+        std::unique_lock<std::mutex> guard(m_lock);
+        m_arrived.wait_for(guard, std::chrono::seconds(10), [&] { return m_texts.size() >= count; });
+        return m_texts;
+    }
+    std::vector<std::string> Now()
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        return m_texts;
+    }
+
+private:
+    static void Record(void* context, std::string_view text)
+    {
+        auto* self = static_cast<ForegroundRequests*>(context);
+        std::lock_guard<std::mutex> guard(self->m_lock);
+        self->m_texts.emplace_back(text);
+        self->m_arrived.notify_all();
+    }
+
+    std::mutex m_lock;
+    std::condition_variable m_arrived;
+    std::vector<std::string> m_texts;
+};
+
+TEST(ProgramStart, ASecondInstanceRaisesTheFirstAndEndsWithZero)
+{
+    const InstalledDevice installed;
+    ForegroundRequests requests;
+    platform::SystemError error = 0;
+    platform::NamedMutex* first = platform::CreateNamedMutex(kMutexName, true, error);
+    ASSERT_NE(first, nullptr);
+
+    // "-d" is answered before the instance check: no request.
+    EXPECT_EQ(RunProgram(installed.Device(), installed.Runtime(), {"-d"}), kPackedVersion);
+    EXPECT_TRUE(requests.Now().empty());
+
+    EXPECT_EQ(RunProgram(installed.Device(), installed.Runtime(), {}), 0);
+    EXPECT_EQ(requests.WaitFor(1), std::vector<std::string>{"Vaerlo 4R Mobile"});
+    int32_t readError = 0;
+    StoredLanguage(readError);
+    EXPECT_NE(readError, 0) << "the second instance stopped before choosing the language";
+    platform::CloseNamedMutex(first);
+}
+
+TEST(ProgramStart, AKilledFirstInstanceLeavesNoLock)
+{
+    const InstalledDevice installed;
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        platform::SystemError childError = 0;
+        const bool owns = platform::CreateNamedMutex(kMutexName, true, childError) != nullptr;
+        const char state = owns ? 'y' : 'n';
+        if (write(ready[1], &state, 1) != 1) _exit(2);
+        for (;;) pause();
+    }
+    close(ready[1]);
+    char state = 0;
+    ASSERT_EQ(read(ready[0], &state, 1), 1);
+    close(ready[0]);
+    kill(child, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+
+    EXPECT_EQ(RunProgram(installed.Device(), installed.Runtime(), {}), 0);
+    int32_t readError = 0;
+    EXPECT_EQ(StoredLanguage(readError), "English") << "the program ran as the only instance";
+}
+
+// ---- in-process: the start-up's decisions ----------------------------------------------------
+
+class StartApplicationTest : public testing::Test {
+protected:
+    StartApplicationTest() { m_library.Device().MakeFolder("Program Files/Vaerlo 4R Mobile"); }
+
+    // One start with these parameters; DoneStartup runs at the end of the
+    // library, as in the program.
+    bool Start(const char* parameters)
+    {
+        GlobalApplication->Clear();
+        GlobalApplication->ParseCommandLineText(CStr(parameters));
+        return StartApplication(kApplicationGuid, CStr(kRegistrySubKey), CStr(kProgramName));
+    }
+
+    ScopedRuntimeFolder m_runtime;
+    ScopedLibrary m_library;
+};
+
+TEST(StartApplication, LanguageFromTheCommandLineOrTheRegistry)
+{
+    struct Row {
+        const char* name;
+        const char* parameters;
+        const char* storedBefore;        // null: none
+        int32_t language;
+        const char* storedAfter;         // null: none
+    };
+    const Row rows[] = {
+        {"nothing_stored", "", nullptr, LanguageEnglish, "English"},
+        {"stored_german", "", "German", LanguageGerman, "German"},
+        {"stored_dutch_lower_case", "", "dutch", LanguageEnglish, "English"},
+        {"stored_french_not_available", "", "French", LanguageEnglish, "English"},
+        {"lang_NL_this_run_only", "-lang NL", nullptr, LanguageDutch, nullptr},
+        {"lang_fr_not_available", "-lang fr", nullptr, LanguageEnglish, nullptr},
+        {"lang_en_keeps_stored", "-lang en", "German", LanguageEnglish, "German"},
+        {"lang_unknown_code", "-lang xx", "German", LanguageGerman, "German"},
+        {"lang_last_parameter", "-lang", "Dutch", LanguageDutch, "Dutch"},
+        {"lang_after_another", "file.trk -LANG de", nullptr, LanguageGerman, nullptr},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        ScopedRuntimeFolder runtime;
+        ScopedLibrary library;
+        library.Device().MakeFolder("Program Files/Vaerlo 4R Mobile");
+        SetRootDir(kProgramFolder);
+        const CRegistryApp registry{CStr(kRegistrySubKey)};
+        int32_t error = 0;
+        if (row.storedBefore != nullptr)
+            registry.WriteString(1, "International", "Language", CStr(row.storedBefore), error);
+        GlobalApplication->Clear();
+        GlobalApplication->ParseCommandLineText(CStr(row.parameters));
+        EXPECT_TRUE(StartApplication(kApplicationGuid, CStr(kRegistrySubKey), CStr(kProgramName)));
+        EXPECT_EQ(CurrentLanguage(), row.language);
+        ASSERT_NE(GlobalProgramInfo, nullptr);
+        EXPECT_EQ(GlobalProgramInfo->ProgramFolder, "\\Program Files\\Vaerlo 4R Mobile\\");
+        EXPECT_EQ(GlobalProgramInfo->Version, static_cast<uint32_t>(kPackedVersion));
+        ASSERT_NE(GlobalGUIFolder, nullptr);
+        EXPECT_EQ(*GlobalGUIFolder, "\\Program Files\\Vaerlo 4R Mobile\\GUI\\");
+        const CStr stored = registry.ReadString(1, "International", "Language", error);
+        if (row.storedAfter == nullptr) EXPECT_NE(error, 0) << stored.View();
+        else EXPECT_EQ(stored, row.storedAfter);
+    }
+}
+
+TEST_F(StartApplicationTest, VersionAndExceptionOptionsStopTheStart)
+{
+    EXPECT_FALSE(Start("-V"));
+    EXPECT_EQ(GlobalApplication->ExitCode, kPackedVersion);
+    EXPECT_EQ(GlobalProgramInfo, nullptr);
+}
+
+TEST_F(StartApplicationTest, ExceptionOptionWithoutAFileStopsWithZero)
+{
+    EXPECT_FALSE(Start("-EXCEPTION"));
+    EXPECT_EQ(GlobalApplication->ExitCode, 0);
+}
+
+TEST(GetProgramFolder, RootDirTable)
+{
+    const std::string retrieve =
+        "Could not retrieve the program folder from the registry. You need to reinstall Vaerlo 4R Mobile.";
+    const std::string notFound = "Could not find the program folder. One or more entries in the registry are "
+                                 "incorrect. You need to reinstall Vaerlo 4R Mobile.";
+    struct Row {
+        const char* name;
+        std::optional<std::string> rootDir;
+        bool found;
+        std::string message;
+    };
+    const Row rows[] = {
+        {"missing", std::nullopt, false, retrieve},
+        {"empty", "", false, notFound},
+        {"no_such_folder", "\\Program Files\\Elsewhere", false, notFound},
+        {"without_backslash", "\\Program Files\\Vaerlo 4R Mobile", true, ""},
+        {"with_backslash", "\\Program Files\\Vaerlo 4R Mobile\\", true, ""},
+        {"other_case", "\\PROGRAM FILES\\vaerlo 4r mobile", true, ""},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        ScopedLibrary library;
+        library.Device().MakeFolder("Program Files/Vaerlo 4R Mobile");
+        SetRootDir(row.rootDir);
+        GlobalRegistry = new CRegistryApp(CStr(kRegistrySubKey));
+        CStr folder;
+        CapturedMessageBoxes boxes;
+        EXPECT_EQ(GetProgramFolder(folder, false, CStr("Vaerlo 4R Mobile")), row.found);
+        const std::vector<CapturedMessageBox> shown = boxes.Take();
+        delete GlobalRegistry;
+        GlobalRegistry = nullptr;
+        if (row.found) {
+            EXPECT_TRUE(shown.empty());
+            EXPECT_EQ(folder.View().back(), '\\');
+            continue;
+        }
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown[0].caption, "Error");
+        EXPECT_EQ(shown[0].style, "0x00000010");
+        EXPECT_EQ(shown[0].text, row.message);
+    }
+}
+
+TEST(ShowExceptionMessage, ShowsTheFirstExceptionOnceWithItsAddress)
+{
+    ScopedLibrary library;
+    const CException exception(CStr("Program name or version not found in version resource."));
+    CException copy(exception);
+    CapturedMessageBoxes boxes;
+    ShowExceptionMessage(nullptr, &copy);
+    ShowExceptionMessage(nullptr, &copy);
+    const std::vector<CapturedMessageBox> shown = boxes.Take();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].caption, "Exception");
+    EXPECT_EQ(shown[0].style, "0x00000010");
+    const std::string prefix = "Program name or version not found in version resource.\nError adress: ";
+    ASSERT_EQ(shown[0].text.rfind(prefix, 0), 0u) << shown[0].text;
+    const std::string address = shown[0].text.substr(prefix.size());
+    EXPECT_GE(address.size(), 8u);
+    EXPECT_EQ(address.find_first_not_of("0123456789ABCDEF"), std::string::npos) << address;
+    EXPECT_EQ(GlobalApplication->ExitCode, 0);
+}
+
+} // namespace
