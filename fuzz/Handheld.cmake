@@ -1,0 +1,6 @@
+# The handheld program's readers of outside bytes: the settings record over a
+# per-user hive file.
+if(TARGET HandheldCommon)
+    qv_add_fuzz_target(SettingsHive SOURCES ${CMAKE_CURRENT_LIST_DIR}/SettingsHiveFuzz.cpp
+                       LINK HandheldCommon MUTATIONS 300)
+endif()

@@ -1,0 +1,69 @@
+// Fuzz target SettingsHive: the settings record loaded from a per-user hive
+// file made of the input bytes. Whatever the file holds (damage, values of
+// every type and size, codes no datum has), loading ends without a crash or a
+// hang and every member holds a value the program can use.
+#include "QvLibC/Base/QvLibrary.h"
+#include "QvLibC/Base/QvRegistryApp.h"
+#include "QvLibC/Base/QvStartupSlots.h"
+#include "QvLibC/Base/QvUnitTable.h"
+#include "QvLibC/Geodesy/QvGeodeticDatabase.h"
+#include "handheld/common/Vaerlo4Settings.h"
+#include "platform/DeviceRoot.h"
+#include "platform/Log.h"
+#include "platform/Registry.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace {
+
+std::string DeviceFolder;
+
+void Check(bool condition)
+{
+    if (!condition) std::abort();
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    std::string pattern = (std::filesystem::temp_directory_path() / "vaerlo-fuzz-settings-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) std::abort();
+    DeviceFolder = pattern;
+    platform::SetDeviceRoot(DeviceFolder);
+    // A damaged hive is logged at error level: thousands of lines otherwise.
+    platform::SetLogSink([](void*, platform::LogLevel, std::string_view) {}, nullptr);
+    SetStartupSlot(StartupSlot::HighResolutionClockInitialize, {});
+    RegisterGeodesyStartup();
+    LibraryInitialize();
+    std::atexit([] {
+        LibraryFinalize();
+        std::error_code ignored;
+        std::filesystem::remove_all(DeviceFolder, ignored);
+    });
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    std::error_code ignored;
+    for (const auto& entry : std::filesystem::directory_iterator(DeviceFolder, ignored))
+        std::filesystem::remove_all(entry.path(), ignored);          // damaged copies set aside last time
+    {
+        std::ofstream hive(DeviceFolder + "/" + std::string(platform::kUserHiveFileName), std::ios::binary);
+        hive.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    }
+    platform::RegistryForgetCache();
+    const CRegistryApp registry(CStr("Vaerlo\\4R Mobile"));
+    const CSettings settings(registry);
+    Check(settings.GPSDatum != nullptr);
+    Check(settings.TrackingMode >= 0 && settings.TrackingMode <= 7);
+    Check(settings.DistanceCalcMode >= 0 && settings.DistanceCalcMode <= 2);
+    Check(IsValidUnitId(settings.UnitDepth) && IsValidUnitId(settings.UnitDistanceSmall) &&
+          IsValidUnitId(settings.UnitDistance) && IsValidUnitId(settings.UnitSpeed));
+    return 0;
+}
