@@ -8,6 +8,7 @@
 #include "QvLibC/Geodesy/QvVectorMath.h"
 
 #include <cmath>
+#include <initializer_list>
 
 namespace {
 
@@ -85,6 +86,18 @@ bool RunSameWay(double p0, double p1, double g0, double g1)
     return !((p0 < p1 && g0 > g1) || (p0 > p1 && g0 < g1));
 }
 
+// A chart file can hold any bits in its calibration points; an infinite or
+// NaN point makes every later conversion NaN, so it is refused here, where
+// loading a chart checks its points, with the code the calibration itself
+// gives for reference points it cannot use.
+bool AllFinite(std::initializer_list<CPoint2D> points)
+{
+    for (const CPoint2D& p : points) {
+        if (!std::isfinite(p.x) || !std::isfinite(p.y)) return false;
+    }
+    return true;
+}
+
 bool AnyTwoEqual(const CPoint2D& a, const CPoint2D& b, const CPoint2D& c)
 {
     return PointsEqual(a, b) || PointsEqual(b, c) || PointsEqual(a, c);
@@ -113,6 +126,10 @@ bool ValidateCalibrationPoints2(const CPoint2D& p0, const CPoint2D& p1, const CP
 {
     error = CheckSize(width, height);
     if (error != 0) return false;
+    if (!AllFinite({p0, p1, g0, g1})) {
+        error = ErrCalibPointsTooClose;
+        return false;
+    }
     const double xFraction = std::fabs(p0.x - p1.x) / width;
     const double yFraction = std::fabs(p0.y - p1.y) / height;
     if (p0.x == p1.x || p0.y == p1.y)
@@ -135,6 +152,10 @@ bool ValidateCalibrationPoints3(const CPoint2D& p0, const CPoint2D& p1, const CP
 {
     error = CheckSize(width, height);
     if (error != 0) return false;
+    if (!AllFinite({p0, p1, p2, g0, g1, g2})) {
+        error = ErrCalibPointsTooClose;
+        return false;
+    }
     if (AnyTwoEqual(p0, p1, p2)) {
         error = ErrCalibSamePixel;
         return false;

@@ -38,14 +38,19 @@ void CChartBorder::AddPoint(const CPoint2D& vertex)
     m_edgesPrepared = false;
 }
 
+const CPolygonEdge* CChartBorder::PreparedEdges()
+{
+    if (!m_edgesPrepared) {
+        PreparePolygonEdges(m_vertices.begin(), m_vertices.Count());
+        m_edgesPrepared = true;
+    }
+    return m_vertices.begin();
+}
+
 bool CChartBorder::ContainsPixel(const CPoint2D& pixel, int32_t width, int32_t height, UseImageRectangle rule)
 {
     if (rule == UseImageRectangle::No && !IsEmpty()) {
-        if (!m_edgesPrepared) {
-            PreparePolygonEdges(m_vertices.begin(), m_vertices.Count());
-            m_edgesPrepared = true;
-        }
-        return PointInPolygon(pixel, m_vertices.begin(), m_vertices.Count());
+        return PointInPolygon(pixel, PreparedEdges(), m_vertices.Count());
     }
     return pixel.x >= -0.5 && pixel.x < width - 0.5 && pixel.y >= -0.5 && pixel.y < height - 0.5;
 }

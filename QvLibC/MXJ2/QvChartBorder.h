@@ -47,6 +47,9 @@ public:
     // prepared first when needed). Otherwise: -0.5 <= x < width - 0.5 and
     // -0.5 <= y < height - 0.5.
     bool ContainsPixel(const CPoint2D& pixel, int32_t width, int32_t height, UseImageRectangle rule);
+    // The vertices with their edge records prepared (prepared now when a point
+    // was added since), for tests of other points against this polygon.
+    const CPolygonEdge* PreparedEdges();
 
 private:
     CGrowableArray<CPolygonEdge> m_vertices;

@@ -25,6 +25,7 @@ protected:
 
 constexpr double kTwoPi = 2.0 * kTestPi;
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kInf = std::numeric_limits<double>::infinity();
 
 } // namespace
 
@@ -165,6 +166,9 @@ TEST(CalibrationValidation, TwoPairs)
         {"exactly 25 pixels apart in y", {0, 0}, {60, 25}, {1000, 2000}, {1060, 1930}, 100, 100, 0, false},
         {"24 pixels apart in y: weak", {0, 0}, {60, 24}, {1000, 2000}, {1060, 1930}, 100, 100, 0, true},
         {"NaN pixel", {0, 0}, {kNaN, 70}, {1000, 2000}, {1060, 1930}, 100, 100, ErrCalibPointsTooClose, false},
+        {"infinite grid point", {0, 0}, {60, 70}, {1000, 2000}, {kInf, 1930}, 100, 100, ErrCalibPointsTooClose,
+         false},
+        {"NaN grid point", {0, 0}, {60, 70}, {1000, kNaN}, {1060, 1930}, 100, 100, ErrCalibPointsTooClose, false},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -204,6 +208,8 @@ TEST(CalibrationValidation, ThreePairs)
         // Three pairs are not tested for upside-down or mirrored placement.
         {"mirrored grid passes", {0, 0}, {90, 0}, {0, 90}, g0, {900, 2000}, g2, 100, 100, 0, false},
         {"NaN pixel", {0, 0}, {kNaN, 0}, {0, 90}, g0, g1, g2, 100, 100, ErrCalibPointsTooClose, false},
+        {"infinite grid point", {0, 0}, {90, 0}, {0, 90}, g0, {-kInf, 2000}, g2, 100, 100, ErrCalibPointsTooClose,
+         false},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
