@@ -71,6 +71,14 @@ public:
         return m_count++;
     }
 
+    // Removes item `index` (0..Count()-1), moving the later ones down; the
+    // storage stays.
+    void RemoveAt(int32_t index)
+    {
+        std::memmove(m_items + index, m_items + index + 1, static_cast<std::size_t>(m_count - index - 1) * sizeof(T));
+        --m_count;
+    }
+
 protected:
     int32_t m_capacity = 0;
     int32_t m_count = 0;
