@@ -5,6 +5,7 @@
 
 #include "QvLibC/Base/QvHeap.h"
 #include "QvLibC/Graphics/QvRowFunctions.h"
+#include "QvLibC/UI/QvColourScheme.h"
 #include "platform/MessageQueue.h"
 #include "tests/support/MessagePump.h"
 #include "tests/support/ScopedHeapRefusal.h"
@@ -157,7 +158,8 @@ protected:
         return slots;
     }
 
-    ScopedLibrary m_library{{{StartupSlot::InitPixelTables, {&InitPixelTables}}}};
+    ScopedLibrary m_library{{{StartupSlot::InitPixelTables, {&InitPixelTables}},
+                             {StartupSlot::InitColourScheme, {&InitColourScheme}}}};
     TestLoader m_loader;
     MessageRecorder m_recorder;
     CTileManager m_tiles;
@@ -356,6 +358,35 @@ TEST_F(TileManagerTest, HandedOutBitmapsSurviveTheMemoryCallbackDuringTheRequest
 
     // Outside a draw the same bitmap can be given back.
     EXPECT_TRUE(m_tiles.FreeMemory(1));
+}
+
+TEST_F(TileManagerTest, NightDimsEachTileOnceAndDayLoadsThemAgain)
+{
+    Request(kChartA, {1, 2});
+    m_recorder.PumpUntilLoaded(1);
+    Request(kChartA, {1});      // tile 2 kept
+    ASSERT_EQ(m_tiles.KeptCount(), 1);
+
+    ColourScheme->SetNightMode(true);
+    ColourScheme->SetMode(CColourScheme::kModeNight);
+    EXPECT_EQ(m_tiles.Placeholder().Row(0)[0], 0x307F7F7Fu) << "light squares at the dim factor";
+    std::vector<CTileSlot> slots = Request(kChartA, {1, 2});
+    ASSERT_NE(slots[0].Bitmap, nullptr);
+    ASSERT_NE(slots[1].Bitmap, nullptr);
+    EXPECT_EQ(slots[0].Bitmap->Row(0)[0], 0xFF000000u) << "0xFF000001 halved";
+    slots = Request(kChartA, {1, 2});
+    EXPECT_EQ(slots[0].Bitmap->Row(0)[0], 0xFF000000u) << "dimmed once, not per draw";
+
+    ColourScheme->SetNightMode(false);
+    ColourScheme->SetMode(CColourScheme::kModeDay);
+    EXPECT_EQ(m_tiles.InUseCount(), 0) << "every dimmed tile is dropped";
+    EXPECT_EQ(m_tiles.KeptCount(), 0);
+    EXPECT_EQ(m_tiles.Placeholder().Row(0)[0], 0x30FFFFFFu);
+    Request(kChartA, {1, 2});
+    m_recorder.PumpUntilLoaded(2);
+    slots = Request(kChartA, {1, 2});
+    ASSERT_NE(slots[0].Bitmap, nullptr);
+    EXPECT_EQ(slots[0].Bitmap->Row(0)[0], 0xFF000001u) << "loaded again, undimmed";
 }
 
 TEST_F(TileManagerTest, PlaceholderIsATranslucentCheckerboard)
