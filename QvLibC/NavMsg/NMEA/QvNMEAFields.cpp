@@ -1,0 +1,498 @@
+// Sections: storage; number readers; time, date and position readers;
+// writers.
+#include "QvLibC/NavMsg/NMEA/QvNMEAFields.h"
+
+#include "QvLibC/Base/QvAngleTexts.h"
+#include "QvLibC/Base/QvNumberConversions.h"
+#include "QvLibC/Geodesy/QvAngles.h"
+#include "QvLibC/NavMsg/NMEA/QvNMEAText.h"
+#include "platform/SystemTime.h"
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <cmath>
+#include <cstring>
+#include <numbers>
+
+namespace {
+
+constexpr float kRadiansPerDegreeF = 0.017453292f;
+constexpr float kDegreesPerRadianF = 57.29578f;
+constexpr double kRadiansPerDegree = std::numbers::pi / 180.0;
+constexpr float kTwoPiF = 6.2831855f;
+constexpr int32_t kFixedLocale = 0;          // "." whatever the user's locale
+constexpr int32_t kShortTextMax = 15;
+constexpr int32_t kTextMax = 71;
+
+// Speed units of the sentences: metres per second per unit.
+struct SpeedUnit {
+    char letter;
+    float metresPerSecond;
+};
+constexpr SpeedUnit kSpeedUnits[] = {
+    {'K', 0.2777778f},      // km/h
+    {'M', 1.0f},            // m/s
+    {'N', 0.5144445f},      // knots
+    {'S', 0.44704f},        // statute miles per hour
+};
+
+const SpeedUnit* FindSpeedUnit(char letter)
+{
+    for (const SpeedUnit& unit : kSpeedUnits)
+        if (unit.letter == letter) return &unit;
+    return nullptr;
+}
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+bool AllDigits(const char* text, int32_t count)
+{
+    for (int32_t i = 0; i < count; ++i)
+        if (!IsDigit(text[i])) return false;
+    return true;
+}
+
+int32_t TwoDigits(const char* text) { return (text[0] - '0') * 10 + (text[1] - '0'); }
+
+// The decimal-number rule on text[0..length): blanks, the scanner's number
+// (optional sign, no exponent), blanks, and nothing else. Bounded by the
+// length, so an escaped 0 byte inside the field makes it no number.
+bool ScanField(const char* text, int32_t length, DecimalNumber& number)
+{
+    const char* end = text + length;
+    const char* p = text;
+    while (p < end && *p == ' ') ++p;
+    if (p == end) return false;
+    if (!ScanDecimalNumber(number, p, kScanAllowSign)) return false;
+    while (p < end && *p == ' ') ++p;
+    return p == end;
+}
+
+std::atomic<int32_t> g_referenceYear{0};
+
+// Text of a fixed-point number with "." as separator.
+CStr FixedText(double value, int32_t decimals)
+{
+    return FloatToStrF(value, 0, decimals, kFixedLocale);
+}
+
+float WrapToFullCircle(float radians)
+{
+    float a = NormalizeAngleF(radians);
+    if (a < 0) a += kTwoPiF;
+    return a;
+}
+
+void AppendTwoDigits(char*& p, int32_t value)
+{
+    *p++ = static_cast<char>('0' + (value / 10) % 10);
+    *p++ = static_cast<char>('0' + value % 10);
+}
+
+} // namespace
+
+// ---- Storage -------------------------------------------------------------------------
+
+const char* CNMEAFields::Text(int32_t index) const
+{
+    if (index < 0 || index >= m_count) return "";
+    return m_text + m_start[index];
+}
+
+int32_t CNMEAFields::Length(int32_t index) const
+{
+    if (index < 0 || index >= m_count) return 0;
+    return m_start[index + 1] - m_start[index] - 1;
+}
+
+void CNMEAFields::SetCount(int32_t count)
+{
+    count = std::clamp(count, 0, kMaxFields);
+    if (count <= m_count) {
+        m_count = count;
+        return;
+    }
+    while (m_count < count && Add("", 0)) {
+    }
+}
+
+bool CNMEAFields::Add(const char* text, int32_t length)
+{
+    const int32_t used = m_start[m_count];
+    if (m_count >= kMaxFields || length < 0 || used + length + 1 > kTextCapacity) return false;
+    if (length > 0) std::memcpy(m_text + used, text, static_cast<size_t>(length));
+    m_text[used + length] = '\0';
+    m_start[++m_count] = static_cast<uint16_t>(used + length + 1);
+    return true;
+}
+
+void CNMEAFields::Set(int32_t index, std::string_view text)
+{
+    if (index < 0 || index >= m_count) return;
+    const int32_t oldLength = Length(index);
+    const int32_t used = m_start[m_count];
+    const int32_t room = kTextCapacity - used + oldLength;
+    const int32_t newLength = std::min(static_cast<int32_t>(text.size()), room);
+    const int32_t shift = newLength - oldLength;
+    const int32_t tail = m_start[index + 1];
+    std::memmove(m_text + tail + shift, m_text + tail, static_cast<size_t>(used - tail));
+    if (newLength > 0) std::memcpy(m_text + m_start[index], text.data(), static_cast<size_t>(newLength));
+    m_text[m_start[index] + newLength] = '\0';
+    for (int32_t i = index + 1; i <= m_count; ++i) m_start[i] = static_cast<uint16_t>(m_start[i] + shift);
+}
+
+// ---- Number readers ------------------------------------------------------------------
+
+bool CNMEAFields::GetFloat(int32_t index, float& value) const
+{
+    value = 0;
+    DecimalNumber number;
+    if (!ScanField(Text(index), Length(index), number)) return false;
+    float result = 0;
+    if (!DecimalToFloat(number, result)) return false;
+    value = result;
+    return true;
+}
+
+bool CNMEAFields::GetDouble(int32_t index, double& value) const
+{
+    value = 0;
+    DecimalNumber number;
+    if (!ScanField(Text(index), Length(index), number)) return false;
+    double result = 0;
+    if (!DecimalToDouble(number, result)) return false;
+    value = result;
+    return true;
+}
+
+bool CNMEAFields::GetInt(int32_t index, int32_t& value) const
+{
+    value = 0;
+    const char* p = Text(index);
+    const char* end = p + Length(index);
+    while (p < end && *p == ' ') ++p;
+    bool negative = false;
+    if (p < end && (*p == '+' || *p == '-')) negative = *p++ == '-';
+    if (p == end) return false;
+    // |value| up to 2^31 (the negative end) in 64 bits: never overflows.
+    constexpr int64_t kLimit = int64_t{1} << 31;
+    int64_t magnitude = 0;
+    for (; p < end; ++p) {
+        if (!IsDigit(*p)) return false;
+        magnitude = magnitude * 10 + (*p - '0');
+        if (magnitude > kLimit) return false;
+    }
+    if (!negative && magnitude == kLimit) return false;
+    value = static_cast<int32_t>(negative ? -magnitude : magnitude);
+    return true;
+}
+
+bool CNMEAFields::GetChar(int32_t index, char& value) const
+{
+    value = 0;
+    if (Length(index) != 1) return false;
+    value = Text(index)[0];
+    return true;
+}
+
+// ---- Time, date and position readers ------------------------------------------------
+
+// "123519" = 12:35:19; "123519.50" adds half a second. Hours, minutes and
+// seconds must be digits and in range: "246000" is no time, never 00:00.
+bool CNMEAFields::GetTime(int32_t index, DateTime& value) const
+{
+    value = 0;
+    const char* text = Text(index);
+    const int32_t length = Length(index);
+    constexpr int32_t kClockDigits = 6;
+    if (length < kClockDigits || !AllDigits(text, kClockDigits)) return false;
+    const int32_t hours = TwoDigits(text);
+    const int32_t minutes = TwoDigits(text + 2);
+    const int32_t seconds = TwoDigits(text + 4);
+    if (hours > 23 || minutes > 59 || seconds > 59) return false;
+    float fraction = 0;
+    if (length > kClockDigits) {
+        if (text[kClockDigits] != '.') return false;
+        const int32_t fractionLength = length - kClockDigits;
+        if (fractionLength >= 2) {
+            DecimalNumber number;
+            if (!ScanField(text + kClockDigits, fractionLength, number)) return false;
+            if (number.mantissa < 0 || !DecimalToFloat(number, fraction) || fraction >= 1.0f) return false;
+        }
+    }
+    value = EncodeTime(static_cast<uint16_t>(hours), static_cast<uint16_t>(minutes),
+                       static_cast<uint16_t>(seconds), 0) +
+            static_cast<double>(fraction / 86400.0f);
+    return true;
+}
+
+// "150609" = 15 June 2009 (two-digit year placed by ReferenceYear).
+bool CNMEAFields::GetDate(int32_t index, DateTime& value) const
+{
+    value = 0;
+    const char* text = Text(index);
+    constexpr int32_t kDateDigits = 6;
+    if (Length(index) != kDateDigits || !AllDigits(text, kDateDigits)) return false;
+    const int32_t day = TwoDigits(text);
+    const int32_t month = TwoDigits(text + 2);
+    const int32_t reference = ReferenceYear();
+    int32_t year = reference / 100 * 100 + TwoDigits(text + 4);
+    if (year <= reference - 50) year += 100;
+    else if (year > reference + 50) year -= 100;
+    if (year < 1 || year > 9999) return false;
+    DateTime date = 0;
+    if (!TryEncodeDate(static_cast<uint16_t>(year), static_cast<uint16_t>(month), static_cast<uint16_t>(day), date))
+        return false;
+    value = date;
+    return true;
+}
+
+int32_t CNMEAFields::ReferenceYear()
+{
+    int32_t year = g_referenceYear.load(std::memory_order_relaxed);
+    if (year == 0) {
+        year = platform::GetSystemTimeUtc().year;
+        g_referenceYear.store(year, std::memory_order_relaxed);
+    }
+    return year;
+}
+
+void CNMEAFields::SetReferenceYear(int32_t year) { g_referenceYear.store(year, std::memory_order_relaxed); }
+
+namespace {
+
+// ddmm[.m...] (degreeDigits = 2) or dddmm[.m...] (3) into degrees; the
+// minutes below 60 and the whole value at most `limit` degrees.
+bool ReadDegreesMinutes(const char* text, int32_t length, int32_t degreeDigits, double limit, double& degrees)
+{
+    const int32_t dot = degreeDigits + 2;
+    const bool plain = length == dot && AllDigits(text, dot);
+    const bool decimal = length > dot + 1 && AllDigits(text, dot) && text[dot] == '.' &&
+                         AllDigits(text + dot + 1, length - dot - 1);
+    if (!plain && !decimal) return false;
+    int32_t wholeDegrees = 0;
+    for (int32_t i = 0; i < degreeDigits; ++i) wholeDegrees = wholeDegrees * 10 + (text[i] - '0');
+    DecimalNumber number;
+    double minutes = 0;
+    if (!ScanField(text + degreeDigits, length - degreeDigits, number) || !DecimalToDouble(number, minutes))
+        return false;
+    if (wholeDegrees > limit || minutes >= 60.0) return false;
+    degrees = wholeDegrees + minutes / 60.0;
+    return degrees <= limit;
+}
+
+} // namespace
+
+// "4917.24","N" = 49 deg 17.24 min north.
+bool CNMEAFields::GetLatitude(int32_t index, double& radians) const
+{
+    radians = 0;
+    if (IsEmpty(index) || IsEmpty(index + 1)) return false;
+    double degrees = 0;
+    if (!ReadDegreesMinutes(Text(index), Length(index), 2, 90.0, degrees)) return false;
+    const char hemisphere = Text(index + 1)[0];
+    if (hemisphere != 'N' && hemisphere != 'S') return false;
+    radians = (hemisphere == 'S' ? -degrees : degrees) * kRadiansPerDegree;
+    return true;
+}
+
+// "12311.12","W" = 123 deg 11.12 min west.
+bool CNMEAFields::GetLongitude(int32_t index, double& radians) const
+{
+    radians = 0;
+    if (IsEmpty(index) || IsEmpty(index + 1)) return false;
+    double degrees = 0;
+    if (!ReadDegreesMinutes(Text(index), Length(index), 3, 180.0, degrees)) return false;
+    const char hemisphere = Text(index + 1)[0];
+    if (hemisphere != 'E' && hemisphere != 'W') return false;
+    radians = (hemisphere == 'W' ? -degrees : degrees) * kRadiansPerDegree;
+    return true;
+}
+
+// "3.1","W" = -3.1 degrees, not wrapped.
+bool CNMEAFields::GetAngleEW(int32_t index, float& radians) const
+{
+    radians = 0;
+    float degrees = 0;
+    if (!GetFloat(index, degrees) || degrees < 0.0f || degrees > 180.0f) return false;
+    if (IsEmpty(index + 1)) return false;
+    const char side = Text(index + 1)[0];
+    if (side != 'E' && side != 'W') return false;
+    radians = (side == 'W' ? -degrees : degrees) * kRadiansPerDegreeF;
+    return true;
+}
+
+bool CNMEAFields::GetSpeedWithUnit(int32_t index, float& metresPerSecond, char& unit) const
+{
+    metresPerSecond = 0;
+    unit = 0;
+    if (!HasFields(index, 2) || IsEmpty(index) || IsEmpty(index + 1)) return false;
+    const SpeedUnit* found = FindSpeedUnit(Text(index + 1)[0]);
+    float value = 0;
+    if (found == nullptr || !GetFloat(index, value)) return false;
+    metresPerSecond = value * found->metresPerSecond;
+    unit = found->letter;
+    return true;
+}
+
+// ---- Writers -------------------------------------------------------------------------
+
+void CNMEAFields::SetOrClear(int32_t index, std::string_view text, bool valid)
+{
+    Set(index, valid ? text : std::string_view());
+}
+
+void CNMEAFields::SetChar(int32_t index, char value, bool valid)
+{
+    SetOrClear(index, std::string_view(&value, 1), valid);
+}
+
+void CNMEAFields::SetInt(int32_t index, int32_t value, int32_t width, bool valid)
+{
+    if (!HasFields(index, 1)) return;
+    SetOrClear(index, valid ? IntToStrMinDigits(value, width).View() : std::string_view(), valid);
+}
+
+void CNMEAFields::SetFloat(int32_t index, float value, int32_t decimals, bool valid)
+{
+    if (!HasFields(index, 1)) return;
+    SetOrClear(index, valid ? FixedText(value, decimals).View() : std::string_view(), valid);
+}
+
+void CNMEAFields::SetAngle(int32_t index, float radians, int32_t decimals, bool valid)
+{
+    if (!HasFields(index, 1)) return;
+    const float degrees = WrapToFullCircle(radians) * kDegreesPerRadianF;
+    SetOrClear(index, valid ? FixedText(degrees, decimals).View() : std::string_view(), valid);
+}
+
+void CNMEAFields::SetAngleEW(int32_t index, float radians, int32_t decimals, bool valid)
+{
+    if (!HasFields(index, 2)) return;
+    const float wrapped = NormalizeAngleF(radians);
+    const float degrees = std::fabs(wrapped) * kDegreesPerRadianF;
+    SetOrClear(index, valid ? FixedText(degrees, decimals).View() : std::string_view(), valid);
+    SetChar(index + 1, wrapped < 0 ? 'W' : 'E', valid);
+}
+
+void CNMEAFields::SetAzimuth(int32_t index, float radians, bool valid)
+{
+    if (!HasFields(index, 1)) return;
+    int32_t degrees = static_cast<int32_t>(std::floor(WrapToFullCircle(radians) * kDegreesPerRadianF + 0.5f));
+    if (degrees >= 360) degrees = 0;
+    SetOrClear(index, valid ? IntToStrMinDigits(degrees, 3).View() : std::string_view(), valid);
+}
+
+void CNMEAFields::SetElevation(int32_t index, float radians, bool valid)
+{
+    if (!HasFields(index, 1)) return;
+    const float degrees = std::floor(radians * kDegreesPerRadianF + 0.5f);
+    const bool inRange = degrees >= 0.0f && degrees <= 90.0f;
+    SetOrClear(index, inRange ? IntToStrMinDigits(static_cast<int32_t>(degrees), 2).View() : std::string_view(),
+               valid && inRange);
+}
+
+namespace {
+
+// Degrees and decimal minutes with the degrees zero-padded to `degreeDigits`.
+CStr CoordinateText(double radians, int32_t decimals, int32_t degreeDigits, char positive, char negative,
+                    char& letter)
+{
+    CStr degrees;
+    CStr minutes;
+    FormatCoordinate(degrees, minutes, letter, radians, decimals, positive, negative, AngleKindLongitude,
+                     kFixedLocale);
+    CStr text;
+    for (int32_t i = degrees.Length(); i < degreeDigits; ++i) text.AppendChar('0');
+    text.Append(degrees);
+    text.Append(minutes);
+    return text;
+}
+
+} // namespace
+
+void CNMEAFields::SetLatitude(int32_t index, double radians, int32_t decimals, bool valid)
+{
+    if (!HasFields(index, 2)) return;
+    char letter = 'N';
+    const CStr text = valid ? CoordinateText(radians, decimals, 2, 'N', 'S', letter) : CStr();
+    SetOrClear(index, text.View(), valid);
+    SetChar(index + 1, letter, valid);
+}
+
+void CNMEAFields::SetLongitude(int32_t index, double radians, int32_t decimals, bool valid)
+{
+    if (!HasFields(index, 2)) return;
+    char letter = 'E';
+    const CStr text = valid ? CoordinateText(radians, decimals, 3, 'E', 'W', letter) : CStr();
+    SetOrClear(index, text.View(), valid);
+    SetChar(index + 1, letter, valid);
+}
+
+void CNMEAFields::SetTime(int32_t index, DateTime value, int32_t decimals, bool valid)
+{
+    if (!HasFields(index, 1)) return;
+    uint16_t hour = 0, minute = 0, second = 0, millisecond = 0;
+    DecodeTime(value, hour, minute, second, millisecond);
+    char text[32];
+    char* p = text;
+    AppendTwoDigits(p, hour);
+    AppendTwoDigits(p, minute);
+    AppendTwoDigits(p, second);
+    if (decimals > 0) {
+        *p++ = '.';
+        constexpr int32_t kDivisors[] = {100, 10, 1};
+        const int32_t shown = std::min(decimals, 20);
+        for (int32_t i = 0; i < shown; ++i)
+            *p++ = i < 3 ? static_cast<char>('0' + millisecond / kDivisors[i] % 10) : '0';
+    }
+    SetOrClear(index, std::string_view(text, static_cast<size_t>(p - text)), valid);
+}
+
+void CNMEAFields::SetDate(int32_t index, DateTime value, bool valid)
+{
+    if (!HasFields(index, 1)) return;
+    uint16_t year = 0, month = 0, day = 0, dayOfWeek = 0;
+    DecodeDate(value, year, month, day, dayOfWeek);
+    char text[6];
+    char* p = text;
+    AppendTwoDigits(p, day);
+    AppendTwoDigits(p, month);
+    AppendTwoDigits(p, year % 100);
+    SetOrClear(index, std::string_view(text, sizeof text), valid);
+}
+
+void CNMEAFields::SetSpeedWithUnit(int32_t index, float metresPerSecond, char unit, int32_t decimals, bool valid)
+{
+    if (!HasFields(index, 2)) return;
+    const SpeedUnit* found = FindSpeedUnit(unit);
+    const bool written = valid && found != nullptr;
+    const CStr text = written ? FixedText(metresPerSecond / found->metresPerSecond, decimals) : CStr();
+    SetOrClear(index, text.View(), written);
+    SetChar(index + 1, unit, written);
+}
+
+void CNMEAFields::SetString(int32_t index, const CStr& text, bool valid, int32_t maxLength)
+{
+    if (!HasFields(index, 1)) return;
+    std::string_view view = text.View();
+    if (maxLength > 0 && maxLength < static_cast<int32_t>(view.size())) view = view.substr(0, maxLength);
+    SetOrClear(index, view, valid);
+}
+
+void CNMEAFields::SetShortText(int32_t index, const char* text, bool valid, int32_t width, char pad)
+{
+    if (!HasFields(index, 1)) return;
+    CStr copy;
+    if (valid) CopyNMEAText(text, kShortTextMax, copy, width, pad);
+    SetOrClear(index, copy.View(), valid);
+}
+
+void CNMEAFields::SetText(int32_t index, const char* text, bool valid)
+{
+    if (!HasFields(index, 1)) return;
+    CStr copy;
+    if (valid) CopyNMEAText(text, kTextMax, copy, 0, 0);
+    SetOrClear(index, copy.View(), valid);
+}
