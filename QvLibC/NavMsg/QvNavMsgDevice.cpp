@@ -1,5 +1,5 @@
 // Sections: construction; ports and hosts; opening and closing; the
-// data-silence watch; identity.
+// data-silence watch; received and sent sentences; identity.
 #include "QvLibC/NavMsg/QvNavMsgDevice.h"
 
 #include "QvLibC/Base/QvErrors.h"
@@ -10,6 +10,7 @@
 #include "QvLibC/NavMsg/QvNavMsgProtocol.h"
 #include "QvLibC/NavMsg/QvNavMsgTransfer.h"
 
+#include <algorithm>
 #include <memory>
 #include <utility>
 
@@ -212,6 +213,35 @@ void CNavMsgDevice::ClearDataTimeout()
     if (DataResumedCallback.Function != nullptr)
         DataResumedCallback.Function(DataResumedCallback.Context, this, m_noDataState);
     m_noDataState = kNavMsgDataFlowing;
+}
+
+// ---- received and sent sentences ------------------------------------------------------
+
+// Proprietary: the manufacturer filter is 0 or the sentence's code. Others:
+// the talker filter is 0 or the sentence's talker, and the formatter is one
+// the kind takes (a query, formatter 0, is taken by none).
+bool CNavMsgDevice::AcceptsPacket(const CNMEAPacket& packet) const
+{
+    if (packet.IsProprietary()) return ManufacturerFilter == 0 || ManufacturerFilter == packet.Formatter;
+    if (TalkerFilter != 0 && TalkerFilter != packet.Talker) return false;
+    return std::find(m_acceptedSentences.begin(), m_acceptedSentences.end(), packet.Formatter) !=
+           m_acceptedSentences.end();
+}
+
+void CNavMsgDevice::SendNMEAPacket(const CNMEAPacket& packet, int32_t& error)
+{
+    error = ErrNone;
+    if (m_openState != kNavMsgDeviceOpen) {
+        error = ErrNavDeviceNotOpened;
+        return;
+    }
+    if (m_protocol != kNavMsgProtocolNMEA0183) {
+        error = ErrNavNotSupported;
+        return;
+    }
+    char buffer[kNMEAMaxSentenceLength];
+    const int32_t length = packet.PrepareForSend(buffer, kNMEAMaxSentenceLength, kNMEAChecksumNormal, nullptr);
+    if (CNavMsgPort* port = Port(); port != nullptr) port->Write(reinterpret_cast<const uint8_t*>(buffer), length);
 }
 
 // ---- identity ---------------------------------------------------------------------------------

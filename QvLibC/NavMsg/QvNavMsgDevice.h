@@ -18,6 +18,7 @@
 #include "QvLibC/Base/QvObject.h"
 #include "QvLibC/Base/QvStr.h"
 #include "QvLibC/Base/QvStringList.h"
+#include "QvLibC/NavMsg/NMEA/QvNMEAPacket.h"
 
 #include <cstdint>
 #include <vector>
@@ -27,7 +28,6 @@ class CNavMsgDeviceManager;
 class CNavMsgHost;
 class CNavMsgPort;
 class CNavMsgTransfer;
-class CNMEAPacket;
 
 // Device kinds.
 constexpr int32_t kNavMsgDeviceAISReceiver = 0;
@@ -48,20 +48,6 @@ constexpr int32_t kNavMsgDeviceOpen = 2;
 constexpr int32_t kNavMsgDataFlowing = 0;
 constexpr int32_t kNavMsgDataNeverReceived = 1;
 constexpr int32_t kNavMsgDataStopped = 2;
-
-// Packs a three-letter formatter ("GGA" -> 0x414747, first letter in the low
-// byte) or a two-letter talker ("GP" -> 0x5047).
-constexpr uint32_t NMEAFormatterId(const char (&letters)[4])
-{
-    return static_cast<uint32_t>(static_cast<uint8_t>(letters[0])) |
-           static_cast<uint32_t>(static_cast<uint8_t>(letters[1])) << 8 |
-           static_cast<uint32_t>(static_cast<uint8_t>(letters[2])) << 16;
-}
-constexpr uint32_t NMEATalkerId(const char (&letters)[3])
-{
-    return static_cast<uint32_t>(static_cast<uint8_t>(letters[0])) |
-           static_cast<uint32_t>(static_cast<uint8_t>(letters[1])) << 8;
-}
 
 class CNavMsgDevice : public CObject {
 public:

@@ -31,10 +31,10 @@ TEST_F(NMEABuilders, HeadingTrue)
     heading.heading = -0.5f;
     heading.headingValid = 1;
     CNMEAPacket packet;
-    NMEABuildHDT(packet, heading, NMEATalker("HC"), 1);
+    NMEABuildHDT(packet, heading, NMEATalkerId("HC"), 1);
     EXPECT_EQ(Render(packet), WithChecksum("$HCHDT,331.4,T"));
     heading.headingValid = 0;
-    NMEABuildHDT(packet, heading, NMEATalker("HC"), 1);
+    NMEABuildHDT(packet, heading, NMEATalkerId("HC"), 1);
     EXPECT_EQ(Render(packet), WithChecksum("$HCHDT,,"));
 }
 
@@ -51,7 +51,7 @@ TEST_F(NMEABuilders, SatellitesInViewUpToTheLastValidSlot)
         r.signalToNoise[j] = 40; r.signalToNoiseValid[j] = 1;
     }
     CNMEAPacket packet;
-    NMEABuildGSV(packet, r, NMEATalker("GP"));
+    NMEABuildGSV(packet, r, NMEATalkerId("GP"));
     EXPECT_EQ(packet.Fields.Count(), 15);
     EXPECT_EQ(FieldsText(packet.Fields), "1|1|03|05|45|270|40|||||07|45|270|40");
 }
@@ -66,7 +66,7 @@ TEST_F(NMEABuilders, DopFieldsOfGSA)
     r.hdop = 1.3f; r.hdopValid = 1;
     r.vdop = 2.1f; r.vdopValid = 1;
     CNMEAPacket packet;
-    NMEABuildGSA(packet, r, NMEATalker("GP"), 1);
+    NMEABuildGSA(packet, r, NMEATalkerId("GP"), 1);
     EXPECT_EQ(Render(packet), WithChecksum("$GPGSA,A,3,04,,,,,,,,,,,,2.5,1.3,2.1"));
 }
 
@@ -81,7 +81,7 @@ TEST_F(NMEABuilders, RMCWithoutDateAndItsRoundTrip)
     r.course = -1.553343f; r.courseValid = 1;
     r.variation = -0.0261799f; r.variationValid = 1;
     CNMEAPacket packet;
-    NMEABuildRMC(packet, r, NMEATalker("GP"), 0, 4, 1);
+    NMEABuildRMC(packet, r, NMEATalkerId("GP"), 0, 4, 1);
     EXPECT_EQ(Render(packet), WithChecksum("$GPRMC,081836,A,5222.5000,N,00453.2500,W,5.0,271.0,,1.5,W,"));
 
     NMEARMCData back;
@@ -126,7 +126,7 @@ TEST_F(NMEABuilders, DepthAndWind)
     depth.depthMetres = 3.0f; depth.depthMetresValid = 1;
     depth.depthFromFeet = 3.048f; depth.depthFromFeetValid = 1;
     CNMEAPacket packet;
-    NMEABuildDBT(packet, depth, NMEATalker("SD"), 1);
+    NMEABuildDBT(packet, depth, NMEATalkerId("SD"), 1);
     EXPECT_EQ(Render(packet), WithChecksum("$SDDBT,10.0,f,3.0,M,,"));
 
     NMEAMWVData wind;
@@ -134,7 +134,7 @@ TEST_F(NMEABuilders, DepthAndWind)
     wind.reference = 'R'; wind.referenceValid = 1;
     wind.speed = 5.144445f; wind.unit = 'N'; wind.speedValid = 1;
     wind.status = 'A'; wind.statusValid = 1;
-    NMEABuildMWV(packet, wind, NMEATalker("WI"), 1);
+    NMEABuildMWV(packet, wind, NMEATalkerId("WI"), 1);
     EXPECT_EQ(Render(packet), WithChecksum("$WIMWV,270.0,R,10.0,N,A"));
 }
 

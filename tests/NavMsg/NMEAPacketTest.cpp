@@ -18,8 +18,8 @@ std::string Render(const CNMEAPacket& packet, int32_t mode, uint8_t* checksum = 
 CNMEAPacket StandardPacket(const char (&formatter)[4], std::initializer_list<std::string_view> fields)
 {
     CNMEAPacket packet;
-    packet.Talker = NMEATalker("GP");
-    packet.Formatter = NMEAFormatter(formatter);
+    packet.Talker = NMEATalkerId("GP");
+    packet.Formatter = NMEAFormatterId(formatter);
     packet.Fields = MakeFields(fields);
     return packet;
 }
@@ -73,7 +73,7 @@ TEST(CNMEAPacket, ProprietaryRendering)
     CNMEAPacket packet;
     packet.Talker = 'P';
     packet.Flags = kNMEAFlagProprietary;
-    packet.Formatter = NMEAFormatter("GRM");
+    packet.Formatter = NMEAFormatterId("GRM");
     packet.Fields = MakeFields({"Z,1"});
     EXPECT_EQ(Render(packet, kNMEAChecksumNormal), WithChecksum("$PGRMZ,1"));
     packet.Fields.Clear();

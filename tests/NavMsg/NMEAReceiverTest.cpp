@@ -35,42 +35,42 @@ std::string LowerCaseChecksum(std::string text)
 std::string Proprietary127() { return "$PGRM" + std::string(127, 'X'); }
 
 const ReceiverRow kRows[] = {
-    {"gll_with_checksum", WithChecksum(kGLL), 1, 0, "GP", NMEAFormatter("GLL"),
+    {"gll_with_checksum", WithChecksum(kGLL), 1, 0, "GP", NMEAFormatterId("GLL"),
      "5222.500|N|00453.250|E|123519|A|A"},
-    {"wrong_checksum_flagged", Corrupt(WithChecksum(kGLL)), 1, kNMEAFlagChecksumError, "GP", NMEAFormatter("GLL"),
+    {"wrong_checksum_flagged", Corrupt(WithChecksum(kGLL)), 1, kNMEAFlagChecksumError, "GP", NMEAFormatterId("GLL"),
      "5222.500|N|00453.250|E|123519|A|A"},
     {"lower_case_checksum_dropped", LowerCaseChecksum(WithChecksum("$GPHDT,9.0,T")), 0, 0, "", 0, ""},
-    {"no_checksum_cr_lf", "$GPHDT,123.4,T\r\n", 1, 0, "GP", NMEAFormatter("HDT"), "123.4|T"},
+    {"no_checksum_cr_lf", "$GPHDT,123.4,T\r\n", 1, 0, "GP", NMEAFormatterId("HDT"), "123.4|T"},
     {"cr_then_start_drops_and_restarts", "$GPHDT,123.4,T\r" + WithChecksum("$GPHDT,5.0,T"), 1, 0, "GP",
-     NMEAFormatter("HDT"), "5.0|T"},
+     NMEAFormatterId("HDT"), "5.0|T"},
     {"start_inside_field_restarts", "$GPGGA,1234" + WithChecksum("$GPHDT,7.0,T"), 1, 0, "GP",
-     NMEAFormatter("HDT"), "7.0|T"},
-    {"doubled_start_character", "$" + WithChecksum("$GPHDT,7.0,T"), 1, 0, "GP", NMEAFormatter("HDT"), "7.0|T"},
+     NMEAFormatterId("HDT"), "7.0|T"},
+    {"doubled_start_character", "$" + WithChecksum("$GPHDT,7.0,T"), 1, 0, "GP", NMEAFormatterId("HDT"), "7.0|T"},
     {"ais_bang_start", WithChecksum("!AIVDM,1,1,,A,13u?etPv2;0n:dDPwUM1U1Cb069D,0"), 1, 0, "AI",
-     NMEAFormatter("VDM"), "1|1||A|13u?etPv2;0n:dDPwUM1U1Cb069D|0"},
+     NMEAFormatterId("VDM"), "1|1||A|13u?etPv2;0n:dDPwUM1U1Cb069D|0"},
     {"proprietary_single_field", WithChecksum("$PGRMZ,1234,f,3"), 1, kNMEAFlagProprietary, "P",
-     NMEAFormatter("GRM"), "Z,1234,f,3"},
+     NMEAFormatterId("GRM"), "Z,1234,f,3"},
     {"query", WithChecksum("$GPECQ,RMC"), 1, kNMEAFlagQuery, "GP", 0, "RMC"},
-    {"field_of_74_accepted", WithChecksum("$GPTXT," + std::string(74, 'a')), 1, 0, "GP", NMEAFormatter("TXT"),
+    {"field_of_74_accepted", WithChecksum("$GPTXT," + std::string(74, 'a')), 1, 0, "GP", NMEAFormatterId("TXT"),
      std::string(74, 'a')},
     {"field_of_75_dropped", WithChecksum("$GPTXT," + std::string(75, 'a')), 0, 0, "", 0, ""},
     {"proprietary_127_accepted", WithChecksum(Proprietary127()), 1, kNMEAFlagProprietary, "P",
-     NMEAFormatter("GRM"), std::string(127, 'X')},
+     NMEAFormatterId("GRM"), std::string(127, 'X')},
     {"proprietary_128_dropped", WithChecksum(Proprietary127() + "X"), 0, 0, "", 0, ""},
-    {"escaped_comma", WithChecksum("$GPTXT,A^2CB"), 1, 0, "GP", NMEAFormatter("TXT"), "A,B"},
+    {"escaped_comma", WithChecksum("$GPTXT,A^2CB"), 1, 0, "GP", NMEAFormatterId("TXT"), "A,B"},
     {"escape_lower_case_dropped", WithChecksum("$GPTXT,A^2cB"), 0, 0, "", 0, ""},
-    {"no_comma_one_empty_field", WithChecksum("$GPGGA"), 1, 0, "GP", NMEAFormatter("GGA"), ""},
+    {"no_comma_one_empty_field", WithChecksum("$GPGGA"), 1, 0, "GP", NMEAFormatterId("GGA"), ""},
     {"lower_case_address_dropped", WithChecksum("$gpgga,1"), 0, 0, "", 0, ""},
     {"short_address_dropped", WithChecksum("$GP,1"), 0, 0, "", 0, ""},
     {"long_address_dropped", WithChecksum("$GPGGAX,1"), 0, 0, "", 0, ""},
-    {"numeric_talker", WithChecksum("$02MWV,10.0,R,5.0,N,A"), 1, 0, "02", NMEAFormatter("MWV"),
+    {"numeric_talker", WithChecksum("$02MWV,10.0,R,5.0,N,A"), 1, 0, "02", NMEAFormatterId("MWV"),
      "10.0|R|5.0|N|A"},
     {"lf_inside_field_dropped", WithChecksum("$GPHDT,1\n2,T"), 0, 0, "", 0, ""},
     {"byte_above_7f_dropped", WithChecksum("$GPHDT,1\xB0,T"), 0, 0, "", 0, ""},
     {"tilde_dropped", WithChecksum("$GPHDT,1~,T"), 0, 0, "", 0, ""},
     {"cr_without_lf_dropped", "$GPHDT,1.0,T\rX", 0, 0, "", 0, ""},
     {"noise_between_sentences", "garbage\r\n\r\n" + WithChecksum("$GPHDT,2.0,T") + "\xFF\x00 " +
-     WithChecksum("$GPHDT,3.0,T"), 2, 0, "GP", NMEAFormatter("HDT"), "3.0|T"},
+     WithChecksum("$GPHDT,3.0,T"), 2, 0, "GP", NMEAFormatterId("HDT"), "3.0|T"},
 };
 
 TEST(CNMEAReceiver, EdgeCases)
@@ -110,7 +110,7 @@ TEST(CNMEAReceiver, QueryKeepsTheListener)
     CollectingReceiver receiver;
     const auto& packets = receiver.Feed(WithChecksum("$GPECQ,RMC"));
     ASSERT_EQ(packets.size(), 1u);
-    EXPECT_EQ(packets[0].Listener, NMEATalker("EC"));
+    EXPECT_EQ(packets[0].Listener, NMEATalkerId("EC"));
 }
 
 TEST(CNMEAReceiver, TimeStampIsThatOfTheChunkWithTheStartCharacter)
@@ -141,7 +141,7 @@ TEST(CNMEAReceiver, SentenceBeyondTheFieldStorageIsDropped)
     CollectingReceiver receiver;
     receiver.Feed(WithChecksum(flood) + WithChecksum("$GPHDT,1.0,T"));
     ASSERT_EQ(receiver.packets.size(), 1u);
-    EXPECT_EQ(receiver.packets[0].Formatter, NMEAFormatter("HDT"));
+    EXPECT_EQ(receiver.packets[0].Formatter, NMEAFormatterId("HDT"));
 }
 
 } // namespace

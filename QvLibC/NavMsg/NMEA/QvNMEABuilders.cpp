@@ -7,12 +7,12 @@ constexpr float kKnotsToMetresPerSecond = 0.5144445f;
 constexpr float kKmhToMetresPerSecond = 0.2777778f;
 constexpr float kFeetToMetres = 0.3048f;
 constexpr float kFathomsToMetres = 1.8288f;
-constexpr uint32_t kTalkerGP = NMEATalker("GP");
+constexpr uint32_t kTalkerGP = NMEATalkerId("GP");
 
 void Reset(CNMEAPacket& packet, const char (&formatter)[4], uint32_t talker, int32_t fieldCount)
 {
     packet.Clear();
-    packet.Formatter = NMEAFormatter(formatter);
+    packet.Formatter = NMEAFormatterId(formatter);
     packet.Talker = talker;
     packet.Fields.SetCount(fieldCount);
 }

@@ -33,15 +33,18 @@ constexpr int32_t kNMEAChecksumNormal = 2;
 // The NMEA 0183 limit of a sentence, "$" to LF.
 constexpr int32_t kNMEAMaxSentenceLength = 82;
 
-// "GGA" -> 0x414747; "GP" -> 0x5047.
-constexpr uint32_t NMEAFormatter(const char (&letters)[4])
+// Packs a three-letter formatter ("GGA" -> 0x414747, first letter in the low
+// byte) or a two-letter talker ("GP" -> 0x5047).
+constexpr uint32_t NMEAFormatterId(const char (&letters)[4])
 {
-    return static_cast<uint8_t>(letters[0]) | static_cast<uint32_t>(static_cast<uint8_t>(letters[1])) << 8 |
+    return static_cast<uint32_t>(static_cast<uint8_t>(letters[0])) |
+           static_cast<uint32_t>(static_cast<uint8_t>(letters[1])) << 8 |
            static_cast<uint32_t>(static_cast<uint8_t>(letters[2])) << 16;
 }
-constexpr uint32_t NMEATalker(const char (&letters)[3])
+constexpr uint32_t NMEATalkerId(const char (&letters)[3])
 {
-    return static_cast<uint8_t>(letters[0]) | static_cast<uint32_t>(static_cast<uint8_t>(letters[1])) << 8;
+    return static_cast<uint32_t>(static_cast<uint8_t>(letters[0])) |
+           static_cast<uint32_t>(static_cast<uint8_t>(letters[1])) << 8;
 }
 
 class CNMEAPacket : public CObject {
