@@ -8,6 +8,11 @@ if(QV_SANITIZE)
     set(QV_SANITIZER_FLAGS -fsanitize=address,undefined -fno-sanitize-recover=undefined
                            -fno-omit-frame-pointer)
 endif()
+# ThreadSanitizer instead (tools/tsan.sh builds the threaded suites with it).
+option(QV_SANITIZE_THREAD "Build with ThreadSanitizer" OFF)
+if(QV_SANITIZE_THREAD)
+    set(QV_SANITIZER_FLAGS -fsanitize=thread -fno-omit-frame-pointer)
+endif()
 
 function(qv_target_defaults target)
     target_compile_options(${target} PRIVATE -Wall -Wextra -Werror -ffp-contract=off
