@@ -1,0 +1,275 @@
+// TileManagerBench.cpp: the chart engine drawing the demo Wadden chart (from
+// tests/fixtures/demo-charts, written by the chart writer into a temporary
+// device) into a 480 x 640 view, beside memcpy of one 480 x 640 x 4 frame
+// measured in the same iterations, so the figures survive a machine whose
+// speed swings:
+//   CachedView     every tile in the cache: one full Draw; the counter
+//                  ratio_to_memcpy is draw time / memcpy time.
+//   ColdView       a new tile manager: from the first Draw until the worker
+//                  has loaded every tile the view needs (its last 0x2700).
+//   TileLoads      LoadMXJ2Tile over every level-0 tile (read + decode):
+//                  tiles per second and pixels per second.
+//   PanAcross      the view panned across the whole chart once in 32-pixel
+//                  steps, cold (default 10 MiB cache, each frame waits for
+//                  its new tiles) and warm (every tile cached): frames per
+//                  second, the worst frame, and the peak resident memory
+//                  during the pan (VmHWM) beside the cache limit.
+#include "QvLibC/Base/QvLibrary.h"
+#include "QvLibC/Base/QvStartupSlots.h"
+#include "QvLibC/Geodesy/QvGeodeticDatabase.h"
+#include "QvLibC/Graphics/QvRowFunctions.h"
+#include "QvLibC/MXJ2/QvMXJ2Chart.h"
+#include "QvLibC/MXJ2/QvMXJ2TileDecoder.h"
+#include "QvLibC/MXJ2/QvTileManager.h"
+#include "QvLibC/UI/QvColourScheme.h"
+#include "platform/DeviceRoot.h"
+#include "platform/Png.h"
+#include "tools/mxj2writer/QvMXJ2ChartSet.h"
+#include "tools/mxj2writer/QvMXJ2ChartWriter.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr int32_t kViewWidth = 480;
+constexpr int32_t kViewHeight = 640;
+
+double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+// Brings the library up once for the process, on a temporary device root
+// holding the Wadden chart.
+class DemoChart {
+public:
+    static DemoChart& Get()
+    {
+        static DemoChart chart;
+        return chart;
+    }
+    CMXJ2Chart& Chart() { return *m_chart; }
+
+private:
+    DemoChart()
+    {
+        std::string root = std::string(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") + "/vaerlo-bench-XXXXXX";
+        if (!mkdtemp(root.data())) std::abort();
+        platform::SetDeviceRoot(root);
+        SetStartupSlot(StartupSlot::InitPixelTables, {&InitPixelTables});
+        SetStartupSlot(StartupSlot::InitColourScheme, {&InitColourScheme});
+        SetStartupSlot(StartupSlot::CreateGeodeticDatabase, {&CreateGeodeticDatabase});
+        SetStartupSlot(StartupSlot::InitBitCountTable, {&InitBitCountTable});
+        LibraryInitialize();
+
+        platform::PngImage png;
+        std::string problem;
+        if (platform::ReadPng(QV_SOURCE_DIR "/tests/fixtures/demo-charts/wadden.png", png, problem) !=
+            platform::kErrorNone)
+            std::abort();
+        const CMXJ2SourceImage image{png.width, png.height, std::move(png.pixels)};
+        CMXJ2ChartHeader header;
+        header.Reset();
+        header.Title = "Waddenzee west";
+        header.FolderName = "Demo";
+        header.SetName = "Wadden";
+        SetMXJ2MercatorFrame(header, {4.55, 5.55, 52.85, 53.30}, image.width, image.height);
+        CChartBorder border;
+        CMXJ2NameRecord name;
+        CMemoryStream bytes;
+        int32_t error = 0;
+        WriteMXJ2Layout4(bytes, image, {header, border, name}, {}, error);
+        const CStr path = MXJ2ChartSetPath("\\Storage Card", header, "Wadden.mxj2");
+        SaveMXJ2ChartToDevice(bytes, path, error);
+        uint32_t warnings = 0;
+        m_chart = std::make_unique<CMXJ2Chart>(path, warnings, error);
+        if (error != 0) std::abort();
+    }
+
+    std::unique_ptr<CMXJ2Chart> m_chart;
+};
+
+// A 480 x 640 view in the chart's projection at magnification 1 whose
+// top-left pixel is the chart pixel (x, y).
+CGeodeticCalibration ViewAt(const CMXJ2Chart& chart, double x, double y)
+{
+    const CGeodeticCalibration& c = chart.Calibration();
+    CGeodeticCalibration view;
+    int32_t error = 0;
+    auto shift = [&](const CPoint2D& p) { return CPoint2D{p.x - x, p.y - y}; };
+    view.SetCalibration2(shift(c.PixelPoint(0)), shift(c.PixelPoint(1)), c.GridPoint(0), c.GridPoint(1), kViewWidth,
+                         kViewHeight, c.CoordinateSystem(), error);
+    return view;
+}
+
+void Draw(CMXJ2Chart& chart, CTileManager& tiles, CBmp32& target, const CGeodeticCalibration& view)
+{
+    chart.Draw(tiles, target, view, 1.0, 1, platform::WindowHandle::None, false, 0, 255);
+}
+
+// Draws until no tile of the view is missing (polling the manager: the
+// benchmark has no window to receive 0x2700).
+void DrawUntilLoaded(CMXJ2Chart& chart, CTileManager& tiles, CBmp32& target, const CGeodeticCalibration& view)
+{
+    for (;;) {
+        Draw(chart, tiles, target, view);
+        CCriticalSectionLock lock(tiles.Lock());
+        if (tiles.PendingCount() == 0 && tiles.InUseCount() > 0) {
+            // The worker may still hold the last request: one more look.
+            bool idle = true;
+            for (int i = 0; i < 3 && idle; ++i) idle = tiles.PendingCount() == 0;
+            if (idle) break;
+        }
+        std::this_thread::yield();
+    }
+}
+
+void ReleaseChart(CMXJ2Chart& chart, CTileManager& tiles)
+{
+    tiles.RequestTiles(&chart, chart.Info().FileName(), nullptr, 0, 1, platform::WindowHandle::None);
+    tiles.Unlock();
+}
+
+void CachedView(benchmark::State& state)
+{
+    CMXJ2Chart& chart = DemoChart::Get().Chart();
+    CTileManager tiles;
+    CBmp32 target(kViewWidth, kViewHeight);
+    const CGeodeticCalibration view = ViewAt(chart, 600, 300);
+    DrawUntilLoaded(chart, tiles, target, view);
+    DrawUntilLoaded(chart, tiles, target, view);
+    std::vector<uint32_t> frame(size_t(kViewWidth) * kViewHeight, 0x12345678u);
+    std::vector<uint32_t> copy(frame.size());
+    double drawSeconds = 0.0;
+    double copySeconds = 0.0;
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        Draw(chart, tiles, target, view);
+        const auto t1 = Clock::now();
+        std::memcpy(copy.data(), frame.data(), frame.size() * 4);
+        benchmark::ClobberMemory();
+        const auto t2 = Clock::now();
+        drawSeconds += Seconds(t1 - t0);
+        copySeconds += Seconds(t2 - t1);
+        state.SetIterationTime(Seconds(t1 - t0));
+    }
+    state.counters["memcpy_us"] = copySeconds / double(state.iterations()) * 1e6;
+    state.counters["ratio_to_memcpy"] = drawSeconds / copySeconds;
+    state.counters["frames_per_s"] = double(state.iterations()) / drawSeconds;
+    ReleaseChart(chart, tiles);
+}
+BENCHMARK(CachedView)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+void ColdView(benchmark::State& state)
+{
+    CMXJ2Chart& chart = DemoChart::Get().Chart();
+    CBmp32 target(kViewWidth, kViewHeight);
+    const CGeodeticCalibration view = ViewAt(chart, 600, 300);
+    int32_t tilesLoaded = 0;
+    for (auto _ : state) {
+        CTileManager tiles;
+        const auto t0 = Clock::now();
+        DrawUntilLoaded(chart, tiles, target, view);
+        state.SetIterationTime(Seconds(Clock::now() - t0));
+        tilesLoaded = tiles.InUseCount();
+        ReleaseChart(chart, tiles);
+    }
+    state.counters["tiles"] = tilesLoaded;
+}
+BENCHMARK(ColdView)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void TileLoads(benchmark::State& state)
+{
+    CMXJ2Chart& chart = DemoChart::Get().Chart();
+    const CMXJ2ChartInfo& info = chart.Info();
+    const MXJ2Level& level = info.Levels()[0];
+    CMXJ2TileDecodeBuffers buffers;
+    std::vector<uint8_t> stored;
+    int64_t tiles = 0;
+    int64_t pixels = 0;
+    for (auto _ : state) {
+        for (uint32_t t = level.firstTile; t < level.firstTile + uint32_t(level.columns) * level.rows; ++t) {
+            const MXJ2TileKey key = GetMXJ2TileKey(info.TileIndex(), t);
+            uint8_t transparent = 0, opaque = 0;
+            auto bitmap = LoadMXJ2Tile(info.FileName(), key, transparent, opaque, buffers, stored);
+            benchmark::DoNotOptimize(bitmap.get());
+            ++tiles;
+            pixels += int64_t(key.width) * key.height;
+        }
+    }
+    state.counters["tiles_per_s"] = benchmark::Counter(double(tiles), benchmark::Counter::kIsRate);
+    state.counters["pixels_per_s"] = benchmark::Counter(double(pixels), benchmark::Counter::kIsRate);
+}
+BENCHMARK(TileLoads)->Unit(benchmark::kMillisecond);
+
+// Peak resident memory of the process so far, in bytes.
+double PeakResidentBytes()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmHWM:", 0) == 0) return std::strtod(line.c_str() + 6, nullptr) * 1024.0;
+    }
+    return 0.0;
+}
+
+// Forgets the peak so far (the chart writer's image made it), so that VmHWM
+// afterwards is the pan's own.
+void ResetPeakResident()
+{
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+// Cold: each frame waits until its new tiles have loaded (the frame time
+// includes reading and decoding); warm: every tile was drawn before, so the
+// pan meets only cached tiles.
+void PanAcross(benchmark::State& state)
+{
+    CMXJ2Chart& chart = DemoChart::Get().Chart();
+    const bool warm = state.range(0) != 0;
+    CBmp32 target(kViewWidth, kViewHeight);
+    const double last = std::max(0, chart.Info().Width() - kViewWidth);
+    int32_t frames = 0;
+    double worst = 0.0;
+    double seconds = 0.0;
+    ResetPeakResident();
+    for (auto _ : state) {
+        CTileManager tiles;
+        if (warm) {
+            tiles.SetCacheLimit(512u << 20);
+            for (double x = 0; x <= last; x += 32) DrawUntilLoaded(chart, tiles, target, ViewAt(chart, x, 200));
+        }
+        frames = 0;
+        const auto t0 = Clock::now();
+        for (double x = 0; x <= last; x += 32) {
+            const auto f0 = Clock::now();
+            if (warm) Draw(chart, tiles, target, ViewAt(chart, x, 200));
+            else DrawUntilLoaded(chart, tiles, target, ViewAt(chart, x, 200));
+            worst = std::max(worst, Seconds(Clock::now() - f0));
+            ++frames;
+        }
+        const double iteration = Seconds(Clock::now() - t0);
+        seconds += iteration;
+        state.SetIterationTime(iteration);
+        ReleaseChart(chart, tiles);
+    }
+    state.counters["frames"] = frames;
+    state.counters["frames_per_s"] = double(frames) * double(state.iterations()) / seconds;
+    state.counters["worst_frame_ms"] = worst * 1e3;
+    state.counters["peak_rss_MiB"] = PeakResidentBytes() / (1 << 20);
+    state.counters["cache_limit_MiB"] = double(warm ? 512u << 20 : CTileManager::kDefaultCacheLimit) / (1 << 20);
+}
+BENCHMARK(PanAcross)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+} // namespace
+
+BENCHMARK_MAIN();
