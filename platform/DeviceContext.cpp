@@ -99,6 +99,86 @@ void FillSpan(Surface& surface, const PixelRect& clip, int32_t y, Span span, uin
     surface_pixels::FillDeviceRect(surface, PixelRect{span.left, y, span.right, y + 1}, word);
 }
 
+// The pixels of a line from (x0, y0) to (x1, y1), end excluded, as the
+// device's Bresenham walk visits them (device coordinates, 64 bits so that
+// far-off ends cannot overflow). The walk takes max(|dx|, |dy|) steps; at
+// step k the major coordinate has moved k pixels and the minor one
+// floor((2 k minor + major) / (2 major)) pixels: the same pixels as the
+// error-term loop (e2 = 2 error; step x when e2 >= dy, y when e2 <= dx),
+// computed in closed form so that any step can be reached at once.
+struct LineWalk {
+    int64_t x0, y0, x1, y1;
+
+    int64_t Dx() const { return std::abs(x1 - x0); }
+    int64_t Dy() const { return std::abs(y1 - y0); }
+    int64_t Steps() const { return std::max(Dx(), Dy()); }
+    bool XMajor() const { return Dx() >= Dy(); }
+    static int64_t Minor(int64_t minorLength, int64_t majorLength, int64_t k)
+    {
+        // 2 k minor reaches 2^67 for ends far apart: 128-bit product.
+        const __int128 numerator = static_cast<__int128>(2 * minorLength) * k + majorLength;
+        return static_cast<int64_t>(numerator / (2 * static_cast<__int128>(majorLength)));
+    }
+    int64_t XAt(int64_t k) const
+    {
+        const int64_t moved = XMajor() ? k : Minor(Dx(), Dy(), k);
+        return x1 >= x0 ? x0 + moved : x0 - moved;
+    }
+    int64_t YAt(int64_t k) const
+    {
+        const int64_t moved = XMajor() ? Minor(Dy(), Dx(), k) : k;
+        return y1 >= y0 ? y0 + moved : y0 - moved;
+    }
+};
+
+// Steps first .. end - 1 of a walk.
+struct StepRange {
+    int64_t first = 0;
+    int64_t end = 0;
+};
+
+// The first step k in [0, steps) with value(k) >= bound, for a value that
+// never falls as k grows; `steps` when there is none.
+template <typename Value>
+int64_t FirstStepReaching(int64_t steps, int64_t bound, Value value)
+{
+    int64_t low = 0;
+    int64_t high = steps;
+    while (low < high) {
+        const int64_t middle = low + (high - low) / 2;
+        if (value(middle) >= bound) high = middle;
+        else low = middle + 1;
+    }
+    return low;
+}
+
+// The steps where coordinate(k) lies in [low, high]; the coordinate moves
+// one way only (`rising`), so they form one range.
+template <typename Coordinate>
+StepRange StepsWithin(int64_t steps, bool rising, int64_t low, int64_t high, Coordinate coordinate)
+{
+    if (rising)
+        return StepRange{FirstStepReaching(steps, low, coordinate),
+                         FirstStepReaching(steps, high + 1, coordinate)};
+    auto negated = [&](int64_t k) { return -coordinate(k); };
+    return StepRange{FirstStepReaching(steps, -high, negated), FirstStepReaching(steps, -low + 1, negated)};
+}
+
+// The steps whose width x width stamp (from centre - width / 2) overlaps
+// the clip: the stamp's x range [x - w/2, x - w/2 + w) meets [left, right)
+// when left - w + w/2 < x < right + w/2.
+StepRange StepsTouching(const LineWalk& walk, const PixelRect& clip, int32_t width)
+{
+    const int64_t steps = walk.Steps();
+    const int64_t half = width / 2;
+    const StepRange inX = StepsWithin(steps, walk.x1 >= walk.x0, int64_t{clip.left} - width + half + 1,
+                                      int64_t{clip.right} + half - 1, [&](int64_t k) { return walk.XAt(k); });
+    const StepRange inY = StepsWithin(steps, walk.y1 >= walk.y0, int64_t{clip.top} - width + half + 1,
+                                      int64_t{clip.bottom} + half - 1, [&](int64_t k) { return walk.YAt(k); });
+    const StepRange both{std::max(inX.first, inY.first), std::min(inX.end, inY.end)};
+    return both.end > both.first ? both : StepRange{};
+}
+
 } // namespace
 
 namespace surface_pixels {
@@ -273,30 +353,18 @@ void DeviceContext::LineTo(PixelPoint point)
     const PixelRect clip = DeviceClip();
     if (clip.IsEmpty()) return;
     const int32_t width = std::max(m_pen.width, 1);
+    const LineWalk walk{int64_t{from.x} + m_origin.x, int64_t{from.y} + m_origin.y,
+                        int64_t{point.x} + m_origin.x, int64_t{point.y} + m_origin.y};
+    // Only the steps whose pen stamp can touch the clip are visited, so a
+    // line with far-off ends costs no more than one across the clip.
+    const StepRange steps = StepsTouching(walk, clip, width);
     const uint32_t word = WordFromColourRef(m_pen.colour);
-    // Bresenham in 64 bits (far-away ends must not overflow), end excluded.
-    int64_t x = int64_t{from.x} + m_origin.x;
-    int64_t y = int64_t{from.y} + m_origin.y;
-    const int64_t x1 = int64_t{point.x} + m_origin.x;
-    const int64_t y1 = int64_t{point.y} + m_origin.y;
-    // A line whose box misses the clip draws nothing: skip the walk.
-    if (std::max(x, x1) + width < clip.left || std::min(x, x1) - width >= clip.right ||
-        std::max(y, y1) + width < clip.top || std::min(y, y1) - width >= clip.bottom)
-        return;
-    const int64_t dx = std::abs(x1 - x);
-    const int64_t dy = -std::abs(y1 - y);
-    const int64_t sx = x < x1 ? 1 : -1;
-    const int64_t sy = y < y1 ? 1 : -1;
-    int64_t error = dx + dy;
-    // A line that crosses the clip walks all its pixels; the clip test per
-    // stamp keeps memory safe.
-    while (x != x1 || y != y1) {
+    for (int64_t k = steps.first; k < steps.end; ++k) {
+        const int64_t x = walk.XAt(k);
+        const int64_t y = walk.YAt(k);
         const PixelRect stamp{ClampToInt32(x - width / 2), ClampToInt32(y - width / 2),
                               ClampToInt32(x - width / 2 + width), ClampToInt32(y - width / 2 + width)};
         surface_pixels::FillDeviceRect(*m_surface, IntersectPixelRects(stamp, clip), word);
-        const int64_t e2 = 2 * error;
-        if (e2 >= dy) { error += dy; x += sx; }
-        if (e2 <= dx) { error += dx; y += sy; }
     }
 }
 

@@ -182,6 +182,67 @@ TEST(DeviceContext, LinesLeaveOutTheEndPixel)
     canvas.dc->LineTo(PixelPoint{2000000000, -5});
 }
 
+// The line walk before clipping: every pixel of the line, each stamp
+// clipped on its own. The clipped walk must draw exactly these pixels.
+void ReferenceLine(Canvas& canvas, PixelPoint from, PixelPoint to, int32_t width, const PixelRect& clip)
+{
+    int64_t x = from.x, y = from.y;
+    const int64_t dx = std::abs(int64_t{to.x} - x), dy = -std::abs(int64_t{to.y} - y);
+    const int64_t sx = x < to.x ? 1 : -1, sy = y < to.y ? 1 : -1;
+    int64_t error = dx + dy;
+    while (x != to.x || y != to.y) {
+        for (int64_t py = y - width / 2; py < y - width / 2 + width; ++py)
+            for (int64_t px = x - width / 2; px < x - width / 2 + width; ++px)
+                if (px >= clip.left && px < clip.right && py >= clip.top && py < clip.bottom)
+                    canvas.Pixel(static_cast<int32_t>(px), static_cast<int32_t>(py)) = kRedWord;
+        const int64_t e2 = 2 * error;
+        if (e2 >= dy) { error += dy; x += sx; }
+        if (e2 <= dx) { error += dx; y += sy; }
+    }
+}
+
+TEST(DeviceContext, ClippedLinesKeepThePixelsOfTheFullWalk)
+{
+    // Lines from points around and far beyond a 24 x 20 surface whose clip is
+    // (3, 2)-(21, 17), in every direction and with pen widths 1 to 4.
+    uint32_t seed = 12345;
+    auto next = [&](int32_t range) {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<int32_t>((seed >> 8) % static_cast<uint32_t>(2 * range + 1)) - range;
+    };
+    const PixelRect clip{3, 2, 21, 17};
+    for (int32_t round = 0; round < 400; ++round) {
+        const int32_t range = round % 2 == 0 ? 40 : 400;
+        const PixelPoint from{12 + next(range), 10 + next(range)};
+        const PixelPoint to{12 + next(range), 10 + next(range)};
+        const int32_t width = 1 + round % 4;
+        SCOPED_TRACE(std::to_string(from.x) + "," + std::to_string(from.y) + " -> " + std::to_string(to.x) + "," +
+                     std::to_string(to.y) + " width " + std::to_string(width));
+        Canvas drawn(24, 20), expected(24, 20);
+        drawn.dc->SetClipRect(clip);
+        drawn.dc->SetPen(platform::Pen{platform::PenStyle::Solid, width, kRed});
+        drawn.dc->MoveTo(from);
+        drawn.dc->LineTo(to);
+        ReferenceLine(expected, from, to, width, clip);
+        ASSERT_EQ(drawn.Picture(), expected.Picture());
+    }
+}
+
+TEST(DeviceContext, LineWithFarOffEndsDrawsOnlyItsVisiblePart)
+{
+    // Crosses the surface diagonally from about -2^31 to 2^31 - 1: the
+    // visible part is the diagonal through the surface.
+    Canvas canvas(5, 5);
+    canvas.dc->SetPen(platform::Pen{platform::PenStyle::Solid, 1, kRed});
+    canvas.dc->MoveTo(PixelPoint{-2147483647, -2147483647});
+    canvas.dc->LineTo(PixelPoint{2147483647, 2147483647});
+    EXPECT_EQ(canvas.Picture(), "R....\n"
+                                ".R...\n"
+                                "..R..\n"
+                                "...R.\n"
+                                "....R\n");
+}
+
 TEST(DeviceContext, GetPixelReadsBackColourRef)
 {
     Canvas canvas(3, 3);
