@@ -2,7 +2,9 @@
 // queue; classes and windows; posting; reading and dispatching; hooks.
 #include "platform/MessageQueue.h"
 
+#include "platform/SystemTime.h"
 #include "platform/Threads.h"
+#include "platform/WindowSystemHooks.h"
 
 #include <algorithm>
 #include <condition_variable>
@@ -20,6 +22,17 @@ namespace {
 
 // ---- the registry ------------------------------------------------------------
 
+struct ThreadQueue;
+
+// A message sent from another thread: the sender waits until `done`
+// (guarded by the sender's queue mutex).
+struct SentMessage {
+    Message message;
+    std::shared_ptr<ThreadQueue> sender;
+    intptr_t result = 0;
+    bool done = false;
+};
+
 struct ThreadQueue {
     explicit ThreadQueue(uint32_t id) : threadId(id) {}
 
@@ -35,6 +48,8 @@ struct ThreadQueue {
     std::mutex mutex;
     std::condition_variable arrived;
     std::deque<Message> posted;
+    std::deque<std::shared_ptr<SentMessage>> sent;   // dispatched before anything else
+    bool closed = false;                 // the thread ended: sends are refused
     bool quitRequested = false;
     int32_t quitCode = 0;
     bool woken = false;                  // set by every post and wake-up, cleared before sleeping
@@ -126,13 +141,43 @@ public:
     ~QueueOfThisThread()
     {
         if (m_queue == nullptr) return;
-        Registry& registry = TheRegistry();
-        std::lock_guard lock(registry.mutex);
-        registry.queues.erase(m_queue->threadId);
         std::vector<uint32_t> owned;
-        for (const auto& [handle, record] : registry.windows)
-            if (record.threadId == m_queue->threadId) owned.push_back(handle);
-        for (const uint32_t handle : owned) EraseWindow(registry, handle);
+        {
+            Registry& registry = TheRegistry();
+            std::lock_guard lock(registry.mutex);
+            registry.queues.erase(m_queue->threadId);
+            for (const auto& [handle, record] : registry.windows)
+                if (record.threadId == m_queue->threadId) owned.push_back(handle);
+            for (const uint32_t handle : owned) EraseWindow(registry, handle);
+        }
+        for (const uint32_t handle : owned) window_system_hooks::WindowDestroyed(static_cast<WindowHandle>(handle));
+        CloseAndReleaseSenders(*m_queue);
+    }
+
+    // Senders still waiting for this thread get 0.
+    static void CloseAndReleaseSenders(ThreadQueue& queue)
+    {
+        std::deque<std::shared_ptr<SentMessage>> waiting;
+        {
+            std::lock_guard lock(queue.mutex);
+            queue.closed = true;
+            waiting.swap(queue.sent);
+        }
+        for (const std::shared_ptr<SentMessage>& sent : waiting) CompleteSent(*sent, 0);
+    }
+
+    static void CompleteSent(SentMessage& sent, intptr_t result)
+    {
+        std::lock_guard lock(sent.sender->mutex);
+        sent.result = result;
+        sent.done = true;
+        sent.sender->Signal();
+    }
+
+    std::shared_ptr<ThreadQueue> Shared()
+    {
+        Get();
+        return m_queue;
     }
 
     ThreadQueue& Get()
@@ -152,6 +197,11 @@ private:
 
 thread_local QueueOfThisThread t_queue;
 
+uint32_t MessageTimeNow()
+{
+    return static_cast<uint32_t>(MonotonicMilliseconds());
+}
+
 void Post(ThreadQueue& queue, const Message& message)
 {
     std::lock_guard lock(queue.mutex);
@@ -159,11 +209,12 @@ void Post(ThreadQueue& queue, const Message& message)
     queue.Signal();
 }
 
-enum class Taken { Nothing, Posted, Quit };
+enum class Taken { Nothing, Sent, Posted, Quit };
 
 Taken TakeQueued(ThreadQueue& queue, Message& message, PeekRemove remove)
 {
     std::lock_guard lock(queue.mutex);
+    if (!queue.sent.empty()) return Taken::Sent;     // the caller dispatches them and asks again
     if (!queue.posted.empty()) {
         message = queue.posted.front();
         if (remove == PeekRemove::Yes) queue.posted.pop_front();
@@ -178,6 +229,24 @@ Taken TakeQueued(ThreadQueue& queue, Message& message, PeekRemove remove)
     // end that sleep.
     queue.woken = false;
     return Taken::Nothing;
+}
+
+intptr_t CallProcedure(const Message& message);
+
+// Dispatches every message other threads sent to the calling thread.
+void DispatchSentMessages(ThreadQueue& queue)
+{
+    for (;;) {
+        std::shared_ptr<SentMessage> sent;
+        {
+            std::lock_guard lock(queue.mutex);
+            if (queue.sent.empty()) return;
+            sent = std::move(queue.sent.front());
+            queue.sent.pop_front();
+        }
+        const intptr_t result = CallProcedure(sent->message);
+        QueueOfThisThread::CompleteSent(*sent, result);
+    }
 }
 
 bool TakeFromSources(uint32_t threadId, Message& message)
@@ -248,29 +317,38 @@ WindowHandle CreateWindow(const WindowCreation& creation)
 {
     const uint32_t threadId = t_queue.Get().threadId;      // the owner reads its messages here
     Registry& registry = TheRegistry();
-    std::lock_guard lock(registry.mutex);
-    WindowClassRecord* windowClass = FindClass(registry, creation.className);
-    if (windowClass == nullptr) return WindowHandle::None;
-    const uint32_t handle = registry.nextWindow++;
-    WindowRecord record;
-    record.threadId = threadId;
-    record.procedure = windowClass->procedure;
-    record.className = windowClass->name;
-    record.title = std::string(creation.title);
-    record.placement = creation;
-    record.placement.className = {};
-    record.placement.title = {};
-    registry.windows.emplace(handle, std::move(record));
-    ++windowClass->windows;
+    uint32_t handle = 0;
+    uint32_t classStyle = 0;
+    {
+        std::lock_guard lock(registry.mutex);
+        WindowClassRecord* windowClass = FindClass(registry, creation.className);
+        if (windowClass == nullptr) return WindowHandle::None;
+        handle = registry.nextWindow++;
+        WindowRecord record;
+        record.threadId = threadId;
+        record.procedure = windowClass->procedure;
+        record.className = windowClass->name;
+        record.title = std::string(creation.title);
+        record.placement = creation;
+        record.placement.className = {};
+        record.placement.title = {};
+        registry.windows.emplace(handle, std::move(record));
+        ++windowClass->windows;
+        classStyle = windowClass->style;
+    }
+    window_system_hooks::WindowCreated(static_cast<WindowHandle>(handle), threadId, creation, classStyle);
     return static_cast<WindowHandle>(handle);
 }
 
 bool DestroyWindow(WindowHandle window)
 {
-    Registry& registry = TheRegistry();
-    std::lock_guard lock(registry.mutex);
-    if (FindWindow(registry, window) == nullptr) return false;
-    EraseWindow(registry, static_cast<uint32_t>(window));
+    {
+        Registry& registry = TheRegistry();
+        std::lock_guard lock(registry.mutex);
+        if (FindWindow(registry, window) == nullptr) return false;
+        EraseWindow(registry, static_cast<uint32_t>(window));
+    }
+    window_system_hooks::WindowDestroyed(window);
     return true;
 }
 
@@ -304,8 +382,10 @@ intptr_t GetWindowUserData(WindowHandle window)
     return record == nullptr ? 0 : record->userData;
 }
 
-intptr_t DefaultWindowProcedure(WindowHandle, uint32_t, uintptr_t, intptr_t)
+intptr_t DefaultWindowProcedure(WindowHandle window, uint32_t message, uintptr_t, intptr_t)
 {
+    // A paint left unanswered would come again at once.
+    if (message == kMessagePaint) window_system_hooks::ValidateWholeWindow(window);
     return 0;
 }
 
@@ -315,7 +395,15 @@ bool PostMessage(WindowHandle window, uint32_t message, uintptr_t wParam, intptr
 {
     const std::shared_ptr<ThreadQueue> queue = QueueOfThread(WindowThreadId(window));
     if (queue == nullptr) return false;
-    Post(*queue, Message{window, message, wParam, lParam});
+    Post(*queue, Message{window, message, wParam, lParam, MessageTimeNow()});
+    return true;
+}
+
+bool PostMessageWithTime(const Message& message)
+{
+    const std::shared_ptr<ThreadQueue> queue = QueueOfThread(WindowThreadId(message.window));
+    if (queue == nullptr) return false;
+    Post(*queue, message);
     return true;
 }
 
@@ -323,7 +411,7 @@ bool PostThreadMessage(uint32_t threadId, uint32_t message, uintptr_t wParam, in
 {
     const std::shared_ptr<ThreadQueue> queue = QueueOfThread(threadId);
     if (queue == nullptr) return false;
-    Post(*queue, Message{WindowHandle::None, message, wParam, lParam});
+    Post(*queue, Message{WindowHandle::None, message, wParam, lParam, MessageTimeNow()});
     return true;
 }
 
@@ -343,6 +431,7 @@ bool GetMessage(Message& message)
     ThreadQueue& queue = t_queue.Get();
     for (;;) {
         switch (TakeQueued(queue, message, PeekRemove::Yes)) {
+        case Taken::Sent: DispatchSentMessages(queue); continue;
         case Taken::Posted: return true;
         case Taken::Quit: return false;
         case Taken::Nothing: break;
@@ -355,11 +444,20 @@ bool GetMessage(Message& message)
 bool PeekMessage(Message& message, PeekRemove remove)
 {
     ThreadQueue& queue = t_queue.Get();
-    if (TakeQueued(queue, message, remove) != Taken::Nothing) return true;
-    return remove == PeekRemove::Yes && TakeFromSources(queue.threadId, message);
+    for (;;) {
+        const Taken taken = TakeQueued(queue, message, remove);
+        if (taken == Taken::Sent) {
+            DispatchSentMessages(queue);
+            continue;
+        }
+        if (taken != Taken::Nothing) return true;
+        return remove == PeekRemove::Yes && TakeFromSources(queue.threadId, message);
+    }
 }
 
-intptr_t DispatchMessage(const Message& message)
+namespace {
+
+intptr_t CallProcedure(const Message& message)
 {
     WindowProcedure procedure = nullptr;
     {
@@ -371,10 +469,87 @@ intptr_t DispatchMessage(const Message& message)
     return procedure(message.window, message.message, message.wParam, message.lParam);
 }
 
+// Hands the message to the owner's queue and waits for its answer,
+// dispatching what others send to this thread meanwhile.
+intptr_t SendToOtherThread(uint32_t ownerThreadId, const Message& message)
+{
+    const std::shared_ptr<ThreadQueue> owner = QueueOfThread(ownerThreadId);
+    if (owner == nullptr) return 0;
+    auto sent = std::make_shared<SentMessage>();
+    sent->message = message;
+    sent->sender = t_queue.Shared();
+    {
+        std::lock_guard lock(owner->mutex);
+        if (owner->closed) return 0;
+        owner->sent.push_back(sent);
+        owner->Signal();
+    }
+    ThreadQueue& self = *sent->sender;
+    for (;;) {
+        DispatchSentMessages(self);
+        std::unique_lock lock(self.mutex);
+        if (sent->done) return sent->result;
+        if (!self.sent.empty()) continue;
+        self.arrived.wait(lock, [&] { return sent->done || !self.sent.empty(); });
+        if (sent->done) return sent->result;
+    }
+}
+
+} // namespace
+
+intptr_t DispatchMessage(const Message& message)
+{
+    return CallProcedure(message);
+}
+
 intptr_t SendMessage(WindowHandle window, uint32_t message, uintptr_t wParam, intptr_t lParam)
 {
-    if (WindowThreadId(window) != CurrentThreadId()) return 0;
-    return DispatchMessage(Message{window, message, wParam, lParam});
+    const uint32_t owner = WindowThreadId(window);
+    if (owner == 0) return 0;
+    const Message sent{window, message, wParam, lParam, MessageTimeNow()};
+    if (owner == CurrentThreadId()) return CallProcedure(sent);
+    return SendToOtherThread(owner, sent);
+}
+
+int32_t RemoveQueuedMessages(WindowHandle window, uint32_t message)
+{
+    ThreadQueue& queue = t_queue.Get();
+    std::lock_guard lock(queue.mutex);
+    const auto matches = [&](const Message& m) { return m.window == window && m.message == message; };
+    const auto removed = std::count_if(queue.posted.begin(), queue.posted.end(), matches);
+    queue.posted.erase(std::remove_if(queue.posted.begin(), queue.posted.end(), matches), queue.posted.end());
+    return static_cast<int32_t>(removed);
+}
+
+bool TakePostedMessage(Message& message, int32_t timeoutMs)
+{
+    ThreadQueue& queue = t_queue.Get();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(timeoutMs, 0));
+    for (;;) {
+        DispatchSentMessages(queue);
+        {
+            std::lock_guard lock(queue.mutex);
+            if (!queue.sent.empty()) continue;
+            if (!queue.posted.empty()) {
+                message = queue.posted.front();
+                queue.posted.pop_front();
+                return true;
+            }
+            queue.woken = false;                 // a post from now on ends the sleep below
+        }
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) return false;
+        // Through the display's waiter when there is one: its input arrives there.
+        Sleep(queue, static_cast<int32_t>(left.count()));
+    }
+}
+
+void PutBackMessages(const Message* messages, int32_t count)
+{
+    ThreadQueue& queue = t_queue.Get();
+    std::lock_guard lock(queue.mutex);
+    for (int32_t i = count - 1; i >= 0; --i) queue.posted.push_front(messages[i]);
+    queue.Signal();
 }
 
 // ---- hooks -----------------------------------------------------------------------

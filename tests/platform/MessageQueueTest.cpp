@@ -134,11 +134,96 @@ TEST_F(MessageQueueTest, UserDataAndSendMessage)
     EXPECT_EQ(GetWindowUserData(m_window), 1234);
     EXPECT_EQ(SendMessage(m_window, kMessageUser, 5, 41), 42);
     ASSERT_EQ(g_received.size(), 1u);
-    intptr_t fromOtherThread = -1;
+    // From another thread: delivered on this thread when it reads its queue,
+    // and the worker gets the procedure's answer.
+    std::atomic<intptr_t> fromOtherThread{-1};
     std::thread worker([&] { fromOtherThread = SendMessage(m_window, kMessageUser, 6, 41); });
+    Message message;
+    while (fromOtherThread.load() == -1) PeekMessage(message, PeekRemove::No);
     worker.join();
-    EXPECT_EQ(fromOtherThread, 0);                          // only the owner thread may send
-    EXPECT_EQ(g_received.size(), 1u);
+    EXPECT_EQ(fromOtherThread.load(), 42);
+    ASSERT_EQ(g_received.size(), 2u);
+    EXPECT_EQ(g_received[1].wParam, 6u);
+    EXPECT_EQ(g_received[1].threadId, CurrentThreadId());
+}
+
+// A window whose procedure sends to a window of the other thread: each
+// thread, while waiting for its own send, dispatches the one sent to it.
+WindowHandle g_peerWindow = WindowHandle::None;
+intptr_t SendingBackProcedure(WindowHandle, uint32_t message, uintptr_t wParam, intptr_t lParam)
+{
+    g_received.push_back({message, wParam, CurrentThreadId()});
+    if (wParam == 1) return SendMessage(g_peerWindow, kMessageUser, 2, lParam) + 1;
+    return lParam + 10;
+}
+
+TEST_F(MessageQueueTest, ThreadsSendingToEachOtherDoNotDeadlock)
+{
+    ASSERT_TRUE(RegisterWindowClass("SendBack", 0, &SendingBackProcedure));
+    WindowCreation creation;
+    creation.className = "SendBack";
+    const WindowHandle mine = CreateWindow(creation);
+    std::atomic<intptr_t> workerResult{-1};
+    std::atomic<bool> workerReady{false};
+    std::thread worker([&] {
+        g_peerWindow = CreateWindow(creation);          // the worker's window
+        workerReady = true;
+        // Sends to this thread's window, whose procedure sends back to the
+        // worker's window while the worker waits here.
+        workerResult = SendMessage(mine, kMessageUser, 1, 100);
+        DestroyWindow(g_peerWindow);
+    });
+    while (!workerReady.load()) std::this_thread::yield();
+    Message message;
+    while (workerResult.load() == -1) PeekMessage(message, PeekRemove::No);
+    worker.join();
+    EXPECT_EQ(workerResult.load(), 111);                // 100 + 10 on the worker, + 1 here
+    DestroyWindow(mine);
+    UnregisterWindowClass("SendBack");
+}
+
+TEST_F(MessageQueueTest, SendToAThreadThatEndsGivesZero)
+{
+    std::atomic<WindowHandle> workerWindow{WindowHandle::None};
+    std::mutex mutex;
+    std::condition_variable cv;
+    bool release = false;
+    std::thread owner([&] {
+        WindowCreation creation;
+        creation.className = kClass;
+        workerWindow = CreateWindow(creation);
+        std::unique_lock lock(mutex);
+        cv.wait(lock, [&] { return release; });          // never reads its queue
+    });
+    while (workerWindow.load() == WindowHandle::None) std::this_thread::yield();
+    std::atomic<intptr_t> result{-1};
+    std::thread sender([&] { result = SendMessage(workerWindow.load(), kMessageUser, 0, 5); });
+    {
+        std::lock_guard lock(mutex);
+        release = true;
+    }
+    cv.notify_all();
+    owner.join();
+    sender.join();
+    EXPECT_EQ(result.load(), 0);
+}
+
+TEST_F(MessageQueueTest, RemovedAndPutBackMessagesKeepOrder)
+{
+    for (uintptr_t i = 0; i < 3; ++i) PostMessage(m_window, kMessageUser, i, 0);
+    PostMessage(m_window, kMessageUser + 1, 9, 0);
+    EXPECT_EQ(RemoveQueuedMessages(m_window, kMessageUser), 3);
+    Message taken;
+    ASSERT_TRUE(TakePostedMessage(taken, 0));
+    EXPECT_EQ(taken.message, kMessageUser + 1u);
+    const Message back[] = {{m_window, kMessageUser, 7, 0, 0}, {m_window, kMessageUser, 8, 0, 0}};
+    PostMessage(m_window, kMessageUser, 9, 0);
+    PutBackMessages(back, 2);
+    std::vector<uintptr_t> order;
+    Message message;
+    while (PeekMessage(message, PeekRemove::Yes)) order.push_back(message.wParam);
+    EXPECT_EQ(order, (std::vector<uintptr_t>{7, 8, 9}));
+    EXPECT_FALSE(TakePostedMessage(taken, 0));
 }
 
 TEST_F(MessageQueueTest, ThreadMessages)
