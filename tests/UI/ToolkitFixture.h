@@ -1,0 +1,68 @@
+// ToolkitFixture.h: the library brought up with the window toolkit on a
+// headless screen of a chosen size and dpi, for one test; down again after.
+#pragma once
+
+#include "QvLibC/Base/QvLibrary.h"
+#include "QvLibC/Base/QvScreenMetrics.h"
+#include "QvLibC/Graphics/QvBmp32.h"
+#include "QvLibC/Graphics/QvRowFunctions.h"
+#include "QvLibC/UI/QvColourScheme.h"
+#include "QvLibC/UI/QvLabel.h"
+#include "QvLibC/UI/QvUIStartup.h"
+#include "QvLibC/UI/QvWindow.h"
+#include "platform/DeviceProfile.h"
+#include "platform/Screen.h"
+#include "platform/SystemColours.h"
+#include "tests/support/MessagePump.h"
+#include "tests/support/ScopedStartupSlots.h"
+#include "tests/support/TempDeviceRoot.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+
+struct ScreenShape {
+    int32_t width = 480;
+    int32_t height = 640;
+    int32_t dpi = 192;
+};
+
+class ScopedToolkit {
+public:
+    explicit ScopedToolkit(ScreenShape shape = {}) : m_profile(Profile(shape, m_device)), m_slots(Slots())
+    {
+        LibraryInitialize();
+    }
+    ~ScopedToolkit()
+    {
+        PumpQueuedMessages();              // deferred deletes
+        LibraryFinalize();
+        platform::SetScreenRotated(false);
+        platform::ResetSystemColours();
+    }
+    ScopedToolkit(const ScopedToolkit&) = delete;
+    ScopedToolkit& operator=(const ScopedToolkit&) = delete;
+
+private:
+    static bool Profile(ScreenShape shape, const TempDeviceRoot&)
+    {
+        platform::DeviceProfile profile;
+        profile.screenWidth = shape.width;
+        profile.screenHeight = shape.height;
+        profile.dotsPerInch = shape.dpi;
+        return platform::SaveDeviceProfile(profile) == platform::kErrorNone;
+    }
+    static ScopedStartupSlots Slots()
+    {
+        RegisterUIStartup();               // the back buffer's factory
+        return ScopedStartupSlots({{StartupSlot::InitPixelTables, {&InitPixelTables}},
+                                   {StartupSlot::InitScreenMetrics, {&InitScreenMetrics}},
+                                   {StartupSlot::InitColourScheme, {&InitColourScheme}},
+                                   {StartupSlot::InitWindowRegistry, {&InitWindowRegistry}}});
+    }
+
+    TempDeviceRoot m_device;
+    bool m_profile;
+    ScopedStartupSlots m_slots;
+};
