@@ -136,6 +136,14 @@ TEST_F(NMEABuilders, DepthAndWind)
     wind.status = 'A'; wind.statusValid = 1;
     NMEABuildMWV(packet, wind, NMEATalkerId("WI"), 1);
     EXPECT_EQ(Render(packet), WithChecksum("$WIMWV,270.0,R,10.0,N,A"));
+
+    NMEAVTGData vtg;
+    vtg.courseTrue = static_cast<float>(54.7 * kRadPerDeg); vtg.courseTrueValid = 1;
+    vtg.speedFromKnots = 5.5f * 0.5144445f; vtg.speedFromKnotsValid = 1;
+    vtg.speedFromKmh = 10.2f * 0.2777778f; vtg.speedFromKmhValid = 1;
+    vtg.mode = 'A'; vtg.modeValid = 1;
+    NMEABuildVTG(packet, vtg, NMEATalkerId("GP"), 1);
+    EXPECT_EQ(Render(packet), WithChecksum("$GPVTG,54.7,T,,,5.5,N,10.2,K,A"));
 }
 
 } // namespace

@@ -20,6 +20,26 @@ void Reset(CNMEAPacket& packet, const char (&formatter)[4], uint32_t talker, int
 // A letter that belongs to a value: written only when the value is.
 void SetUnit(CNMEAFields& f, int32_t index, char letter, bool valueValid) { f.SetChar(index, letter, valueValid); }
 
+// "<true>,T,<magnetic>,M" from field `index` on (VHW headings, VTG courses).
+void SetTrueAndMagnetic(CNMEAFields& f, int32_t index, float trueAngle, bool trueValid, float magneticAngle,
+                        bool magneticValid, int32_t decimals)
+{
+    f.SetAngle(index, trueAngle, decimals, trueValid);
+    SetUnit(f, index + 1, 'T', trueValid);
+    f.SetAngle(index + 2, magneticAngle, decimals, magneticValid);
+    SetUnit(f, index + 3, 'M', magneticValid);
+}
+
+// "<knots>,N,<km/h>,K" from field `index` on, each from its own value.
+void SetKnotsAndKmh(CNMEAFields& f, int32_t index, float fromKnots, bool knotsValid, float fromKmh, bool kmhValid,
+                    int32_t decimals)
+{
+    f.SetFloat(index, fromKnots / kKnotsToMetresPerSecond, decimals, knotsValid);
+    SetUnit(f, index + 1, 'N', knotsValid);
+    f.SetFloat(index + 2, fromKmh / kKmhToMetresPerSecond, decimals, kmhValid);
+    SetUnit(f, index + 3, 'K', kmhValid);
+}
+
 void BuildDepth(CNMEAPacket& packet, const char (&formatter)[4], const NMEADepthData& r, uint32_t talker,
                 int32_t decimals)
 {
@@ -247,30 +267,20 @@ void NMEABuildRTE(CNMEAPacket& packet, const NMEARTEData& r)
 void NMEABuildVHW(CNMEAPacket& packet, const NMEAVHWData& r, uint32_t talker, int32_t decimals)
 {
     Reset(packet, "VHW", talker, 8);
-    CNMEAFields& f = packet.Fields;
-    f.SetAngle(0, r.headingTrue, decimals, r.headingTrueValid);
-    SetUnit(f, 1, 'T', r.headingTrueValid);
-    f.SetAngle(2, r.headingMagnetic, decimals, r.headingMagneticValid);
-    SetUnit(f, 3, 'M', r.headingMagneticValid);
-    f.SetFloat(4, r.speedFromKnots / kKnotsToMetresPerSecond, decimals, r.speedFromKnotsValid);
-    SetUnit(f, 5, 'N', r.speedFromKnotsValid);
-    f.SetFloat(6, r.speedFromKmh / kKmhToMetresPerSecond, decimals, r.speedFromKmhValid);
-    SetUnit(f, 7, 'K', r.speedFromKmhValid);
+    SetTrueAndMagnetic(packet.Fields, 0, r.headingTrue, r.headingTrueValid, r.headingMagnetic,
+                       r.headingMagneticValid, decimals);
+    SetKnotsAndKmh(packet.Fields, 4, r.speedFromKnots, r.speedFromKnotsValid, r.speedFromKmh, r.speedFromKmhValid,
+                   decimals);
 }
 
 void NMEABuildVTG(CNMEAPacket& packet, const NMEAVTGData& r, uint32_t talker, int32_t decimals)
 {
     Reset(packet, "VTG", talker, 9);
-    CNMEAFields& f = packet.Fields;
-    f.SetAngle(0, r.courseTrue, decimals, r.courseTrueValid);
-    SetUnit(f, 1, 'T', r.courseTrueValid);
-    f.SetAngle(2, r.courseMagnetic, decimals, r.courseMagneticValid);
-    SetUnit(f, 3, 'M', r.courseMagneticValid);
-    f.SetFloat(4, r.speedFromKnots / kKnotsToMetresPerSecond, decimals, r.speedFromKnotsValid);
-    SetUnit(f, 5, 'N', r.speedFromKnotsValid);
-    f.SetFloat(6, r.speedFromKmh / kKmhToMetresPerSecond, decimals, r.speedFromKmhValid);
-    SetUnit(f, 7, 'K', r.speedFromKmhValid);
-    f.SetChar(8, r.mode, r.modeValid);
+    SetTrueAndMagnetic(packet.Fields, 0, r.courseTrue, r.courseTrueValid, r.courseMagnetic, r.courseMagneticValid,
+                       decimals);
+    SetKnotsAndKmh(packet.Fields, 4, r.speedFromKnots, r.speedFromKnotsValid, r.speedFromKmh, r.speedFromKmhValid,
+                   decimals);
+    packet.Fields.SetChar(8, r.mode, r.modeValid);
 }
 
 void NMEABuildVWR(CNMEAPacket& packet, const NMEAVWRData& r, uint32_t talker, int32_t decimals)

@@ -169,22 +169,13 @@ bool CNMEAFields::GetDouble(int32_t index, double& value) const
 bool CNMEAFields::GetInt(int32_t index, int32_t& value) const
 {
     value = 0;
-    const char* p = Text(index);
-    const char* end = p + Length(index);
-    while (p < end && *p == ' ') ++p;
-    bool negative = false;
-    if (p < end && (*p == '+' || *p == '-')) negative = *p++ == '-';
-    if (p == end) return false;
-    // |value| up to 2^31 (the negative end) in 64 bits: never overflows.
-    constexpr int64_t kLimit = int64_t{1} << 31;
-    int64_t magnitude = 0;
-    for (; p < end; ++p) {
-        if (!IsDigit(*p)) return false;
-        magnitude = magnitude * 10 + (*p - '0');
-        if (magnitude > kLimit) return false;
-    }
-    if (!negative && magnitude == kLimit) return false;
-    value = static_cast<int32_t>(negative ? -magnitude : magnitude);
+    const char* text = Text(index);
+    const int32_t length = Length(index);
+    // An escaped 0 byte would end the text early: such a field is no number.
+    if (length == 0 || std::memchr(text, '\0', static_cast<size_t>(length)) != nullptr) return false;
+    int32_t result = 0;
+    if (!StrToIntTryDec(text, result)) return false;
+    value = result;
     return true;
 }
 
