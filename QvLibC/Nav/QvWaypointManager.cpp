@@ -1,6 +1,8 @@
 #include "QvLibC/Nav/QvWaypointManager.h"
 
 #include "QvLibC/Base/QvException.h"
+#include "QvLibC/Nav/QvWaypointToolkitColourScheme.h"
+#include "QvLibC/UI/QvColourScheme.h"
 #include "QvLibC/Nav/QvRoutePoint.h"
 #include "QvLibC/Nav/QvWaypointColourScheme.h"
 #include "QvLibC/Nav/QvWaypointGuids.h"
@@ -18,6 +20,10 @@ CWaypointManager::CWaypointManager(const CBmp32& symbol, const CBmp32& mark, flo
                                    const CStr& labelFontFace, CWaypointColourScheme* colourScheme)
     : m_labelFontFace(labelFontFace), m_colourScheme(colourScheme)
 {
+    if (m_colourScheme == nullptr && ::ColourScheme != nullptr) {
+        m_toolkitScheme = std::make_unique<CWaypointToolkitColourScheme>(*::ColourScheme);
+        m_colourScheme = m_toolkitScheme.get();
+    }
     const uint32_t now = WaypointTimeNow();
     const GUID nullGuid{};
     const CStr noName;

@@ -9,8 +9,9 @@
 // All object lists are in GUID order and refuse equal GUIDs, except the
 // proximity list, which accepts them.
 //
-// The colour scheme is borrowed and must outlive the manager; without one
-// the types stay in day mode.
+// The colour scheme is borrowed and must outlive the manager. Without one the
+// manager follows the toolkit's global scheme (ColourScheme) when the library
+// has made it, else the types stay in day mode.
 #pragma once
 
 #include "QvLibC/Base/QvObject.h"
@@ -137,5 +138,6 @@ private:
                                             ListDuplicates::Allow};
     CPtrList<CObjectSelection> m_selections{ListOrder::Unsorted, nullptr, 1, ListOwnership::Owns,
                                             ListDuplicates::Allow};
-    CWaypointColourScheme* m_colourScheme = nullptr;   // borrowed
+    std::unique_ptr<CWaypointColourScheme> m_toolkitScheme;   // the adapter to the global scheme, if used
+    CWaypointColourScheme* m_colourScheme = nullptr;          // borrowed (or m_toolkitScheme)
 };

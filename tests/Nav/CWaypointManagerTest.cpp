@@ -1,5 +1,6 @@
 #include "QvLibC/Base/QvErrors.h"
 #include "tests/Nav/WaypointTestSupport.h"
+#include "QvLibC/UI/QvColourScheme.h"
 #include "tests/support/ExceptionMessage.h"
 
 using CWaypointManagerTest = WaypointModelTest;
@@ -63,4 +64,28 @@ TEST_F(CWaypointManagerTest, RemovalReachesListsSelectionsAndGroups)
     EXPECT_EQ(selection.Items().Count(), 0);
     EXPECT_EQ(group->Members().Count(), 1);
     EXPECT_EQ(CheckWaypointModel(Manager()), "");
+}
+
+// The main window passes no scheme: the manager follows the toolkit's.
+TEST(CWaypointManagerToolkitScheme, FollowsTheGlobalColourScheme)
+{
+    ScopedLibrary library({{StartupSlot::InitPixelTables, {&InitPixelTables}},
+                           {StartupSlot::InitColourScheme, {&InitColourScheme}}});
+    ASSERT_NE(ColourScheme, nullptr);
+    const int32_t colours = ColourScheme->ColourCount();
+    const int32_t callbacks = ColourScheme->CallbackCount();
+    auto image = SolidBitmap(1, 1, 0xFF8040C0);
+    {
+        CWaypointManager manager(*image, *image, 0.0f, 0.0f, CStr("Tahoma"));
+        EXPECT_EQ(ColourScheme->ColourCount(), colours + 3);
+        EXPECT_EQ(ColourScheme->CallbackCount(), callbacks + 1);
+        ColourScheme->SetNightMode(true);
+        ColourScheme->SetMode(CColourScheme::kModeNight);
+        EXPECT_EQ(manager.DefaultType().Symbol(0).Row(0)[0], CColourScheme::Dim(0xFF8040C0, ColourScheme->DimFactor()));
+        ColourScheme->SetNightMode(false);
+        ColourScheme->SetMode(CColourScheme::kModeDay);
+        EXPECT_EQ(manager.DefaultType().Symbol(0).Row(0)[0], 0xFF8040C0u);
+    }
+    EXPECT_EQ(ColourScheme->ColourCount(), colours);
+    EXPECT_EQ(ColourScheme->CallbackCount(), callbacks);
 }
