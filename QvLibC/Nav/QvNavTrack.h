@@ -1,0 +1,158 @@
+// QvNavTrack.h: a recorded or loaded track: time-ordered fixed-point points
+// (QvTrackPoint.h) with the distance run from the first one, and, while it
+// records, its recording state (QvNavTrackRecorder.h).
+//
+// Recording (QvNavTrackRecording.cpp): every fix either becomes a new point
+// or moves the last one (the recording rule, FilterPoint); with file writing
+// on, the track file is brought up to date after each change by one write of
+// the changed record and the trailer. At 12,500 points the recording splits:
+// points from index 10,000 continue in a new file named after their start in
+// local time, and the old file keeps the first 10,001.
+//
+// Track files (QvNavTrackFile.cpp, layout in QvTrackFileFormat.h): written in
+// version 1.3; versions 1.0 to 1.3 are read. Whole files are always written
+// through the platform's replacing create, so a failed or killed write keeps
+// the previous file.
+#pragma once
+
+#include "QvLibC/Base/QvObject.h"
+#include "QvLibC/Base/QvStr.h"
+#include "QvLibC/Base/QvStream.h"
+#include "QvLibC/Geodesy/QvGeoPos.h"
+#include "QvLibC/Nav/QvNavTrackRecorder.h"
+#include "QvLibC/Nav/QvTrackFileHeader.h"
+#include "QvLibC/Nav/QvTrackPointArray.h"
+
+#include <cstdint>
+#include <memory>
+
+class CNavTrack : public CObject {
+public:
+    enum class WriteFile { No, Yes };
+
+    static constexpr int32_t kSplitCount = 12500;       // points that trigger the split
+    static constexpr int32_t kSplitKeep = 10001;        // points the old file keeps
+    static constexpr int32_t kSplitFirstCarried = 10000;
+    static constexpr int32_t kSplitCapacity = 3750;
+    static constexpr int32_t kMaxNameLength = 255;
+
+    // An empty track that can record; file writing as given.
+    explicit CNavTrack(WriteFile writeFile);
+    ~CNavTrack() override;
+    CNavTrack(const CNavTrack&) = delete;
+    CNavTrack& operator=(const CNavTrack&) = delete;
+
+    const CStr& Path() const { return m_path; }
+    const CStr& Name() const { return m_name; }
+    bool Timed() const { return m_timed; }
+    uint32_t Version() const { return m_version; }
+    int32_t Count() const { return m_points.Count(); }
+    const CTrackPoint& Point(int32_t index) const { return m_points[index]; }
+    const CTrackPointArray& Points() const { return m_points; }
+    // The recording state; null for a track read from a file.
+    CNavTrackRecorder* Recorder() const { return m_recorder.get(); }
+
+    uint32_t Colour = kNewTrackColour;   // drawing colour, ARGB
+
+    void SetPath(const CStr& path) { m_path = path; }
+    // The first 255 characters.
+    void SetName(const CStr& name);
+    // Switching off sets every point's time to 0.
+    void SetTimed(bool timed);
+    // Appends a point as it is (transfers and tests).
+    void AppendPoint(const CTrackPoint& point) { m_points.Add(point); }
+
+    // -1 for an untimed or empty track; else the index of the last point
+    // whose time is not after `time` (0 before the first point).
+    int32_t FindPointIndexByTime(double time) const;
+    double GetDurationSeconds() const;
+    // Speed (m/s) and course (radians, atan2(east, north)) of the segment
+    // around `time`; 0 for untimed tracks and fewer than 2 points.
+    void GetVelocityAtTime(double time, float& speed, float& course) const;
+    // Distances as great-circle sums from the first point.
+    void RecomputeDistances();
+
+    // ---- recording (QvNavTrackRecording.cpp) ----
+    // One position fix (time a DateTime, ignored when untimed; position in
+    // radians). A fix that is rejected (same position, bad time step, less
+    // than 0.1 s after the last point) changes nothing and reports 0. File
+    // errors are reported once after the point was stored; the file is then
+    // written whole again at the next point.
+    void AddTrackPoint(CNavTrackRecorder* recorder, double time, const CGeoPos& position, int32_t& error);
+    // The recording rule: true when the fix starts a new point.
+    bool FilterPoint(const CNavTrackRecorder& recorder, double time, const CGeoPos& fix, float speed,
+                     float course) const;
+    // The continuation at 12,500 points (see the file comment).
+    void SplitFile(CNavTrackRecorder& recorder, int32_t& error);
+
+    // ---- files (QvNavTrackFile.cpp) ----
+    void WriteHeader(CStream& stream, double firstTime, int32_t firstLatitude, int32_t firstLongitude,
+                     int32_t& error);
+    // One record relative to the previous point; `size` receives its bytes.
+    void WritePoint(CStream& stream, double time, int32_t step, const CTrackPoint& point,
+                    const CTrackPoint& previous, int32_t& size, int32_t& error) const;
+    void WriteTrailer(CStream& stream, double time, uint32_t distance, int32_t& error) const;
+    // The whole track; fewer than 2 points: ErrTrackTooFewPoints.
+    void Write(CStream& stream, int32_t& error);
+    // Points first .. first + count - 1 as a complete file; `lastRecordSize`
+    // (may be null) receives the size of the last record.
+    void WriteRange(CStream& stream, int32_t first, int32_t count, int32_t* lastRecordSize, int32_t& error);
+    // Replaces the file at `path` by the whole track (the old file stays
+    // when anything fails).
+    void SaveToFile(const CStr& path, int32_t& error);
+    // The same for a range of points.
+    void SaveRangeToFile(const CStr& path, int32_t first, int32_t count, int32_t* lastRecordSize, int32_t& error);
+    // Replaces the file at `path` by a version 1.3 file of the given points.
+    static void SavePoints(const CStr& path, const CStr& name, bool timed, uint32_t colour, const CTrackPoint* points,
+                           int32_t count, int32_t* lastRecordSize, int32_t& error);
+
+    // Reads a track file; the track stops recording for good. A damaged file
+    // gives its error with the points decoded before the damage.
+    void LoadFile(const CStr& path, int32_t& error);
+    void Read(CStream& stream, int32_t& error);
+    // The header and trailer, for any version; outputs reset first.
+    static void ReadHeader(CStream& stream, CTrackFileHeader& header, int32_t& error);
+
+private:
+    void ReadDeltaPoints(CStream& stream, const CTrackFileHeader& header, int32_t& error);
+    void ReadVersion10Points(CStream& stream, const CTrackFileHeader& header, int32_t& error);
+    // Recording steps.
+    void AddFirstPoint(CNavTrackRecorder& recorder, double time, int32_t latitude, int32_t longitude,
+                       const CGeoPos& position);
+    void AddSecondPoint(CNavTrackRecorder& recorder, double time, int32_t latitude, int32_t longitude,
+                        const CGeoPos& position, int32_t& error);
+    void AddFurtherPoint(CNavTrackRecorder& recorder, double time, int32_t latitude, int32_t longitude,
+                         const CGeoPos& position, int32_t& error);
+    // Writes the last point to the file: appended after the previous record
+    // or rewriting the last record; the whole file after a failure.
+    void UpdateFile(CNavTrackRecorder& recorder, double fileTime, int32_t step, bool rewriteLast, int32_t& error);
+    void CreateFile(CNavTrackRecorder& recorder, int32_t& error);
+    void ReportFileResult(CNavTrackRecorder& recorder, int32_t result, int32_t& error);
+
+    CStr m_path;
+    bool m_timed = true;
+    std::unique_ptr<CNavTrackRecorder> m_recorder;
+    CStr m_name;
+    CTrackPointArray m_points;
+    uint32_t m_version = kTrackVersion13;
+};
+
+// The continuation file's path for a first point at `time` (see below).
+CStr MakeDatedTrackPath(const CStr& folder, double time);
+// The path of a continuation file: folder + the local date and time of
+// `time` as "yyyy-mm-dd hh.nn.ss" + ".trk", with " (1)", " (2)" ... while a
+// file of that name exists. The track takes the path and its file name
+// (without extension) as its name.
+void MakeTrackFileName(CNavTrack& track, const CStr& folder, double time);
+
+// Where MakeTrackFileName learns the offset of local time from UTC
+// (minutes): the GPS clock's display offset. Until the instrument link sets
+// it, the offset is 0 (file names in UTC).
+using TrackTimeOffsetSource = int32_t (*)();
+void SetTrackTimeOffsetSource(TrackTimeOffsetSource source);
+
+// Before a recording creates its file over an existing one, the old file is
+// moved to the dated name of its first point (or "<name> (n).trk" when its
+// header cannot be read), so that the last recording is never overwritten.
+// Errors of the move are returned; the caller then keeps the old file.
+void PreserveExistingTrackFile(const CStr& path, int32_t& error);

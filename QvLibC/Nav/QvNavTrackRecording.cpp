@@ -1,0 +1,341 @@
+// QvNavTrackRecording.cpp: the recording rule and the track file kept
+// current while recording.
+//
+// Sections: the recording rule; adding a fix; writing the changed point;
+// the continuation at 12,500 points; dated file names.
+//
+// Durability (the track is the user's data):
+// - Whole files (the first file, the continuation, a rewrite after a failed
+//   append) go through the replacing create: a hidden file renamed over the
+//   old one when complete.
+// - An append or a rewrite of the last record writes record and trailer in
+//   one write, so a kill leaves the file before or after the change. When a
+//   rewritten record is shorter than the old one, the file would have to be
+//   cut after it; that case is written whole instead, so that no moment
+//   exists in which stale bytes follow the trailer.
+// - A failed write is reported once; the next point writes the whole file.
+// - An existing file at the recording's path (the last recording) is moved
+//   to a dated name before the first file of the new recording replaces it.
+#include "QvLibC/Nav/QvNavTrack.h"
+
+#include "QvLibC/Base/QvBufferedFileStream.h"
+#include "QvLibC/Base/QvErrors.h"
+#include "QvLibC/Base/QvException.h"
+#include "QvLibC/Base/QvFileMode.h"
+#include "QvLibC/Base/QvFileStream.h"
+#include "QvLibC/Base/QvFiles.h"
+#include "QvLibC/Base/QvFormatDateTime.h"
+#include "QvLibC/Base/QvPathNames.h"
+#include "QvLibC/Geodesy/QvGreatCircle.h"
+#include "QvLibC/Geodesy/QvHorizontalFrame.h"
+#include "platform/Files.h"
+
+#include <cmath>
+#include <vector>
+
+namespace {
+
+// Recording rule thresholds (m/s, radians, metres, seconds).
+constexpr float kTurnSpeedFloor = 0.27778f;      // 1 km/h: slower turns never count
+constexpr float kTurnSpeedSpan = 1.66667f;       // 6 km/h above the floor: full weight
+constexpr float kTurnThreshold = 0.26180f;       // 15 degrees
+constexpr float kSpeedChangeThreshold = 1.11111f; // 4 km/h
+constexpr float kDeadReckoningError = 15.0f;     // metres off the predicted straight line
+constexpr float kShortestPrediction = 0.01f;     // seconds
+constexpr float kShortestStep = 0.1f;            // seconds between points
+constexpr float kPiF = 3.14159274f;
+constexpr const char* kDatedNameFormat = "yyyy-mm-dd hh.nn.ss";
+constexpr const char* kTrackExtension = ".trk";
+
+TrackTimeOffsetSource g_timeOffsetSource = nullptr;
+
+CGeoPos AnchorPosition(const CNavTrackRecorder& recorder)
+{
+    return CGeoPos{TrackUnitsToRadians(recorder.anchorLatitude), TrackUnitsToRadians(recorder.anchorLongitude)};
+}
+
+CCoordinateSystem FrameAt(const CGeoPos& position)
+{
+    CCoordinateSystem frame;
+    MakeHorizontalCoordinateSystem(frame, CGeoPos3{position.latitude, position.longitude, 0.0});
+    return frame;
+}
+
+CPoint3D ToLocal(const CGeoPos& position, const CCoordinateSystem& frame)
+{
+    CPoint3D local;
+    GeodeticToHorizontal(local, position, frame);
+    return local;
+}
+
+CStr FileNameWithoutExtension(const CStr& path)
+{
+    return ChangeFileExt(CStr(ExtractFileNamePtr(path.Text())), CStr(""));
+}
+
+} // namespace
+
+// ---- the recording rule ----
+
+bool CNavTrack::FilterPoint(const CNavTrackRecorder& recorder, double time, const CGeoPos& fix, float speed,
+                            float course) const
+{
+    if (!m_timed) return true;
+    float turn = std::fabs(course - recorder.segmentCourse);
+    if (turn > kPiF) turn = 2.0f * kPiF - turn;
+    if (speed > kTurnSpeedFloor) {
+        const float weight = std::fmin((speed - kTurnSpeedFloor) / kTurnSpeedSpan, 1.0f);
+        if (weight * turn > kTurnThreshold) return true;
+    }
+    if (std::fabs(recorder.segmentSpeed - speed) > kSpeedChangeThreshold) return true;
+    const CPoint3D local = ToLocal(fix, recorder.localFrame);
+    const auto seconds = static_cast<float>((time - recorder.anchorTime) * kSecondsPerDay);
+    if (seconds >= kShortestPrediction) {
+        const float run = recorder.segmentSpeed * seconds;
+        const float predictedNorth = run * std::cos(recorder.segmentCourse);
+        const float predictedEast = run * std::sin(recorder.segmentCourse);
+        const float offNorth = static_cast<float>(local.x) - predictedNorth;
+        const float offEast = static_cast<float>(local.y) - predictedEast;
+        if (std::sqrt(offNorth * offNorth + offEast * offEast) > kDeadReckoningError) return true;
+    }
+    return false;
+}
+
+// ---- adding a fix ----
+
+void CNavTrack::AddTrackPoint(CNavTrackRecorder* recorder, double time, const CGeoPos& position, int32_t& error)
+{
+    error = ErrNone;
+    if (recorder == nullptr) {
+        error = ErrTrackNotLogging;
+        return;
+    }
+    // A fix without a usable position or time (a GPS without a fix) is no point.
+    if (!std::isfinite(position.latitude) || !std::isfinite(position.longitude) || !std::isfinite(time)) return;
+    if (!m_timed) time = 0.0;
+    const int32_t latitude = RadiansToTrackUnits(position.latitude);
+    const int32_t longitude = RadiansToTrackUnits(position.longitude);
+    switch (m_points.Count()) {
+    case 0: AddFirstPoint(*recorder, time, latitude, longitude, position); break;
+    case 1: AddSecondPoint(*recorder, time, latitude, longitude, position, error); break;
+    default: AddFurtherPoint(*recorder, time, latitude, longitude, position, error); break;
+    }
+}
+
+void CNavTrack::AddFirstPoint(CNavTrackRecorder& recorder, double time, int32_t latitude, int32_t longitude,
+                              const CGeoPos& position)
+{
+    m_points.Add(CTrackPoint{time, latitude, longitude, 0});
+    recorder.anchorLatitude = latitude;
+    recorder.anchorLongitude = longitude;
+    recorder.anchorTime = time;
+    recorder.anchorDistance = 0;
+    recorder.localFrame = FrameAt(position);
+}
+
+void CNavTrack::AddSecondPoint(CNavTrackRecorder& recorder, double time, int32_t latitude, int32_t longitude,
+                               const CGeoPos& position, int32_t& error)
+{
+    const uint32_t distance = MetresToTrackDistance(GreatCircleDistance(AnchorPosition(recorder), position));
+    if (distance == 0) return;
+    double pointTime = 0.0;
+    float seconds = 0.0f;
+    if (m_timed) {
+        int32_t step = 0;
+        if (!TrackTimeStep(time - recorder.anchorTime, step)) return;
+        pointTime = recorder.anchorTime + step / kTrackStepsPerDay;
+        seconds = static_cast<float>((pointTime - recorder.anchorTime) * kSecondsPerDay);
+        if (seconds < kShortestStep) return;
+    }
+    m_points.Add(CTrackPoint{pointTime, latitude, longitude, distance});
+    if (recorder.writeFile) {
+        CreateFile(recorder, error);
+        if (error != ErrNone) return;
+    }
+    const CPoint3D local = ToLocal(position, recorder.localFrame);
+    recorder.segmentCourse = static_cast<float>(std::atan2(local.y, local.x));
+    if (m_timed) recorder.segmentSpeed = static_cast<float>(std::hypot(local.x, local.y) / seconds);
+}
+
+void CNavTrack::AddFurtherPoint(CNavTrackRecorder& recorder, double time, int32_t latitude, int32_t longitude,
+                                const CGeoPos& position, int32_t& error)
+{
+    const CTrackPoint last = m_points.Last();
+    if (latitude == last.latitude && longitude == last.longitude) return;
+    double candidateTime = 0.0;
+    int32_t step = 0;
+    float seconds = 0.0f;
+    if (m_timed) {
+        if (!TrackTimeStep(time - recorder.anchorTime, step)) return;
+        candidateTime = recorder.anchorTime + step / kTrackStepsPerDay;
+        seconds = static_cast<float>((candidateTime - last.time) * kSecondsPerDay);
+        if (seconds < kShortestStep) return;
+    }
+    const CCoordinateSystem frame = FrameAt(TrackPointPosition(last));
+    const CPoint3D local = ToLocal(position, frame);
+    const auto course = static_cast<float>(std::atan2(local.y, local.x));
+    const float speed = m_timed ? static_cast<float>(std::hypot(local.x, local.y) / seconds) : 0.0f;
+
+    if (!FilterPoint(recorder, time, position, speed, course)) {
+        // The fix continues the segment: the last point moves to it.
+        const uint32_t distance =
+            recorder.anchorDistance + MetresToTrackDistance(GreatCircleDistance(AnchorPosition(recorder), position));
+        m_points.Last() = CTrackPoint{candidateTime, latitude, longitude, distance};
+        if (recorder.writeFile) UpdateFile(recorder, candidateTime, step, true, error);
+        return;
+    }
+    recorder.anchorLatitude = last.latitude;
+    recorder.anchorLongitude = last.longitude;
+    recorder.anchorTime = last.time;
+    recorder.anchorDistance = last.distance;
+    recorder.localFrame = frame;
+    recorder.segmentCourse = course;
+    recorder.segmentSpeed = speed;
+    const uint32_t distance =
+        recorder.anchorDistance + MetresToTrackDistance(GreatCircleDistance(AnchorPosition(recorder), position));
+    m_points.Add(CTrackPoint{candidateTime, latitude, longitude, distance});
+    if (!recorder.writeFile) return;
+    double fileTime = 0.0;
+    int32_t fileStep = 0;
+    if (m_timed) {
+        if (!TrackTimeStep(time - recorder.anchorTime, fileStep))
+            throw CException(CStr("(CNavTrack::AddTrackPoint) UTCStep cannot be smaller than 0"));
+        fileTime = recorder.anchorTime + fileStep / kTrackStepsPerDay;
+    }
+    UpdateFile(recorder, fileTime, fileStep, false, error);
+    if (error == ErrNone && !recorder.fileNeedsRewrite && m_points.Count() >= kSplitCount) SplitFile(recorder, error);
+}
+
+// ---- writing the changed point ----
+
+void CNavTrack::ReportFileResult(CNavTrackRecorder& recorder, int32_t result, int32_t& error)
+{
+    if (result == ErrNone) {
+        recorder.fileNeedsRewrite = false;
+        recorder.fileFailureReported = false;
+        return;
+    }
+    recorder.fileNeedsRewrite = true;
+    if (recorder.fileFailureReported) return;
+    recorder.fileFailureReported = true;
+    error = result;
+}
+
+void CNavTrack::CreateFile(CNavTrackRecorder& recorder, int32_t& error)
+{
+    int32_t result = ErrNone;
+    PreserveExistingTrackFile(m_path, result);
+    if (result == ErrNone) SaveToFile(m_path, result);
+    ReportFileResult(recorder, result, error);
+}
+
+void CNavTrack::UpdateFile(CNavTrackRecorder& recorder, double fileTime, int32_t step, bool rewriteLast,
+                           int32_t& error)
+{
+    if (recorder.fileNeedsRewrite) {
+        // The file missed a change: write it whole.
+        int32_t result = ErrNone;
+        SaveToFile(m_path, result);
+        ReportFileResult(recorder, result, error);
+        return;
+    }
+    uint8_t bytes[kTrackRecordMaxSize + kTrackTrailerSize];
+    const CTrackPoint& point = m_points.Last();
+    const int32_t size = EncodeTrackRecord(bytes, m_timed, fileTime, step, point, m_points[m_points.Count() - 2]);
+    if (rewriteLast && size < recorder.lastRecordSize) {
+        int32_t result = ErrNone;
+        SaveToFile(m_path, result);
+        ReportFileResult(recorder, result, error);
+        return;
+    }
+    EncodeTrackTrailer(bytes + size, point.time, point.distance, static_cast<uint32_t>(m_points.Count()));
+
+    int32_t result = ErrNone;
+    {
+        CFileStream stream(m_path, kFileModeReadWrite, result);
+        const int64_t position =
+            stream.GetSize() - kTrackTrailerSize - (rewriteLast ? recorder.lastRecordSize : 0);
+        if (result == ErrNone && position < 0) result = ErrFileFormat;
+        if (result == ErrNone) stream.Seek(position, kSeekFromStart, result);
+        if (result == ErrNone) stream.Write(bytes, size + kTrackTrailerSize, result);
+        // Nothing may follow the trailer (the readers take it from the end).
+        if (result == ErrNone && stream.GetSize() > stream.GetPosition()) stream.SetSize(stream.GetPosition(), result);
+        int32_t closeError = ErrNone;
+        if (stream.IsOpen()) stream.Close(closeError);
+        if (result == ErrNone) result = closeError;
+    }
+    if (result == ErrNone) recorder.lastRecordSize = size;
+    ReportFileResult(recorder, result, error);
+}
+
+// ---- the continuation ----
+
+void CNavTrack::SplitFile(CNavTrackRecorder& recorder, int32_t& error)
+{
+    error = ErrNone;
+    const int32_t carriedCount = m_points.Count() - kSplitFirstCarried;
+    if (carriedCount < 2) return;
+    const CTrackPoint first = m_points[kSplitFirstCarried];
+    std::vector<CTrackPoint> carried(m_points.begin() + kSplitFirstCarried, m_points.end());
+    for (CTrackPoint& point : carried) point.distance -= first.distance;
+    const CStr newPath = MakeDatedTrackPath(ExtractFilePath(m_path), first.time);
+    const CStr newName = FileNameWithoutExtension(newPath);
+
+    // The continuation first: until it exists the old file keeps every point.
+    int32_t lastRecordSize = 0;
+    SavePoints(newPath, newName, m_timed, Colour, carried.data(), carriedCount, &lastRecordSize, error);
+    if (error != ErrNone) return;   // nothing changed; the next new point tries again
+    // Then the old file is cut to its first 10,001 points. Should that fail,
+    // it still holds all of them and the points after: nothing is lost.
+    int32_t cutError = ErrNone;
+    SaveRangeToFile(m_path, 0, kSplitKeep, nullptr, cutError);
+
+    recorder.anchorDistance -= first.distance;
+    m_points.SetCount(0);
+    m_points.SetCapacity(std::max(kSplitCapacity, carriedCount));
+    for (const CTrackPoint& point : carried) m_points.Add(point);
+    m_path = newPath;
+    SetName(newName);
+    recorder.lastRecordSize = lastRecordSize;
+    error = cutError;
+}
+
+// ---- dated file names ----
+
+void SetTrackTimeOffsetSource(TrackTimeOffsetSource source)
+{
+    g_timeOffsetSource = source;
+}
+
+CStr MakeDatedTrackPath(const CStr& folder, double time)
+{
+    const int32_t offsetMinutes = g_timeOffsetSource ? g_timeOffsetSource() : 0;
+    const double local = time + offsetMinutes / 1440.0;
+    return MakeUniqueFileName(folder, FormatDateTime(CStr(kDatedNameFormat), local), CStr(kTrackExtension));
+}
+
+void MakeTrackFileName(CNavTrack& track, const CStr& folder, double time)
+{
+    const CStr path = MakeDatedTrackPath(folder, time);
+    track.SetPath(path);
+    track.SetName(FileNameWithoutExtension(path));
+}
+
+void PreserveExistingTrackFile(const CStr& path, int32_t& error)
+{
+    error = ErrNone;
+    if (path.IsEmpty() || !FileExists(path)) return;
+    const CStr folder = ExtractFilePath(path);
+    CStr target;
+    {
+        int32_t readError = ErrNone;
+        CBufferedFileStream stream(path, kFileModeReadShareRead, 4096, readError);
+        CTrackFileHeader header;
+        if (readError == ErrNone) CNavTrack::ReadHeader(stream, header, readError);
+        const bool dated = readError == ErrNone && header.timed && header.startTime > 0.0 &&
+                           header.startTime < 2958466.0;   // before 10000-01-01
+        target = dated ? MakeDatedTrackPath(folder, header.startTime)
+                       : MakeUniqueFileName(folder, FileNameWithoutExtension(path), CStr(kTrackExtension));
+    }
+    if (platform::MoveFile(path.View(), target.View()) != platform::kErrorNone) error = ErrFileRename;
+}

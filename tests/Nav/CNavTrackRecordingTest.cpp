@@ -1,0 +1,403 @@
+// Track recording: the recording rule, which fixes are ignored, the track
+// file kept current (one rewritten record for a straight run, the end of the
+// file always the trailer), failed writes, the last recording kept, the
+// continuation at 12,500 points, and children killed while they record.
+#include "tests/Nav/TrackTestSupport.h"
+
+#include "QvLibC/Geodesy/QvHorizontalFrame.h"
+#include "tests/support/ScopedFileFaults.h"
+
+#include <csignal>
+#include <random>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+constexpr double kT0 = 45429.5;
+constexpr double kSecond = 1.0 / 86400.0;
+constexpr double kPi = 3.141592653589793;
+const std::string kTrackPath = "\\Tracks\\Track.trk";
+
+// A position `north` and `east` metres from 0.5 rad N, 0.1 rad E (on the
+// local frame there, so the rule sees exactly these offsets).
+CGeoPos Near(double north, double east)
+{
+    CCoordinateSystem frame;
+    MakeHorizontalCoordinateSystem(frame, CGeoPos3{0.5, 0.1, 0.0});
+    CGeoPos3 out;
+    HorizontalToGeodetic(out, CPoint3D{north, east, 0.0}, frame);
+    return CGeoPos{out.latitude, out.longitude};
+}
+
+std::unique_ptr<CNavTrack> Recording(CNavTrack::WriteFile file = CNavTrack::WriteFile::Yes)
+{
+    auto track = std::make_unique<CNavTrack>(file);
+    track->SetPath(CStr(kTrackPath.c_str()));
+    return track;
+}
+
+int32_t Fix(CNavTrack& track, double seconds, const CGeoPos& position)
+{
+    int32_t error = -1;
+    track.AddTrackPoint(track.Recorder(), kT0 + seconds * kSecond, position, error);
+    return error;
+}
+
+TEST_F(TrackTest, RecordingRule)
+{
+    // Segment: anchor at Near(0, 0), course north, the given speed; the fix
+    // comes 10 s after the anchor with its own speed and course.
+    struct Row {
+        const char* name;
+        float segmentSpeed;   // m/s
+        float speed;          // m/s of the fix
+        double turnDeg;       // course of the fix
+        double offNorth, offEast;   // the fix against the dead-reckoned point, metres
+        bool newPoint;
+    };
+    const float kmh = 1.0f / 3.6f;
+    const Row rows[] = {
+        {"turn_16_at_7kmh", 7 * kmh, 7 * kmh, 16, 0, 0, true},
+        {"turn_14_at_7kmh", 7 * kmh, 7 * kmh, 14, 0, 0, false},
+        {"turn_31_at_4kmh_half_weight", 4 * kmh, 4 * kmh, 31, 0, 0, true},
+        {"turn_29_at_4kmh_half_weight", 4 * kmh, 4 * kmh, 29, 0, 0, false},
+        {"turn_90_below_1kmh", 0.9f * kmh, 0.9f * kmh, 90, 0, 0, false},
+        {"turn_from_minus_175_to_175_is_10", 10 * kmh, 10 * kmh, 0, 0, 0, false},
+        {"speed_up_4_1_kmh", 10 * kmh, 14.1f * kmh, 0, 0, 0, true},
+        {"speed_up_3_9_kmh", 10 * kmh, 13.9f * kmh, 0, 0, 0, false},
+        {"dead_reckoning_16m", 10 * kmh, 10 * kmh, 0, 0, 16, true},
+        {"dead_reckoning_14m", 10 * kmh, 10 * kmh, 0, -14, 0, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        CNavTrack track(CNavTrack::WriteFile::No);
+        CNavTrackRecorder recorder;
+        MakeHorizontalCoordinateSystem(recorder.localFrame, CGeoPos3{0.5, 0.1, 0.0});
+        recorder.anchorTime = kT0;
+        recorder.segmentSpeed = row.segmentSpeed;
+        recorder.segmentCourse = std::string(row.name).find("minus_175") != std::string::npos
+                                     ? static_cast<float>(-175 * kPi / 180)
+                                     : 0.0f;
+        const double run = row.segmentSpeed * 10.0;
+        const double courseRad = recorder.segmentCourse;
+        const CGeoPos fix = Near(run * std::cos(courseRad) + row.offNorth, run * std::sin(courseRad) + row.offEast);
+        const float course = std::string(row.name).find("minus_175") != std::string::npos
+                                 ? static_cast<float>(175 * kPi / 180)
+                                 : static_cast<float>(row.turnDeg * kPi / 180);
+        EXPECT_EQ(track.FilterPoint(recorder, kT0 + 10 * kSecond, fix, row.speed, course), row.newPoint);
+    }
+    CNavTrack untimed(CNavTrack::WriteFile::No);
+    untimed.SetTimed(false);
+    EXPECT_TRUE(untimed.FilterPoint(CNavTrackRecorder{}, 0.0, Near(0, 0), 0.0f, 0.0f));
+}
+
+TEST_F(TrackTest, IgnoredFixesAndUntimedTracks)
+{
+    auto track = Recording(CNavTrack::WriteFile::No);
+    EXPECT_EQ(Fix(*track, 0, Near(0, 0)), ErrNone);
+    EXPECT_EQ(Fix(*track, 10, Near(0, 0)), ErrNone);          // no distance from the first point
+    EXPECT_EQ(Fix(*track, 0.05, Near(5, 0)), ErrNone);        // 0.05 s after it
+    EXPECT_EQ(Fix(*track, -3, Near(5, 0)), ErrNone);          // before it
+    EXPECT_EQ(track->Count(), 1);
+    Fix(*track, 10, Near(50, 0));
+    ASSERT_EQ(track->Count(), 2);
+    const CTrackPoint second = track->Point(1);
+    Fix(*track, 20, Near(50, 0));    // the last point's own position
+    Fix(*track, 10.05, Near(60, 0));   // 0.05 s after the last point
+    EXPECT_EQ(track->Count(), 2);
+    EXPECT_EQ(track->Point(1).latitude, second.latitude);
+    int32_t error = -1;
+    track->AddTrackPoint(track->Recorder(), kT0, Units(1, 1), error);
+    CNavTrack loaded(CNavTrack::WriteFile::No);
+    loaded.AddTrackPoint(nullptr, kT0, Units(1, 1), error);
+    EXPECT_EQ(error, ErrTrackNotLogging);
+
+    // Untimed: every fix that moved is a new point, times 0.
+    auto untimed = Recording(CNavTrack::WriteFile::No);
+    untimed->SetTimed(false);
+    for (int i = 0; i < 5; ++i) Fix(*untimed, i, Near(10.0 * i, 0));
+    EXPECT_EQ(untimed->Count(), 5);
+    EXPECT_EQ(untimed->Point(4).time, 0.0);
+    EXPECT_EQ(untimed->Recorder()->segmentSpeed, 0.0f);
+}
+
+TEST_F(TrackTest, AStraightRunRewritesOneRecord)
+{
+    auto track = Recording();
+    for (int i = 0; i <= 30; ++i) EXPECT_EQ(Fix(*track, i, Near(5.0 * i, 0)), ErrNone);   // 5 m/s north
+    EXPECT_EQ(track->Count(), 2);
+    const std::string file = ReadFile("Tracks/Track.trk");
+    // Header (20), name, timed, colour, first point (16), one record (8), trailer (16).
+    EXPECT_EQ(file.size(), 20u + 1 + 1 + 4 + 16 + 8 + 16);
+    int32_t error = -1;
+    auto loaded = Load(kTrackPath, error);
+    EXPECT_EQ(error, ErrNone);
+    ASSERT_EQ(loaded->Count(), 2);
+    EXPECT_EQ(loaded->Point(1).latitude, track->Point(1).latitude);
+    EXPECT_EQ(loaded->Point(1).distance, track->Point(1).distance);
+}
+
+TEST_F(TrackTest, NothingFollowsTheTrailerAfterARewrite)
+{
+    auto track = Recording();
+    for (int i = 0; i <= 3; ++i) Fix(*track, i, Near(5.0 * i, 0));
+    for (int i = 4; i <= 6; ++i) Fix(*track, i, Near(20.0, 30.0 * (i - 3)));   // turn east: new points
+    const int32_t count = track->Count();
+    // The last record in the file was longer than the one that replaces it
+    // (as after a move back towards the anchor): the file must not keep the
+    // old record's tail after the new trailer.
+    track->Recorder()->lastRecordSize += 4;
+    Fix(*track, 7, Near(20.0, 30.0 * 4));   // continues the segment: a rewrite
+    EXPECT_EQ(track->Count(), count);
+    int32_t error = -1;
+    auto loaded = Load(kTrackPath, error);
+    EXPECT_EQ(error, ErrNone);
+    ASSERT_EQ(loaded->Count(), count);
+    EXPECT_EQ(loaded->Point(count - 1).longitude, track->Point(count - 1).longitude);
+    EXPECT_EQ(loaded->Point(count - 1).distance, track->Point(count - 1).distance);
+    EXPECT_EQ(track->Recorder()->lastRecordSize, 8);
+}
+
+TEST_F(TrackTest, AFailedAppendIsReportedOnceAndTheFileRewrittenWhole)
+{
+    auto track = Recording();
+    Fix(*track, 0, Near(0, 0));
+    Fix(*track, 10, Near(100, 0));
+    int failures = 0;
+    {
+        // Every write fails (a full card).
+        ScopedFileFaults faults([&](platform::FileOperation operation, uint32_t, int, platform::FileFault& fault) {
+            if (operation != platform::FileOperation::Write) return false;
+            ++failures;
+            fault.error = platform::kErrorDiskFull;
+            return true;
+        });
+        EXPECT_NE(Fix(*track, 20, Near(100, 100)), ErrNone);   // reported
+        EXPECT_EQ(Fix(*track, 30, Near(100, 200)), ErrNone);   // not again
+        EXPECT_EQ(Fix(*track, 40, Near(0, 200)), ErrNone);
+        EXPECT_TRUE(track->Recorder()->fileNeedsRewrite);
+    }
+    EXPECT_GT(failures, 0);
+    // The old file is still whole, with the points before the failure.
+    int32_t error = -1;
+    EXPECT_EQ(Load(kTrackPath, error)->Count(), 2);
+    EXPECT_EQ(error, ErrNone);
+    // The next point writes everything.
+    EXPECT_EQ(Fix(*track, 50, Near(-100, 200)), ErrNone);
+    EXPECT_FALSE(track->Recorder()->fileNeedsRewrite);
+    auto loaded = Load(kTrackPath, error);
+    EXPECT_EQ(error, ErrNone);
+    EXPECT_EQ(loaded->Count(), track->Count());
+    EXPECT_EQ(loaded->Point(track->Count() - 1).latitude, track->Point(track->Count() - 1).latitude);
+}
+
+TEST_F(TrackTest, ANewRecordingKeepsTheLastOne)
+{
+    auto first = Recording();
+    Fix(*first, 0, Near(0, 0));
+    Fix(*first, 10, Near(100, 0));
+    const std::string old = ReadFile("Tracks/Track.trk");
+    first.reset();
+
+    auto second = std::make_unique<CNavTrack>(CNavTrack::WriteFile::Yes);
+    second->SetPath(CStr(kTrackPath.c_str()));
+    int32_t error = -1;
+    second->AddTrackPoint(second->Recorder(), kT0 + 1.0, Near(0, 0), error);
+    EXPECT_EQ(ReadFile("Tracks/Track.trk"), old);   // one fix: nothing written yet
+    second->AddTrackPoint(second->Recorder(), kT0 + 1.0 + 10 * kSecond, Near(0, 100), error);
+    EXPECT_EQ(error, ErrNone);
+    // The old recording moved to the name of its start (UTC without an
+    // offset source): 2024-05-17 12.00.00.
+    EXPECT_EQ(ReadFile("Tracks/2024-05-17 12.00.00.trk"), old);
+    EXPECT_NE(ReadFile("Tracks/Track.trk"), old);
+}
+
+int32_t OffsetOfOneHour()
+{
+    return 60;
+}
+
+// Alternating 1 m/s and 3 m/s north, one fix a second: every fix is a new
+// point (speed change 2 m/s).
+CGeoPos Zigzag(int i, double& north)
+{
+    north += (i % 2 == 0) ? 1.0 : 3.0;
+    return Near(north, 0);
+}
+
+TEST_F(TrackTest, TheContinuationAt12500Points)
+{
+    SetTrackTimeOffsetSource(&OffsetOfOneHour);
+    // The continuation's name is taken: " (1)".
+    MakeFile("Tracks/2024-05-17 15.46.40.trk", "taken");
+    auto track = Recording(CNavTrack::WriteFile::No);
+    double north = 0.0;
+    // Half a second into each second, so that the dated name (whole seconds)
+    // does not depend on the last bit of the time.
+    for (int i = 0; i < CNavTrack::kSplitCount - 1; ++i) Fix(*track, i + 0.5, Zigzag(i, north));
+    ASSERT_EQ(track->Count(), CNavTrack::kSplitCount - 1);
+    // From here the file is written: the whole track, then appends.
+    int32_t error = -1;
+    track->SaveToFile(CStr(kTrackPath.c_str()), error);
+    ASSERT_EQ(error, ErrNone);
+    track->Recorder()->writeFile = true;
+    std::vector<CTrackPoint> before(track->Points().begin(), track->Points().end());
+    const int i = CNavTrack::kSplitCount - 1;
+    EXPECT_EQ(Fix(*track, i + 0.5, Zigzag(i, north)), ErrNone);
+    before.push_back(track->Points().Last());
+
+    // 10,001 points stay in the old file; 2,500 continue, from distance 0.
+    EXPECT_EQ(track->Count(), 2500);
+    EXPECT_EQ(track->Point(0).distance, 0u);
+    EXPECT_EQ(track->Name().View(), "2024-05-17 15.46.40 (1)");   // 10,000 s after 12:00 UTC, one hour ahead
+    EXPECT_EQ(track->Path().View(), "\\Tracks\\2024-05-17 15.46.40 (1).trk");
+    auto old = Load(kTrackPath, error);
+    EXPECT_EQ(error, ErrNone);
+    ASSERT_EQ(old->Count(), CNavTrack::kSplitKeep);
+    auto continuation = Load(track->Path().Text(), error);
+    EXPECT_EQ(error, ErrNone);
+    ASSERT_EQ(continuation->Count(), 2500);
+    EXPECT_EQ(continuation->Point(0).latitude, old->Point(CNavTrack::kSplitKeep - 1).latitude);
+    for (int32_t k = 0; k < 2500; k += 499) {
+        SCOPED_TRACE(k);
+        EXPECT_EQ(continuation->Point(k).latitude, before[10000 + k].latitude);
+        EXPECT_EQ(continuation->Point(k).distance, before[10000 + k].distance - before[10000].distance);
+    }
+    // Recording goes on in the new file.
+    EXPECT_EQ(Fix(*track, i + 1.5, Zigzag(i + 1, north)), ErrNone);
+    EXPECT_EQ(Load(track->Path().Text(), error)->Count(), 2501);
+    SetTrackTimeOffsetSource(nullptr);
+}
+
+// ---- children killed while they record ----
+
+int g_killAtOperation = -1;
+int g_operations = 0;
+
+bool KillAtOperation(void*, platform::FileOperation, platform::FileHandle, uint32_t, platform::FileFault&)
+{
+    if (++g_operations == g_killAtOperation) raise(SIGKILL);
+    return false;
+}
+
+// Runs `record` in a child that kills itself before its n-th file operation.
+void RunKilledChild(int killAt, const std::function<void()>& record)
+{
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        g_operations = 0;
+        g_killAtOperation = killAt;
+        platform::SetFileFaultHook(&KillAtOperation, nullptr);
+        record();
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+}
+
+void ExpectPrefixOf(const CNavTrack& loaded, const std::vector<CTrackPoint>& reference, int32_t offset)
+{
+    ASSERT_LE(loaded.Count() - 1, static_cast<int32_t>(reference.size()) - offset);
+    // Every point but the last is final once written; the last may have moved.
+    for (int32_t i = 0; i + 1 < loaded.Count(); ++i) {
+        EXPECT_EQ(loaded.Point(i).latitude, reference[offset + i].latitude) << i;
+        EXPECT_EQ(loaded.Point(i).distance, reference[offset + i].distance - reference[offset].distance) << i;
+    }
+}
+
+TEST_F(TrackTest, AChildKilledDuringAppendsLeavesEveryEarlierPoint)
+{
+    // The reference: the same fixes without a file.
+    const auto fixes = [](CNavTrack& track) {
+        double north = 0.0;
+        for (int i = 0; i < 60; ++i) {
+            if (i % 5 == 4) {
+                Fix(track, i, Near(north, 0.5));   // a small move that only shifts the last point
+            } else {
+                Fix(track, i, Zigzag(i, north));
+            }
+        }
+    };
+    auto reference = Recording(CNavTrack::WriteFile::No);
+    fixes(*reference);
+    const std::vector<CTrackPoint> points(reference->Points().begin(), reference->Points().end());
+
+    std::mt19937 random(99);
+    for (int round = 0; round < 12; ++round) {
+        const int killAt = 1 + static_cast<int>(random() % 400);
+        SCOPED_TRACE(killAt);
+        std::filesystem::remove(m_library.Device().Host("Tracks/Track.trk"));
+        RunKilledChild(killAt, [&] {
+            auto track = Recording();
+            fixes(*track);
+        });
+        // Killed before the second point: no file, or the empty name the
+        // replacing create makes at its open (no point was in a file yet).
+        if (!Exists("Tracks/Track.trk") || ReadFile("Tracks/Track.trk").empty()) continue;
+        int32_t error = -1;
+        auto loaded = Load(kTrackPath, error);
+        EXPECT_EQ(error, ErrNone);
+        EXPECT_GE(loaded->Count(), 2);
+        ExpectPrefixOf(*loaded, points, 0);
+    }
+}
+
+TEST_F(TrackTest, AChildKilledDuringTheSplitLosesNoPoint)
+{
+    // Up to just before the split without a file, then the file.
+    auto track = Recording(CNavTrack::WriteFile::No);
+    double north = 0.0;
+    for (int i = 0; i < CNavTrack::kSplitCount - 3; ++i) Fix(*track, i, Zigzag(i, north));
+    int32_t error = -1;
+    track->SaveToFile(CStr(kTrackPath.c_str()), error);
+    ASSERT_EQ(error, ErrNone);
+    const std::string saved = ReadFile("Tracks/Track.trk");
+    track->Recorder()->writeFile = true;
+
+    // The reference for the points after the split.
+    std::vector<CTrackPoint> points(track->Points().begin(), track->Points().end());
+    {
+        double n = north;
+        CNavTrack copy(CNavTrack::WriteFile::No);
+        for (const CTrackPoint& p : points) copy.AppendPoint(p);
+        *copy.Recorder() = *track->Recorder();
+        copy.Recorder()->writeFile = false;
+        for (int i = CNavTrack::kSplitCount - 3; i < CNavTrack::kSplitCount + 3; ++i) Fix(copy, i, Zigzag(i, n));
+        points.assign(copy.Points().begin(), copy.Points().end());
+    }
+
+    for (int killAt = 1; killAt < 60; killAt += 4) {
+        SCOPED_TRACE(killAt);
+        MakeFile("Tracks/Track.trk", saved);
+        for (const auto& entry : std::filesystem::directory_iterator(m_library.Device().Host("Tracks")))
+            if (entry.path().filename() != "Track.trk") std::filesystem::remove(entry.path());
+        RunKilledChild(killAt, [&] {
+            double n = north;
+            for (int i = CNavTrack::kSplitCount - 3; i < CNavTrack::kSplitCount + 3; ++i) Fix(*track, i, Zigzag(i, n));
+        });
+        auto old = Load(kTrackPath, error);
+        EXPECT_EQ(error, ErrNone);
+        ExpectPrefixOf(*old, points, 0);
+        // Either the old file still holds everything written, or it was cut
+        // to 10,001 points after the continuation was complete.
+        int32_t continued = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(m_library.Device().Host("Tracks"))) {
+            const std::string name = entry.path().filename().string();
+            // Hidden: a replacement that never completed; empty: the name a
+            // replacing create makes at its open (the old file still holds
+            // every point then).
+            if (name == "Track.trk" || name[0] == '.' || std::filesystem::file_size(entry.path()) == 0) continue;
+            auto next = Load("\\Tracks\\" + name, error);
+            EXPECT_EQ(error, ErrNone) << name;
+            ExpectPrefixOf(*next, points, CNavTrack::kSplitFirstCarried);
+            continued = next->Count();
+        }
+        if (old->Count() == CNavTrack::kSplitKeep) EXPECT_GE(continued, 2500);
+        else EXPECT_GE(old->Count(), CNavTrack::kSplitCount - 3);
+    }
+}
+
+} // namespace
