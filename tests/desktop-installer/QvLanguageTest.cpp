@@ -1,0 +1,102 @@
+#include "desktop-installer/Installer/QvAppInit.h"
+#include "desktop-installer/Installer/QvConsts.h"
+#include "desktop-installer/Installer/QvLanguage.h"
+#include "desktop-installer/QvLib/QvLibApplication.h"
+#include "desktop-installer/QvLib/QvLibLanguages.h"
+
+#include "tests/support/TempDeviceRoot.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+
+using namespace setup;
+
+namespace {
+
+// The current language for the test's duration.
+class ScopedLanguage {
+public:
+    explicit ScopedLanguage(int id) : m_old(qvlib::GetCurrentLanguage()) { qvlib::SetCurrentLanguage(id); }
+    ~ScopedLanguage() { qvlib::SetCurrentLanguage(m_old); }
+    ScopedLanguage(const ScopedLanguage&) = delete;
+    ScopedLanguage& operator=(const ScopedLanguage&) = delete;
+
+private:
+    int m_old;
+};
+
+// A private settings folder and locale for InitApplication.
+class StartUp : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_oldLanguage = qvlib::GetCurrentLanguage();
+        setenv("XDG_CONFIG_HOME", m_config.Path().c_str(), 1);
+        setenv("LC_MESSAGES", "nl_NL.UTF-8", 1);
+        unsetenv("LC_ALL");
+        m_params.versionWords = {4, 0, 7, 0, 0, 0};
+        m_params.chooseLanguage = [this](int& id, bool& cancelled) {
+            ++m_asked;
+            m_preselected = id;
+            id = m_answer;
+            cancelled = m_cancel;
+        };
+    }
+    void TearDown() override
+    {
+        unsetenv("XDG_CONFIG_HOME");
+        unsetenv("LC_MESSAGES");
+        qvlib::SetCurrentLanguage(m_oldLanguage);
+    }
+    std::string SettingsPath() const { return qvlib::ProgramSettingsPath(qvlib::GetProgInfo()->name); }
+
+    TempDeviceRoot m_config;
+    qvlib::InitApplicationParams m_params;
+    int m_asked = 0;
+    int m_preselected = 0;
+    int m_answer = qvlib::kLanguageGerman;
+    bool m_cancel = false;
+    int m_oldLanguage = 1;
+};
+
+} // namespace
+
+TEST(GetLanguageText, EmptyEntryFallsBackToEnglish)
+{
+    const TLanguageText text = {"Close", "Sluiten", "Schlie\xC3\x9F" "en", "", "", "", "", ""};
+    {
+        const ScopedLanguage swedish(qvlib::kLanguageSwedish);
+        EXPECT_EQ(GetLanguageText(text), "Close");
+        EXPECT_EQ(GetLanguageText(kCaptionCancel), "Cancel");
+    }
+    const ScopedLanguage german(qvlib::kLanguageGerman);
+    EXPECT_EQ(GetLanguageText(text), QString::fromUtf8("Schlie\xC3\x9F" "en"));
+    EXPECT_EQ(GetLanguageTextFor(kCaptionCancel, qvlib::kLanguageDutch), "Annuleren");
+    EXPECT_EQ(LanguageLocalName(qvlib::kLanguageDutch), "Nederlands");
+}
+
+TEST_F(StartUp, AsksOnceWithTheHostLanguageThenRemembers)
+{
+    ASSERT_TRUE(qvlib::InitApplication(m_params));
+    EXPECT_EQ(m_asked, 1);
+    EXPECT_EQ(m_preselected, qvlib::kLanguageDutch);
+    EXPECT_EQ(qvlib::GetCurrentLanguage(), qvlib::kLanguageGerman);
+    EXPECT_EQ(qvlib::GetProgInfo()->version, 0x04000700u);
+    EXPECT_EQ(qvlib::GetProgInfo()->folder.back(), '/');
+
+    qvlib::SetCurrentLanguage(qvlib::kLanguageEnglish);
+    ASSERT_TRUE(qvlib::InitApplication(m_params));
+    EXPECT_EQ(m_asked, 1);                          // the saved choice is used
+    EXPECT_EQ(qvlib::GetCurrentLanguage(), qvlib::kLanguageGerman);
+}
+
+TEST_F(StartUp, CancelEndsTheStartAndAnUnofferedSavedLanguageAsksAgain)
+{
+    ASSERT_TRUE(qvlib::InitApplication(m_params));       // makes the settings path known
+    std::ofstream(SettingsPath(), std::ios::trunc) << "[International]\nLanguage=Swedish\n";
+    m_cancel = true;
+    EXPECT_FALSE(qvlib::InitApplication(m_params));
+    EXPECT_EQ(m_asked, 2);
+}

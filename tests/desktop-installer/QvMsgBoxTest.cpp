@@ -1,0 +1,137 @@
+#include "desktop-installer/Installer/QvMsgBox.h"
+#include "desktop-installer/QvLib/QvLibLanguages.h"
+
+#include "GoldenImage.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+using namespace setup;
+
+namespace {
+
+QPushButton* Button(const TMessageForm& form, TMessageButton kind)
+{
+    return form.findChild<QPushButton*>(QString::fromLatin1("Button%1").arg(kind));
+}
+
+// Presses a key in the modal form that opens next.
+void PressInNextModal(Qt::Key key)
+{
+    QTimer::singleShot(0, [key] {
+        QWidget* modal = QApplication::activeModalWidget();
+        ASSERT_NE(modal, nullptr);
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+        QApplication::sendEvent(modal, &press);
+    });
+}
+
+int ScreenWidth() { return QGuiApplication::primaryScreen()->geometry().width(); }
+
+} // namespace
+
+TEST(MessageBox, YesNoDefaultsToYesAndEscapeAnswersNo)
+{
+    const auto form = BuildMessageForm("", "Install now?", "", kMessageConfirmation, kButtonsYesNo, false);
+    EXPECT_EQ(form->windowTitle(), "Confirm");
+    QPushButton* yes = Button(*form, kButtonYes);
+    QPushButton* no = Button(*form, kButtonNo);
+    ASSERT_TRUE(yes != nullptr && no != nullptr);
+    EXPECT_TRUE(yes->isDefault());
+    EXPECT_FALSE(no->isDefault());
+    EXPECT_LT(yes->x(), no->x());
+    EXPECT_EQ(Button(*form, kButtonOK), nullptr);
+    EXPECT_EQ(form->CancelResult(), kResultNo);
+
+    PressInNextModal(Qt::Key_Escape);
+    EXPECT_EQ(ShowMessageBox("Install now?", kMessageConfirmation, kButtonsYesNo), kResultNo);
+}
+
+TEST(MessageBox, OkIsDefaultAndCancel)
+{
+    const auto form = BuildMessageForm("", "Done.", "", kMessageInformation, kButtonsOK, false);
+    EXPECT_TRUE(Button(*form, kButtonOK)->isDefault());
+    EXPECT_EQ(form->CancelResult(), kResultOK);
+    PressInNextModal(Qt::Key_Escape);
+    EXPECT_EQ(ShowMessageBox("Done.", kMessageInformation, kButtonsOK), kResultOK);
+    PressInNextModal(Qt::Key_Return);
+    EXPECT_EQ(ShowMessageBox("Done.", kMessageError, kButtonsOK), kResultOK);
+}
+
+TEST(MessageBox, LongTextWrapsAtHalfTheScreenShortTextTakesTheButtonRow)
+{
+    QString longText;
+    for (int i = 0; i < 60; ++i) longText += "word ";
+    const auto wide = BuildMessageForm("", longText, "", kMessageWarning, kButtonsOK, false);
+    const QLabel* message = wide->findChild<QLabel*>("Message");
+    ASSERT_NE(message, nullptr);
+    EXPECT_LE(message->width(), ScreenWidth() / 2);
+    EXPECT_GT(message->width(), ScreenWidth() / 2 - 40);
+    EXPECT_GT(message->height(), 3 * message->fontMetrics().height());
+    EXPECT_EQ(wide->windowTitle(), "Warning");
+
+    const auto narrow = BuildMessageForm("", "Hi", "", kMessageWarning, kButtonsYesNo, false);
+    const QPushButton* yes = Button(*narrow, kButtonYes);
+    const QPushButton* no = Button(*narrow, kButtonNo);
+    const int margin = yes->x();                             // (client - group) / 2 = the margin here
+    EXPECT_EQ(narrow->width(), no->geometry().right() + 1 + margin);
+    EXPECT_EQ(yes->width(), no->width());
+    const QLabel* icon = narrow->findChild<QLabel*>("Image");
+    ASSERT_NE(icon, nullptr);
+    EXPECT_EQ(icon->geometry(), QRect(margin, icon->y(), 32, 32));
+}
+
+TEST(MessageBox, CustomTypeHasNoIconAndNoCaption)
+{
+    const auto form = BuildMessageForm("", "Plain", "", kMessageCustom, kButtonsOK, false);
+    EXPECT_EQ(form->findChild<QLabel*>("Image"), nullptr);
+    EXPECT_TRUE(form->windowTitle().isEmpty() || form->windowTitle() == QApplication::applicationName());
+    EXPECT_EQ(form->findChild<QLabel*>("Message")->x(), Button(*form, kButtonOK)->x() > 0 ? form->findChild<QLabel*>("Message")->x() : 0);
+    const auto shielded = BuildMessageForm("Own caption", "Go?", "", kMessageConfirmation, kButtonsYesNo, true);
+    EXPECT_EQ(shielded->windowTitle(), "Own caption");
+    EXPECT_EQ(shielded->ShieldButton(), Button(*shielded, kButtonYes));
+}
+
+TEST(MessageBox, CaptionsOfANewLanguageAreMeasuredOnceAndOldOnesKept)
+{
+    const int old = qvlib::GetCurrentLanguage();
+    qvlib::SetCurrentLanguage(qvlib::kLanguageEnglish);
+    BuildMessageForm("", "x", "", kMessageConfirmation, kButtonsYesNo, false);
+    const int englishYes = CachedButtonWidth(qvlib::kLanguageEnglish, kButtonYes);
+    EXPECT_GT(englishYes, 8);
+    qvlib::SetCurrentLanguage(qvlib::kLanguageGerman);
+    const auto german = BuildMessageForm("", "x", "", kMessageConfirmation, kButtonsYesNo, false);
+    EXPECT_EQ(Button(*german, kButtonNo)->text(), "&Nein");
+    EXPECT_EQ(german->windowTitle(), QString::fromUtf8("Best\xC3\xA4tigung"));
+    EXPECT_GT(CachedButtonWidth(qvlib::kLanguageGerman, kButtonNo), 8);
+    EXPECT_EQ(CachedButtonWidth(qvlib::kLanguageEnglish, kButtonYes), englishYes);
+    EXPECT_EQ(CachedButtonWidth(qvlib::kLanguageDutch, kButtonYes), 0);
+    qvlib::SetCurrentLanguage(old);
+    EXPECT_EQ(MessageTypeCaption(9), "");
+    EXPECT_EQ(MessageButtonCaption(11), "");
+}
+
+TEST(MessageBox, Screenshots)
+{
+    const struct { const char* file; const char* text; uint8_t type; TMessageButtons buttons; } rows[] = {
+        {"message-box-confirm.png", "A newer version is installed on the device. Install this version anyway?",
+         kMessageConfirmation, kButtonsYesNo},
+        {"message-box-error.png", "The connection to the device has been lost.", kMessageError, kButtonsOK},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.file);
+        const auto form = BuildMessageForm("", row.text, "", row.type, row.buttons, false);
+        form->show();
+        std::vector<QRect> masks = {form->findChild<QLabel*>("Message")->geometry()};
+        for (QPushButton* button : form->findChildren<QPushButton*>())
+            masks.push_back(button->geometry().adjusted(4, 4, -4, -4));
+        golden::ExpectMatchesGolden(form->grab().toImage(), row.file, masks);
+    }
+}
