@@ -35,6 +35,8 @@ protected:
         m_oldLanguage = qvlib::GetCurrentLanguage();
         setenv("XDG_CONFIG_HOME", m_config.Path().c_str(), 1);
         setenv("LC_MESSAGES", "nl_NL.UTF-8", 1);
+        // The host language comes from LC_ALL first: hidden for the test.
+        if (const char* all = std::getenv("LC_ALL")) m_oldLcAll = all;
         unsetenv("LC_ALL");
         m_params.versionWords = {4, 0, 7, 0, 0, 0};
         m_params.chooseLanguage = [this](int& id, bool& cancelled) {
@@ -48,6 +50,7 @@ protected:
     {
         unsetenv("XDG_CONFIG_HOME");
         unsetenv("LC_MESSAGES");
+        if (!m_oldLcAll.empty()) setenv("LC_ALL", m_oldLcAll.c_str(), 1);
         qvlib::SetCurrentLanguage(m_oldLanguage);
     }
     std::string SettingsPath() const { return qvlib::ProgramSettingsPath(qvlib::GetProgInfo()->name); }
@@ -59,6 +62,7 @@ protected:
     int m_answer = qvlib::kLanguageGerman;
     bool m_cancel = false;
     int m_oldLanguage = 1;
+    std::string m_oldLcAll;
 };
 
 } // namespace
