@@ -5,7 +5,8 @@
 // serial port delivers them. The "sentences" column is sentences per second,
 // "bytes" the byte rate; the reference line is a plain memchr scan for line
 // ends over the same bytes, and "vs_memchr" the pipeline's time over a memchr
-// scan measured in the same iteration.
+// scan measured in the same iteration. A receiver-only line shows what the
+// byte-wise assembly costs without dispatch and parsing.
 #include "QvLibC/NavMsg/NMEA/QvNMEAProtocol.h"
 #include "tests/NavMsg/support/NMEAParseAll.h"
 
@@ -115,6 +116,23 @@ void BM_NMEA_ReceiverProtocolParsers(benchmark::State& state)
     state.counters["vs_memchr"] = memchrSeconds > 0 ? pipelineSeconds / memchrSeconds : 0;
 }
 BENCHMARK(BM_NMEA_ReceiverProtocolParsers)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The receiver alone (no protocol, no parser): what the byte-wise assembly costs.
+void BM_NMEA_ReceiverOnly(benchmark::State& state)
+{
+    const std::string& text = Corpus();
+    size_t sentences = 0;
+    CNMEAReceiver receiver({[](void* context, CNMEAReceiver&, const CNMEAPacket&) { ++*static_cast<size_t*>(context); },
+                            &sentences});
+    const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+    for (auto _ : state) {
+        for (size_t at = 0; at < text.size(); at += kBlockBytes)
+            receiver.Receive(bytes + at, static_cast<int32_t>(std::min(kBlockBytes, text.size() - at)), 0);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+    state.counters["sentences"] = benchmark::Counter(static_cast<double>(sentences), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_NMEA_ReceiverOnly)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_NMEA_MemchrLineEnds(benchmark::State& state)
 {

@@ -34,6 +34,10 @@ void CNMEAReceiver::Reset()
 void CNMEAReceiver::Receive(const uint8_t* bytes, int32_t count, int64_t timeStamp)
 {
     for (int32_t i = 0; i < count; ++i) {
+        if (m_state == State::Fields && !m_addressOpen) {
+            i = TakePlainRun(bytes, i, count);
+            if (i == count) break;
+        }
         const char c = static_cast<char>(bytes[i]);
         if (c == '$' || c == '!') {
             // In any state: a sentence cut short loses only itself, not the next one.
@@ -56,6 +60,24 @@ void CNMEAReceiver::Receive(const uint8_t* bytes, int32_t count, int64_t timeSta
         if (m_state != State::WaitForStart && m_state != State::Checksum)
             m_checksum = static_cast<uint8_t>(m_checksum ^ static_cast<uint8_t>(c));
     }
+}
+
+// The common case inside a standard sentence: a run of ordinary field
+// characters, copied and summed without going through the state table. Stops
+// at the first character with a meaning of its own (or one not allowed), or
+// when the field is full; that character then takes the ordinary way.
+int32_t CNMEAReceiver::TakePlainRun(const uint8_t* bytes, int32_t at, int32_t count)
+{
+    uint8_t checksum = m_checksum;
+    int32_t length = m_fieldLength;
+    while (at < count && length < kMaxFieldLength && IsNMEAAllowedChar(static_cast<char>(bytes[at]))) {
+        m_field[length++] = static_cast<char>(bytes[at]);
+        checksum ^= bytes[at];
+        ++at;
+    }
+    m_checksum = checksum;
+    m_fieldLength = length;
+    return at;
 }
 
 void CNMEAReceiver::StartSentence(int64_t timeStamp)

@@ -66,6 +66,7 @@ private:
         ProprietaryData = 8,
     };
 
+    int32_t TakePlainRun(const uint8_t* bytes, int32_t at, int32_t count);
     void StartSentence(int64_t timeStamp);
     void SetState(State state);
     void Abort() { Reset(); }
