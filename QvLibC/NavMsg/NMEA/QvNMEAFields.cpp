@@ -117,16 +117,6 @@ void CNMEAFields::SetCount(int32_t count)
     }
 }
 
-bool CNMEAFields::Add(const char* text, int32_t length)
-{
-    const int32_t used = m_start[m_count];
-    if (m_count >= kMaxFields || length < 0 || used + length + 1 > kTextCapacity) return false;
-    if (length > 0) std::memcpy(m_text + used, text, static_cast<size_t>(length));
-    m_text[used + length] = '\0';
-    m_start[++m_count] = static_cast<uint16_t>(used + length + 1);
-    return true;
-}
-
 void CNMEAFields::Set(int32_t index, std::string_view text)
 {
     if (index < 0 || index >= m_count) return;

@@ -28,6 +28,7 @@
 #include "QvLibC/Base/QvStr.h"
 
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 class CNMEAFields {
@@ -52,7 +53,15 @@ public:
     // `count` are dropped.
     void SetCount(int32_t count);
     // Appends a field; false (and nothing appended) when it does not fit.
-    bool Add(const char* text, int32_t length);
+    bool Add(const char* text, int32_t length)
+    {
+        const int32_t used = m_start[m_count];
+        if (m_count >= kMaxFields || length < 0 || used + length + 1 > kTextCapacity) return false;
+        if (length > 0) std::memcpy(m_text + used, text, static_cast<size_t>(length));
+        m_text[used + length] = '\0';
+        m_start[++m_count] = static_cast<uint16_t>(used + length + 1);
+        return true;
+    }
     bool Add(std::string_view text) { return Add(text.data(), static_cast<int32_t>(text.size())); }
     // Replaces the text of an existing field; cut to the room that is left.
     void Set(int32_t index, std::string_view text);
