@@ -17,7 +17,6 @@
 #include "tests/support/ScopedStartupSlots.h"
 #include "tests/support/TempDeviceRoot.h"
 
-#include <gtest/gtest.h>
 
 #include <cstdint>
 #include <memory>
