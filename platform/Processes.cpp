@@ -30,6 +30,7 @@ struct Process {
     int exitChannel = -1;        // read end, non-blocking
     int output = -1;             // read end of the captured standard output, or -1
     bool ended = false;
+    bool signalled = false;      // ended by a signal (a crash, a kill), not by exiting
     int32_t exitCode = 0;
 };
 
@@ -134,6 +135,7 @@ bool ReadChannel(int fd, int32_t& exitCode)
 void Decode(Process& process, int status)
 {
     process.ended = true;
+    process.signalled = WIFSIGNALED(status);
     if (ReadChannel(process.exitChannel, process.exitCode)) return;
     if (WIFEXITED(status)) process.exitCode = WEXITSTATUS(status);
     else if (WIFSIGNALED(status)) process.exitCode = kSignalExitBase + WTERMSIG(status);
@@ -258,6 +260,11 @@ std::string ReadProcessOutput(Process* process)
         text.append(buffer, static_cast<std::size_t>(n));
     }
     return text;
+}
+
+bool ProcessEndedBySignal(const Process* process)
+{
+    return process->ended && process->signalled;
 }
 
 uint32_t ProcessId(const Process* process)

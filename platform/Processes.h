@@ -66,6 +66,11 @@ WaitResult WaitForProcess(Process* process, int32_t timeoutMs, int32_t& exitCode
 // captureOutput. Read it before waiting when it may exceed the pipe's 64 KiB.
 std::string ReadProcessOutput(Process* process);
 
+// After WaitForProcess gave Ended: whether a signal ended the process (a
+// crash or a kill) rather than its own exit. Its exit code then is 128 + the
+// signal number, or what it reported before it died.
+bool ProcessEndedBySignal(const Process* process);
+
 uint32_t ProcessId(const Process* process);
 
 // Ends the process at once (SIGKILL: its exit code then reads 128 + 9).

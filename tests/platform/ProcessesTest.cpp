@@ -62,6 +62,7 @@ TEST(Processes, ArgumentsEnvironmentAndOutput)
     int32_t code = -1;
     EXPECT_EQ(WaitForProcess(process, kWaitForever, code), WaitResult::Ended);
     EXPECT_EQ(WaitForProcess(process, 0, code), WaitResult::Ended);     // ended stays ended
+    EXPECT_FALSE(ProcessEndedBySignal(process));
     CloseProcess(process);
     EXPECT_EQ(code, 0);
     EXPECT_EQ(output, "-exception\n/tmp/with space/rtl1.tmp\n\nPROBE_VALUE=M\xC3\xBCnchen\n");
@@ -94,6 +95,7 @@ TEST(Processes, WaitWithoutBlockingKillAndFailedStarts)
     KillProcess(process);
     EXPECT_EQ(WaitForProcess(process, kWaitForever, code), WaitResult::Ended);
     EXPECT_EQ(code, 128 + 9);
+    EXPECT_TRUE(ProcessEndedBySignal(process));      // not an exit with code 137
     KillProcess(process);                    // ended: nothing
     CloseProcess(process);
     CloseProcess(nullptr);
