@@ -1,0 +1,277 @@
+// The handheld installer stand-in: descriptions refused before anything is
+// copied, a real package installed, reinstalled and removed by the program
+// vaerlo-ce-installer (which loads the built setup library, which starts the
+// built program with "-d"), the removal after a failing Install_Exit with
+// the previous installation put back, an install killed half-way, and the
+// shared object's exports.
+#include "platform/installer/HandheldInstaller.h"
+#include "platform/installer/PackageDescription.h"
+#include "tests/setup-library/SetupFixture.h"
+
+#include "platform/Processes.h"
+#include "platform/ShellFolders.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+// A package folder on the host with links to the built files, removed at
+// the end.
+class TestPackage {
+public:
+    TestPackage()
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "vaerlo-package-XXXXXX").string();
+        m_folder = mkdtemp(pattern.data()) != nullptr ? pattern : std::string();
+        std::filesystem::create_symlink(QV_PROGRAM, m_folder + "/Vaerlo 4R Mobile.exe");
+        std::filesystem::create_symlink(QV_SETUP_LIBRARY, m_folder + "/VAERLO4RMOBILESETUP.so");
+        Write("GUI/img_menu.bmp", "BM-not-a-real-picture");
+    }
+    ~TestPackage()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(m_folder, ignored);
+    }
+    void Write(const std::string& relative, const std::string& bytes) const
+    {
+        std::filesystem::create_directories(std::filesystem::path(m_folder + "/" + relative).parent_path());
+        std::ofstream(m_folder + "/" + relative, std::ios::binary) << bytes;
+    }
+    // The description; registryKey and setup library replaceable.
+    std::string Describe(const std::string& registryKey = "SOFTWARE\\Quorvane\\Vaerlo\\4R Mobile",
+                         bool withSetupLibrary = true) const
+    {
+        std::string text = "[Package]\nName=Vaerlo 4R Mobile\nInstallFolder=\\Program Files\\Vaerlo 4R Mobile\n"
+                           "RegistryKey=" + registryKey + "\n";
+        if (withSetupLibrary) text += "SetupLibrary=VAERLO4RMOBILESETUP.so\n";
+        text += "[Files]\nVaerlo 4R Mobile.exe=Vaerlo 4R Mobile.exe\nGUI\\img_menu.bmp=GUI/img_menu.bmp\n"
+                "[Shortcuts]\nVaerlo 4 Mobile.lnk=Vaerlo 4R Mobile.exe\n";
+        Write("package.ini", text);
+        return Path();
+    }
+    std::string Path() const { return m_folder + "/package.ini"; }
+    const std::string& Folder() const { return m_folder; }
+
+private:
+    std::string m_folder;
+};
+
+int32_t RunInstaller(const TempDeviceRoot& device, const std::string& command, const std::string& description)
+{
+    platform::ProcessStart start;
+    start.arguments = {command, description};
+    start.environment = {"VAERLO_DEVICE=" + device.Path()};
+    start.captureOutput = true;
+    platform::Process* process = nullptr;
+    EXPECT_EQ(platform::StartProcess(QV_INSTALLER, start, process), platform::kErrorNone);
+    int32_t exitCode = -1;
+    if (process == nullptr) return exitCode;
+    platform::ReadProcessOutput(process);
+    platform::WaitForProcess(process, platform::kWaitForever, exitCode);
+    platform::CloseProcess(process);
+    return exitCode;
+}
+
+const char* const kInstalledProgram = "Program Files/Vaerlo 4R Mobile/Vaerlo 4R Mobile.exe";
+const char* const kShortcut = "Windows/Start Menu/Vaerlo 4 Mobile.lnk";
+
+TEST(HandheldInstaller, InstallsReinstallsAndRemovesAPackage)
+{
+    TempDeviceRoot device;
+    TestPackage package;
+    const std::string description = package.Describe();
+
+    ASSERT_EQ(RunInstaller(device, "install", description), 0);
+    EXPECT_EQ(GetMachineValue(u"Version").dword, 0x04000700u);
+    EXPECT_EQ(GetMachineValue(u"Version").type, platform::kRegDword);
+    EXPECT_TRUE(GetMachineValue(u"RootDir").present);
+    EXPECT_EQ(device.ReadFile("Program Files/Vaerlo 4R Mobile/GUI/img_menu.bmp"), "BM-not-a-real-picture");
+    EXPECT_EQ(std::filesystem::file_size(device.Host(kInstalledProgram)), std::filesystem::file_size(QV_PROGRAM));
+    std::string target;
+    EXPECT_TRUE(platform::ReadShortcutTarget("\\Windows\\Start Menu\\Vaerlo 4 Mobile.lnk", target));
+    EXPECT_EQ(target, "\"\\Program Files\\Vaerlo 4R Mobile\\Vaerlo 4R Mobile.exe\"");
+
+    package.Write("GUI/img_menu.bmp", "BM-second-release");
+    ASSERT_EQ(RunInstaller(device, "install", description), 0);
+    EXPECT_EQ(device.ReadFile("Program Files/Vaerlo 4R Mobile/GUI/img_menu.bmp"), "BM-second-release");
+    EXPECT_EQ(GetMachineValue(u"Version").dword, 0x04000700u);
+    EXPECT_FALSE(device.Exists("Program Files/Vaerlo 4R Mobile.previous"));
+
+    ASSERT_EQ(RunInstaller(device, "uninstall", description), 0);
+    EXPECT_FALSE(device.Exists("Program Files/Vaerlo 4R Mobile"));
+    EXPECT_FALSE(device.Exists(kShortcut));
+    EXPECT_FALSE(GetMachineValue(u"Version").present);
+    EXPECT_FALSE(GetMachineValue(u"RootDir").present);
+}
+
+TEST(HandheldInstaller, AFailingSetupRemovesTheNewPackageAndPutsThePreviousBack)
+{
+    TempDeviceRoot device;
+    TestPackage package;
+    // "RootDir" under another key: the setup library cannot read its own.
+    ASSERT_EQ(RunInstaller(device, "install", package.Describe("SOFTWARE\\Quorvane\\Elsewhere")), 1);
+    EXPECT_FALSE(device.Exists("Program Files/Vaerlo 4R Mobile"));
+    EXPECT_FALSE(device.Exists(kShortcut));
+    EXPECT_FALSE(GetMachineValue(u"Version").present);
+
+    ASSERT_EQ(RunInstaller(device, "install", package.Describe()), 0);
+    // A release whose program crashes under "-d".
+    package.Write("broken.exe", "#!/bin/sh\nkill -SEGV $$\n");
+    std::filesystem::permissions(package.Folder() + "/broken.exe", std::filesystem::perms::owner_all);
+    std::string broken = package.Describe();
+    package.Write("package.ini", "[Package]\nName=Vaerlo 4R Mobile\nInstallFolder=\\Program Files\\Vaerlo 4R Mobile\n"
+                                 "RegistryKey=SOFTWARE\\Quorvane\\Vaerlo\\4R Mobile\n"
+                                 "SetupLibrary=VAERLO4RMOBILESETUP.so\n[Files]\nVaerlo 4R Mobile.exe=broken.exe\n");
+    EXPECT_EQ(RunInstaller(device, "install", broken), 1);
+    EXPECT_EQ(std::filesystem::file_size(device.Host(kInstalledProgram)), std::filesystem::file_size(QV_PROGRAM))
+        << "the previous installation is back";
+    EXPECT_TRUE(GetMachineValue(u"RootDir").present);
+}
+
+TEST(PackageDescription, RefusesPathsOutsideThePackagesFolders)
+{
+    TestPackage package;
+    const std::string head = "[Package]\nName=P\nInstallFolder=\\Program Files\\P\nRegistryKey=SOFTWARE\\Q\\P\n";
+    struct Row {
+        const char* name;
+        std::string text;
+        bool accepted;
+    };
+    const Row rows[] = {
+        {"good", head + "[Files]\nP.exe=Vaerlo 4R Mobile.exe\n[Shortcuts]\nP.lnk=P.exe\n", true},
+        {"file_dot_dot", head + "[Files]\n..\\..\\Windows\\x.exe=Vaerlo 4R Mobile.exe\n", false},
+        {"file_absolute", head + "[Files]\n\\Windows\\x.exe=Vaerlo 4R Mobile.exe\n", false},
+        {"file_inner_dot_dot", head + "[Files]\nGUI\\..\\..\\x.exe=Vaerlo 4R Mobile.exe\n", false},
+        {"file_forbidden_character", head + "[Files]\nx?.exe=Vaerlo 4R Mobile.exe\n", false},
+        {"source_dot_dot", head + "[Files]\nP.exe=../etc/passwd\n", false},
+        {"source_absolute", head + "[Files]\nP.exe=/etc/passwd\n", false},
+        {"source_missing", head + "[Files]\nP.exe=nothing.exe\n", false},
+        {"source_folder", head + "[Files]\nP.exe=GUI\n", false},
+        {"install_folder_root", "[Package]\nName=P\nInstallFolder=\\\nRegistryKey=SOFTWARE\\P\n", false},
+        {"install_folder_windows", "[Package]\nName=P\nInstallFolder=\\Windows\nRegistryKey=SOFTWARE\\P\n", false},
+        {"install_folder_program_files", "[Package]\nName=P\nInstallFolder=\\Program Files\nRegistryKey=SOFTWARE\\P\n",
+         false},
+        {"install_folder_escapes", "[Package]\nName=P\nInstallFolder=\\Program Files\\..\\Windows\nRegistryKey=SOFTWARE\\P\n",
+         false},
+        {"registry_key_outside_software", "[Package]\nName=P\nInstallFolder=\\Program Files\\P\nRegistryKey=SYSTEM\\P\n",
+         false},
+        {"shortcut_not_lnk", head + "[Files]\nP.exe=Vaerlo 4R Mobile.exe\n[Shortcuts]\nP.exe=P.exe\n", false},
+        {"shortcut_escapes", head + "[Files]\nP.exe=Vaerlo 4R Mobile.exe\n[Shortcuts]\n..\\..\\P.lnk=P.exe\n", false},
+        {"shortcut_to_no_package_file", head + "[Files]\nP.exe=Vaerlo 4R Mobile.exe\n[Shortcuts]\nP.lnk=\\Windows\\cmd.exe\n",
+         false},
+        {"setup_library_outside", head + "SetupLibrary=../x.so\n", false},
+        {"unknown_section", head + "[Registry]\nX=Y\n", false},
+        {"unknown_key", head + "Command=rm -rf /\n", false},
+        {"entry_before_section", "Name=P\n", false},
+        {"missing_install_folder", "[Package]\nName=P\nRegistryKey=SOFTWARE\\P\n", false},
+        {"zero_byte", head + std::string("[Files]\nP.exe=Vaerlo 4R\0 Mobile.exe\n", 36), false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        platform::PackageDescription description;
+        std::string problem;
+        EXPECT_EQ(platform::ParsePackageDescription(row.text, package.Folder(), description, problem), row.accepted)
+            << problem;
+        if (!row.accepted) {
+            EXPECT_EQ(problem.rfind("line ", 0), 0u) << problem;
+        }
+    }
+}
+
+TEST(HandheldInstaller, ARefusedPackageChangesNothing)
+{
+    TempDeviceRoot device;
+    TestPackage package;
+    package.Write("package.ini", "[Package]\nName=P\nInstallFolder=\\Program Files\\P\nRegistryKey=SOFTWARE\\P\n"
+                                 "[Files]\nP.exe=Vaerlo 4R Mobile.exe\nQ.exe=/etc/passwd\n");
+    const platform::InstallReport report = platform::InstallPackage(package.Path(), platform::WindowHandle::None);
+    EXPECT_EQ(report.outcome, platform::InstallOutcome::Refused);
+    EXPECT_NE(report.message.find("line 7"), std::string::npos) << report.message;
+    EXPECT_FALSE(device.Exists("Program Files"));
+    EXPECT_FALSE(device.Exists("registry-machine.txt"));
+}
+
+// The installer killed after its first file: the installed release still
+// works; the next run clears the half-copied one and installs.
+TEST(HandheldInstaller, AnInstallKilledHalfWayLeavesThePreviousOne)
+{
+    TempDeviceRoot device;
+    TestPackage package;
+    const std::string description = package.Describe("SOFTWARE\\Quorvane\\Vaerlo\\4R Mobile", false);
+    ASSERT_EQ(platform::InstallPackage(description, platform::WindowHandle::None).outcome,
+              platform::InstallOutcome::Installed);
+    package.Write("GUI/img_menu.bmp", "BM-second-release");
+
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        platform::SetInstallStepHook([](void*, const std::string&) { _exit(9); }, nullptr);
+        platform::InstallPackage(description, platform::WindowHandle::None);
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 9);
+    EXPECT_EQ(device.ReadFile("Program Files/Vaerlo 4R Mobile/GUI/img_menu.bmp"), "BM-not-a-real-picture");
+    EXPECT_TRUE(device.Exists(kInstalledProgram));
+    EXPECT_TRUE(device.Exists("Program Files/Vaerlo 4R Mobile.installing"));
+
+    ASSERT_EQ(platform::InstallPackage(description, platform::WindowHandle::None).outcome,
+              platform::InstallOutcome::Installed);
+    EXPECT_EQ(device.ReadFile("Program Files/Vaerlo 4R Mobile/GUI/img_menu.bmp"), "BM-second-release");
+    EXPECT_FALSE(device.Exists("Program Files/Vaerlo 4R Mobile.installing"));
+}
+
+TEST(HandheldInstaller, StoppedBetweenTheRenamesThePreviousComesBack)
+{
+    TempDeviceRoot device;
+    device.MakeFile("Program Files/Vaerlo 4R Mobile.previous/Vaerlo 4R Mobile.exe", "old");
+    platform::PackageDescription package;
+    package.installFolder = "\\Program Files\\Vaerlo 4R Mobile";
+    platform::RecoverInterruptedInstall(package);
+    EXPECT_EQ(device.ReadFile(kInstalledProgram), "old");
+    EXPECT_FALSE(device.Exists("Program Files/Vaerlo 4R Mobile.previous"));
+}
+
+// ---- the shared object ---------------------------------------------------------------------------
+
+std::string FindOnPath(const std::string& program)
+{
+    const char* path = std::getenv("PATH");
+    std::istringstream folders(path != nullptr ? path : "/usr/bin:/bin");
+    for (std::string folder; std::getline(folders, folder, ':');)
+        if (access((folder + "/" + program).c_str(), X_OK) == 0) return folder + "/" + program;
+    return {};
+}
+
+TEST(SetupLibraryObject, ExportsExactlyTheFourEntryPoints)
+{
+    const std::string nm = FindOnPath("nm");
+    ASSERT_FALSE(nm.empty()) << "binutils' nm is needed";
+    platform::ProcessStart start;
+    start.arguments = {"-D", "--defined-only", "--format=posix", QV_SETUP_LIBRARY};
+    start.captureOutput = true;
+    platform::Process* process = nullptr;
+    ASSERT_EQ(platform::StartProcess(nm, start, process), platform::kErrorNone);
+    std::istringstream lines(platform::ReadProcessOutput(process));
+    int32_t exitCode = -1;
+    platform::WaitForProcess(process, platform::kWaitForever, exitCode);
+    platform::CloseProcess(process);
+    ASSERT_EQ(exitCode, 0);
+    std::set<std::string> symbols;
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream fields(line);
+        std::string name, type;
+        fields >> name >> type;
+        if (!name.empty()) symbols.insert(name + " " + type);
+    }
+    EXPECT_EQ(symbols, (std::set<std::string>{"Install_Exit T", "Install_Init T", "Uninstall_Exit T",
+                                              "Uninstall_Init T"}));
+}
+
+} // namespace
