@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
-# Builds the Release tree, prepares the demo device and runs the newest whole
-# program there is on it.
+# Builds the Release tree, prepares the demo device and runs the handheld
+# program on it.
 #
 # The demo device is the emulated handheld's root folder: VAERLO_DEVICE, or
-# ~/.local/share/vaerlo4r/device (XDG_DATA_HOME respected). Until the handheld
-# program exists, the newest whole program is the chart writer: it writes the
-# demo chart set (the Wadden Sea with the Marsdiep inside it) onto the device's
-# storage card, where the chart engine finds it.
+# ~/.local/share/vaerlo4r/device (XDG_DATA_HOME respected). The handheld's
+# installer stand-in installs the program package there (program folder,
+# "RootDir", start-menu shortcut; the setup library records "Version" from the
+# program's "-d"), the chart writer writes the demo chart set (the Wadden Sea
+# with the Marsdiep inside it) onto the device's storage card, and the program
+# starts. Until its main window is built it checks its start (single
+# instance, program folder, language, settings) and ends.
 set -euo pipefail
 cd "$(dirname "$0")"
 tools/install-packages.sh run
@@ -15,7 +18,15 @@ cmake --build build/release
 
 device="${VAERLO_DEVICE:-${XDG_DATA_HOME:-$HOME/.local/share}/vaerlo4r/device}"
 mkdir -p "$device"
+export VAERLO_DEVICE="$device"
 echo "Demo device: $device"
+tools/make-demo-package.sh build/release build/release/package
+build/release/platform/installer/vaerlo-ce-installer install build/release/package/package.ini
 tools/make-demo-charts.sh build/release/tools/mxj2writer/mxj2write "$device"
 echo "Demo chart set written:"
 find "$device/Storage Card/MXJ2 Charts" -type f -printf '  %P (%s bytes)\n' | sort
+program="$device/Program Files/Vaerlo 4R Mobile/Vaerlo 4R Mobile.exe"
+echo "Starting $program"
+status=0
+"$program" || status=$?
+echo "Vaerlo 4R Mobile ended (exit code $status)"
