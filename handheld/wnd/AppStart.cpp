@@ -17,6 +17,7 @@
 #include "QvLibC/Base/QvVersionResource.h"
 #include "QvLibC/Base/QvVersionText.h"
 #include "handheld/common/Vaerlo4Settings.h"
+#include "handheld/wnd/InstanceActivation.h"
 #include "platform/Log.h"
 #include "platform/MessageBox.h"
 #include "platform/Module.h"
@@ -188,7 +189,10 @@ bool CheckNoInstanceRunning(const CStr& windowText, const GUID& applicationGuid,
     if (InstanceMutex == nullptr) throw CException("CheckNoInstanceRunning: error creating mutex");
     const platform::MutexWait wait = platform::WaitForNamedMutex(InstanceMutex, 0);
     if (wait == platform::MutexWait::Failed) throw CException("CheckNoInstanceRunning: error waiting for mutex");
-    if (wait == platform::MutexWait::Acquired) return true;
+    if (wait == platform::MutexWait::Acquired) {
+        StartInstanceActivation();
+        return true;
+    }
     platform::RequestForegroundWindow(wideName, windowText.View());
     return false;
 }
@@ -271,6 +275,7 @@ void DoneStartup()
     GlobalGUIFolder = nullptr;
     delete GlobalRegistry;
     GlobalRegistry = nullptr;
+    StopInstanceActivation();
     if (InstanceMutex != nullptr) {
         platform::ReleaseNamedMutex(InstanceMutex);
         platform::CloseNamedMutex(InstanceMutex);

@@ -11,6 +11,8 @@
 #include "QvLibC/Base/QvRegistryApp.h"
 #include "platform/Processes.h"
 #include "platform/SingleInstance.h"
+#include "platform/WindowSystem.h"
+#include "handheld/wnd/InstanceActivation.h"
 #include "tests/support/CapturedMessageBoxes.h"
 #include "tests/support/ScopedLibrary.h"
 #include "tests/support/ScopedRuntimeFolder.h"
@@ -278,6 +280,53 @@ TEST_F(StartApplicationTest, ExceptionOptionWithoutAFileStopsWithZero)
 {
     EXPECT_FALSE(Start("-EXCEPTION"));
     EXPECT_EQ(GlobalApplication->ExitCode, 0);
+}
+
+// The first instance's side: a second instance's request brings the
+// program's window (found by its text, any case) in front of another one.
+TEST_F(StartApplicationTest, ASecondInstancesRequestRaisesTheProgramsWindow)
+{
+    SetRootDir(kProgramFolder);
+    ASSERT_TRUE(Start(""));
+    platform::RegisterWindowClass("ActivationTest", 0, &platform::DefaultWindowProcedure);
+    const auto make = [](const char* title) {
+        platform::WindowCreation creation;
+        creation.className = "ActivationTest";
+        creation.title = title;
+        creation.style = platform::kWindowStylePopup;
+        creation.width = 40;
+        creation.height = 30;
+        const platform::WindowHandle window = platform::CreateWindow(creation);
+        platform::ShowWindow(window, platform::ShowCommand::Show);
+        return window;
+    };
+    const platform::WindowHandle program = make("VAERLO 4R MOBILE");
+    const platform::WindowHandle other = make("Notes");
+    ASSERT_EQ(platform::GetForegroundWindow(), other);
+
+    EXPECT_TRUE(platform::RequestForegroundWindow(kMutexName, "Vaerlo 4R Mobile"));
+    platform::Message message;
+    while (platform::GetForegroundWindow() != program && platform::GetMessage(message))
+        platform::DispatchMessage(message);
+    EXPECT_EQ(platform::GetForegroundWindow(), program);
+
+    platform::DestroyWindow(other);
+    platform::DestroyWindow(program);
+    platform::UnregisterWindowClass("ActivationTest");
+}
+
+TEST(FindInstanceWindowProc, StopsAtTheFirstWindowOfTheText)
+{
+    TempDeviceRoot device;
+    platform::RegisterWindowClass("FindTest", 0, &platform::DefaultWindowProcedure);
+    platform::WindowCreation creation;
+    creation.className = "FindTest";
+    creation.title = "vaerlo 4r mobile";
+    const platform::WindowHandle window = platform::CreateWindow(creation);
+    EXPECT_EQ(FindInstanceWindowProc(window, CStr("Vaerlo 4R Mobile")), 0);
+    EXPECT_EQ(FindInstanceWindowProc(window, CStr("Vaerlo 4R Mobile 2")), 1);
+    platform::DestroyWindow(window);
+    platform::UnregisterWindowClass("FindTest");
 }
 
 TEST(GetProgramFolder, RootDirTable)
