@@ -240,6 +240,22 @@ void RollBack(const PackageDescription& package, const InstallPaths& paths, bool
     DeleteRegistryValues(package.registryKey, {u"RootDir"});
 }
 
+// The checked description and its setup library; false with the refusal.
+bool OpenPackage(const std::string& descriptionHostPath, PackageDescription& package, SetupLibrary& setup,
+                 InstallReport& refusal)
+{
+    std::string problem;
+    if (!LoadPackageDescription(descriptionHostPath, package, problem)) {
+        refusal = Report(InstallOutcome::Refused, "package refused: " + problem);
+        return false;
+    }
+    if (!LoadSetup(package, setup, problem)) {
+        refusal = Report(InstallOutcome::Refused, problem);
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 void SetInstallStepHook(InstallStepHook hook, void* context)
@@ -261,11 +277,9 @@ void RecoverInterruptedInstall(const PackageDescription& package)
 InstallReport InstallPackage(const std::string& descriptionHostPath, WindowHandle parentWindow)
 {
     PackageDescription package;
-    std::string problem;
-    if (!LoadPackageDescription(descriptionHostPath, package, problem))
-        return Report(InstallOutcome::Refused, "package refused: " + problem);
     SetupLibrary setup;
-    if (!LoadSetup(package, setup, problem)) return Report(InstallOutcome::Refused, problem);
+    InstallReport refusal;
+    if (!OpenPackage(descriptionHostPath, package, setup, refusal)) return refusal;
 
     CreateDeviceFolders(package.installFolder.substr(0, package.installFolder.rfind('\\')));
     RecoverInterruptedInstall(package);
@@ -277,6 +291,7 @@ InstallReport InstallPackage(const std::string& descriptionHostPath, WindowHandl
     if (setup.installInit(parent, 1, hadPrevious ? 1 : 0, folderText.c_str()) != kSetupContinue)
         return Report(InstallOutcome::Cancelled, "the setup library cancelled the installation");
 
+    std::string problem;
     if (!CopyFiles(package, paths.staging, problem)) {
         RemoveTree(paths.staging);
         return Report(InstallOutcome::Failed, problem);
@@ -301,11 +316,9 @@ InstallReport InstallPackage(const std::string& descriptionHostPath, WindowHandl
 InstallReport UninstallPackage(const std::string& descriptionHostPath, WindowHandle parentWindow)
 {
     PackageDescription package;
-    std::string problem;
-    if (!LoadPackageDescription(descriptionHostPath, package, problem))
-        return Report(InstallOutcome::Refused, "package refused: " + problem);
     SetupLibrary setup;
-    if (!LoadSetup(package, setup, problem)) return Report(InstallOutcome::Refused, problem);
+    InstallReport refusal;
+    if (!OpenPackage(descriptionHostPath, package, setup, refusal)) return refusal;
     const std::u16string folderText = Cp1252ToUtf16(package.installFolder);
     const auto parent = static_cast<uint32_t>(parentWindow);
     if (setup.uninstallInit(parent, folderText.c_str()) != kSetupContinue)

@@ -15,6 +15,7 @@
 #include "handheld/wnd/InstanceActivation.h"
 #include "tests/support/CapturedMessageBoxes.h"
 #include "tests/support/ScopedLibrary.h"
+#include "tests/support/ForegroundRequests.h"
 #include "tests/support/ScopedRuntimeFolder.h"
 
 #include <gtest/gtest.h>
@@ -126,37 +127,6 @@ TEST(ProgramStart, VersionOptionsGiveThePackedVersionThroughTheExitChannel)
 }
 
 // The first instance here is this test process holding the program's lock.
-class ForegroundRequests {
-public:
-    ForegroundRequests() { platform::SetForegroundRequestHandler(&Record, this); }
-    ~ForegroundRequests() { platform::SetForegroundRequestHandler(nullptr, nullptr); }
-
-    std::vector<std::string> WaitFor(std::size_t count)
-    {
-        std::unique_lock<std::mutex> guard(m_lock);
-        m_arrived.wait_for(guard, std::chrono::seconds(10), [&] { return m_texts.size() >= count; });
-        return m_texts;
-    }
-    std::vector<std::string> Now()
-    {
-        std::lock_guard<std::mutex> guard(m_lock);
-        return m_texts;
-    }
-
-private:
-    static void Record(void* context, std::string_view text)
-    {
-        auto* self = static_cast<ForegroundRequests*>(context);
-        std::lock_guard<std::mutex> guard(self->m_lock);
-        self->m_texts.emplace_back(text);
-        self->m_arrived.notify_all();
-    }
-
-    std::mutex m_lock;
-    std::condition_variable m_arrived;
-    std::vector<std::string> m_texts;
-};
-
 TEST(ProgramStart, ASecondInstanceRaisesTheFirstAndEndsWithZero)
 {
     const InstalledDevice installed;

@@ -3,6 +3,7 @@
 // device root, the foreground request to the owner, and a runtime folder that
 // is not ours refused.
 #include "platform/SingleInstance.h"
+#include "tests/support/ForegroundRequests.h"
 #include "tests/support/ScopedRuntimeFolder.h"
 #include "tests/support/TempDeviceRoot.h"
 
@@ -30,34 +31,6 @@ MutexHandle Create(bool initialOwner, platform::SystemError& error)
 {
     return MutexHandle(platform::CreateNamedMutex(kName, initialOwner, error));
 }
-
-// Collects foreground requests that reach this process as an owner.
-class ForegroundRequests {
-public:
-    ForegroundRequests() { platform::SetForegroundRequestHandler(&Record, this); }
-    ~ForegroundRequests() { platform::SetForegroundRequestHandler(nullptr, nullptr); }
-
-    // Waits for the first request (the listener thread delivers it).
-    std::string WaitForFirst()
-    {
-        std::unique_lock<std::mutex> guard(m_lock);
-        m_arrived.wait_for(guard, std::chrono::seconds(10), [this] { return !m_texts.empty(); });
-        return m_texts.empty() ? std::string() : m_texts.front();
-    }
-
-private:
-    static void Record(void* context, std::string_view text)
-    {
-        auto* self = static_cast<ForegroundRequests*>(context);
-        std::lock_guard<std::mutex> guard(self->m_lock);
-        self->m_texts.emplace_back(text);
-        self->m_arrived.notify_all();
-    }
-
-    std::mutex m_lock;
-    std::condition_variable m_arrived;
-    std::vector<std::string> m_texts;
-};
 
 TEST(NamedMutex, OneOwnerAtATimeAcrossHandles)
 {
@@ -139,7 +112,7 @@ TEST(NamedMutex, ForegroundRequestReachesTheOwnerOnly)
     MutexHandle owner = Create(true, error);
     ASSERT_NE(owner, nullptr);
     EXPECT_TRUE(platform::RequestForegroundWindow(kName, "Vaerlo 4R Mobile"));
-    EXPECT_EQ(requests.WaitForFirst(), "Vaerlo 4R Mobile");
+    EXPECT_EQ(requests.WaitFor(1).front(), "Vaerlo 4R Mobile");
 
     platform::ReleaseNamedMutex(owner.get());
     EXPECT_FALSE(platform::RequestForegroundWindow(kName, "Vaerlo 4R Mobile"));
