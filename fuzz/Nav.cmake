@@ -1,2 +1,5 @@
 # The navigation model's readers of outside bytes: track files.
 qv_add_fuzz_target(TrackFile SOURCES ${CMAKE_CURRENT_LIST_DIR}/TrackFileFuzz.cpp LINK QvNav MUTATIONS 3000)
+# Polar diagrams, time series windows and the tidal event blocks of
+# current-station data.
+qv_add_fuzz_target(PolarDiagram SOURCES ${CMAKE_CURRENT_LIST_DIR}/PolarDiagramFuzz.cpp LINK QvNav)

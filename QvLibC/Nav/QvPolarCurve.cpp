@@ -1,0 +1,78 @@
+#include "QvLibC/Nav/QvPolarCurve.h"
+
+#include "QvLibC/Geodesy/QvCurveKeyList.h"
+
+#include <cmath>
+
+namespace {
+
+// pi and 2 pi as the single-precision values, widened.
+const double kPiF = static_cast<double>(static_cast<float>(std::numbers::pi));
+const double kTwoPiF = static_cast<double>(static_cast<float>(2.0 * std::numbers::pi));
+
+// Adds a key; a key at an angle already present is refused by the curve and
+// ignored here, so a beat or run key wins over a point at the same angle.
+void AddKeyIfNew(CInterpolatedCurve& curve, double x, double y)
+{
+    int32_t error = 0;
+    curve.AddKey(x, y, error);
+}
+
+} // namespace
+
+void CPolarCurve::AddPoint(const CPolarPoint& point)
+{
+    int32_t low = 0;
+    int32_t high = static_cast<int32_t>(m_points.size()) - 1;
+    int32_t position = -1;
+    while (low <= high) {
+        const int32_t mid = (low + high) >> 1;
+        const float angle = m_points[static_cast<std::size_t>(mid)].angle;
+        if (angle < point.angle) low = mid + 1;
+        else if (angle > point.angle) high = mid - 1;
+        else { position = mid; break; }
+    }
+    if (position < 0) position = low;
+    m_points.insert(m_points.begin() + position, point);
+}
+
+void CPolarCurve::Rebuild()
+{
+    m_speedCurve.Keys().SetCapacity(0);
+    const float beatSpeed = BeatVmg / std::cos(BeatAngle);
+    const float runSpeed = std::fabs(RunVmg / std::cos(RunAngle));
+    bool beatAdded = false;
+    bool runAdded = false;
+    for (const CPolarPoint& point : m_points) {
+        if (!beatAdded && !(point.angle < BeatAngle)) {
+            AddKeyIfNew(m_speedCurve, BeatAngle, beatSpeed);
+            beatAdded = true;
+        }
+        if (!runAdded && !(point.angle < RunAngle)) {
+            AddKeyIfNew(m_speedCurve, RunAngle, runSpeed);
+            runAdded = true;
+        }
+        AddKeyIfNew(m_speedCurve, point.angle, point.speed);
+    }
+    if (!beatAdded) AddKeyIfNew(m_speedCurve, BeatAngle, beatSpeed);
+    if (!runAdded) AddKeyIfNew(m_speedCurve, RunAngle, runSpeed);
+    int32_t index = 0;
+    if (!m_speedCurve.FindKey(kPiF, index)) AddKeyIfNew(m_speedCurve, kPiF, RunVmg);
+    const CCurveKeyList& keys = m_speedCurve.Keys();
+    if (keys.Count() >= 2) {
+        const CCurveKey& mirrored = *keys[keys.Count() - 2];
+        AddKeyIfNew(m_speedCurve, kTwoPiF - mirrored.x, mirrored.y);
+    }
+}
+
+bool CPolarCurve::Reaches(float angle) const
+{
+    const CCurveKeyList& keys = m_speedCurve.Keys();
+    return keys.Count() > 0 && !(static_cast<double>(angle) < keys[0]->x);
+}
+
+double CPolarCurve::SpeedAt(float angle)
+{
+    if (m_speedCurve.Keys().Count() == 0) return 0.0;
+    return m_speedCurve.Evaluate(angle);
+}
