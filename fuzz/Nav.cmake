@@ -3,3 +3,6 @@ qv_add_fuzz_target(TrackFile SOURCES ${CMAKE_CURRENT_LIST_DIR}/TrackFileFuzz.cpp
 # Polar diagrams, time series windows and the tidal event blocks of
 # current-station data.
 qv_add_fuzz_target(PolarDiagram SOURCES ${CMAKE_CURRENT_LIST_DIR}/PolarDiagramFuzz.cpp LINK QvNav)
+# Each input writes a file and reads windows: fewer mutations keep CI short.
+qv_add_fuzz_target(TimeSeries SOURCES ${CMAKE_CURRENT_LIST_DIR}/TimeSeriesFuzz.cpp LINK QvNav MUTATIONS 500)
+qv_add_fuzz_target(TideEvents SOURCES ${CMAKE_CURRENT_LIST_DIR}/TideEventsFuzz.cpp LINK QvNav MUTATIONS 500)
