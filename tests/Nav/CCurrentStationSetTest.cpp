@@ -5,6 +5,7 @@
 #include "QvLibC/Nav/QvCurrentStationSet.h"
 #include "QvLibC/Nav/QvWaypointGuids.h"
 #include "tests/Nav/NavFileTestSupport.h"
+#include "tests/support/TempDeviceRoot.h"
 #include "tests/support/ScopedLibrary.h"
 
 #include <cmath>
@@ -83,6 +84,7 @@ struct StationFixture {
 
 TEST(CCurrentStationSet, HourEntriesAndTheirInterpolation)
 {
+    const TempDeviceRoot device;   // a root of its own: another test's may be gone
     WriteDeviceFile(kPath, StationFile(8));
     struct Row {
         const char* name;
@@ -113,6 +115,7 @@ TEST(CCurrentStationSet, HourEntriesAndTheirInterpolation)
 
 TEST(CCurrentStationSet, TimeRangeAndWindowCache)
 {
+    const TempDeviceRoot device;   // a root of its own: another test's may be gone
     WriteDeviceFile(kPath, StationFile(8));
     StationFixture fixture(false, 8, At(kCycle + 7200.0));
     EXPECT_NEAR(CurrentStationSampleAt(*fixture.station, At(kCycle + 7200.0)).east, 5.0f, 1e-3f) << "at the end time";
@@ -129,6 +132,7 @@ TEST(CCurrentStationSet, TimeRangeAndWindowCache)
 
 TEST(CCurrentStationSet, DamagedEventBlocksGiveNoWindow)
 {
+    const TempDeviceRoot device;   // a root of its own: another test's may be gone
     struct Row {
         const char* name;
         Bytes file;

@@ -2,6 +2,7 @@
 #include "QvLibC/Nav/QvPolarDiagramSet.h"
 #include "QvLibC/Nav/QvWaypointGuids.h"
 #include "tests/Nav/NavFileTestSupport.h"
+#include "tests/support/TempDeviceRoot.h"
 #include "tests/support/ScopedFileFaults.h"
 
 #include <cmath>
@@ -67,6 +68,7 @@ TEST(CPolarDiagram, NewDiagramDefaults)
 
 TEST(CPolarDiagram, CurrentFileRoundTripsByteForByte)
 {
+    const TempDeviceRoot device;   // a root of its own: another test's may be gone
     const Bytes file = PolarFile(CPolarDiagram::kVersionCurrent, kCurves);
     WriteDeviceFile("\\in.pol", file);
     CPolarDiagram diagram;
@@ -84,6 +86,7 @@ TEST(CPolarDiagram, CurrentFileRoundTripsByteForByte)
 
 TEST(CPolarDiagram, OlderVersionsAreRewrittenWithTheDiagramsKey)
 {
+    const TempDeviceRoot device;   // a root of its own: another test's may be gone
     for (const uint32_t version : {CPolarDiagram::kVersion1000, CPolarDiagram::kVersion1001}) {
         SCOPED_TRACE(version);
         WriteDeviceFile("\\old.pol", PolarFile(version, kCurves));
@@ -110,6 +113,7 @@ TEST(CPolarDiagram, OlderVersionsAreRewrittenWithTheDiagramsKey)
 
 TEST(CPolarDiagram, FailedRewriteKeepsTheOriginalWhole)
 {
+    const TempDeviceRoot device;   // a root of its own: another test's may be gone
     const Bytes original = PolarFile(CPolarDiagram::kVersion1001, kCurves);
     WriteDeviceFile("\\old.pol", original);
     CPolarDiagram diagram;
@@ -129,6 +133,7 @@ TEST(CPolarDiagram, FailedRewriteKeepsTheOriginalWhole)
 
 TEST(CPolarDiagram, BoatSpeedBetweenAndBeyondTheCurves)
 {
+    const TempDeviceRoot device;   // a root of its own: another test's may be gone
     int32_t error = -1;
     auto loaded = Loaded(PolarFile(CPolarDiagram::kVersionCurrent, kCurves), error);
     CPolarDiagram& diagram = *loaded;
@@ -156,6 +161,7 @@ TEST(CPolarDiagram, BoatSpeedBetweenAndBeyondTheCurves)
 
 TEST(CPolarDiagram, MaximumSpeedCoversEveryBoatSpeed)
 {
+    const TempDeviceRoot device;   // a root of its own: another test's may be gone
     int32_t error = -1;
     auto loaded = Loaded(PolarFile(CPolarDiagram::kVersionCurrent, kCurves), error);
     CPolarDiagram& diagram = *loaded;
@@ -167,6 +173,7 @@ TEST(CPolarDiagram, MaximumSpeedCoversEveryBoatSpeed)
 
 TEST(CPolarDiagram, MalformedFilesGiveTheirErrors)
 {
+    const TempDeviceRoot device;   // a root of its own: another test's may be gone
     const Bytes good = PolarFile(CPolarDiagram::kVersionCurrent, kCurves);
     auto withVersion = [&](uint32_t version) {
         Bytes b = good;
@@ -207,6 +214,7 @@ TEST(CPolarDiagram, MalformedFilesGiveTheirErrors)
 
 TEST(CPolarDiagramSet, LoadsOnFirstUse)
 {
+    const TempDeviceRoot device;   // a root of its own: another test's may be gone
     WriteDeviceFile("\\a.pol", PolarFile(CPolarDiagram::kVersionCurrent, kCurves));
     uint8_t keyBytes[16];
     for (uint8_t i = 0; i < 16; ++i) keyBytes[i] = static_cast<uint8_t>(0xA0 + i);

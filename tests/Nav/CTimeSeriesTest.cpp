@@ -2,6 +2,7 @@
 #include "QvLibC/Nav/QvTimeSeriesSet.h"
 #include "QvLibC/Nav/QvWaypointGuids.h"
 #include "tests/Nav/NavFileTestSupport.h"
+#include "tests/support/TempDeviceRoot.h"
 
 namespace {
 
@@ -61,6 +62,7 @@ DateTime AtHour(double hour)
 
 TEST(CTimeSeries, ValuesAndTrends)
 {
+    const TempDeviceRoot device;   // a root of its own: another test's may be gone
     for (const uint32_t version : {0x01000000u, 0x01000001u}) {
         SCOPED_TRACE(version);
         WriteDeviceFile(kPath, SeriesFile(version, "Tide"));
@@ -89,6 +91,7 @@ TEST(CTimeSeries, ValuesAndTrends)
 
 TEST(CTimeSeries, OutsideTheSeriesGivesZeroAndKeepsTheTrend)
 {
+    const TempDeviceRoot device;   // a root of its own: another test's may be gone
     WriteDeviceFile(kPath, SeriesFile(0x01000001, "Tide"));
     CTimeSeries series(Fields());
     int32_t trend = 7;
@@ -100,6 +103,7 @@ TEST(CTimeSeries, OutsideTheSeriesGivesZeroAndKeepsTheTrend)
 
 TEST(CTimeSeries, AWindowServesLaterQueriesWithoutReading)
 {
+    const TempDeviceRoot device;   // a root of its own: another test's may be gone
     WriteDeviceFile(kPath, SeriesFile(0x01000001, "Tide"));
     CTimeSeries series(Fields());
     int32_t trend = 0;
@@ -113,6 +117,7 @@ TEST(CTimeSeries, AWindowServesLaterQueriesWithoutReading)
 
 TEST(CTimeSeries, GuardsAgainstUnusableSeries)
 {
+    const TempDeviceRoot device;   // a root of its own: another test's may be gone
     WriteDeviceFile(kPath, SeriesFile(0x01000001, "Tide"));
     WriteDeviceFile("\\short.ts", Bytes(40, 0));
     struct Row {

@@ -79,52 +79,53 @@ public:
             "create type", "set type", "delete type", "drawn list", "selection", "read-only", "assign waypoint",
             "assign route"};
         const int op = Pick(static_cast<int>(std::size(kNames)));
+        const char* const name = kNames[static_cast<std::size_t>(op) % std::size(kNames)];
         int32_t error = -1;
         bool expectReadOnly = false;
         switch (op) {
         case 0: {
             CWaypointDatabase& database = *m_databases[Pick(2)];
-            if (m_manager.WaypointList().Count() >= 60) return kNames[op];
+            if (m_manager.WaypointList().Count() >= 60) return name;
             expectReadOnly = database.ReadOnly();
             database.CreateWaypoint({Angle(1.4), Angle(3.2), 0.0}, error);
             break;
         }
-        case 1: if (CWaypoint* w = AnyWaypoint()) { expectReadOnly = w->IsReadOnly(); w->Delete(error); } else return kNames[op]; break;
-        case 2: if (CWaypoint* w = AnyWaypoint()) { expectReadOnly = w->IsReadOnly(); w->SetPosition({Angle(1.4), Angle(3.5), 0.0}, error); } else return kNames[op]; break;
+        case 1: if (CWaypoint* w = AnyWaypoint()) { expectReadOnly = w->IsReadOnly(); w->Delete(error); } else return name; break;
+        case 2: if (CWaypoint* w = AnyWaypoint()) { expectReadOnly = w->IsReadOnly(); w->SetPosition({Angle(1.4), Angle(3.5), 0.0}, error); } else return name; break;
         case 3: {
             static constexpr float kDistances[] = {0.0f, 50.0f, -3.0f, 80.0f};
             CWaypoint* w = AnyWaypoint();
-            if (w == nullptr) return kNames[op];
+            if (w == nullptr) return name;
             expectReadOnly = w->IsReadOnly();
             w->SetProximityDistance(kDistances[Pick(4)], error);
             break;
         }
         case 4: {
             CWaypointDatabase& database = *m_databases[Pick(2)];
-            if (m_manager.RouteList().Count() >= 8) return kNames[op];
+            if (m_manager.RouteList().Count() >= 8) return name;
             expectReadOnly = database.ReadOnly();
             database.CreateRoute(error);
             break;
         }
         case 5: {
             CRoute* route = AnyRoute();
-            if (route == nullptr || route->PointCount() >= 12) return kNames[op];
+            if (route == nullptr || route->PointCount() >= 12) return name;
             expectReadOnly = route->IsReadOnly();
             CWaypoint* w = Pick(2) == 0 ? AnyWaypoint() : nullptr;
             route->InsertPoint(Pick(route->PointCount() + 1), w, {Angle(1.4), Angle(3.2), 0.0}, 50.0f, error);
             break;
         }
-        case 6: if (CRoute* r = AnyRoute()) { expectReadOnly = r->IsReadOnly(); r->Delete(error); } else return kNames[op]; break;
+        case 6: if (CRoute* r = AnyRoute()) { expectReadOnly = r->IsReadOnly(); r->Delete(error); } else return name; break;
         case 7: {
             CRoute* route = AnyRoute();
-            if (route == nullptr || route->PointCount() == 0) return kNames[op];
+            if (route == nullptr || route->PointCount() == 0) return name;
             expectReadOnly = route->IsReadOnly();
             route->Point(Pick(route->PointCount())).SetWaypoint(Pick(3) == 0 ? nullptr : AnyWaypoint(), error);
             break;
         }
         case 8: {
             CWaypointDatabase& database = *m_databases[Pick(2)];
-            if (m_manager.Groups().Count() + m_manager.CallbackGroups().Count() >= 12) return kNames[op];
+            if (m_manager.Groups().Count() + m_manager.CallbackGroups().Count() >= 12) return name;
             expectReadOnly = database.ReadOnly();
             if (Pick(2) == 0) database.CreateGroup("g", error);
             else database.CreateCallbackGroup("c", error);
@@ -134,23 +135,23 @@ public:
         case 10: {
             CWaypointGroupBase* group = AnyGroup();
             CWaypoint* w = AnyWaypoint();
-            if (group == nullptr || w == nullptr) return kNames[op];
+            if (group == nullptr || w == nullptr) return name;
             expectReadOnly = group->IsReadOnly();
             if (op == 9) group->AddWaypoint(*w, error);
             else group->RemoveWaypoint(*w, error);
             break;
         }
-        case 11: if (CWaypointGroupBase* g = AnyGroup()) { expectReadOnly = g->IsReadOnly(); g->Delete(error); } else return kNames[op]; break;
+        case 11: if (CWaypointGroupBase* g = AnyGroup()) { expectReadOnly = g->IsReadOnly(); g->Delete(error); } else return name; break;
         case 12: {
             CWaypointDatabase& database = *m_databases[Pick(2)];
-            if (m_manager.Types().Count() >= 5) return kNames[op];
+            if (m_manager.Types().Count() >= 5) return name;
             expectReadOnly = database.ReadOnly();
             database.CreateType("t", m_image, m_image, Pick(2) == 0, 0.0f, 0.0f, {}, error);
             break;
         }
         case 13: {
             CWaypoint* w = AnyWaypoint();
-            if (w == nullptr) return kNames[op];
+            if (w == nullptr) return name;
             expectReadOnly = w->IsReadOnly();
             w->SetType(*m_manager.Types()[Pick(m_manager.Types().Count())], error);
             break;
@@ -167,7 +168,7 @@ public:
             if (what == 0) m_drawn->Clear();
             else if (w != nullptr && what == 1) m_drawn->Remove(*w);
             else if (w != nullptr) m_drawn->Add(*w, {}, {}, {});
-            return kNames[op];
+            return name;
         }
         case 16: {
             CWaypoint* w = AnyWaypoint();
@@ -175,18 +176,18 @@ public:
             if (what == 0) m_selection->Clear();
             else if (w != nullptr && what == 1) m_selection->Remove(*w);
             else if (w != nullptr) m_selection->Add(*w);
-            return kNames[op];
+            return name;
         }
         case 17: {
             // Mostly writable, so that changes happen.
             CWaypointDatabase& database = *m_databases[Pick(2)];
             database.SetReadOnly(!database.ReadOnly() && Pick(4) == 0);
-            return kNames[op];
+            return name;
         }
         case 18: {
             CWaypoint* target = AnyWaypoint();
             CWaypoint* source = AnyWaypoint();
-            if (target == nullptr) return kNames[op];
+            if (target == nullptr) return name;
             expectReadOnly = target->IsReadOnly();
             target->Assign(*source, WithReferences::Yes, error);
             break;
@@ -194,16 +195,16 @@ public:
         case 19: {
             CRoute* target = AnyRoute();
             CRoute* source = AnyRoute();
-            if (target == nullptr) return kNames[op];
+            if (target == nullptr) return name;
             expectReadOnly = target->IsReadOnly();
             target->Assign(*source, Pick(2) == 0 ? WithReferences::Yes : WithReferences::No, error);
             break;
         }
-        default: return kNames[op];
+        default: return name;
         }
         m_lastError = error;
         m_expected = expectReadOnly ? ErrWptReadOnly : ErrNone;
-        return kNames[op];
+        return name;
     }
 
     int32_t LastError() const { return m_lastError; }
