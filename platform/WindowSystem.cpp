@@ -54,6 +54,7 @@ struct State {
     bool penDown = false;
     bool swallowPenUntilUp = false;      // a tap-and-hold took this gesture
     PenDownRecord lastDown;              // for double taps
+    WindowHandle gestureWindow = WindowHandle::None;   // got this gesture's pen-down
     uint32_t lastDownTime = 0;           // of the gesture in progress
 };
 
@@ -239,6 +240,7 @@ void WindowDestroyed(WindowHandle window)
         const PixelRect rect = record->rect;
         if (state.capture == window) state.capture = WindowHandle::None;
         if (state.lastDown.window == window) state.lastDown = PenDownRecord{};
+        if (state.gestureWindow == window) state.gestureWindow = WindowHandle::None;
         wasForeground = state.foreground == window;
         if (wasForeground) {
             next = NextForeground(state, window);
@@ -487,11 +489,14 @@ bool Contains(const PixelRect& r, PixelPoint p)
     return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom;
 }
 
-// Caller holds the mutex: the capture, else the topmost visible window
-// under the point.
-WindowHandle PenTarget(State& state, PixelPoint screenPoint)
+// Caller holds the mutex: the capture, else the window that got this
+// gesture's pen-down (a stylus gesture stays with its window, also when the
+// pen-up comes before the program set the capture), else the topmost
+// visible window under the point.
+WindowHandle PenTarget(State& state, PixelPoint screenPoint, PenAction action)
 {
     if (state.capture != WindowHandle::None) return state.capture;
+    if (action != PenAction::Down && Find(state, state.gestureWindow) != nullptr) return state.gestureWindow;
     for (auto it = state.zOrder.rbegin(); it != state.zOrder.rend(); ++it) {
         const WindowState* record = Find(state, *it);
         if (record != nullptr && record->visible && Contains(record->rect, screenPoint)) return *it;
@@ -523,7 +528,8 @@ void InjectPen(PenAction action, PixelPoint screenPoint, uint32_t timeMs)
             if (action == PenAction::Up) state.swallowPenUntilUp = false;
             return;
         }
-        const WindowHandle target = PenTarget(state, screenPoint);
+        const WindowHandle target = PenTarget(state, screenPoint, action);
+        if (action == PenAction::Down) state.gestureWindow = target;
         const WindowState* record = Find(state, target);
         if (record == nullptr || !record->enabled) return;
         const PixelPoint local{screenPoint.x - record->rect.left, screenPoint.y - record->rect.top};

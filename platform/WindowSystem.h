@@ -18,7 +18,8 @@
 // puts the painted part on the screen.
 //
 // Input (from the display backend, Display.h): the pen goes to the window
-// that holds the capture, else to the topmost visible window under it; a
+// that holds the capture, else (moves and pen-up) to the window that got the
+// gesture's pen-down, else to the topmost visible window under it; a
 // disabled window gets none. Pen moves come only while the pen is down (a
 // stylus never hovers). A second pen-down on a window whose class asks for
 // double clicks (kClassStyleDoubleClicks), soon and close to the first,
