@@ -43,6 +43,8 @@ public:
     ScopedToolkit(const ScopedToolkit&) = delete;
     ScopedToolkit& operator=(const ScopedToolkit&) = delete;
 
+    const TempDeviceRoot& Device() const { return m_device; }
+
 private:
     static bool Profile(ScreenShape shape, const TempDeviceRoot&)
     {

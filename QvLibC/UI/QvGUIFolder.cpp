@@ -1,0 +1,8 @@
+#include "QvLibC/UI/QvGUIFolder.h"
+
+CStr GUIFolder;
+
+CStr GUIPicturePath(const char* fileName)
+{
+    return GUIFolder.ConcatText(fileName);
+}
