@@ -154,5 +154,6 @@ void SetTrackTimeOffsetSource(TrackTimeOffsetSource source);
 // Before a recording creates its file over an existing one, the old file is
 // moved to the dated name of its first point (or "<name> (n).trk" when its
 // header cannot be read), so that the last recording is never overwritten.
+// An empty file is left to be replaced.
 // Errors of the move are returned; the caller then keeps the old file.
 void PreserveExistingTrackFile(const CStr& path, int32_t& error);

@@ -330,6 +330,9 @@ void PreserveExistingTrackFile(const CStr& path, int32_t& error)
     {
         int32_t readError = ErrNone;
         CBufferedFileStream stream(path, kFileModeReadShareRead, 4096, readError);
+        // An empty file holds no recording (the name a replacing create
+        // leaves when its writer is killed before the first close).
+        if (readError == ErrNone && stream.GetSize() == 0) return;
         CTrackFileHeader header;
         if (readError == ErrNone) CNavTrack::ReadHeader(stream, header, readError);
         const bool dated = readError == ErrNone && header.timed && header.startTime > 0.0 &&

@@ -6,8 +6,12 @@
 
 #include "QvLibC/Nav/QvNavLogbook.h"
 #include "QvLibC/Nav/QvTrackList.h"
+#include "platform/Files.h"
 
+#include <csignal>
 #include <random>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -198,6 +202,56 @@ TEST(CTrackList, KeepsOrderAndOwnsTheTracks)
     EXPECT_EQ(list.Entry(3).track, nullptr);
     list.DeleteAll();
     EXPECT_EQ(list.Count(), 0);
+}
+
+} // namespace
+
+namespace {
+
+int g_logKillAt = -1;
+int g_logOperations = 0;
+
+bool KillLogWriterAt(void*, platform::FileOperation, platform::FileHandle, uint32_t, platform::FileFault&)
+{
+    if (++g_logOperations == g_logKillAt) raise(SIGKILL);
+    return false;
+}
+
+// A child killed before each file operation of a save and of a total update
+// leaves the old file or the new one, whole.
+TEST_F(LogbookTest, AChildKilledWhileSavingLeavesAWholeFile)
+{
+    m_logbook.AddEntry(CStr("first"), CStr("text"), Snapshot(45001.5, 1.0f, true));
+    int32_t error = -1;
+    m_logbook.Save(error);
+    ASSERT_EQ(error, ErrNone);
+    const std::string old = ReadFile("Tracks/log.vlb");
+    m_logbook.AddEntry(CStr("second"), CStr("more text"), Snapshot(45002.5, 1.0f, true));
+    std::string saved;
+    {
+        // The new file, made once without a kill (then the old one put back).
+        m_logbook.Save(error);
+        saved = ReadFile("Tracks/log.vlb");
+        MakeFile("Tracks/log.vlb", old);
+    }
+    for (int killAt = 1; killAt <= 12; ++killAt) {
+        SCOPED_TRACE(killAt);
+        MakeFile("Tracks/log.vlb", old);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            g_logOperations = 0;
+            g_logKillAt = killAt;
+            platform::SetFileFaultHook(&KillLogWriterAt, nullptr);
+            int32_t childError = 0;
+            m_logbook.Save(childError);
+            _exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        const std::string after = ReadFile("Tracks/log.vlb");
+        EXPECT_TRUE(after == old || after == saved) << after.size();
+    }
 }
 
 } // namespace
