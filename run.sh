@@ -9,7 +9,8 @@
 # program's "-d"), the chart writer writes the demo chart set (the Wadden Sea
 # with the Marsdiep inside it) onto the device's storage card, and the program
 # starts. Until its main window is built it checks its start (single
-# instance, program folder, language, settings) and ends.
+# instance, program folder, language, settings) and shows an empty window with
+# its caption until that is closed (headless, without a display: it ends).
 set -euo pipefail
 cd "$(dirname "$0")"
 tools/install-packages.sh run

@@ -18,6 +18,8 @@
 #include "QvLibC/Base/QvVersionText.h"
 #include "handheld/common/Vaerlo4Settings.h"
 #include "handheld/wnd/InstanceActivation.h"
+#include "QvLibC/UI/QvWindow.h"
+#include "platform/Display.h"
 #include "platform/Log.h"
 #include "platform/MessageBox.h"
 #include "platform/Module.h"
@@ -25,6 +27,7 @@
 #include "platform/SingleInstance.h"
 
 #include <atomic>
+#include <memory>
 #include <charconv>
 #include <string>
 
@@ -61,12 +64,23 @@ void ShowStopMessage(const CStr& text, const char* caption)
 // ---- the main-window stand-in --------------------------------------------------------------
 
 // Until the main window is built, the program does what its constructor does
-// first, loading the settings record, and ends as if the user had closed it.
+// first, loading the settings record. On a display a person can see (SDL) it
+// then shows an empty form with the program's caption and runs the modal
+// loop until the window is closed; headless, where nobody could close it, it
+// ends as if the user had.
 void RunMainWindowStandIn(const CStr& programName)
 {
     const CSettings settings(*GlobalRegistry);
-    platform::Log(platform::LogLevel::Debug,
-                  std::string(programName.View()) + ": settings loaded; the main window is not built yet");
+    if (platform::ChooseDisplayKind() != platform::DisplayKind::Sdl || !platform::StartDisplay(platform::DisplayKind::Sdl)) {
+        platform::Log(platform::LogLevel::Debug,
+                      std::string(programName.View()) + ": settings loaded; no display to show a window on");
+        return;
+    }
+    {
+        const std::unique_ptr<CWindow> form = std::make_unique<CWindow>(programName, nullptr);
+        form->ShowModal();
+    }
+    platform::StopDisplay();
 }
 
 MainWindowRunner MainWindow = &RunMainWindowStandIn;

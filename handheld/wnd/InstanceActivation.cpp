@@ -2,6 +2,8 @@
 // carried to the user-interface thread by a hidden window.
 #include "handheld/wnd/InstanceActivation.h"
 
+#include "platform/CodePage.h"
+#include "platform/Log.h"
 #include "platform/MessageQueue.h"
 #include "platform/SingleInstance.h"
 #include "platform/WindowSystem.h"
@@ -80,6 +82,8 @@ int32_t FindInstanceWindowProc(platform::WindowHandle window, const CStr& search
     if (text.size() > kMaxWindowText) text.resize(kMaxWindowText);
     if (!EqualsNoCase(text, searchedText)) return 1;
     platform::SetForegroundWindow(window);
+    platform::Log(platform::LogLevel::Debug,
+                  "another instance asked: \"" + platform::Cp1252ToUtf8(text) + "\" brought to the front");
     return 0;
 }
 

@@ -2,13 +2,13 @@
 // libraries the program links, then WinMain.
 #include "QvLibC/Base/QvStartupSlots.h"
 #include "QvLibC/Geodesy/QvGeodeticDatabase.h"
-#include "QvLibC/Graphics/QvGraphicsStartup.h"
 #include "QvLibC/MXJ2/QvMXJ2Startup.h"
+#include "QvLibC/UI/QvUIStartup.h"
 #include "handheld/wnd/AppStart.h"
 
 int main()
 {
-    RegisterGraphicsStartup();
+    RegisterUIStartup();                   // with the graphics library below it
     RegisterGeodesyStartup();
     RegisterMXJ2Startup();
     // "-d" ends right after the command line is read: the clock's start-up,

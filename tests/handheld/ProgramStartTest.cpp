@@ -71,12 +71,17 @@ private:
     std::vector<std::pair<std::string, std::string>> m_saved;
 };
 
+// A normal start shows its window on a display a person can see: tests run
+// it headless, where it ends by itself.
+enum class Display { Headless, FromEnvironment };
+
 int32_t RunProgram(const TempDeviceRoot& device, const ScopedRuntimeFolder& runtime,
-                   std::vector<std::string> arguments)
+                   std::vector<std::string> arguments, Display display = Display::Headless)
 {
     platform::ProcessStart start;
     start.arguments = std::move(arguments);
     start.environment = {"VAERLO_DEVICE=" + device.Path(), runtime.EnvironmentEntry()};
+    if (display == Display::Headless) start.environment.push_back("VAERLO_DISPLAY=headless");
     platform::Process* process = nullptr;
     EXPECT_EQ(platform::StartProcess(QV_PROGRAM, start, process), platform::kErrorNone);
     int32_t exitCode = -1;
@@ -122,7 +127,8 @@ TEST(ProgramStart, VersionOptionsGiveThePackedVersionThroughTheExitChannel)
     const InstalledDevice installed;
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        EXPECT_EQ(RunProgram(installed.Device(), installed.Runtime(), row.arguments), row.exitCode);
+        EXPECT_EQ(RunProgram(installed.Device(), installed.Runtime(), row.arguments, Display::FromEnvironment),
+                  row.exitCode);
     }
 }
 
