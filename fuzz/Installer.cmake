@@ -3,3 +3,5 @@ if(TARGET HandheldInstaller)
     qv_add_fuzz_target(PackageDescription SOURCES ${CMAKE_CURRENT_LIST_DIR}/PackageDescriptionFuzz.cpp
                        LINK HandheldInstaller)
 endif()
+# The shell's shortcut files, which the setup library reads from the start menu.
+qv_add_fuzz_target(ShortcutFile SOURCES ${CMAKE_CURRENT_LIST_DIR}/ShortcutFileFuzz.cpp LINK platform)

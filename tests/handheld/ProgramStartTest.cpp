@@ -6,6 +6,7 @@
 #include "handheld/wnd/AppStart.h"
 
 #include "QvLibC/Base/QvApplication.h"
+#include "QvLibC/Base/QvExceptionLog.h"
 #include "QvLibC/Base/QvLanguageText.h"
 #include "QvLibC/Base/QvProgramInfo.h"
 #include "QvLibC/Base/QvRegistryApp.h"
@@ -250,6 +251,26 @@ TEST_F(StartApplicationTest, VersionAndExceptionOptionsStopTheStart)
     EXPECT_FALSE(Start("-V"));
     EXPECT_EQ(GlobalApplication->ExitCode, kPackedVersion);
     EXPECT_EQ(GlobalProgramInfo, nullptr);
+}
+
+// The restarted instance after a crash: the report's message, then the end.
+TEST(StartApplication, ExceptionOptionShowsTheEarlierCrashAndStops)
+{
+    ScopedRuntimeFolder runtime;
+    ScopedLibrary library({{StartupSlot::ExceptionLogInitialize, {&CExceptionLog::Initialize}}});
+    const CException crash(CStr("probe failure"));
+    const CStr handOver = CExceptionLog::WriteHandOverFile(crash, CStr("report"), CStr("\\Temp\\x.errlog"), 1);
+    ASSERT_FALSE(handOver.IsEmpty());
+    GlobalApplication->Clear();
+    GlobalApplication->ParseCommandLineText(CStr("-Exception ").Concat(handOver));
+    CapturedMessageBoxes boxes;
+    EXPECT_FALSE(StartApplication(kApplicationGuid, CStr(kRegistrySubKey), CStr(kProgramName)));
+    const std::vector<CapturedMessageBox> shown = boxes.Take();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].caption, "Vaerlo 4R Mobile 4");
+    EXPECT_EQ(shown[0].text.rfind("An error occured in Vaerlo 4R Mobile 4.0.7.0.", 0), 0u) << shown[0].text;
+    EXPECT_EQ(GlobalApplication->ExitCode, 0);
+    EXPECT_EQ(GlobalProgramInfo, nullptr) << "the start stopped before the program folder";
 }
 
 TEST_F(StartApplicationTest, ExceptionOptionWithoutAFileStopsWithZero)

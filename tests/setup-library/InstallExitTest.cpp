@@ -79,6 +79,19 @@ TEST(InstallExit, FailuresShowTheirMessageAndWriteNoVersion)
     }
 }
 
+// The device started "Vaerlo 4R Mobile.exe" by its bare name for an empty
+// "RootDir", whatever program of that name it found.
+TEST(InstallExit, AnEmptyRootDirStartsNoProgram)
+{
+    TempDeviceRoot device;
+    device.MakeFile("Vaerlo 4R Mobile.exe", "#!/bin/sh\ntouch '" + device.Host("started") + "'\nexit 7\n");
+    std::filesystem::permissions(device.Host("Vaerlo 4R Mobile.exe"), std::filesystem::perms::owner_all);
+    SetMachineString(kProgramKey, u"RootDir", u"");
+    EXPECT_EQ(RunInstallExit().result, 1);
+    EXPECT_FALSE(device.Exists("started"));
+    EXPECT_FALSE(GetMachineValue(u"Version").present);
+}
+
 // ---- shortcuts ------------------------------------------------------------------------------------
 
 TEST(ExtractProgramPath, ProgramPartOfATarget)
