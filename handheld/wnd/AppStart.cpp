@@ -145,7 +145,7 @@ bool StartApplication(const GUID& applicationGuid, const CStr& registrySubKey, c
 
 // ---- the command line --------------------------------------------------------------------------------
 
-bool ParseCommandLine(const CStr& /*productName*/, uint32_t version, int32_t& language)
+bool ParseCommandLine(const CStr& productName, uint32_t version, int32_t& language)
 {
     language = 0;
     const CApplication& parameters = *GlobalApplication;
@@ -156,13 +156,7 @@ bool ParseCommandLine(const CStr& /*productName*/, uint32_t version, int32_t& la
         return false;
     }
     if (EqualsNoCase(first, "-exception")) {
-        if (parameters.Count() > 1) {
-            CStr productName;
-            uint8_t ignored[4] = {};
-            int32_t error = 0;
-            ReadVersionInfo(*GlobalApplication->ModulePath, productName, ignored, error);
-            CExceptionLog::ShowReport(parameters.String(1), productName, version);
-        }
+        if (parameters.Count() > 1) CExceptionLog::ShowReport(parameters.String(1), productName, version);
         return false;
     }
     for (int32_t i = 0; i + 1 < parameters.Count(); ++i) {
