@@ -4,4 +4,5 @@ if(TARGET HandheldInstaller)
                        LINK HandheldInstaller)
 endif()
 # The shell's shortcut files, which the setup library reads from the start menu.
-qv_add_fuzz_target(ShortcutFile SOURCES ${CMAKE_CURRENT_LIST_DIR}/ShortcutFileFuzz.cpp LINK platform)
+qv_add_fuzz_target(ShortcutFile SOURCES ${CMAKE_CURRENT_LIST_DIR}/ShortcutFileFuzz.cpp LINK platform
+                   MUTATIONS 500)
