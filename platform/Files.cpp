@@ -30,7 +30,17 @@ namespace {
 
 // ---------------------------------------------------------------- open files
 
+// One open file. The table's lock guards the table and `state`; the file's
+// own lock serialises the operations on it (the file pointer, the
+// replacement state), so a read that blocks (a pipe, a terminal, a slow
+// card) stalls only the users of that one file. Sharing fields (hostPath,
+// access, share) never change after the open.
 struct OpenFile {
+    enum class State { Opening, Open, Closing };
+    State state = State::Opening;                   // under g_filesLock
+
+    std::mutex lock;
+    bool closed = false;                            // under `lock`: the descriptor is gone
     int fd = -1;
     std::string hostPath;                           // the name as opened (the target)
     uint32_t access = 0;
@@ -56,8 +66,13 @@ struct OpenFile {
     }
 };
 
+// Opening, open and closing files by handle. Handles are numbers of our own,
+// never reused within a process, so a descriptor number the host hands out
+// again cannot meet a record that is still closing. An opening or closing
+// file takes part in the sharing rules like an open one.
 std::mutex g_filesLock;
-std::map<FileHandle, OpenFile> g_files;
+std::map<FileHandle, std::shared_ptr<OpenFile>> g_files;
+FileHandle g_nextHandle = 0x100;                    // under g_filesLock
 
 bool Conflicts(uint32_t access, uint32_t share, const OpenFile& other)
 {
@@ -72,15 +87,45 @@ bool Conflicts(uint32_t access, uint32_t share, const OpenFile& other)
 bool SharingAllows(const std::string& hostPath, uint32_t access, uint32_t share)
 {
     for (const auto& [handle, file] : g_files)
-        if (file.hostPath == hostPath && Conflicts(access, share, file)) return false;
+        if (file->hostPath == hostPath && Conflicts(access, share, *file)) return false;
     return true;
+}
+
+// Under the table's lock: checks the sharing rules and, when they allow it,
+// enters a record in the Opening state for the caller to fill without the
+// table's lock. Null: kErrorSharingViolation.
+std::shared_ptr<OpenFile> Reserve(const std::string& hostPath, uint32_t access, uint32_t share, FileHandle& handle)
+{
+    std::lock_guard<std::mutex> guard(g_filesLock);
+    if (!SharingAllows(hostPath, access, share)) return nullptr;
+    auto file = std::make_shared<OpenFile>();
+    file->hostPath = hostPath;
+    file->access = access;
+    file->share = share;
+    handle = g_nextHandle++;
+    g_files.emplace(handle, file);
+    return file;
+}
+
+// Ends a reservation: the file is open under `handle`, or (on an error) the
+// record goes.
+SystemError Settle(FileHandle reserved, SystemError error, FileHandle& handle)
+{
+    std::lock_guard<std::mutex> guard(g_filesLock);
+    if (error != kErrorNone) {
+        g_files.erase(reserved);
+        return error;
+    }
+    g_files[reserved]->state = OpenFile::State::Open;
+    handle = reserved;
+    return kErrorNone;
 }
 
 bool IsOpen(const std::string& hostPath)
 {
     std::lock_guard<std::mutex> guard(g_filesLock);
     for (const auto& [handle, file] : g_files)
-        if (file.hostPath == hostPath) return true;
+        if (file->hostPath == hostPath) return true;
     return false;
 }
 
@@ -95,14 +140,21 @@ bool Injected(FileOperation operation, FileHandle handle, uint32_t requested, Fi
     return hook != nullptr && hook(g_faultContext.load(), operation, handle, requested, fault);
 }
 
-// Runs `body` on the open file of `handle` under the table lock.
+// Runs `body` on the open file of `handle` under the file's own lock; the
+// table's lock is held only to find the record, never across the call.
 template <typename Body>
 SystemError WithFile(FileHandle handle, Body body)
 {
-    std::lock_guard<std::mutex> guard(g_filesLock);
-    const auto found = g_files.find(handle);
-    if (found == g_files.end()) return kErrorInvalidHandle;
-    return body(found->second);
+    std::shared_ptr<OpenFile> file;
+    {
+        std::lock_guard<std::mutex> guard(g_filesLock);
+        const auto found = g_files.find(handle);
+        if (found == g_files.end() || found->second->state != OpenFile::State::Open) return kErrorInvalidHandle;
+        file = found->second;
+    }
+    std::lock_guard<std::mutex> guard(file->lock);
+    if (file->closed) return kErrorInvalidHandle;    // closed while this call waited
+    return body(*file);
 }
 
 // ---------------------------------------------------------------- opening
@@ -200,19 +252,15 @@ SystemError FileOpen(std::string_view devicePath, uint32_t access, uint32_t shar
         if (S_ISDIR(info.st_mode)) return kErrorAccessDenied;
     }
 
-    std::lock_guard<std::mutex> guard(g_filesLock);
-    if (!SharingAllows(hostPath, access, share)) return kErrorSharingViolation;
-    OpenFile file;
-    file.hostPath = hostPath;
-    file.access = access;
-    file.share = share;
+    // Opening a named pipe or a terminal can block: the reservation keeps
+    // the sharing rules exact while the table's lock is free.
+    FileHandle reserved = kInvalidFileHandle;
+    const std::shared_ptr<OpenFile> file = Reserve(hostPath, access, share, reserved);
+    if (file == nullptr) return kErrorSharingViolation;
     const SystemError error = disposition == FileDisposition::CreateAlways
-                                  ? OpenReplacement(hostPath, exists, file)
-                                  : OpenPlain(hostPath, *row, access, file);
-    if (error != kErrorNone) return error;
-    handle = file.fd;
-    g_files.emplace(handle, std::move(file));
-    return kErrorNone;
+                                  ? OpenReplacement(hostPath, exists, *file)
+                                  : OpenPlain(hostPath, *row, access, *file);
+    return Settle(reserved, error, handle);
 }
 
 SystemError FileOpenProgramModule(uint32_t share, FileHandle& handle)
@@ -222,27 +270,19 @@ SystemError FileOpenProgramModule(uint32_t share, FileHandle& handle)
     if (Injected(FileOperation::Open, kInvalidFileHandle, 0, fault) && fault.error != kErrorNone)
         return fault.error;
     const std::string hostPath = ModuleHostFileName();
-    std::lock_guard<std::mutex> guard(g_filesLock);
-    if (!SharingAllows(hostPath, kFileAccessRead, share)) return kErrorSharingViolation;
-    const int fd = open(hostPath.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return FailWithErrno("open", hostPath);
-    OpenFile file;
-    file.fd = fd;
-    file.hostPath = hostPath;
-    file.access = kFileAccessRead;
-    file.share = share;
-    handle = fd;
-    g_files.emplace(handle, std::move(file));
-    return kErrorNone;
+    FileHandle reserved = kInvalidFileHandle;
+    const std::shared_ptr<OpenFile> file = Reserve(hostPath, kFileAccessRead, share, reserved);
+    if (file == nullptr) return kErrorSharingViolation;
+    file->fd = open(hostPath.c_str(), O_RDONLY | O_CLOEXEC);
+    return Settle(reserved, file->fd < 0 ? FailWithErrno("open", hostPath) : kErrorNone, handle);
 }
 
-SystemError FileClose(FileHandle handle)
+namespace {
+
+// Closes the descriptor, committing or discarding a replacement; caller
+// holds the file's lock.
+SystemError CloseFile(FileHandle handle, OpenFile& file)
 {
-    std::lock_guard<std::mutex> guard(g_filesLock);
-    const auto found = g_files.find(handle);
-    if (found == g_files.end()) return kErrorInvalidHandle;
-    OpenFile file = std::move(found->second);
-    g_files.erase(found);
     FileFault fault;
     const bool injected = Injected(FileOperation::Close, handle, 0, fault) && fault.error != kErrorNone;
     if (file.replacement) {
@@ -257,6 +297,32 @@ SystemError FileClose(FileHandle handle)
     if (close(file.fd) != 0) return FailWithErrno("close", file.hostPath);
     return injected ? fault.error : kErrorNone;
 }
+
+} // namespace
+
+// The record stays in the table (Closing) until the close is done, so the
+// sharing rules hold until the name is committed or discarded.
+SystemError FileClose(FileHandle handle)
+{
+    std::shared_ptr<OpenFile> file;
+    {
+        std::lock_guard<std::mutex> guard(g_filesLock);
+        const auto found = g_files.find(handle);
+        if (found == g_files.end() || found->second->state != OpenFile::State::Open) return kErrorInvalidHandle;
+        found->second->state = OpenFile::State::Closing;
+        file = found->second;
+    }
+    SystemError error = kErrorNone;
+    {
+        std::lock_guard<std::mutex> guard(file->lock);     // waits for a call in progress on this file
+        error = CloseFile(handle, *file);
+        file->closed = true;
+    }
+    std::lock_guard<std::mutex> guard(g_filesLock);
+    g_files.erase(handle);
+    return error;
+}
+
 
 // ---------------------------------------------------------------- reading, writing
 

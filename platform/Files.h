@@ -20,6 +20,12 @@
 //   and reports kErrorWriteFault.
 // - Opening a folder as a file gives kErrorAccessDenied, reading through a
 //   handle without read access (or writing without write access) as well.
+//
+// Threads: the calls on one open file run one at a time; calls on different
+// files never wait for each other, also when one of them blocks in the host
+// (a named pipe, a terminal, a slow card): the table of open files is locked
+// only to find a record. FileClose waits for a call in progress on the same
+// file. Handles are numbers of our own, not host descriptors.
 #pragma once
 
 #include "platform/SystemErrors.h"

@@ -5,8 +5,12 @@
 #include "tests/support/ScopedFileFaults.h"
 #include "tests/support/TempDeviceRoot.h"
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
+#include <pty.h>
 #include <string>
+#include <thread>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -329,4 +333,47 @@ TEST(Files, AFailureMadeGoodLaterStillReplaces)
         EXPECT_EQ(FileClose(handle), kErrorNone);
         EXPECT_EQ(root.ReadFile("t.trk"), "new");
     }
+}
+
+// A read that blocks (a terminal with no line yet, a named pipe, a slow
+// card) holds up only its own file: another thread opens, reads and closes
+// a file meanwhile. The blocked read still gets its bytes afterwards.
+TEST(Files, ABlockedReadStallsOnlyItsOwnFile)
+{
+    TempDeviceRoot root;
+    root.MakeFile("chart.txt", "tiles");
+    int master = -1;
+    int slave = -1;
+    char slaveName[256] = {};
+    ASSERT_EQ(openpty(&master, &slave, slaveName, nullptr, nullptr), 0);
+    std::filesystem::create_symlink(slaveName, root.Host("terminal"));
+
+    FileHandle terminal = kInvalidFileHandle;
+    ASSERT_EQ(Open("\\terminal", kRead, kFileShareRead | kFileShareWrite, FileDisposition::OpenExisting, terminal),
+              kErrorNone);
+    std::atomic<bool> readReturned{false};
+    std::string line(4, '\0');                   // a file read waits for all it asked for
+    uint32_t lineLength = 0;
+    std::thread blocked([&] {
+        // Canonical mode: the read waits for a whole line.
+        FileRead(terminal, line.data(), static_cast<uint32_t>(line.size()), lineLength);
+        readReturned = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));     // let it enter read()
+
+    FileHandle chart = kInvalidFileHandle;
+    ASSERT_EQ(Open("\\chart.txt", kRead, kFileShareRead, FileDisposition::OpenExisting, chart), kErrorNone);
+    char bytes[8] = {};
+    uint32_t done = 0;
+    EXPECT_EQ(FileRead(chart, bytes, sizeof bytes, done), kErrorNone);
+    EXPECT_EQ(std::string(bytes, done), "tiles");
+    EXPECT_EQ(FileClose(chart), kErrorNone);
+    EXPECT_FALSE(readReturned.load());
+
+    ASSERT_EQ(write(master, "$GP\n", 4), 4);
+    blocked.join();
+    EXPECT_EQ(line.substr(0, lineLength), "$GP\n");
+    EXPECT_EQ(FileClose(terminal), kErrorNone);
+    close(slave);
+    close(master);
 }
