@@ -110,6 +110,7 @@ void CNavMsgTransfer::ResetProgress() { Progress = CNavMsgTransferProgress{}; }
 void CNavMsgTransfer::SetPhase(int32_t phase)
 {
     m_phase = phase;
+    if (phase == 2 || phase == 4 || phase == 6) RoutePointIndex = 0;
     const bool known = phase >= 0 && phase < static_cast<int32_t>(std::size(kPhaseProgressClass));
     Progress.ProgressClass = known ? kPhaseProgressClass[phase] : 0;
 }

@@ -18,9 +18,11 @@
 #include "QvLibC/Base/QvScaledValue.h"
 #include "QvLibC/Base/QvStringList.h"
 #include "QvLibC/Base/QvTimer.h"
+#include "QvLibC/NavMsg/QvNavMsgTransferData.h"
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 class CNavMsgDevice;
 class CNavMsgProtocol;
@@ -91,6 +93,33 @@ public:
     // Stores the phase (0..8) and the progress class it gives.
     void SetPhase(int32_t phase);
 
+    // ---- uploads
+    // Advances an upload by one item or to the next category that has
+    // something (waypoints, proximity waypoints, routes, tracks; phases 1,
+    // 3, 5, 7), or ends it (EndUpload) after the last.
+    void Step();
+    // The next route of the database becomes current; false past the last.
+    bool NextRoute();
+
+    // ---- received items (the database or track list must be attached)
+    // A waypoint from received data, or the existing one with the same name
+    // (without regard to case) and exactly the same position. Throws when a
+    // field cannot be set.
+    INavMsgWaypoint* CreateWaypoint(const CStr& name, const CStr& subName, double latitude, double longitude,
+                                    float proximityM);
+    INavMsgRoute* CreateRoute(int32_t number, bool hasNumber, const CStr& text, bool hasText, const CStr& sourceName);
+    void AddRoutePoint(INavMsgWaypoint& waypoint, double value);
+    // A route without points is deleted.
+    void EndRoute();
+    // A current track with fewer than 2 points is discarded first.
+    INavMsgTrack* CreateTrack(int32_t number, bool hasNumber, const CStr& text, bool hasText, const CStr& sourceName);
+    void AddTrackPoint(const CNavMsgTrackPoint& point);
+    void EndTrack();
+    // source + " - " + "Route"/"Track" + " " + number (or the current count)
+    // [+ " - " + text].
+    CStr MakeItemName(const char* kindWord, int32_t number, bool hasNumber, const CStr& text, bool hasText,
+                      const CStr& sourceName) const;
+
     CNavMsgDevice* Device() const { return m_device; }
     CNavMsgProtocol* Protocol() const { return m_protocol; }
     int32_t Phase() const { return m_phase; }
@@ -110,8 +139,27 @@ public:
     // Receives the progress fraction; no callback: nobody listens.
     ScaledValueBinding ProgressListener;
 
+    // What uploads read and downloads fill; null when not attached.
+    INavMsgWaypointDatabase* Database = nullptr;
+    INavMsgTrackList* TrackList = nullptr;
+    std::vector<INavMsgWaypoint*> WaypointsToSend;             // not owned
+    std::vector<INavMsgWaypoint*> ProximityWaypointsToSend;    // not owned
+    int32_t ProximityWaypointTotal = 0;
+    int32_t RouteTotal = 0;
+    int32_t TrackTotal = 0;
+    int32_t WaypointTotal = 0;
+    INavMsgRoute* CurrentRoute = nullptr;
+    INavMsgTrack* CurrentTrack = nullptr;
+    int32_t RouteIndex = -1;
+    int32_t RoutePointIndex = -1;
+
 private:
     static void OnTimer(void* context, CTimer* timer);
+    // Enters the category of `phase` (1, 3, 5, 7) when not in it, then runs
+    // its step operation once.
+    void EnterCategory(int32_t phase);
+    bool HasRoutes() const { return Database != nullptr && Database->RouteCount() > 0; }
+    void DiscardShortTrack();
 
     CTimer m_timer;
     CNavMsgDevice* m_device = nullptr;
