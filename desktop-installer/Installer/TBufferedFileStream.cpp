@@ -17,6 +17,7 @@ constexpr uint32_t kBufferGranule = 1024;
 int OpenFlags(uint32_t mode)
 {
     if (mode == TBufferedFileStream::kModeCreate) return O_RDWR | O_CREAT | O_TRUNC;
+    if (mode == TBufferedFileStream::kModeCreateExclusive) return O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW;
     switch (mode & 3) {
     case 0: return O_RDONLY;
     case 1: return O_WRONLY;
@@ -45,10 +46,11 @@ uint32_t TBufferedFileStream::RoundBufferSize(int32_t requested)
 TBufferedFileStream::TBufferedFileStream(const std::string& fileName, uint32_t mode, int32_t bufferSize)
     : m_bufferSize(RoundBufferSize(bufferSize))
 {
-    m_handle = open(fileName.c_str(), OpenFlags(mode) | O_CLOEXEC, 0644);
+    const bool creating = mode == kModeCreate || mode == kModeCreateExclusive;
+    m_handle = open(fileName.c_str(), OpenFlags(mode) | O_CLOEXEC, mode == kModeCreateExclusive ? 0600 : 0644);
     if (m_handle < 0) {
         platform::LogErrno("open", fileName, errno);
-        throw EStreamError((mode == kModeCreate ? "Cannot create file " : "Cannot open file ") + fileName);
+        throw EStreamError((creating ? "Cannot create file " : "Cannot open file ") + fileName);
     }
     m_fileName = FullPath(fileName);
     m_buffer = std::make_unique<uint8_t[]>(m_bufferSize);

@@ -26,6 +26,9 @@ public:
     // Creates (truncating) the file; any other mode opens it: 0 read,
     // 1 write, 2 read and write (the share bits above are ignored).
     static constexpr uint32_t kModeCreate = 0xFFFF;
+    // Our own: creates a new file only (never over an existing file or
+    // through a link), readable by its owner only.
+    static constexpr uint32_t kModeCreateExclusive = 0x1FFFF;
     static constexpr uint32_t kMaxBufferSize = 32768;
 
     // fileName: host path (UTF-8). bufferSize: at least 1, rounded up to a
