@@ -1,0 +1,57 @@
+#include "desktop-installer/Installer/TPageProgress.h"
+
+#include "desktop-installer/Installer/TAnimation.h"
+#include "desktop-installer/Installer/TCustomWizard.h"
+#include "desktop-installer/Installer/TPageButtons.h"
+
+#include <QCoreApplication>
+#include <QLabel>
+#include <QProgressBar>
+
+namespace setup {
+namespace {
+
+constexpr TPageButtons kButtons = {
+    {true, TButtonCaption::Back, false},
+    {true, TButtonCaption::Next, false},
+    {true, TButtonCaption::Cancel, true},
+    TCustomWizard::kButtonCancel,
+};
+constexpr int kFindStopFrame = 29;
+
+} // namespace
+
+TPageProgress::TPageProgress(TCustomWizard& wizard, TWizardPageOwner& owner) : TInstallerPage(wizard, owner)
+{
+    m_labelStatus = MakeLabel("LabelStatus", 45, 112, 490, 65);
+    m_progressBar = new QProgressBar(this);
+    m_progressBar->setObjectName("ProgressBar");
+    m_progressBar->setGeometry(45, 186, 490, 17);
+    m_progressBar->setTextVisible(false);
+    m_progressBar->hide();
+    m_animation = new TAnimation(this, TAnimation::Kind::FindFolder, kFindStopFrame);
+    m_animation->setObjectName("Animation");
+    m_animation->setGeometry(138, 30, 304, 60);
+}
+
+void TPageProgress::DoShow()
+{
+    ApplyPageButtons(Owner(), kButtons);
+    TWizardPage::DoShow();
+}
+
+void TPageProgress::SetStatus(const QString& text)
+{
+    m_labelStatus->setText(text);
+    QCoreApplication::processEvents();
+}
+
+void TPageProgress::SetProgress(int position, int maximum)
+{
+    m_progressBar->setVisible(maximum > 0);
+    if (maximum <= 0) return;
+    m_progressBar->setMaximum(maximum);
+    m_progressBar->setValue(position);
+}
+
+} // namespace setup
