@@ -12,8 +12,7 @@
 #include "QvLibC/MXJ2/QvTileManager.h"
 #include "tests/support/MessagePump.h"
 #include "tests/support/ScopedLibrary.h"
-#include "tools/mxj2writer/QvMXJ2ChartSet.h"
-#include "tools/mxj2writer/QvMXJ2ChartWriter.h"
+#include "tests/MXJ2/MXJ2TestCharts.h"
 
 #include <gtest/gtest.h>
 
@@ -27,54 +26,14 @@ namespace {
 
 constexpr double kDeg = 3.14159265358979323846 / 180.0;
 
-// Every pixel tells where it lies: x in bits 12..23, y in bits 0..11.
-uint32_t PixelAt(int32_t x, int32_t y)
-{
-    return 0xFF000000u | uint32_t(x) << 12 | uint32_t(y);
-}
-
-CMXJ2SourceImage CoordinateImage(int32_t width, int32_t height)
-{
-    CMXJ2SourceImage image{width, height, std::vector<uint32_t>(size_t(width) * size_t(height))};
-    for (int32_t y = 0; y < height; ++y)
-        for (int32_t x = 0; x < width; ++x) image.pixels[size_t(y) * size_t(width) + size_t(x)] = PixelAt(x, y);
-    return image;
-}
-
 class CMXJ2ChartTest : public testing::Test {
 protected:
-    // A chart of width x height pixels over the frame, saved on the device;
-    // border vertices in chart pixels when given.
-    CStr WriteChart(const char* name, int32_t width, int32_t height, const MXJ2GeographicFrame& frame,
-                    std::initializer_list<CPoint2D> border = {})
+    static CStr WriteChart(const char* name, int32_t width, int32_t height, const MXJ2GeographicFrame& frame,
+                           std::initializer_list<CPoint2D> border = {})
     {
-        CMXJ2ChartHeader header;
-        header.Reset();
-        header.Title = name;
-        header.FolderName = "Test";
-        header.SetName = "Set";
-        SetMXJ2MercatorFrame(header, frame, width, height);
-        CChartBorder chartBorder;
-        for (const CPoint2D& vertex : border) chartBorder.AddPoint(vertex);
-        CMXJ2NameRecord nameRecord;
-        CMemoryStream bytes;
-        int32_t error = -1;
-        WriteMXJ2Layout4(bytes, CoordinateImage(width, height), {header, chartBorder, nameRecord}, {}, error);
-        EXPECT_EQ(error, ErrNone);
-        const CStr path = MXJ2ChartSetPath("\\Storage Card", header, CStr(name) + ".mxj2");
-        SaveMXJ2ChartToDevice(bytes, path, error);
-        EXPECT_EQ(error, ErrNone);
-        return path;
+        return WriteTestChart(name, width, height, frame, border);
     }
-
-    std::unique_ptr<CMXJ2Chart> OpenChart(const CStr& path)
-    {
-        uint32_t warnings = 0;
-        int32_t error = -1;
-        auto chart = std::make_unique<CMXJ2Chart>(path, warnings, error);
-        EXPECT_EQ(error, ErrNone);
-        return chart;
-    }
+    static std::unique_ptr<CMXJ2Chart> OpenChart(const CStr& path) { return OpenTestChart(path); }
 
     // A view in the chart's own projection, `scale` view pixels per chart
     // pixel, whose pixel (0, 0) centre is the chart pixel `origin`.
@@ -265,7 +224,7 @@ TEST_F(CMXJ2ChartTest, DrawsTheTilesTheViewTouchesPixelForPixel)
     DrawUntilLoaded(*chart, tiles, small, inOneTile, 1.0, 1);
     EXPECT_EQ(tiles.InUseCount(), 1);
     for (int32_t y : {0, 40, 79})
-        for (int32_t x : {0, 50, 99}) EXPECT_EQ(small.Row(y)[x], PixelAt(300 + x, 50 + y)) << x << "," << y;
+        for (int32_t x : {0, 50, 99}) EXPECT_EQ(small.Row(y)[x], TestChartPixel(300 + x, 50 + y)) << x << "," << y;
 
     // A view across the four tiles of the image's middle.
     const CGeodeticCalibration across = ViewOf(*chart, {200, 200}, 1.0, 120, 120);
@@ -275,7 +234,7 @@ TEST_F(CMXJ2ChartTest, DrawsTheTilesTheViewTouchesPixelForPixel)
     EXPECT_EQ(chart->ViewerBits(), 1);
     int32_t wrong = 0;
     for (int32_t y = 0; y < 120; ++y)
-        for (int32_t x = 0; x < 120; ++x) wrong += target.Row(y)[x] != PixelAt(200 + x, 200 + y);
+        for (int32_t x = 0; x < 120; ++x) wrong += target.Row(y)[x] != TestChartPixel(200 + x, 200 + y);
     EXPECT_EQ(wrong, 0);
 
     // Zoomed out by 2: level 1, each view pixel from one level-1 pixel.
@@ -309,7 +268,7 @@ TEST_F(CMXJ2ChartTest, ChartFileThatVanishesLeavesPlaceholdersAndNoCrash)
     // translucent checkerboard over the black view.
     EXPECT_EQ(tiles.InUseCount(), 1);
     EXPECT_NE(target.Row(50)[50], 0u);
-    EXPECT_NE(target.Row(50)[50], PixelAt(150, 150));
+    EXPECT_NE(target.Row(50)[50], TestChartPixel(150, 150));
 }
 
 } // namespace

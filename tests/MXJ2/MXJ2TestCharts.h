@@ -1,0 +1,58 @@
+// MXJ2TestCharts.h: charts made by the chart writer for the chart engine's
+// tests, saved on the test's device (a ScopedLibrary with the geodetic
+// database must be up).
+#pragma once
+
+#include "QvLibC/Base/QvErrors.h"
+#include "QvLibC/MXJ2/QvMXJ2Chart.h"
+#include "tools/mxj2writer/QvMXJ2ChartSet.h"
+#include "tools/mxj2writer/QvMXJ2ChartWriter.h"
+
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <memory>
+#include <vector>
+
+// Every pixel tells where it lies: x in bits 12..23, y in bits 0..11.
+inline uint32_t TestChartPixel(int32_t x, int32_t y)
+{
+    return 0xFF000000u | uint32_t(x) << 12 | uint32_t(y);
+}
+
+// A chart of width x height pixels framed by the rectangle in Mercator,
+// saved as "\Storage Card\MXJ2 Charts\Test\Set\<name>.mxj2"; border
+// vertices in chart pixels when given.
+inline CStr WriteTestChart(const char* name, int32_t width, int32_t height, const MXJ2GeographicFrame& frame,
+                           std::initializer_list<CPoint2D> border = {})
+{
+    CMXJ2ChartHeader header;
+    header.Reset();
+    header.Title = name;
+    header.FolderName = "Test";
+    header.SetName = "Set";
+    SetMXJ2MercatorFrame(header, frame, width, height);
+    CChartBorder chartBorder;
+    for (const CPoint2D& vertex : border) chartBorder.AddPoint(vertex);
+    CMXJ2NameRecord nameRecord;
+    CMXJ2SourceImage image{width, height, std::vector<uint32_t>(size_t(width) * size_t(height))};
+    for (int32_t y = 0; y < height; ++y)
+        for (int32_t x = 0; x < width; ++x) image.pixels[size_t(y) * size_t(width) + size_t(x)] = TestChartPixel(x, y);
+    CMemoryStream bytes;
+    int32_t error = -1;
+    WriteMXJ2Layout4(bytes, image, {header, chartBorder, nameRecord}, {}, error);
+    EXPECT_EQ(error, ErrNone);
+    const CStr path = MXJ2ChartSetPath("\\Storage Card", header, CStr(name) + ".mxj2");
+    SaveMXJ2ChartToDevice(bytes, path, error);
+    EXPECT_EQ(error, ErrNone);
+    return path;
+}
+
+inline std::unique_ptr<CMXJ2Chart> OpenTestChart(const CStr& path)
+{
+    uint32_t warnings = 0;
+    int32_t error = -1;
+    auto chart = std::make_unique<CMXJ2Chart>(path, warnings, error);
+    EXPECT_EQ(error, ErrNone);
+    return chart;
+}
