@@ -98,6 +98,11 @@ void RegSetValueChecked(HKEY key, const CStr& name, const void* data, uint32_t s
     Check(platform::RegistrySetValue(key, Wide(name), type, data, size), error);
 }
 
+void RegDeleteValueChecked(HKEY key, const CStr& name, int32_t& error)
+{
+    Check(platform::RegistryDeleteValue(key, Wide(name)), error);
+}
+
 uint32_t RegQueryValueChecked(HKEY key, const CStr& name, void* data, uint32_t& size, uint32_t& type,
                               int32_t& error)
 {

@@ -131,6 +131,18 @@ void CRegistryApp::DeleteKey(int32_t kind, const CStr& subkey, int32_t& error) c
     RegDeleteKeyTree(root, path, error);
 }
 
+void CRegistryApp::DeleteValue(int32_t kind, const CStr& subkey, const CStr& name, int32_t& error) const
+{
+    HKEY root = 0;
+    CStr path;
+    DecodeKey(kind, subkey, root, path);
+    HKEY key = 0;
+    RegCreateKeyChecked(root, path, false, key, error);   // opens for writing, creates nothing
+    if (error != 0) return;
+    RegDeleteValueChecked(key, name, error);
+    RegCloseKey(key);
+}
+
 void CRegistryApp::WriteBool(int32_t kind, const CStr& subkey, const CStr& name, bool value, int32_t& error) const
 {
     const uint32_t dword = value ? 1 : 0;

@@ -51,6 +51,8 @@ public:
     void ReadValueNames(int32_t kind, const CStr& subkey, CStringList& names, int32_t& error) const;
 
     void DeleteKey(int32_t kind, const CStr& subkey, int32_t& error) const;
+    // One value of the subkey; a missing subkey or value is an error.
+    void DeleteValue(int32_t kind, const CStr& subkey, const CStr& name, int32_t& error) const;
     void WriteBool(int32_t kind, const CStr& subkey, const CStr& name, bool value, int32_t& error) const;
     void WriteInteger(int32_t kind, const CStr& subkey, const CStr& name, int32_t value, int32_t& error) const;
     void WriteBinary32(int32_t kind, const CStr& subkey, const CStr& name, int32_t value, int32_t& error) const;

@@ -20,17 +20,28 @@ inline uint32_t TestChartPixel(int32_t x, int32_t y)
     return 0xFF000000u | uint32_t(x) << 12 | uint32_t(y);
 }
 
+// Where and under which names a test chart is written.
+struct TestChartPlace {
+    CStr folderName = "Test";
+    CStr setName = "Set";
+    int32_t folderNumber = 0;
+    int32_t setNumber = 0;
+    CStr path;                       // device path; empty: the chart set path on the storage card
+};
+
 // A chart of width x height pixels framed by the rectangle in Mercator,
-// saved as "\Storage Card\MXJ2 Charts\Test\Set\<name>.mxj2"; border
-// vertices in chart pixels when given.
+// saved as "\Storage Card\MXJ2 Charts\<folder>\<set>\<name>.mxj2" (or at
+// the place's path); border vertices in chart pixels when given.
 inline CStr WriteTestChart(const char* name, int32_t width, int32_t height, const MXJ2GeographicFrame& frame,
-                           std::initializer_list<CPoint2D> border = {})
+                           std::initializer_list<CPoint2D> border = {}, const TestChartPlace& place = {})
 {
     CMXJ2ChartHeader header;
     header.Reset();
     header.Title = name;
-    header.FolderName = "Test";
-    header.SetName = "Set";
+    header.FolderName = place.folderName;
+    header.SetName = place.setName;
+    header.FolderNumber = place.folderNumber;
+    header.SetNumber = place.setNumber;
     SetMXJ2MercatorFrame(header, frame, width, height);
     CChartBorder chartBorder;
     for (const CPoint2D& vertex : border) chartBorder.AddPoint(vertex);
@@ -42,7 +53,8 @@ inline CStr WriteTestChart(const char* name, int32_t width, int32_t height, cons
     int32_t error = -1;
     WriteMXJ2Layout4(bytes, image, {header, chartBorder, nameRecord}, {}, error);
     EXPECT_EQ(error, ErrNone);
-    const CStr path = MXJ2ChartSetPath("\\Storage Card", header, CStr(name) + ".mxj2");
+    const CStr path =
+        place.path.IsEmpty() ? MXJ2ChartSetPath("\\Storage Card", header, CStr(name) + ".mxj2") : place.path;
     SaveMXJ2ChartToDevice(bytes, path, error);
     EXPECT_EQ(error, ErrNone);
     return path;
