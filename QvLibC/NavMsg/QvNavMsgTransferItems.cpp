@@ -5,18 +5,26 @@
 
 #include "QvLibC/Base/QvErrors.h"
 #include "QvLibC/Base/QvException.h"
+#include "QvLibC/Base/QvLocaleSettings.h"
 #include "QvLibC/Base/QvNumberConversions.h"
 
 namespace {
 
 constexpr const char* kSourceFile = "QvNavMsgTransfer";
 constexpr int32_t kMaxNameLength = 255;
-constexpr int32_t kErrTrackNotLogging = 0x110002;
+
 constexpr int32_t kMinTrackPoints = 2;
 
 void ThrowOnError(int32_t error, const CStr& detail, int32_t line)
 {
     if (error != ErrNone) throw CException(MakeErrorText(error, detail, kSourceFile, line));
+}
+
+// The detail is made only for a failure (it formats numbers).
+template <typename Detail>
+void ThrowOnErrorWith(int32_t error, Detail detail, int32_t line)
+{
+    if (error != ErrNone) ThrowOnError(error, detail(), line);
 }
 
 bool SameName(const CStr& a, const CStr& b) { return CompareTextIgnoreCase(a.Text(), b.Text()) == 0; }
@@ -116,10 +124,13 @@ INavMsgWaypoint* CNavMsgTransfer::CreateWaypoint(const CStr& name, const CStr& s
     waypoint->SetSubName(subName, error);
     ThrowOnError(error, "CNavMsgTransfer::CreateWaypoint: Cannot set waypoint subname to '" + subName + "'", __LINE__);
     waypoint->SetProximityDistance(proximityM, error);
-    ThrowOnError(error,
-                 "CNavMsgTransfer::CreateWaypoint: Cannot set waypoint proximity distance to '" +
-                     FloatToStrF(proximityM, 0, 2, 2) + "'",
-                 __LINE__);
+    ThrowOnErrorWith(
+        error,
+        [&] {
+            return "CNavMsgTransfer::CreateWaypoint: Cannot set waypoint proximity distance to '" +
+                   FloatToStrF(proximityM, 0, 2, kLocaleKindUser) + "'";
+        },
+        __LINE__);
     for (int32_t i = Database->WaypointCount() - 1; i >= 0; --i) {
         INavMsgWaypoint* other = Database->Waypoint(i);
         if (other == waypoint) continue;
@@ -186,7 +197,7 @@ INavMsgTrack* CNavMsgTransfer::CreateTrack(int32_t number, bool hasNumber, const
 void CNavMsgTransfer::AddTrackPoint(const CNavMsgTrackPoint& point)
 {
     if (CurrentTrack->PointCount() == 0) CurrentTrack->SetTimed(point.Time != 0.0);
-    if (!CurrentTrack->IsRecording()) throw CException(MakeErrorText(kErrTrackNotLogging, "", kSourceFile, __LINE__));
+    if (!CurrentTrack->IsRecording()) throw CException(MakeErrorText(ErrTrackNotLogging, "", kSourceFile, __LINE__));
     CurrentTrack->AddTrackPoint(point);
     ++Progress.TrackPoints;
 }
