@@ -16,6 +16,7 @@
 
 #include <charconv>
 #include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -296,8 +297,7 @@ TEST_F(CExceptionReportTest, ModuleValuesDescribeTheRunningExecutable)
     std::tm utc{};
     gmtime_r(&seconds, &utc);
     char text[32];
-    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", utc.tm_year + 1900, utc.tm_mon + 1, utc.tm_mday,
-                  utc.tm_hour, utc.tm_min, utc.tm_sec);
+    ASSERT_NE(std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &utc), 0u);
     EXPECT_EQ(ValueOf(report, "  FileTimeUTC = "), text);
 }
 

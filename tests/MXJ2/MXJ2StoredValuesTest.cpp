@@ -34,7 +34,7 @@ std::vector<uint8_t> DateTimeBytes(uint16_t y, uint8_t mo, uint8_t d, uint8_t h,
 {
     std::vector<uint8_t> b;
     PutU16(b, y);
-    b.insert(b.end(), {mo, d, h, mi, s});
+    for (const uint8_t part : {mo, d, h, mi, s}) b.push_back(part);
     PutU16(b, ms);
     return b;
 }

@@ -268,9 +268,10 @@ TEST_F(MXJ2Fuzz, KnownAwkwardInputs)
              return b;
          }},
         {"zero_transparent_runs_only", [] {
-             Bytes b = {1, 0, 0, 0, 0};
-             b.resize(2 + 3 + 72 * 4, 0);
-             b.resize(b.size() + 100000, 0);           // 50,000 transparent runs of no pixel
+             // Palette-less header (2 + 3 + 72 * 4 bytes, the first 1),
+             // then 50,000 transparent runs of no pixel.
+             Bytes b(2 + 3 + 72 * 4 + 100000, 0);
+             b[0] = 1;
              return b;
          }},
     };
