@@ -5,6 +5,7 @@
 #include "QvLibC/Geodesy/QvHorizontalFrame.h"
 
 #include <cmath>
+#include <limits>
 
 void GeoToUnitVector(CPoint3D& out, const CGeoPos& position)
 {
@@ -26,6 +27,8 @@ double Distance3D(const CPoint3D& a, const CPoint3D& b)
 double SphereDistance(const CPoint3D& a, const CPoint3D& b)
 {
     const double t = (a.y * b.y + a.x * b.x) + a.z * b.z;
+    // A coordinate that is not a finite number has no distance.
+    if (std::isnan(t)) return std::numeric_limits<double>::quiet_NaN();
     if (t >= kNearPointCosine) return Distance3D(a, b) * kSphereRadiusM;
     // Antipodal points, or rounding that pushed the cosine below -1.
     if (!(t > -1.0)) return kHalfCircumferenceM;

@@ -26,10 +26,12 @@ void GeoToUnitVector(CPoint3D& out, const CGeoPos& position);
 // Straight-line distance between two space points.
 double Distance3D(const CPoint3D& a, const CPoint3D& b);
 
-// Great-circle distance between two unit vectors, metres.
+// Great-circle distance between two unit vectors, metres; NaN when a
+// coordinate is NaN or infinite.
 double SphereDistance(const CPoint3D& a, const CPoint3D& b);
 
-// Great-circle distance between two positions, metres.
+// Great-circle distance between two positions, metres; NaN when a
+// coordinate is NaN or infinite.
 double GreatCircleDistance(const CGeoPos& a, const CGeoPos& b);
 
 // The direction from `from` to `to`, radians clockwise from true north, in

@@ -9,6 +9,7 @@
 // term; rho the radius from the cone's or plane's centre. Formulas after
 // Snyder, "Map Projections: A Working Manual" (USGS PP 1395).
 #include "QvLibC/Geodesy/QvMapProjections.h"
+#include "QvLibC/Geodesy/QvNotANumber.h"
 
 #include "QvLibC/Base/QvException.h"
 #include "QvLibC/Geodesy/QvAngles.h"
@@ -21,7 +22,6 @@
 namespace {
 
 constexpr double kHalfPi = kPi / 2.0;
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 const CEllipsoid& EllipsoidOf(const CCoordinateSystem& system)
 {
@@ -38,6 +38,22 @@ double WrapToPi(double angle)
     while (angle < -kPi) angle += kTwoPi;
     while (angle >= kPi) angle -= kTwoPi;
     return angle;
+}
+
+// The longitude's difference from the central meridian, wrapped: positions
+// given either side of 180 degrees (179 W or 181 E) project alike, so a chart
+// whose central meridian lies near 180 degrees works for both.
+double FromCentralMeridian(double longitude, const CCoordinateSystem& system)
+{
+    return WrapToPi(longitude - system.long0);
+}
+
+// A longitude the inverse formulas return, wrapped into (-pi, pi]; NaN stays
+// NaN.
+double WrappedLongitude(double longitude)
+{
+    const double wrapped = NormalizeAngle(longitude);
+    return wrapped == -kPi ? kPi : wrapped;
 }
 
 } // namespace
@@ -57,7 +73,7 @@ void GeoToMercator(CPoint2D& grid, const CGeoPos& position, const CCoordinateSys
 {
     const CEllipsoid& ellipsoid = EllipsoidOf(system);
     const double y = MercatorY(position.latitude, ellipsoid);
-    grid.x = ellipsoid.a * (position.longitude - system.long0);
+    grid.x = ellipsoid.a * FromCentralMeridian(position.longitude, system);
     grid.y = y;
 }
 
@@ -67,7 +83,7 @@ void MercatorToGeo(CGeoPos& position, const CPoint2D& grid, const CCoordinateSys
     const double chi = kHalfPi - 2.0 * std::atan(std::exp(-grid.y / ellipsoid.a));
     const double longitude = grid.x / ellipsoid.a + system.long0;
     position.latitude = LatitudeFromConformal(chi, ellipsoid);
-    position.longitude = longitude;
+    position.longitude = WrappedLongitude(longitude);
 }
 
 // ---------------------------------------------------------------------------
@@ -83,7 +99,7 @@ void GeoToTransverseMercator(CPoint2D& grid, const CGeoPos& position, const CCoo
     const double N = el.a / std::sqrt(1.0 - el.e2 * sinPhi * sinPhi);
     const double T = tanPhi * tanPhi;
     const double C = el.ep2 * cosPhi * cosPhi;
-    const double A = (position.longitude - system.long0) * cosPhi;
+    const double A = FromCentralMeridian(position.longitude, system) * cosPhi;
     const double M = MeridianArc(phi, el);
     const double A2 = A * A;
     const double A3 = A2 * A;
@@ -136,7 +152,7 @@ void TransverseMercatorToGeo(CGeoPos& position, const CPoint2D& grid, const CCoo
            + (5.0 - 2.0 * C1 + 28.0 * T1 - 3.0 * C1 * C1 + 8.0 * el.ep2 + 24.0 * T1 * T1) * D5 / 120.0)
               / cosPhi1;
     position.latitude = latitude;
-    position.longitude = longitude;
+    position.longitude = WrappedLongitude(longitude);
 }
 
 // ---------------------------------------------------------------------------
@@ -146,7 +162,7 @@ void GeoToEquidistantCylindrical(CPoint2D& grid, const CGeoPos& position,
                                  const CCoordinateSystem& system)
 {
     const double a = EllipsoidOf(system).a;
-    const double d = WrapToPi(position.longitude - system.long0);
+    const double d = FromCentralMeridian(position.longitude, system);
     const double y = a * position.latitude;
     grid.x = a * d * system.parallelScale;
     grid.y = y;
@@ -157,7 +173,7 @@ void EquidistantCylindricalToGeo(CGeoPos& position, const CPoint2D& grid,
 {
     const double a = EllipsoidOf(system).a;
     const double latitude = grid.y / a;
-    position.longitude = grid.x / (system.parallelScale * a) + system.long0;
+    position.longitude = WrappedLongitude(grid.x / (system.parallelScale * a) + system.long0);
     position.latitude = latitude;
 }
 
@@ -170,7 +186,7 @@ void GeoToLambertConformalConic(CPoint2D& grid, const CGeoPos& position,
     const CEllipsoid& el = EllipsoidOf(system);
     const double t = IsometricTerm(position.latitude, el.e);
     const double rho = el.a * system.f * std::pow(t, system.n);
-    const double theta = system.n * (position.longitude - system.long0);
+    const double theta = system.n * FromCentralMeridian(position.longitude, system);
     grid.x = rho * std::sin(theta);
     grid.y = system.rho0 - rho * std::cos(theta);
 }
@@ -187,7 +203,7 @@ void LambertConformalConicToGeo(CGeoPos& position, const CPoint2D& grid,
     const double theta = std::atan(grid.x / dy);
     const double longitude = theta / system.n + system.long0;
     position.latitude = LatitudeFromConformal(chi, el);
-    position.longitude = longitude;
+    position.longitude = WrappedLongitude(longitude);
 }
 
 // ---------------------------------------------------------------------------
@@ -219,7 +235,7 @@ void GeoToObliqueStereographic(CPoint2D& grid, const CGeoPos& position,
 {
     const CEllipsoid& el = EllipsoidOf(system);
     const double chi = ConformalLatitude(position.latitude, el);
-    const double delta = position.longitude - system.long0;
+    const double delta = FromCentralMeridian(position.longitude, system);
     const double sinChi = std::sin(chi);
     const double cosChi = std::cos(chi);
     const double cosDelta = std::cos(delta);
@@ -244,7 +260,7 @@ void ObliqueStereographicToGeo(CGeoPos& position, const CPoint2D& grid,
         const double cosC = std::cos(c);
         const double s = cosC * system.sinChi1 + y * sinC * system.cosChi1 / rho;
         chi = std::atan2(s, std::sqrt(1.0 - s * s));
-        longitude = NormalizeAngle(
+        longitude = WrappedLongitude(
             system.long0
             + std::atan(x * sinC / (rho * system.cosChi1 * cosC - y * system.sinChi1 * sinC)));
     }
@@ -279,7 +295,7 @@ void PolarStereographicToGeo(CGeoPos& position, const CPoint2D& grid,
     const double t = rho / system.p;
     const double chi = kHalfPi - 2.0 * std::atan(t);
     position.latitude = s * LatitudeFromConformal(chi, el);
-    position.longitude = NormalizeAngle(s * std::atan2(x, -y) + system.long0);
+    position.longitude = WrappedLongitude(s * std::atan2(x, -y) + system.long0);
 }
 
 // ---------------------------------------------------------------------------

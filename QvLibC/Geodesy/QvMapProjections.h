@@ -13,6 +13,11 @@
 // domain (a pole in Mercator) gives the IEEE results. Orthographic conversions
 // throw CException ("GeoToOrthographic: not implemented").
 //
+// Longitudes: every forward function wraps the difference from the central
+// meridian (long0) into [-pi, pi), so a position given as 179 W and as 181 E
+// projects alike and a central meridian near 180 degrees works; every inverse
+// function returns the longitude wrapped into (-pi, pi].
+//
 // GeoToProjected and ProjectedToGeo dispatch by kind. A record that is not of
 // type Projection or has a kind outside 1..8 (a reset calibration's) gives NaN
 // coordinates instead of a call through a table index that does not exist.
@@ -29,8 +34,8 @@ void ProjectedToGeo(CGeoPos& position, const CPoint2D& grid, const CCoordinateSy
 // The Mercator northing of a latitude on the ellipsoid, metres.
 double MercatorY(double latitude, const CEllipsoid& ellipsoid);
 
-// Kind 1. x = a (lambda - long0), not wrapped; every Mercator record the
-// chart engine builds has long0 = 0, so x = a lambda.
+// Kind 1. x = a (lambda - long0); every Mercator record the chart engine
+// builds has long0 = 0, so x = a lambda.
 void GeoToMercator(CPoint2D& grid, const CGeoPos& position, const CCoordinateSystem& system);
 void MercatorToGeo(CGeoPos& position, const CPoint2D& grid, const CCoordinateSystem& system);
 
@@ -39,8 +44,7 @@ void MercatorToGeo(CGeoPos& position, const CPoint2D& grid, const CCoordinateSys
 void GeoToTransverseMercator(CPoint2D& grid, const CGeoPos& position, const CCoordinateSystem& system);
 void TransverseMercatorToGeo(CGeoPos& position, const CPoint2D& grid, const CCoordinateSystem& system);
 
-// Kind 3: on the sphere of radius a; the longitude difference is wrapped
-// into [-pi, pi).
+// Kind 3: on the sphere of radius a.
 void GeoToEquidistantCylindrical(CPoint2D& grid, const CGeoPos& position,
                                  const CCoordinateSystem& system);
 void EquidistantCylindricalToGeo(CGeoPos& position, const CPoint2D& grid,

@@ -131,6 +131,40 @@ TEST_F(CGeodeticCalibrationTest, TwoPointCalibration)
     EXPECT_EQ(grid.x, 50.0);
 }
 
+// A chart of Fiji across the antimeridian on a transverse Mercator about
+// 177 E: its corners are 176 E and 178 W. A position east of the
+// antimeridian, given as 179.5 W or as 180.5 E, falls inside the image, and
+// the pixel converts back to 179.5 W.
+TEST_F(CGeodeticCalibrationTest, AChartAcrossTheAntimeridian)
+{
+    CCoordinateSystem system;
+    MakeTransverseMercatorCoordinateSystem(system, 0.9996, 0.0, Radians(177.0), WGS84Datum);
+    CPoint2D topLeft;
+    CPoint2D bottomRight;
+    GeoToProjected(topLeft, CGeoPos{Radians(-16.0), Radians(176.0)}, system);
+    GeoToProjected(bottomRight, CGeoPos{Radians(-19.0), Radians(-178.0)}, system);
+    CGeodeticCalibration calibration;
+    int32_t error = -1;
+    calibration.SetCalibration2(CPoint2D{0, 0}, CPoint2D{999, 999}, topLeft, bottomRight, 1000, 1000, system, error);
+    ASSERT_EQ(error, 0);
+
+    CPoint2D west;
+    CPoint2D east;
+    calibration.GeoToPixel(west, CGeoPos{Radians(-17.5), Radians(-179.5)});
+    calibration.GeoToPixel(east, CGeoPos{Radians(-17.5), Radians(180.5)});
+    EXPECT_NEAR(west.x, east.x, 1e-6);
+    EXPECT_NEAR(west.y, east.y, 1e-6);
+    EXPECT_GT(west.x, 500.0);   // 4.5 of the chart's 6 degrees from its west edge
+    EXPECT_LT(west.x, 999.0);
+    EXPECT_GT(west.y, 0.0);
+    EXPECT_LT(west.y, 999.0);
+
+    CGeoPos back;
+    calibration.PixelToGeo(back, west);
+    EXPECT_NEAR(back.longitude, Radians(-179.5), 1e-9);
+    EXPECT_NEAR(back.latitude, Radians(-17.5), 1e-9);
+}
+
 TEST_F(CGeodeticCalibrationTest, TwoPointCalibrationWithDifferentScales)
 {
     CGeodeticCalibration calibration;

@@ -18,6 +18,8 @@
 
 inline constexpr double kTestPi = std::numbers::pi;
 
+inline constexpr double kMillimetre = 0.001;   // metres
+
 inline double Radians(double degrees) { return degrees * kTestPi / 180.0; }
 inline double Degrees(double radians) { return radians * 180.0 / kTestPi; }
 // Degrees, minutes and seconds, all of one sign.

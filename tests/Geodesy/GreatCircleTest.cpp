@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -46,6 +47,17 @@ TEST(GreatCircle, EdgeCasesOfTheDistance)
     CPoint3D u;
     GeoToUnitVector(u, CGeoPos{0.0, 1000.0 / kSphereRadiusM});
     EXPECT_LT((u.y * 0.0 + u.x * 1.0) + u.z * 0.0, kNearPointCosine);
+}
+
+TEST(GreatCircle, ACoordinateThatIsNotAFiniteNumberHasNoDistance)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double infinity = std::numeric_limits<double>::infinity();
+    const CGeoPos rows[] = {{nan, 0.0}, {0.0, nan}, {infinity, 0.0}, {0.0, -infinity}};
+    for (const CGeoPos& bad : rows) {
+        EXPECT_TRUE(std::isnan(GreatCircleDistance(bad, CGeoPos{0.5, 0.5})));
+        EXPECT_TRUE(std::isnan(GreatCircleDistance(CGeoPos{0.5, 0.5}, bad)));
+    }
 }
 
 TEST(GreatCircle, ExactOppositesGiveHalfTheCircumference)

@@ -22,7 +22,6 @@
 
 namespace {
 
-constexpr double kMillimetre = 0.001;
 constexpr int kSteps = 6;   // grid points per axis
 
 struct ProjCase {
@@ -38,9 +37,16 @@ const ProjCase kCases[] = {
     {"Mercator, North Sea and Baltic", 6378137.0, 298.257223563,
      [](CCoordinateSystem& s, const CDatum* d) { MakeMercatorCoordinateSystem(s, 0.0, d); },
      "+proj=merc +lon_0=0", 40.0, 62.0, -10.0, 12.0},
+    // Areas across the antimeridian: the points east of it are given as
+    // 181 to 185 degrees east; PROJ wraps the difference from lon_0 as ours do.
     {"Mercator, across the antimeridian", 6378137.0, 298.257223563,
-     [](CCoordinateSystem& s, const CDatum* d) { MakeMercatorCoordinateSystem(s, 0.0, d); },
-     "+proj=merc +lon_0=0 +over", -45.0, -30.0, 170.0, 185.0},
+     [](CCoordinateSystem& s, const CDatum* d) { MakeMercatorCoordinateSystem(s, Radians(177.0), d); },
+     "+proj=merc +lon_0=177", -45.0, -30.0, 170.0, 185.0},
+    {"transverse Mercator, Fiji across the antimeridian", 6378137.0, 298.257223563,
+     [](CCoordinateSystem& s, const CDatum* d) {
+         MakeTransverseMercatorCoordinateSystem(s, 0.9996, 0.0, Radians(179.0), d);
+     },
+     "+proj=tmerc +lat_0=0 +lon_0=179 +k_0=0.9996", -21.0, -15.0, 176.0, 182.0},
     {"transverse Mercator, UTM 31", 6378137.0, 298.257223563,
      [](CCoordinateSystem& s, const CDatum* d) {
          MakeTransverseMercatorCoordinateSystem(s, 0.9996, 0.0, Radians(3.0), d);
@@ -122,14 +128,17 @@ TEST(MapProjectionsProj, EveryKindAgreesWithProjOverAChartArea)
                 CGeoPos fromProjGrid;
                 ProjectedToGeo(fromProjGrid, CPoint2D{expected[0], expected[1]}, system);
                 CGeoPos wrapped = fromProjGrid;
-                // PROJ wraps longitudes into (-180, 180]; across the
-                // antimeridian ours are not wrapped.
+                // Both return longitudes in (-180, 180]; the position may
+                // have been given beyond 180 degrees east.
                 if (wrapped.longitude - position.longitude > kTestPi) wrapped.longitude -= 2.0 * kTestPi;
                 if (wrapped.longitude - position.longitude < -kTestPi) wrapped.longitude += 2.0 * kTestPi;
                 EXPECT_LT(GroundOffset(wrapped, position, c.a), kMillimetre);
 
                 CGeoPos roundTrip;
                 ProjectedToGeo(roundTrip, ours, system);
+                EXPECT_GT(roundTrip.longitude, -kTestPi);
+                EXPECT_LE(roundTrip.longitude, kTestPi);
+                if (roundTrip.longitude - position.longitude < -kTestPi) roundTrip.longitude += 2.0 * kTestPi;
                 EXPECT_LT(GroundOffset(roundTrip, position, c.a), kMillimetre);
             }
         }

@@ -34,7 +34,6 @@
 namespace {
 
 constexpr double kUsSurveyFoot = 1200.0 / 3937.0;   // metres
-constexpr double kMillimetre = 0.001;
 constexpr double kSnyderTolerance = 0.1;   // metres
 constexpr double kIogpTolerance = 0.01;    // metres
 
@@ -223,10 +222,11 @@ TEST(MapProjections, MercatorEdgeCases)
     CPoint2D grid;
     GeoToMercator(grid, CGeoPos{0.0, 3.5}, system);
     EXPECT_EQ(grid.y, 0.0);
-    EXPECT_EQ(grid.x, 3.5 * kWgs84A);   // the longitude is not wrapped
+    // 3.5 rad east is 2.78 rad west: the longitude difference is wrapped.
+    EXPECT_NEAR(grid.x, (3.5 - 2.0 * kTestPi) * kWgs84A, kMillimetre);
     CGeoPos back;
     MercatorToGeo(back, grid, system);
-    EXPECT_EQ(back.longitude, 3.5);
+    EXPECT_NEAR(back.longitude, 3.5 - 2.0 * kTestPi, 1e-15);
     EXPECT_EQ(back.latitude, 0.0);
     EXPECT_EQ(MercatorY(0.0, wgs84.Ellipsoid()), 0.0);
     EXPECT_NEAR(MercatorY(0.3, wgs84.Ellipsoid()), -MercatorY(-0.3, wgs84.Ellipsoid()), 1e-9);
@@ -266,6 +266,68 @@ TEST(MapProjections, EquidistantCylindricalWrapsTheLongitudeDifference)
     GeoToEquidistantCylindrical(grid, CGeoPos{0.2, 1e300}, system);
     EXPECT_TRUE(std::isfinite(grid.x));
     EXPECT_LE(std::fabs(grid.x), kTestPi * kWgs84A);
+}
+
+// A central meridian at 177 degrees east (Fiji): a position 2 degrees east
+// of the antimeridian, given as 179 W or as 181 E, projects to the same grid
+// point near the origin, and the inverse gives 179 W back, in (-180, 180].
+TEST(MapProjections, PositionsAcrossTheAntimeridianProjectAlikeInEveryKind)
+{
+    const CTestDatum wgs84(kWgs84A, kWgs84Rf);
+    const double long0 = Radians(177.0);
+    const struct {
+        const char* name;
+        std::function<void(CCoordinateSystem&)> build;
+        double latitude;   // degrees
+    } rows[] = {
+        {"Mercator", [&](CCoordinateSystem& s) { MakeMercatorCoordinateSystem(s, long0, wgs84.Datum()); }, -17.0},
+        {"transverse Mercator",
+         [&](CCoordinateSystem& s) { MakeTransverseMercatorCoordinateSystem(s, 0.9996, 0.0, long0, wgs84.Datum()); },
+         -17.0},
+        {"equidistant cylindrical",
+         [&](CCoordinateSystem& s) { MakeEquidistantCylindricalCoordinateSystem(s, Radians(-17.0), long0, wgs84.Datum()); },
+         -17.0},
+        {"Lambert conformal conic",
+         [&](CCoordinateSystem& s) {
+             MakeLambertConformalConicCoordinateSystem(s, Radians(-35.0), Radians(-45.0), Radians(-40.0), long0,
+                                                       wgs84.Datum());
+         },
+         -40.0},
+        {"oblique stereographic",
+         [&](CCoordinateSystem& s) {
+             MakeObliqueStereographicCoordinateSystem(s, 0.9999, Radians(-17.0), long0, wgs84.Datum());
+         },
+         -17.0},
+        {"polar stereographic south",
+         [&](CCoordinateSystem& s) { MakePolarStereographicCoordinateSystem(s, 1.0, Radians(-71.0), long0, wgs84.Datum()); },
+         -75.0},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        CCoordinateSystem system;
+        row.build(system);
+        CPoint2D west;
+        CPoint2D east;
+        GeoToProjected(west, CGeoPos{Radians(row.latitude), Radians(-179.0)}, system);
+        GeoToProjected(east, CGeoPos{Radians(row.latitude), Radians(181.0)}, system);
+        EXPECT_NEAR(west.x, east.x, kMillimetre);
+        EXPECT_NEAR(west.y, east.y, kMillimetre);
+        EXPECT_GT(west.x, 0.0);                  // east of the central meridian
+        EXPECT_LT(std::fabs(west.x), 1.0e6);     // 4 degrees of longitude, not round the world
+
+        CGeoPos back;
+        ProjectedToGeo(back, west, system);
+        EXPECT_NEAR(back.longitude, Radians(-179.0), 1e-9);
+        EXPECT_NEAR(back.latitude, Radians(row.latitude), 1e-9);
+    }
+    // West of the central meridian the inverse stays east of the antimeridian.
+    CCoordinateSystem tm;
+    MakeTransverseMercatorCoordinateSystem(tm, 0.9996, 0.0, long0, wgs84.Datum());
+    CPoint2D grid;
+    GeoToProjected(grid, CGeoPos{Radians(-17.0), Radians(175.0)}, tm);
+    CGeoPos back;
+    ProjectedToGeo(back, grid, tm);
+    EXPECT_NEAR(back.longitude, Radians(175.0), 1e-9);
 }
 
 TEST(MapProjections, ObliqueStereographicNearItsOrigin)
