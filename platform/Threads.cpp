@@ -62,7 +62,7 @@ uint32_t CurrentThreadId()
     return static_cast<uint32_t>(::gettid());
 }
 
-SystemThread* CreateSuspendedThread(ThreadStart start, void* parameter, uint32_t& threadId)
+ThreadHandle CreateSuspendedThread(ThreadStart start, void* parameter, uint32_t& threadId)
 {
     threadId = 0;
     const ThreadCreationRefusal refusal = g_refusal.load(std::memory_order_acquire);
@@ -71,22 +71,21 @@ SystemThread* CreateSuspendedThread(ThreadStart start, void* parameter, uint32_t
     auto state = std::make_shared<ThreadState>();
     state->start = start;
     state->parameter = parameter;
-    auto* forThread = new std::shared_ptr<ThreadState>(state);
+    // The thread's own reference; RunThread takes it over once the thread runs.
+    auto forThread = std::make_unique<std::shared_ptr<ThreadState>>(state);
 
     pthread_attr_t attributes;
     pthread_attr_init(&attributes);
     pthread_attr_setdetachstate(&attributes, PTHREAD_CREATE_DETACHED);
     pthread_t thread;
-    const int failed = pthread_create(&thread, &attributes, &RunThread, forThread);
+    const int failed = pthread_create(&thread, &attributes, &RunThread, forThread.get());
     pthread_attr_destroy(&attributes);
-    if (failed != 0) {
-        delete forThread;
-        return nullptr;
-    }
+    if (failed != 0) return nullptr;
+    forThread.release();
     std::unique_lock lock(state->mutex);
     state->changed.wait(lock, [&] { return state->id != 0; });
     threadId = state->id;
-    return new SystemThread{std::move(state)};
+    return ThreadHandle(new SystemThread{std::move(state)});
 }
 
 void ResumeThread(SystemThread* thread)

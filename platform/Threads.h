@@ -8,20 +8,29 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 namespace platform {
 
 uint32_t CurrentThreadId();
 
-// The handle of a system thread; owned by whoever created it, released with
-// CloseThread.
+// A system thread. Its handle is owned by whoever created it (ThreadHandle),
+// which releases it with CloseThread when it goes.
 struct SystemThread;
+
+void CloseThread(SystemThread* thread);
+
+struct ThreadCloser {
+    void operator()(SystemThread* thread) const { CloseThread(thread); }
+};
+using ThreadHandle = std::unique_ptr<SystemThread, ThreadCloser>;
 
 using ThreadStart = void (*)(void* parameter);
 
 // A new suspended thread that will run start(parameter) once resumed, or null
-// when the system cannot make one (threadId is then 0).
-SystemThread* CreateSuspendedThread(ThreadStart start, void* parameter, uint32_t& threadId);
+// when the system cannot make one (threadId is then 0). The other functions
+// take the handle's thread (handle.get()) without owning it.
+ThreadHandle CreateSuspendedThread(ThreadStart start, void* parameter, uint32_t& threadId);
 
 // Lets a suspended thread run; nothing for one that runs already.
 void ResumeThread(SystemThread* thread);
@@ -35,10 +44,10 @@ constexpr int32_t kWaitForever = -1;
 // never ends.
 WaitResult WaitForThread(SystemThread* thread, int32_t timeoutMs);
 
-// Releases the handle. A thread that runs goes on running; one that was never
-// resumed is discarded without running its start routine (its parameter may
-// be gone by now). Null is ignored.
-void CloseThread(SystemThread* thread);
+// CloseThread (what a ThreadHandle calls when reset or destroyed) releases
+// the handle. A thread that runs goes on running; one that was never resumed
+// is discarded without running its start routine (its parameter may be gone
+// by now). Null is ignored.
 
 // Calls ended(context) once the thread's start routine has returned: on the
 // ending thread, or at once on the calling thread when it has returned

@@ -45,10 +45,15 @@ void CSerialPortList::Enumerate()
         record->Skip = 0;
         record->PortNumber = number;
         record->Present = true;
-        Add(record.release());
+        Add(std::move(record));
     }
 }
 
-int32_t CSerialPortList::Add(CSerialPortInfo* record) { return m_records.Add(record); }
+int32_t CSerialPortList::Add(std::unique_ptr<CSerialPortInfo> record)
+{
+    const int32_t index = m_records.Add(record.get());
+    record.release();   // the list holds it now
+    return index;
+}
 
 void CSerialPortList::SetCapacity(int32_t n) { m_records.SetCapacity(n); }

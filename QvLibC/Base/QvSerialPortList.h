@@ -10,6 +10,7 @@
 #include "QvLibC/Base/QvSerialPortInfo.h"
 
 #include <cstdint>
+#include <memory>
 
 class CSerialPortList : public CObject {
 public:
@@ -23,8 +24,10 @@ public:
     // number part is not a decimal number of 0 or more ("COMX:") is logged
     // and skipped; the others are still listed.
     void Enumerate();
-    // Appends the record (the list owns it from now on); its index.
-    int32_t Add(CSerialPortInfo* record);
+    // Appends the record, which the list owns from now on; its index. When
+    // the list cannot grow the record is deleted as the exception leaves.
+    int32_t Add(std::unique_ptr<CSerialPortInfo> record);
+    int32_t Add(CSerialPortInfo* record) { return Add(std::unique_ptr<CSerialPortInfo>(record)); }
     // Below the count the records beyond are deleted.
     void SetCapacity(int32_t n);
     // Deletes every record.

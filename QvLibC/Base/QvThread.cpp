@@ -75,8 +75,7 @@ CThread::CThread(CThread* parent, const char* name)
 CThread::~CThread()
 {
     if (Parent == nullptr && MainThreadEventQueue != nullptr) MainThreadEventQueue->RemoveWindowUser();
-    platform::CloseThread(Handle);
-    Handle = nullptr;
+    Handle.reset();
     if (ThreadNameList != nullptr && ThreadId != 0) ThreadNameList->RemoveThread(ThreadId);
     delete EventQueue;
     EventQueue = nullptr;
@@ -93,7 +92,7 @@ void CThread::Resume()
 {
     if (Handle == nullptr || !Suspended) return;
     Suspended = false;
-    platform::ResumeThread(Handle);
+    platform::ResumeThread(Handle.get());
 }
 
 // ---- the thread body -------------------------------------------------------------
@@ -161,7 +160,7 @@ bool CThread::TerminateAndWait(int32_t timeoutMs)
     // the owner deletes it.
     if (Handle != nullptr) {
         Resume();
-        platform::WaitForThread(Handle, timeoutMs);
+        platform::WaitForThread(Handle.get(), timeoutMs);
     }
     CThreadEventQueue* queue = OwnerQueue();
     if (queue == nullptr) return Finished;

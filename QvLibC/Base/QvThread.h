@@ -77,7 +77,7 @@ public:
     CompletionCallback OnTerminate;
     CThread* Parent = nullptr;
     std::atomic<bool> Suspended{true};
-    platform::SystemThread* Handle = nullptr;
+    platform::ThreadHandle Handle;
     uint32_t ThreadId = 0;
     uint32_t OwnerThreadId = 0;                    // Parent's ThreadId, else the main thread's
     std::atomic<bool> Terminated{false};           // polled by Execute

@@ -100,7 +100,7 @@ void CTimerThread::Execute(int32_t& error)
         platform::PowerQueueWait wait;
         {
             CCriticalSectionUnlock unlocked(lock);
-            wait = platform::WaitForPowerQueue(PowerQueue, m_measurement, RecalibrationIntervalMs);
+            wait = platform::WaitForPowerQueue(PowerQueue, m_measurement.get(), RecalibrationIntervalMs);
         }
         switch (wait) {
         case platform::PowerQueueWait::Readable: HandlePowerMessages(hold); break;
@@ -163,22 +163,20 @@ void CTimerThread::StartMeasurement()
     m_measured = CHighResolutionClock::CurrentCalibration();
     uint32_t threadId = 0;
     m_measurement = platform::CreateSuspendedThread(&RunCalibrationWorker, &m_measured, threadId);
-    if (m_measurement != nullptr) platform::ResumeThread(m_measurement);
+    if (m_measurement != nullptr) platform::ResumeThread(m_measurement.get());
 }
 
 void CTimerThread::EndMeasurement()
 {
-    platform::WaitForThread(m_measurement, platform::kWaitForever);   // it has ended: returns at once
+    platform::WaitForThread(m_measurement.get(), platform::kWaitForever);   // it has ended: returns at once
     if (!CHighResolutionClock::Recalibrating) CHighResolutionClock::InstallCalibration(m_measured);
-    platform::CloseThread(m_measurement);
-    m_measurement = nullptr;
+    m_measurement.reset();
 }
 
 void CTimerThread::AbandonMeasurement()
 {
     if (m_measurement == nullptr) return;
     CHighResolutionClock::Recalibrating = true;
-    platform::WaitForThread(m_measurement, platform::kWaitForever);
-    platform::CloseThread(m_measurement);
-    m_measurement = nullptr;
+    platform::WaitForThread(m_measurement.get(), platform::kWaitForever);
+    m_measurement.reset();
 }

@@ -57,6 +57,6 @@ private:
     void EndMeasurement();
     void AbandonMeasurement();
 
-    platform::SystemThread* m_measurement = nullptr;   // the running measurement thread, if any
+    platform::ThreadHandle m_measurement;   // the running measurement thread, if any
     CClockCalibration m_measured;                      // its input and result; outlives it
 };

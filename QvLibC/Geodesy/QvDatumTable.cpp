@@ -38,7 +38,7 @@ bool FindBuiltInDatumIndex(const char* code, int32_t& index)
 
 CDatumTable::CDatumTable()
 {
-    m_ellipsoidTable = new CEllipsoidTable;
+    m_ellipsoidTable = std::make_unique<CEllipsoidTable>();
     int32_t counter = 0;
     for (const CBuiltInDatumRow& row : kBuiltInDatumRows) {
         const CDatum* record = AddBuiltInDatum(counter, row);
@@ -51,8 +51,7 @@ CDatumTable::~CDatumTable()
 {
     WGS84Datum = nullptr;
     RDOldDatum = nullptr;
-    delete m_ellipsoidTable;
-    m_ellipsoidTable = nullptr;
+    m_ellipsoidTable.reset();
     m_userDatums.Clear();
     m_shiftDatums.Clear();
 }

@@ -16,6 +16,7 @@
 #include "QvLibC/Geodesy/QvEllipsoidTable.h"
 
 #include <cstdint>
+#include <memory>
 
 // Datums created on demand, oldest first, duplicates allowed. Owns them: a
 // record has no destructor and is freed with MemFree.
@@ -76,7 +77,7 @@ private:
 
     CDatumList m_shiftDatums;
     CDatumList m_userDatums;
-    CEllipsoidTable* m_ellipsoidTable = nullptr;
+    std::unique_ptr<CEllipsoidTable> m_ellipsoidTable;
 };
 
 // Binary search of the built-in codes without regard to case: true with the

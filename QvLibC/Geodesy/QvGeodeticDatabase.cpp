@@ -4,12 +4,21 @@
 #include "QvLibC/Base/QvLibrary.h"
 #include "QvLibC/Base/QvStartupSlots.h"
 
+#include <memory>
+
 CGeodeticDatabase* GeodeticDatabase = nullptr;
 const CCoordinateSystem* DefaultCoordinateSystem = nullptr;
 
+namespace {
+
+// The owner of the database that GeodeticDatabase publishes.
+std::unique_ptr<CGeodeticDatabase> g_database;
+
+} // namespace
+
 CGeodeticDatabase::CGeodeticDatabase()
 {
-    m_datumTable = new CDatumTable;
+    m_datumTable = std::make_unique<CDatumTable>();
     // Only now does WGS84Datum exist.
     m_defaultCoordinateSystem = CCoordinateSystem{};
     m_defaultCoordinateSystem.type = CoordinateSystemType::Geographic;
@@ -21,19 +30,19 @@ CGeodeticDatabase::CGeodeticDatabase()
 CGeodeticDatabase::~CGeodeticDatabase()
 {
     DefaultCoordinateSystem = nullptr;
-    delete m_datumTable;
-    m_datumTable = nullptr;
+    m_datumTable.reset();
 }
 
 void CreateGeodeticDatabase()
 {
     RegisterExitProcedure(&DestroyGeodeticDatabase);
-    GeodeticDatabase = new CGeodeticDatabase;
+    g_database = std::make_unique<CGeodeticDatabase>();
+    GeodeticDatabase = g_database.get();
 }
 
 void DestroyGeodeticDatabase()
 {
-    delete GeodeticDatabase;
+    g_database.reset();
     GeodeticDatabase = nullptr;
 }
 

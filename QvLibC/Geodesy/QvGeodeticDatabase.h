@@ -14,6 +14,8 @@
 #include "QvLibC/Geodesy/QvCoordinateSystem.h"
 #include "QvLibC/Geodesy/QvDatumTable.h"
 
+#include <memory>
+
 class CGeodeticDatabase : public CObject {
 public:
     // Builds the datum table (and with it the ellipsoid table), then the
@@ -26,16 +28,17 @@ public:
     CGeodeticDatabase(const CGeodeticDatabase&) = delete;
     CGeodeticDatabase& operator=(const CGeodeticDatabase&) = delete;
 
-    CDatumTable* DatumTable() const { return m_datumTable; }
+    CDatumTable* DatumTable() const { return m_datumTable.get(); }
     const CCoordinateSystem& DefaultSystem() const { return m_defaultCoordinateSystem; }
 
 private:
-    CDatumTable* m_datumTable = nullptr;
+    std::unique_ptr<CDatumTable> m_datumTable;
     CCoordinateSystem m_defaultCoordinateSystem;
 };
 
 // The database from CreateGeodeticDatabase to DestroyGeodeticDatabase; null
-// before, after, and when its construction failed.
+// before, after, and when its construction failed. Owned by the unit, which
+// publishes it here.
 extern CGeodeticDatabase* GeodeticDatabase;
 
 // The database's default coordinate system: type Geographic, kind Unknown,

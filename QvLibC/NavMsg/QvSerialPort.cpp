@@ -50,7 +50,7 @@ public:
         : CThread(port.m_ownerThread, name.Text()), m_port(port), m_device(device)
     {
     }
-    ~ReadThread() override { platform::WaitForThread(Handle, platform::kWaitForever); }
+    ~ReadThread() override { platform::WaitForThread(Handle.get(), platform::kWaitForever); }
 
     void Execute(int32_t& error) override
     {
@@ -105,7 +105,7 @@ public:
         : CThread(port.m_ownerThread, name.Text()), m_port(port), m_device(device)
     {
     }
-    ~WriteThread() override { platform::WaitForThread(Handle, platform::kWaitForever); }
+    ~WriteThread() override { platform::WaitForThread(Handle.get(), platform::kWaitForever); }
 
     void Execute(int32_t& error) override
     {

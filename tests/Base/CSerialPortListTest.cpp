@@ -2,9 +2,12 @@
 // device profile.
 #include "QvLibC/Base/QvSerialPortList.h"
 
+#include "QvLibC/Base/QvHeap.h"
 #include "platform/DeviceProfile.h"
+#include "tests/support/ScopedHeapRefusal.h"
 #include "tests/support/TempDeviceRoot.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -85,4 +88,22 @@ TEST(CSerialPortList, ClearingDeletesEveryRecord)
         list.Add(new CountedInfo);
     }
     EXPECT_EQ(g_deleted, 4) << "the destructor clears";
+}
+
+TEST(CSerialPortList, ARecordTheListCannotTakeIsDeleted)
+{
+    g_deleted = 0;
+    const CHeap::OutOfMemoryCallback saved = PrivateHeap().GetOutOfMemoryCallback();
+    PrivateHeap().SetOutOfMemoryCallback({});
+    {
+        CSerialPortList list;
+        auto record = std::make_unique<CountedInfo>();
+        {
+            ScopedHeapRefusal refusal(1);   // the list's first slot array
+            EXPECT_ANY_THROW(list.Add(std::move(record)));
+        }
+        EXPECT_EQ(list.Count(), 0);
+        EXPECT_EQ(g_deleted, 1);
+    }
+    PrivateHeap().SetOutOfMemoryCallback(saved);
 }

@@ -76,7 +76,8 @@ TEST(PowerNotifications, WaitEndsOnMessageThreadEndTimeOutOrClose)
     // A thread that ends while we wait without a limit.
     Gate gate;
     uint32_t id = 0;
-    SystemThread* thread = CreateSuspendedThread(&WaitAtGate, &gate, id);
+    ThreadHandle handle = CreateSuspendedThread(&WaitAtGate, &gate, id);
+    SystemThread* thread = handle.get();
     ASSERT_NE(thread, nullptr);
     ResumeThread(thread);
     EXPECT_EQ(WaitForPowerQueue(queue, thread, 0), PowerQueueWait::TimedOut);
@@ -87,7 +88,7 @@ TEST(PowerNotifications, WaitEndsOnMessageThreadEndTimeOutOrClose)
     EXPECT_EQ(WaitForPowerQueue(queue, thread, kWaitForever), PowerQueueWait::ThreadEnded);
     ASSERT_TRUE(WritePowerMessage(queue, {kPowerTransitionMessage, kPowerFlagOn}));
     EXPECT_EQ(WaitForPowerQueue(queue, thread, kWaitForever), PowerQueueWait::Readable);
-    CloseThread(thread);
+    handle.reset();
     PowerMessage message;
     ASSERT_TRUE(ReadPowerMessage(queue, message));
 

@@ -26,7 +26,8 @@ TEST(Threads, SuspendedUntilResumedThenWaitedFor)
 {
     Work work;
     uint32_t id = 0;
-    SystemThread* thread = CreateSuspendedThread(&DoWork, &work, id);
+    const ThreadHandle handle = CreateSuspendedThread(&DoWork, &work, id);
+    SystemThread* thread = handle.get();
     ASSERT_NE(thread, nullptr);
     EXPECT_NE(id, 0u);
     EXPECT_NE(id, CurrentThreadId());
@@ -38,7 +39,6 @@ TEST(Threads, SuspendedUntilResumedThenWaitedFor)
     EXPECT_EQ(work.runs, 1);
     EXPECT_EQ(work.seenId, id);                                   // the id known at creation
     EXPECT_EQ(WaitForThread(thread, 0), WaitResult::Ended);
-    CloseThread(thread);
     CloseThread(nullptr);
 }
 
@@ -46,9 +46,9 @@ TEST(Threads, ClosingANeverResumedThreadDiscardsIt)
 {
     Work work;
     uint32_t id = 0;
-    SystemThread* thread = CreateSuspendedThread(&DoWork, &work, id);
+    ThreadHandle thread = CreateSuspendedThread(&DoWork, &work, id);
     ASSERT_NE(thread, nullptr);
-    CloseThread(thread);          // `work` goes out of scope next: the body must never run
+    thread.reset();               // `work` goes out of scope next: the body must never run
 }
 
 bool RefuseAll(void*)
@@ -61,7 +61,7 @@ TEST(Threads, RefusedCreation)
     SetThreadCreationRefusal(&RefuseAll, nullptr);
     Work work;
     uint32_t id = 99;
-    SystemThread* thread = CreateSuspendedThread(&DoWork, &work, id);
+    const ThreadHandle thread = CreateSuspendedThread(&DoWork, &work, id);
     SetThreadCreationRefusal(nullptr, nullptr);
     EXPECT_EQ(thread, nullptr);
     EXPECT_EQ(id, 0u);
