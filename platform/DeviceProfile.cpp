@@ -206,6 +206,14 @@ private:
 
 std::string ProfilePath() { return DeviceRoot() + "/" + std::string(kDeviceProfileFileName); }
 
+// "key = value\n"; a value that starts with a comment marker is written
+// right after the '=', where the reader takes it as part of the value.
+std::string ItemLine(std::string_view key, std::string_view value)
+{
+    const bool startsWithMarker = !value.empty() && (value.front() == ';' || value.front() == '#');
+    return std::string(key) + (startsWithMarker ? " =" : " = ") + std::string(value) + "\n";
+}
+
 } // namespace
 
 DeviceProfile ParseDeviceProfile(std::string_view text, std::vector<std::string>& problems)
@@ -238,24 +246,31 @@ DeviceProfile LoadDeviceProfile()
 std::string FormatDeviceProfile(const DeviceProfile& profile)
 {
     std::string text = "# Vaerlo 4R Mobile emulated handheld\n[Screen]\n";
-    text += "Width = " + std::to_string(profile.screenWidth) + "\n";
-    text += "Height = " + std::to_string(profile.screenHeight) + "\n";
-    text += "DotsPerInch = " + std::to_string(profile.dotsPerInch) + "\n\n[Storage cards]\n";
-    for (const std::string& card : profile.storageCards) text += "Folder = " + Cp1252ToUtf8(card) + "\n";
+    for (const ScreenKeyRow& row : kScreenKeys) text += ItemLine(row.key, std::to_string(profile.*row.field));
+    text += "\n[Storage cards]\n";
+    for (const std::string& card : profile.storageCards) text += ItemLine("Folder", Cp1252ToUtf8(card));
     text += "\n[Serial ports]\n";
     for (const SerialPortMapping& port : profile.serialPorts)
-        text += Cp1252ToUtf8(port.deviceName) + " = " + port.hostDevice + "\n";
+        text += ItemLine(Cp1252ToUtf8(port.deviceName), port.hostDevice);
     text += "\n[System]\n";
     for (const SystemTextRow& row : kSystemTexts)
-        text += std::string(row.key) + " = " + Cp1252ToUtf8(profile.system.*row.field) + "\n";
+        text += ItemLine(row.key, Cp1252ToUtf8(profile.system.*row.field));
     for (const SystemNumberRow& row : kSystemNumbers)
-        text += std::string(row.key) + " = " + std::to_string(profile.system.*row.field) + "\n";
+        text += ItemLine(row.key, std::to_string(profile.system.*row.field));
     return text;
 }
 
 SystemError SaveDeviceProfile(const DeviceProfile& profile)
 {
-    return ReplaceHostFile(ProfilePath(), FormatDeviceProfile(profile));
+    // Only a text that reads back as this very profile is written, so a
+    // saved profile never loses or changes a value at the next load.
+    const std::string text = FormatDeviceProfile(profile);
+    std::vector<std::string> problems;
+    if (!(ParseDeviceProfile(text, problems) == profile) || !problems.empty()) {
+        Log(LogLevel::Warning, ProfilePath() + ": not saved; a value would not read back as it stands");
+        return kErrorInvalidParameter;
+    }
+    return ReplaceHostFile(ProfilePath(), text);
 }
 
 std::vector<std::string> FindDevices(std::string_view mask)

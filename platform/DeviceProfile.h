@@ -46,6 +46,8 @@ namespace platform {
 struct SerialPortMapping {
     std::string deviceName;     // Windows-1252, as the device lists it ("COM1:")
     std::string hostDevice;     // host path, UTF-8
+
+    bool operator==(const SerialPortMapping&) const = default;
 };
 
 // The handheld's processor, memory and operating system, as its system
@@ -62,6 +64,8 @@ struct SystemDescription {
     uint32_t majorVersion = 5;
     uint32_t minorVersion = 2;
     uint32_t buildNumber = 1235;
+
+    bool operator==(const SystemDescription&) const = default;
 };
 
 struct DeviceProfile {
@@ -71,6 +75,8 @@ struct DeviceProfile {
     std::vector<std::string> storageCards{"Storage Card"};  // Windows-1252 folder names
     std::vector<SerialPortMapping> serialPorts;
     SystemDescription system;
+
+    bool operator==(const DeviceProfile&) const = default;
 };
 
 constexpr std::string_view kDeviceProfileFileName = "device-profile.txt";
@@ -79,8 +85,14 @@ constexpr std::string_view kDeviceProfileFileName = "device-profile.txt";
 DeviceProfile LoadDeviceProfile();
 // `problems` receives one line per skipped line ("line 7: ...").
 DeviceProfile ParseDeviceProfile(std::string_view text, std::vector<std::string>& problems);
+// The profile's text. A value that starts with ';' or '#' follows its '='
+// without a blank, so that it is not read as a comment.
 std::string FormatDeviceProfile(const DeviceProfile& profile);
-// Writes the profile at the device root (replaced atomically).
+// Writes the profile at the device root (replaced atomically). A profile
+// whose text would not read back as the same profile (a value out of its
+// range, a name with a blank at either end or a blank before ';' or '#',
+// a line break in a value) is refused with kErrorInvalidParameter and
+// nothing is written.
 SystemError SaveDeviceProfile(const DeviceProfile& profile);
 
 // Names of the devices (not files) matching the mask ("COM*:"), in the

@@ -161,3 +161,53 @@ TEST(DeviceProfile, SystemSectionDescribesTheHandheld)
     EXPECT_EQ(back.system.minorVersion, 1u);
     EXPECT_EQ(back.system.totalPhysicalMemory, saved.system.totalPhysicalMemory);
 }
+
+// What the reader takes from a text, the writer writes so that it reads back
+// the same: values that start with a comment marker keep it; a value the
+// text cannot hold (a card name ending in a blank) is refused, and the
+// profile already saved stays as it was.
+TEST(DeviceProfile, WhatIsReadIsWrittenSoThatItReadsBackTheSame)
+{
+    struct Row {
+        const char* name;
+        const char* text;
+        bool saved;
+    };
+    const Row rows[] = {
+        {"card starting with '#'", "[Storage cards]\nFolder =#x\n", true},
+        {"processor name starting with ';'", "[System]\nProcessorName =;x\n", true},
+        {"host device with a '#' inside", "[Serial ports]\nCOM1: = /dev/pts#1\n", true},
+        {"card with a blank before its slash", "[Storage cards]\nFolder=K /\n", false},
+        {"card with a blank after its leading slash", "[Storage cards]\nFolder = / K\n", false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        TempDeviceRoot root;
+        DeviceProfile previous;
+        previous.screenWidth = 320;
+        ASSERT_EQ(SaveDeviceProfile(previous), kErrorNone);
+
+        std::vector<std::string> problems;
+        const DeviceProfile read = ParseDeviceProfile(row.text, problems);
+        ASSERT_TRUE(problems.empty()) << problems.front();
+        std::vector<std::string> again;
+        const bool formattedReadsBack = ParseDeviceProfile(FormatDeviceProfile(read), again) == read && again.empty();
+        EXPECT_EQ(formattedReadsBack, row.saved);
+        EXPECT_EQ(SaveDeviceProfile(read), row.saved ? kErrorNone : kErrorInvalidParameter);
+        EXPECT_EQ(LoadDeviceProfile(), row.saved ? read : previous);
+    }
+}
+
+TEST(DeviceProfile, ValuesOutOfTheirRangeAreNotSaved)
+{
+    TempDeviceRoot root;
+    DeviceProfile profile;
+    profile.screenWidth = 0;
+    EXPECT_EQ(SaveDeviceProfile(profile), kErrorInvalidParameter);
+    profile = DeviceProfile{};
+    profile.system.processorName = "line\nbreak";
+    EXPECT_EQ(SaveDeviceProfile(profile), kErrorInvalidParameter);
+    profile = DeviceProfile{};
+    profile.serialPorts = {{"COM1", "/dev/ttyS0"}};     // no colon: not a device name
+    EXPECT_EQ(SaveDeviceProfile(profile), kErrorInvalidParameter);
+}
