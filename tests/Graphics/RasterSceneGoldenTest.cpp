@@ -4,10 +4,13 @@
 // The golden file is made only by an explicit run of
 // tools/update-raster-golden.sh (it sets QV_WRITE_GOLDEN); review the new
 // picture before committing it. A mismatch leaves the picture this run drew
-// beside the test binary as raster-scene.actual.png.
+// beside the test binary as raster-scene.actual.png. The text areas are
+// compared with the tolerance of tests/support/GoldenPicture.h, so that a
+// font or FreeType update does not fail the suite.
 #include "QvLibC/Graphics/QvBmp32.h"
 #include "QvLibC/Graphics/QvBmpPngFile.h"
 #include "platform/TextDrawing.h"
+#include "tests/support/GoldenPicture.h"
 
 #include <gtest/gtest.h>
 
@@ -102,21 +105,13 @@ TEST(RasterScene, MatchesTheGoldenPicture)
 {
     CBmp32 scene(0, 0);
     DrawScene(scene);
-    if (std::getenv("QV_WRITE_GOLDEN") != nullptr) {
-        ASSERT_EQ(SaveBmp32AsPng(scene, kGoldenPath), platform::kErrorNone);
-        GTEST_SKIP() << "wrote " << kGoldenPath;
-    }
-    CBmp32 golden(0, 0);
-    std::string problem;
-    ASSERT_EQ(LoadBmp32FromPng(golden, kGoldenPath, problem), platform::kErrorNone) << problem;
-    ASSERT_EQ(golden.Width(), kWidth);
-    ASSERT_EQ(golden.Height(), kHeight);
-    int32_t differences = 0;
-    for (int32_t y = 0; y < kHeight; ++y)
-        for (int32_t x = 0; x < kWidth; ++x)
-            differences += (scene.Row(y)[x] & 0x00FFFFFFu) != (golden.Row(y)[x] & 0x00FFFFFFu);
-    if (differences != 0) SaveBmp32AsPng(scene, "raster-scene.actual.png");
-    EXPECT_EQ(differences, 0) << "see raster-scene.actual.png in the test's working folder";
+    // The text FreeType draws (title, body) within a stated tolerance; the
+    // round rectangle around the body and everything else exactly.
+    const GoldenTextArea textAreas[] = {
+        {CRectI{0, 4, kWidth, 34}},
+        {CRectI{8, 36, 150, 86}},
+    };
+    EXPECT_TRUE(MatchesGoldenPicture(scene, kGoldenPath, textAreas, "raster-scene.actual.png"));
 }
 
 } // namespace
