@@ -10,6 +10,7 @@
 // parallel in units of a), t = the isometric-latitude term
 // sqrt((1 - sin phi) / (1 + sin phi) ((1 + e sin phi) / (1 - e sin phi))^e).
 #include "QvLibC/Geodesy/QvCoordinateSystem.h"
+#include "QvLibC/Geodesy/QvNotANumber.h"
 
 #include "QvLibC/Geodesy/QvDatumTable.h"
 #include "QvLibC/Geodesy/QvEllipsoidSeries.h"
@@ -22,7 +23,6 @@
 
 namespace {
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 double ParallelRadius(double phi, double e2)
 {

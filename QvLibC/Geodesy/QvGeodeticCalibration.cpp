@@ -4,6 +4,7 @@
 // Sections: construction; the transform model; two- and three-point
 // parameters (with the pixel-axis mapping); conversions; corners; reporting.
 #include "QvLibC/Geodesy/QvGeodeticCalibration.h"
+#include "QvLibC/Geodesy/QvNotANumber.h"
 
 #include "QvLibC/Base/QvErrors.h"
 #include "QvLibC/Base/QvException.h"
@@ -23,7 +24,6 @@
 
 namespace {
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 // A third of the shortest side of the pixel triangle, halved: the least
 // distance of the triangle's centroid from each pixel axis. The single-

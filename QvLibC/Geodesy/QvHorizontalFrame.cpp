@@ -1,6 +1,7 @@
 // QvHorizontalFrame.cpp: conversions through a frame's matrices and the
 // program geocentric frame.
 #include "QvLibC/Geodesy/QvHorizontalFrame.h"
+#include "QvLibC/Geodesy/QvNotANumber.h"
 
 #include "QvLibC/Geodesy/QvGeocentric.h"
 #include "QvLibC/Geodesy/QvMatrixTransforms.h"
@@ -9,7 +10,6 @@
 
 namespace {
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 const CEllipsoid* FrameEllipsoid(const CCoordinateSystem& frame)
 {

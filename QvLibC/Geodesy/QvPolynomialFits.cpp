@@ -1,4 +1,5 @@
 #include "QvLibC/Geodesy/QvPolynomialFits.h"
+#include "QvLibC/Geodesy/QvNotANumber.h"
 
 #include "QvLibC/Geodesy/QvLinearSystems.h"
 
@@ -6,7 +7,6 @@
 
 namespace {
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 // The coordinates of a CPoint3D in component order.
 constexpr double CPoint3D::*kComponents[] = {&CPoint3D::x, &CPoint3D::y, &CPoint3D::z};

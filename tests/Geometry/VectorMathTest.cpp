@@ -1,6 +1,7 @@
 // Lengths, distances, rotations and point tests. Float expectations are the
-// float-rounded results of Python's double arithmetic where the Part fixes
-// the order of operations.
+// float-rounded results of Python's double arithmetic, step by step in the
+// order the functions take: callers compare stored headings and positions bit
+// for bit, so that order is part of each function's result.
 #include "QvLibC/Geodesy/QvVectorMath.h"
 
 #include "QvLibC/Geodesy/QvAngles.h"
