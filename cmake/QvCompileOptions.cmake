@@ -14,6 +14,32 @@ if(QV_SANITIZE_THREAD)
     set(QV_SANITIZER_FLAGS -fsanitize=thread -fno-omit-frame-pointer)
 endif()
 
+# A libFuzzer build instruments every library for coverage, so that the
+# fuzzer sees the paths its inputs take through the readers.
+if(QV_BUILD_FUZZERS)
+    list(APPEND QV_SANITIZER_FLAGS -fsanitize=fuzzer-no-link)
+endif()
+
+# Unity build: the sources of each library and test suite are compiled in
+# batches of QV_UNITY_BATCH_SIZE files, one compiler run per batch, which
+# saves most of the time spent parsing the same headers again. A file joins
+# its batch as it is; what it defines at file scope (names in unnamed
+# namespaces, static functions, using-directives, macros) is seen by the
+# files after it. Two files defining the same name fail the build; see
+# docs/Build.md for what a file must do to join and how it opts out.
+option(QV_UNITY_BUILD "Compile libraries and test suites in batches of files" ON)
+set(QV_UNITY_BATCH_SIZE 8)
+
+function(qv_unity_build target)
+    if(QV_UNITY_BUILD)
+        set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${QV_UNITY_BATCH_SIZE})
+        # In a batch every file is an included one, so a test fixture or
+        # field type in an unnamed namespace of a .cpp file draws the warning
+        # meant for headers.
+        target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+    endif()
+endfunction()
+
 function(qv_target_defaults target)
     target_compile_options(${target} PRIVATE -Wall -Wextra -Werror -ffp-contract=off
                                              ${QV_SANITIZER_FLAGS})
@@ -40,6 +66,7 @@ function(qv_add_library name)
         return()
     endif()
     add_library(${name} STATIC ${ARG_SOURCES})
+    qv_unity_build(${name})
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
     target_link_libraries(${name} PUBLIC ${ARG_LINK})
     qv_target_defaults(${name})

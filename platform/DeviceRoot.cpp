@@ -1,6 +1,7 @@
 #include "platform/DeviceRoot.h"
 
 #include "platform/CodePage.h"
+#include "platform/DirHandle.h"
 #include "platform/Log.h"
 
 #include <algorithm>
@@ -82,10 +83,6 @@ bool IsFolder(const std::string& hostPath)
     return stat(hostPath.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-struct DirCloser {
-    void operator()(DIR* dir) const { closedir(dir); }
-};
-
 } // namespace
 
 std::string DefaultDeviceRoot() { return WithoutTrailingSlashes(Absolute(DefaultRoot())); }
@@ -150,7 +147,7 @@ bool FindHostEntry(const std::string& hostFolder, std::string_view name, std::st
         hostPath = exact;
         return true;
     }
-    std::unique_ptr<DIR, DirCloser> dir(opendir(hostFolder.c_str()));
+    DirHandle dir(opendir(hostFolder.c_str()));
     if (!dir) return false;
     std::string best;
     while (const dirent* entry = readdir(dir.get())) {

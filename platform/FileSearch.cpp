@@ -2,6 +2,7 @@
 
 #include "platform/CodePage.h"
 #include "platform/DeviceRoot.h"
+#include "platform/DirHandle.h"
 #include "platform/Files.h"
 #include "platform/Log.h"
 
@@ -13,10 +14,6 @@
 
 namespace platform {
 namespace {
-
-struct DirCloser {
-    void operator()(DIR* dir) const { closedir(dir); }
-};
 
 bool SameLetter(char a, char b)
 {
@@ -84,7 +81,7 @@ SystemError FileSearch::First(std::string_view mask, FindEntry& entry)
     std::string hostFolder;
     if (const SystemError error = ResolveDevicePath(folderPath, hostFolder); error != kErrorNone)
         return kErrorPathNotFound;
-    std::unique_ptr<DIR, DirCloser> dir(opendir(hostFolder.c_str()));
+    DirHandle dir(opendir(hostFolder.c_str()));
     if (!dir) {
         const int saved = errno;
         LogErrno("list folder", hostFolder, saved);

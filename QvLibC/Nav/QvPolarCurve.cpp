@@ -7,8 +7,8 @@
 namespace {
 
 // pi and 2 pi as the single-precision values, widened.
-const double kPiF = static_cast<double>(static_cast<float>(std::numbers::pi));
-const double kTwoPiF = static_cast<double>(static_cast<float>(2.0 * std::numbers::pi));
+const double kPiAsFloat = static_cast<double>(static_cast<float>(std::numbers::pi));
+const double kTwoPiAsFloat = static_cast<double>(static_cast<float>(2.0 * std::numbers::pi));
 
 // Adds a key; a key at an angle already present is refused by the curve and
 // ignored here, so a beat or run key wins over a point at the same angle.
@@ -57,11 +57,11 @@ void CPolarCurve::Rebuild()
     if (!beatAdded) AddKeyIfNew(m_speedCurve, BeatAngle, beatSpeed);
     if (!runAdded) AddKeyIfNew(m_speedCurve, RunAngle, runSpeed);
     int32_t index = 0;
-    if (!m_speedCurve.FindKey(kPiF, index)) AddKeyIfNew(m_speedCurve, kPiF, RunVmg);
+    if (!m_speedCurve.FindKey(kPiAsFloat, index)) AddKeyIfNew(m_speedCurve, kPiAsFloat, RunVmg);
     const CCurveKeyList& keys = m_speedCurve.Keys();
     if (keys.Count() >= 2) {
         const CCurveKey& mirrored = *keys[keys.Count() - 2];
-        AddKeyIfNew(m_speedCurve, kTwoPiF - mirrored.x, mirrored.y);
+        AddKeyIfNew(m_speedCurve, kTwoPiAsFloat - mirrored.x, mirrored.y);
     }
 }
 

@@ -6,6 +6,7 @@
 // spelled out (cart, Helmert, inverse cart) for the height. Agreement to the
 // millimetre: 1.5e-10 rad is about 1 mm on the earth's surface.
 #include "QvLibC/Geodesy/QvDatumTable.h"
+#include "tests/Geodesy/GeodesyTestSupport.h"
 
 #include "tests/Geodesy/ProjOracle.h"
 
@@ -18,11 +19,9 @@
 
 namespace {
 
-constexpr double kPi = std::numbers::pi;
 constexpr double kAngleTolerance = 1.5e-10;   // rad, ~1 mm
 constexpr double kHeightTolerance = 0.001;    // m
 
-double Radians(double degrees) { return degrees * kPi / 180.0; }
 
 struct DatumCase {
     const char* code;

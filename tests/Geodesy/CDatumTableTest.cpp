@@ -2,6 +2,7 @@
 // parameters), lookups by code and level, the worked conversions, and the
 // user-defined and position-shift datums.
 #include "QvLibC/Geodesy/QvDatumTable.h"
+#include "tests/Geodesy/GeodesyTestSupport.h"
 
 #include "QvLibC/Base/QvErrors.h"
 #include "tests/support/ScopedHeapRefusal.h"
@@ -20,10 +21,7 @@
 
 namespace {
 
-constexpr double kPi = std::numbers::pi;
 
-double Radians(double degrees) { return degrees * kPi / 180.0; }
-double Degrees(double radians) { return radians * 180.0 / kPi; }
 
 class CDatumTableTest : public testing::Test {
 protected:

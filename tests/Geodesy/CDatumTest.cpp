@@ -3,6 +3,7 @@
 // shortcut, equivalence, and a cross-check of seven-parameter datums against
 // PROJ's coordinate-frame Helmert with exact rotations.
 #include "QvLibC/Geodesy/QvDatum.h"
+#include "tests/Geodesy/GeodesyTestSupport.h"
 #include "QvLibC/Geodesy/QvEllipsoidTable.h"
 #include "QvLibC/Geodesy/QvGeocentric.h"
 #include "QvLibC/Geodesy/QvMatrixTransforms.h"
@@ -17,10 +18,8 @@
 
 namespace {
 
-constexpr double kPi = std::numbers::pi;
 constexpr double kArcSecond = 4.84813681109536e-06;   // radians
 
-double Radians(double degrees) { return degrees * kPi / 180.0; }
 
 struct Published { double tX, tY, tZ, rX, rY, rZ, ds; };
 
@@ -91,8 +90,8 @@ TEST_F(CDatumTest, RotationSignConvention)
     const Row rows[] = {
         {"rz_turns_greenwich_west", {0, 0, 0, 0, 0, 1, 0}, 0.0, 0.0, 0.0, -kArcSecond, 0.0},
         {"ry_turns_greenwich_north", {0, 0, 0, 0, 1, 0, 0}, 0.0, 0.0, 4.8808e-06, 0.0, 0.0},
-        {"rx_turns_90_east_south", {0, 0, 0, 1, 0, 0, 0}, 0.0, kPi / 2.0, -4.8808e-06, kPi / 2.0, 0.0},
-        {"ty_raises_90_east", {0, 10, 0, 0, 0, 0, 0}, 0.0, kPi / 2.0, 0.0, kPi / 2.0, 10.0},
+        {"rx_turns_90_east_south", {0, 0, 0, 1, 0, 0, 0}, 0.0, kTestPi / 2.0, -4.8808e-06, kTestPi / 2.0, 0.0},
+        {"ty_raises_90_east", {0, 10, 0, 0, 0, 0, 0}, 0.0, kTestPi / 2.0, 0.0, kTestPi / 2.0, 10.0},
         {"tx_raises_greenwich", {10, 0, 0, 0, 0, 0, 0}, 0.0, 0.0, 0.0, 0.0, 10.0},
     };
     const CDatum wgs84 = Wgs84();

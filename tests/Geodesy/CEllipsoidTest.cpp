@@ -3,6 +3,7 @@
 // the conformal latitude from its exact formula, the meridian arc by
 // numerical integration of the meridian radius of curvature).
 #include "QvLibC/Geodesy/QvEllipsoid.h"
+#include "tests/Geodesy/GeodesyTestSupport.h"
 #include "QvLibC/Geodesy/QvEllipsoidSeries.h"
 
 #include <gtest/gtest.h>
@@ -19,7 +20,6 @@ CEllipsoid MakeEllipsoid(double a, double inverseFlattening)
     return r;
 }
 
-double Radians(double degrees) { return degrees * std::numbers::pi / 180.0; }
 
 // chi = 2 atan(tan(pi/4 + phi/2) ((1 - e sin phi) / (1 + e sin phi))^(e/2)) - pi/2.
 double ExactConformalLatitude(double phi, const CEllipsoid& r)

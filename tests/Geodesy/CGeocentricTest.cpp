@@ -2,6 +2,7 @@
 // 90 W): the fixed cases, round trips on every built-in ellipsoid and a
 // cross-check against PROJ's +proj=cart (right-handed, so its Y is negated).
 #include "QvLibC/Geodesy/QvEllipsoidTable.h"
+#include "tests/Geodesy/GeodesyTestSupport.h"
 #include "QvLibC/Geodesy/QvGeocentric.h"
 
 #include "tests/Geodesy/ProjOracle.h"
@@ -13,7 +14,6 @@
 
 namespace {
 
-constexpr double kPi = std::numbers::pi;
 
 CEllipsoid Wgs84()
 {
@@ -22,7 +22,6 @@ CEllipsoid Wgs84()
     return r;
 }
 
-double Radians(double degrees) { return degrees * kPi / 180.0; }
 
 } // namespace
 
@@ -31,10 +30,10 @@ TEST(Geocentric, FixedPointsOnWgs84)
     struct Row { const char* name; double latitude, longitude, height; double x, y, z; double tolerance; };
     const Row rows[] = {
         {"equator_greenwich", 0.0, 0.0, 0.0, 6378137.0, 0.0, 0.0, 0.0},
-        {"equator_90_east_gives_negative_y", 0.0, kPi / 2.0, 0.0, 0.0, -6378137.0, 0.0, 1e-9},
-        {"equator_90_west_gives_positive_y", 0.0, -kPi / 2.0, 0.0, 0.0, 6378137.0, 0.0, 1e-9},
-        {"north_pole", kPi / 2.0, 0.0, 0.0, 0.0, 0.0, 6356752.314245179, 1e-9},
-        {"south_pole_with_height", -kPi / 2.0, 0.0, 100.0, 0.0, 0.0, -6356852.314245179, 1e-9},
+        {"equator_90_east_gives_negative_y", 0.0, kTestPi / 2.0, 0.0, 0.0, -6378137.0, 0.0, 1e-9},
+        {"equator_90_west_gives_positive_y", 0.0, -kTestPi / 2.0, 0.0, 0.0, 6378137.0, 0.0, 1e-9},
+        {"north_pole", kTestPi / 2.0, 0.0, 0.0, 0.0, 0.0, 6356752.314245179, 1e-9},
+        {"south_pole_with_height", -kTestPi / 2.0, 0.0, 100.0, 0.0, 0.0, -6356852.314245179, 1e-9},
         {"equator_greenwich_height", 0.0, 0.0, 1000.0, 6379137.0, 0.0, 0.0, 0.0},
     };
     const CEllipsoid wgs84 = Wgs84();
@@ -59,13 +58,13 @@ TEST(Geocentric, InverseFixedPointsOnWgs84)
 {
     struct Row { const char* name; double x, y, z; double latitude, longitude, height; };
     const Row rows[] = {
-        {"pole_through_axis_case", 0.0, 0.0, 6356752.314245179, kPi / 2.0, 0.0, 0.0},
-        {"near_axis_gives_longitude_0", 0.0, 1e-4, 6400000.0, kPi / 2.0, 0.0, 43247.685754820704},
-        {"south_axis", 0.0, 0.0, -6356852.314245179, -kPi / 2.0, 0.0, 100.0},
+        {"pole_through_axis_case", 0.0, 0.0, 6356752.314245179, kTestPi / 2.0, 0.0, 0.0},
+        {"near_axis_gives_longitude_0", 0.0, 1e-4, 6400000.0, kTestPi / 2.0, 0.0, 43247.685754820704},
+        {"south_axis", 0.0, 0.0, -6356852.314245179, -kTestPi / 2.0, 0.0, 100.0},
         {"equator_greenwich", 6378137.0, 0.0, 0.0, 0.0, 0.0, 0.0},
-        {"negative_y_is_east", 0.0, -6378137.0, 0.0, 0.0, kPi / 2.0, 0.0},
-        {"far_meridian_is_plus_pi", -6378137.0, 0.0, 0.0, 0.0, kPi, 0.0},
-        {"far_meridian_negative_zero_y", -6378137.0, -0.0, 0.0, 0.0, kPi, 0.0},
+        {"negative_y_is_east", 0.0, -6378137.0, 0.0, 0.0, kTestPi / 2.0, 0.0},
+        {"far_meridian_is_plus_pi", -6378137.0, 0.0, 0.0, 0.0, kTestPi, 0.0},
+        {"far_meridian_negative_zero_y", -6378137.0, -0.0, 0.0, 0.0, kTestPi, 0.0},
     };
     const CEllipsoid wgs84 = Wgs84();
     for (const Row& row : rows) {

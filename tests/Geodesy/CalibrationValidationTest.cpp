@@ -3,6 +3,7 @@
 #include "QvLibC/Geodesy/QvCalibrationValidation.h"
 
 #include "QvLibC/Base/QvErrors.h"
+#include "QvLibC/Geodesy/QvAngles.h"
 #include "QvLibC/Geodesy/QvDatumTable.h"
 #include "tests/Geodesy/GeodesyTestSupport.h"
 
@@ -23,7 +24,6 @@ protected:
     }
 };
 
-constexpr double kTwoPi = 2.0 * kTestPi;
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInf = std::numeric_limits<double>::infinity();
 

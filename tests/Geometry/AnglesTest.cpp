@@ -2,6 +2,7 @@
 // from Python's float arithmetic (single precision emulated by rounding every
 // step through struct 'f'), not from this code.
 #include "QvLibC/Geodesy/QvAngles.h"
+#include "tests/Geometry/NonFiniteValues.h"
 
 #include <cmath>
 #include <limits>
@@ -10,10 +11,6 @@
 
 namespace {
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-constexpr double kInf = std::numeric_limits<double>::infinity();
-constexpr float kNaNF = std::numeric_limits<float>::quiet_NaN();
-constexpr float kInfF = std::numeric_limits<float>::infinity();
 
 TEST(Angles, ConstantsAreTheNearestValues)
 {

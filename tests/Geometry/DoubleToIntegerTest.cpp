@@ -1,6 +1,7 @@
 // Checked conversions of doubles to integers: the range edges are exact
 // doubles, so each row sits right at or just past an edge.
 #include "QvLibC/Geodesy/QvDoubleToInteger.h"
+#include "tests/Geometry/NonFiniteValues.h"
 
 #include <cmath>
 #include <limits>
@@ -9,8 +10,6 @@
 
 namespace {
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-constexpr double kInf = std::numeric_limits<double>::infinity();
 
 TEST(DoubleToInteger, Int32)
 {

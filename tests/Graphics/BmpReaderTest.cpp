@@ -118,9 +118,9 @@ std::vector<uint32_t> Pixels(const CBmp32& bmp)
 }
 
 constexpr uint32_t kMarker = 0x12345678u;
-constexpr uint32_t kRed = 0xFF0000u;
-constexpr uint32_t kGreen = 0x00FF00u;
-constexpr uint32_t kBlue = 0x0000FFu;
+constexpr uint32_t kRgbRed = 0xFF0000u;
+constexpr uint32_t kRgbGreen = 0x00FF00u;
+constexpr uint32_t kRgbBlue = 0x0000FFu;
 constexpr uint32_t kOpaque = 0xFF000000u;
 
 // An RLE8 file of the given size, palette and codes.
@@ -184,7 +184,7 @@ TEST(BmpReader, RefusedFilesLeaveTheBitmapAlone)
          0, ErrCompressionUnsupported},
         {"cut_in_the_file_header", Valid24(), 10, ErrReadShort},
         {"cut_in_the_info_header", Valid24(), 30, ErrReadShort},
-        {"cut_in_the_palette", with([](BmpFile& f) { f.bits = 8; f.palette = {kRed, kGreen}; f.coloursUsed = 4; }),
+        {"cut_in_the_palette", with([](BmpFile& f) { f.bits = 8; f.palette = {kRgbRed, kRgbGreen}; f.coloursUsed = 4; }),
          14 + 40 + 8, ErrReadShort},
     };
     for (const Row& row : rows) {
@@ -285,11 +285,11 @@ TEST(BmpReader, MissingPaletteEntriesAreBlack)
     f.bits = 8;
     f.width = 2;
     f.coloursUsed = 16;
-    f.palette = std::vector<uint32_t>(16, kBlue);
+    f.palette = std::vector<uint32_t>(16, kRgbBlue);
     f.pixels = {3, 20, 0, 0};
     CBmp32 bmp(0, 0);
     EXPECT_EQ(Load(bmp, f.Build()), ErrNone);
-    EXPECT_EQ(Pixels(bmp), (std::vector<uint32_t>{kOpaque | kBlue, kOpaque}));
+    EXPECT_EQ(Pixels(bmp), (std::vector<uint32_t>{kOpaque | kRgbBlue, kOpaque}));
 }
 
 TEST(BmpReader, RowLayouts)
@@ -340,7 +340,7 @@ TEST(BmpReader, TwentyFourBitRowsBottomUpAndTopDown)
 {
     CBmp32 bmp(0, 0);
     ASSERT_EQ(Load(bmp, ThreeByTwo(2).Build()), ErrNone);
-    const std::vector<uint32_t> firstRow = {kOpaque | kBlue, kOpaque | kGreen, kOpaque | kRed};
+    const std::vector<uint32_t> firstRow = {kOpaque | kRgbBlue, kOpaque | kRgbGreen, kOpaque | kRgbRed};
     const std::vector<uint32_t> secondRow = {0xFF030201u, 0xFF060504u, 0xFF090807u};
     std::vector<uint32_t> bottomUp = secondRow;
     bottomUp.insert(bottomUp.end(), firstRow.begin(), firstRow.end());
@@ -378,10 +378,10 @@ TEST(BmpReader, RunLengthPictures)
     // 4 x 3, palette 0 black, 1 red, 2 green. File rows bottom-up:
     // bottom: four 1s, end of line; middle: delta (1, 1) reaches x = 1 of
     // the top row (the middle row stays 0); top: three 2s, end of bitmap.
-    const BmpFile rle8 = Rle8File(4, 3, {0, kRed, kGreen}, {4, 1, 0, 0, 0, 2, 1, 1, 3, 2, 0, 1});
-    const std::vector<uint32_t> expected = {kOpaque, kOpaque | kGreen, kOpaque | kGreen, kOpaque | kGreen,
+    const BmpFile rle8 = Rle8File(4, 3, {0, kRgbRed, kRgbGreen}, {4, 1, 0, 0, 0, 2, 1, 1, 3, 2, 0, 1});
+    const std::vector<uint32_t> expected = {kOpaque, kOpaque | kRgbGreen, kOpaque | kRgbGreen, kOpaque | kRgbGreen,
                                             kOpaque, kOpaque,          kOpaque,          kOpaque,
-                                            kOpaque | kRed, kOpaque | kRed, kOpaque | kRed, kOpaque | kRed};
+                                            kOpaque | kRgbRed, kOpaque | kRgbRed, kOpaque | kRgbRed, kOpaque | kRgbRed};
     CBmp32 bmp(0, 0);
     ASSERT_EQ(Load(bmp, rle8.Build()), ErrNone);
     EXPECT_EQ(Pixels(bmp), expected);
@@ -414,10 +414,10 @@ TEST(BmpReader, SmallHeadersAndOffsets)
     long240.bits = 8;
     long240.compression = kBmpCompressionRLE8;
     long240.coloursUsed = 2;
-    long240.palette = {kRed, kGreen};
+    long240.palette = {kRgbRed, kRgbGreen};
     long240.pixels = {1, 1, 0, 1};
     ASSERT_EQ(Load(bmp, long240.Build()), ErrNone);
-    EXPECT_EQ(Pixels(bmp), (std::vector<uint32_t>{kOpaque | kGreen}));
+    EXPECT_EQ(Pixels(bmp), (std::vector<uint32_t>{kOpaque | kRgbGreen}));
 
     // Bytes between the palette and the pixels are skipped by the offset.
     BmpFile gap = Valid24();
@@ -436,7 +436,7 @@ TEST(BmpReader, CutRowsKeepTheRowsRead)
     CBmp32 bmp(0, 0);
     EXPECT_EQ(Load(bmp, file), ErrReadShort);
     ASSERT_EQ(bmp.Height(), 2);
-    EXPECT_EQ(bmp.Row(1)[0], kOpaque | kBlue);
+    EXPECT_EQ(bmp.Row(1)[0], kOpaque | kRgbBlue);
 }
 
 TEST(BmpReader, AnyBytesGiveAPictureOrAnErrorCode)
@@ -445,7 +445,7 @@ TEST(BmpReader, AnyBytesGiveAPictureOrAnErrorCode)
     // everywhere): bytes changed, cut short. The sanitizers watch; a success
     // always comes with pixels.
     const BmpFile rle =
-        Rle8File(5, 4, {0, kRed, kGreen, kBlue}, {5, 1, 0, 0, 0, 3, 1, 2, 3, 0, 0, 2, 2, 1, 0, 0, 0, 1});
+        Rle8File(5, 4, {0, kRgbRed, kRgbGreen, kRgbBlue}, {5, 1, 0, 0, 0, 3, 1, 2, 3, 0, 0, 2, 2, 1, 0, 0, 0, 1});
     BmpFile rle4 = rle;
     rle4.bits = 4;
     rle4.compression = kBmpCompressionRLE4;
@@ -453,7 +453,7 @@ TEST(BmpReader, AnyBytesGiveAPictureOrAnErrorCode)
     pal1.bits = 1;
     pal1.width = 9;
     pal1.height = 3;
-    pal1.palette = {kRed, kBlue};
+    pal1.palette = {kRgbRed, kRgbBlue};
     pal1.pixels = Bytes(12, 0x5A);
     const Bytes seeds[] = {rle.Build(), rle4.Build(), pal1.Build(), ThreeByTwo(-2).Build()};
     std::mt19937 random(4242u);

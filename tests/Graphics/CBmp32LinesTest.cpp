@@ -6,6 +6,7 @@
 // channel = (dst (65025 - w) + colour w) >> 16. Backgrounds are opaque grey
 // 128 so that a weight of 0 still shows (128 x 65025 >> 16 = 127).
 #include "QvLibC/Graphics/QvBmp32.h"
+#include "tests/Graphics/Bmp32TestColours.h"
 
 #include <gtest/gtest.h>
 
@@ -16,8 +17,6 @@
 
 namespace {
 
-constexpr uint32_t kGrey = 0xFF808080u;
-constexpr uint32_t kWhite = 0xFFFFFFFFu;
 
 uint32_t Grey(uint32_t level)
 {

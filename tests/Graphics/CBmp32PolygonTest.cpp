@@ -7,6 +7,7 @@
 // red gives FD 00 00 at full coverage (a = 255), ED 0F 0F at a = 223
 // (h = 49) and 7F 7F 7F at coverage 0, which still passes the blend.
 #include "QvLibC/Graphics/QvBmp32.h"
+#include "tests/Graphics/Bmp32TestColours.h"
 
 #include "QvLibC/Graphics/QvPolygonScan.h"
 
@@ -22,8 +23,6 @@
 
 namespace {
 
-constexpr uint32_t kGrey = 0xFF808080u;
-constexpr uint32_t kRed = 0xFFFF0000u;
 constexpr uint32_t kFull = 0xFFFD0000u;           // red at coverage 255
 constexpr uint32_t kCoverage223 = 0xFFED0F0Fu;
 constexpr uint32_t kZeroCoverage = 0xFF7F7F7Fu;   // grey through the blend with w = 0

@@ -7,6 +7,7 @@
 // letter a pixel ('.' the untouched grey background, letters from the
 // legend); everything outside the window must stay grey as well.
 #include "QvLibC/Graphics/QvBmp32.h"
+#include "tests/Graphics/Bmp32TestColours.h"
 
 #include <gtest/gtest.h>
 
@@ -18,9 +19,6 @@
 
 namespace {
 
-constexpr uint32_t kGrey = 0xFF808080u;
-constexpr uint32_t kBlue = 0xFF0000FFu;
-constexpr uint32_t kRed = 0xFFFF0000u;
 
 struct PictureCase {
     const char* name;

@@ -12,7 +12,7 @@ namespace {
 
 constexpr int32_t kColumns = 4;
 constexpr int32_t kRows = 3;
-constexpr DateTime kT0 = 45000.0;
+constexpr DateTime kSeriesT0 = 45000.0;
 
 // A step whose scalar value at (c, r) is base + 10 c + r; vectors (u, v) =
 // (base + c, r).
@@ -63,9 +63,9 @@ protected:
     {
         CGridSeries series(CGridSeries::Current, CGridSeries::Values::Scalar, *m_geometry, scale);
         int32_t error = -1;
-        series.AddStep(Step(kT0, 0.0f, CGridSeries::Values::Scalar), error);
-        series.AddStep(Step(kT0 + 1.0, 100.0f, CGridSeries::Values::Scalar), error);
-        series.AddStep(Step(kT0 + 2.0, 300.0f, CGridSeries::Values::Scalar), error);
+        series.AddStep(Step(kSeriesT0, 0.0f, CGridSeries::Values::Scalar), error);
+        series.AddStep(Step(kSeriesT0 + 1.0, 100.0f, CGridSeries::Values::Scalar), error);
+        series.AddStep(Step(kSeriesT0 + 2.0, 300.0f, CGridSeries::Values::Scalar), error);
         EXPECT_EQ(error, 0);
         return series;
     }
@@ -86,11 +86,11 @@ TEST_F(CGridSeriesTest, TimeInterpolationAtACell)
         float value;   // cell (1, 2), scaled by 2
     };
     const Row rows[] = {
-        {"first_step", kT0, true, 2.0f * 12.0f},
-        {"quarter_into_the_first_span", kT0 + 0.25, true, 2.0f * (12.0f + 25.0f)},
-        {"last_step_full_weight", kT0 + 2.0, true, 2.0f * 312.0f},
-        {"before_the_first", kT0 - 0.001, false, 0.0f},
-        {"after_the_last", kT0 + 2.001, false, 0.0f},
+        {"first_step", kSeriesT0, true, 2.0f * 12.0f},
+        {"quarter_into_the_first_span", kSeriesT0 + 0.25, true, 2.0f * (12.0f + 25.0f)},
+        {"last_step_full_weight", kSeriesT0 + 2.0, true, 2.0f * 312.0f},
+        {"before_the_first", kSeriesT0 - 0.001, false, 0.0f},
+        {"after_the_last", kSeriesT0 + 2.001, false, 0.0f},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -106,39 +106,39 @@ TEST_F(CGridSeriesTest, CellsOutsideTheArraysOrMaskedGiveNoValue)
     float value = -1.0f;
     const int32_t cells[][2] = {{-1, 0}, {0, -1}, {kColumns, 0}, {0, kRows}, {INT32_MAX, INT32_MAX}};
     for (const auto& cell : cells) {
-        EXPECT_FALSE(series.GetScalarAtCell(value, cell[0], cell[1], kT0 + 0.5));
+        EXPECT_FALSE(series.GetScalarAtCell(value, cell[0], cell[1], kSeriesT0 + 0.5));
         EXPECT_EQ(value, 0.0f);
     }
     CGridSeries masked(CGridSeries::Current, CGridSeries::Values::Scalar, *m_geometry, 1.0f);
     int32_t error = -1;
-    auto first = Step(kT0, 0.0f, CGridSeries::Values::Scalar);
+    auto first = Step(kSeriesT0, 0.0f, CGridSeries::Values::Scalar);
     first->mask[1 * kColumns + 2] = 0;   // cell (2, 1)
     masked.AddStep(std::move(first), error);
-    masked.AddStep(Step(kT0 + 1.0, 0.0f, CGridSeries::Values::Scalar), error);
-    EXPECT_FALSE(masked.GetScalarAtCell(value, 2, 1, kT0 + 0.5));
-    EXPECT_TRUE(masked.GetScalarAtCell(value, 1, 1, kT0 + 0.5));
+    masked.AddStep(Step(kSeriesT0 + 1.0, 0.0f, CGridSeries::Values::Scalar), error);
+    EXPECT_FALSE(masked.GetScalarAtCell(value, 2, 1, kSeriesT0 + 0.5));
+    EXPECT_TRUE(masked.GetScalarAtCell(value, 1, 1, kSeriesT0 + 0.5));
 }
 
 TEST_F(CGridSeriesTest, StepsMustFitAndMoveForwardInTime)
 {
     CGridSeries series(CGridSeries::Wind, CGridSeries::Values::Vector, *m_geometry, 1.0f);
     int32_t error = -1;
-    series.AddStep(Step(kT0, 0.0f, CGridSeries::Values::Vector), error);
+    series.AddStep(Step(kSeriesT0, 0.0f, CGridSeries::Values::Vector), error);
     EXPECT_EQ(error, 0);
     float value = 0.0f;
     CPoint2F vector;
-    EXPECT_FALSE(series.GetVectorAtCell(vector, 0, 0, kT0)) << "one step never gives a value";
-    series.AddStep(Step(kT0, 0.0f, CGridSeries::Values::Vector), error);
+    EXPECT_FALSE(series.GetVectorAtCell(vector, 0, 0, kSeriesT0)) << "one step never gives a value";
+    series.AddStep(Step(kSeriesT0, 0.0f, CGridSeries::Values::Vector), error);
     EXPECT_EQ(error, ErrFileFormat) << "equal step times";
-    auto narrow = Step(kT0 + 1.0, 0.0f, CGridSeries::Values::Vector);
+    auto narrow = Step(kSeriesT0 + 1.0, 0.0f, CGridSeries::Values::Vector);
     narrow->rowStride = kColumns - 1;
     series.AddStep(std::move(narrow), error);
     EXPECT_EQ(error, ErrFileFormat) << "stride below the column count";
-    auto shortValues = Step(kT0 + 1.0, 0.0f, CGridSeries::Values::Vector);
+    auto shortValues = Step(kSeriesT0 + 1.0, 0.0f, CGridSeries::Values::Vector);
     shortValues->values.resize(5);
     series.AddStep(std::move(shortValues), error);
     EXPECT_EQ(error, ErrFileFormat);
-    auto shortMask = Step(kT0 + 1.0, 0.0f, CGridSeries::Values::Vector);
+    auto shortMask = Step(kSeriesT0 + 1.0, 0.0f, CGridSeries::Values::Vector);
     shortMask->mask.resize(3);
     series.AddStep(std::move(shortMask), error);
     EXPECT_EQ(error, ErrFileFormat);
@@ -150,7 +150,7 @@ TEST_F(CGridSeriesTest, PositionSamplersAndEdges)
 {
     CGridSeries series = Scalars(2.0f);
     float value = -1.0f;
-    ASSERT_TRUE(series.GetScalarAtPosition(value, AtCell(1.5, 0.5), kT0));
+    ASSERT_TRUE(series.GetScalarAtPosition(value, AtCell(1.5, 0.5), kSeriesT0));
     EXPECT_NEAR(value, 15.5f, 1e-3f) << "bilinear, and not scaled";
     ASSERT_TRUE(series.SampleScalarStep(value, AtCell(-0.4, -0.4), 0));
     EXPECT_NEAR(value, 0.0f, 1e-3f) << "outer half of the corner cell: its value";
@@ -162,7 +162,7 @@ TEST_F(CGridSeriesTest, PositionSamplersAndEdges)
     // samplers, y = H - 0.5 is still sampled (the edge cell's value).
     CGridSeries vectors(CGridSeries::Wind, CGridSeries::Values::Vector, *m_geometry, 1.0f);
     int32_t error = -1;
-    vectors.AddStep(Step(kT0, 0.0f, CGridSeries::Values::Vector), error);
+    vectors.AddStep(Step(kSeriesT0, 0.0f, CGridSeries::Values::Vector), error);
     CPoint2F vector;
     EXPECT_FALSE(vectors.InterpolateVectorStep(vector, kColumns - 0.5f, 1.0f, 0));
     ASSERT_TRUE(vectors.InterpolateVectorStep(vector, 1.0f, kRows - 0.5f, 0));
@@ -173,21 +173,21 @@ TEST_F(CGridSeriesTest, VectorsAreBilinearAndScaledByLength)
 {
     CGridSeries series(CGridSeries::Wind, CGridSeries::Values::Vector, *m_geometry, 2.0f);
     int32_t error = -1;
-    series.AddStep(Step(kT0, 0.0f, CGridSeries::Values::Vector, kColumns + 2), error);
-    series.AddStep(Step(kT0 + 1.0, 4.0f, CGridSeries::Values::Vector, kColumns + 2), error);
+    series.AddStep(Step(kSeriesT0, 0.0f, CGridSeries::Values::Vector, kColumns + 2), error);
+    series.AddStep(Step(kSeriesT0 + 1.0, 4.0f, CGridSeries::Values::Vector, kColumns + 2), error);
     ASSERT_EQ(error, 0);
     CPoint2F vector;
     ASSERT_TRUE(series.InterpolateVectorStep(vector, 1.5f, 0.5f, 0));
     EXPECT_NEAR(vector.x, 1.5f, 1e-5f);
     EXPECT_NEAR(vector.y, 0.5f, 1e-5f);
-    ASSERT_TRUE(series.GetVectorAtGridPoint(vector, 2.0f, 0.0f, kT0 + 0.5));
+    ASSERT_TRUE(series.GetVectorAtGridPoint(vector, 2.0f, 0.0f, kSeriesT0 + 0.5));
     EXPECT_NEAR(vector.x, 8.0f, 1e-4f) << "(2 + 2) x 2";
     EXPECT_NEAR(vector.y, 0.0f, 1e-4f);
-    ASSERT_TRUE(series.GetVectorAtCell(vector, 1, 2, kT0));
+    ASSERT_TRUE(series.GetVectorAtCell(vector, 1, 2, kSeriesT0));
     const float length = std::hypot(1.0f, 2.0f);
     EXPECT_NEAR(std::hypot(vector.x, vector.y), 2.0f * length, 1e-4f);
     EXPECT_NEAR(std::atan2(vector.y, vector.x), std::atan2(2.0f, 1.0f), 1e-5f);
-    ASSERT_TRUE(series.GetVectorAtPosition(vector, AtCell(3.0, 2.0), kT0 + 1.0));
+    ASSERT_TRUE(series.GetVectorAtPosition(vector, AtCell(3.0, 2.0), kSeriesT0 + 1.0));
     EXPECT_NEAR(vector.x, 2.0f * 7.0f, 1e-3f);
 }
 
@@ -198,7 +198,7 @@ TEST_F(CGridSeriesTest, SetFindsTheFirstFileOfAKind)
         auto file = std::make_unique<CGridFile>();
         auto series = std::make_unique<CGridSeries>(CGridSeries::Current, CGridSeries::Values::Vector, *m_geometry, 1.0f);
         int32_t error = -1;
-        series->AddStep(Step(kT0, 0.0f, CGridSeries::Values::Vector), error);
+        series->AddStep(Step(kSeriesT0, 0.0f, CGridSeries::Values::Vector), error);
         file->series.push_back(std::make_unique<CGridSeries>(CGridSeries::Wind, CGridSeries::Values::Vector,
                                                              *m_geometry, 1.0f, f == 1));
         file->series.push_back(std::move(series));

@@ -15,9 +15,9 @@
 
 namespace {
 
-constexpr double kPi = 3.141592653589793;
+constexpr double kLogbookPi = 3.141592653589793;
 
-CNavSnapshot Snapshot(double time, float course, bool courseValid)
+CNavSnapshot MakeSnapshot(double time, float course, bool courseValid)
 {
     CNavSnapshot s;
     s.SetTime(time);
@@ -40,7 +40,7 @@ CNavSnapshot Snapshot(double time, float course, bool courseValid)
 
 TEST(CNavSnapshot, ByteLayout)
 {
-    const CNavSnapshot s = Snapshot(45000.25, 2.0f, true);
+    const CNavSnapshot s = MakeSnapshot(45000.25, 2.0f, true);
     TrackBytes expected;
     expected.F64(45000.25).F64(0.9).F64(-0.05);
     float f[] = {2.0f};
@@ -62,11 +62,11 @@ protected:
 
 TEST_F(LogbookTest, EntriesKeepTimeOrderAndACourseFrom0To2Pi)
 {
-    m_logbook.AddEntry(CStr("noon"), CStr("a"), Snapshot(45001.5, static_cast<float>(-kPi / 2), true));
-    m_logbook.AddEntry(CStr("morning"), CStr("b"), Snapshot(45001.25, -9999.0f, false));
+    m_logbook.AddEntry(CStr("noon"), CStr("a"), MakeSnapshot(45001.5, static_cast<float>(-kLogbookPi / 2), true));
+    m_logbook.AddEntry(CStr("morning"), CStr("b"), MakeSnapshot(45001.25, -9999.0f, false));
     ASSERT_EQ(m_logbook.Count(), 2);
     EXPECT_EQ(m_logbook.Entry(0).Title.View(), "morning");   // earlier time first
-    EXPECT_NEAR(m_logbook.Entry(1).Snapshot.Course(), 3 * kPi / 2, 1e-6);
+    EXPECT_NEAR(m_logbook.Entry(1).Snapshot.Course(), 3 * kLogbookPi / 2, 1e-6);
     // Not available: wrapped like any angle, still flagged invalid.
     const float wrapped = m_logbook.Entry(0).Snapshot.Course();
     EXPECT_GE(wrapped, 0.0f);
@@ -90,7 +90,7 @@ TEST_F(LogbookTest, FileBytes)
 
     m_logbook.Name = CStr("Log");
     m_logbook.Description.Add(CStr("line"), nullptr);
-    CLogbookEntry& entry = m_logbook.AddEntry(CStr("T"), CStr("x\ry"), Snapshot(45001.5, 1.0f, true));
+    CLogbookEntry& entry = m_logbook.AddEntry(CStr("T"), CStr("x\ry"), MakeSnapshot(45001.5, 1.0f, true));
     entry.Properties.Add(1, CStr("k"), CStr("v"));
     m_logbook.Save(error);
     ASSERT_EQ(error, ErrNone);
@@ -154,7 +154,7 @@ TEST_F(LogbookTest, ASaveThatCannotCompleteKeepsTheOldFile)
     m_logbook.Save(error);
     ASSERT_EQ(error, ErrNone);
     const std::string old = ReadFile("Tracks/log.vlb");
-    CLogbookEntry& entry = m_logbook.AddEntry(CStr("T"), CStr(""), Snapshot(45001.5, 1.0f, true));
+    CLogbookEntry& entry = m_logbook.AddEntry(CStr("T"), CStr(""), MakeSnapshot(45001.5, 1.0f, true));
     entry.Properties.Add(2, CStr("k"), CStr("v"));   // a key the format cannot hold
     m_logbook.Save(error);
     EXPECT_EQ(error, ErrUnknown);
@@ -165,7 +165,7 @@ TEST_F(LogbookTest, ASaveThatCannotCompleteKeepsTheOldFile)
 // file untouched, or the total patched into its last 8 bytes and nothing else.
 TEST_F(LogbookTest, MutatedFilesGivenToAddToTotal)
 {
-    m_logbook.AddEntry(CStr("T"), CStr("text"), Snapshot(45001.5, 1.0f, true));
+    m_logbook.AddEntry(CStr("T"), CStr("text"), MakeSnapshot(45001.5, 1.0f, true));
     int32_t error = -1;
     m_logbook.Save(error);
     ASSERT_EQ(error, ErrNone);

@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr double kT0 = 45429.5;   // 2024-05-17 12:00 UTC
+constexpr double kFileT0 = 45429.5;   // 2024-05-17 12:00 UTC
 
 // Header of a version 1.3 file with an empty name, timed, colour 0xFFFF0000.
 TrackBytes Header13(double firstTime, int32_t lat, int32_t lon)
@@ -31,21 +31,21 @@ TEST_F(TrackTest, ThreeFixRecordingWritesTheseBytes)
     CNavTrack track(CNavTrack::WriteFile::Yes);
     track.SetPath(CStr("\\Tracks\\Track.trk"));
     int32_t error = -1;
-    track.AddTrackPoint(track.Recorder(), kT0, Units(0, 0), error);
+    track.AddTrackPoint(track.Recorder(), kFileT0, Units(0, 0), error);
     EXPECT_EQ(error, ErrNone);
     EXPECT_FALSE(Exists("Tracks/Track.trk"));   // the first fix stays in memory
-    track.AddTrackPoint(track.Recorder(), kT0 + 10.0 / 86400.0, Units(1000, 0), error);   // 100 m north in 10 s
+    track.AddTrackPoint(track.Recorder(), kFileT0 + 10.0 / 86400.0, Units(1000, 0), error);   // 100 m north in 10 s
     EXPECT_EQ(error, ErrNone);
-    track.AddTrackPoint(track.Recorder(), kT0 + 20.0 / 86400.0, Units(1000, 1000), error); // then east: a turn
+    track.AddTrackPoint(track.Recorder(), kFileT0 + 20.0 / 86400.0, Units(1000, 1000), error); // then east: a turn
     EXPECT_EQ(error, ErrNone);
     ASSERT_EQ(track.Count(), 3);
 
     const uint32_t d1 = TenthsBetween(0, 0, 1000, 0);
     const uint32_t d2 = TenthsBetween(1000, 0, 1000, 1000);
-    TrackBytes expected = Header13(kT0, 0, 0);
+    TrackBytes expected = Header13(kFileT0, 0, 0);
     expected.U16(2000).I16(1000).I16(0).U16(d1);   // 10 s = 2000 steps; north 1000 units
     expected.U16(2000).I16(0).I16(1000).U16(d2);   // 10 s; east 1000 units
-    expected.F64(kT0 + Steps(4000)).U32(d1 + d2).U32(3);   // trailer
+    expected.F64(kFileT0 + Steps(4000)).U32(d1 + d2).U32(3);   // trailer
     EXPECT_EQ(ReadFile("Tracks/Track.trk"), expected.Str());
 
     int32_t loadError = -1;
@@ -66,20 +66,20 @@ TEST_F(TrackTest, EveryEscapeAndItsBoundary)
 {
     CNavTrack track(CNavTrack::WriteFile::No);
     track.SetName(CStr("Esc"));
-    track.AppendPoint({kT0, 100, 200, 0});
-    track.AppendPoint({kT0 + Steps(65535), 110, 210, 5});            // step 65,535: time escape
-    track.AppendPoint({kT0 + Steps(65536), 110 + 32767, 210, 65540}); // lat +32,767 and dist +65,535: escapes
-    track.AppendPoint({kT0 + Steps(65538), 110 + 1, 210 + 32766, 65540 + 65534});   // plain at the limits
+    track.AppendPoint({kFileT0, 100, 200, 0});
+    track.AppendPoint({kFileT0 + Steps(65535), 110, 210, 5});            // step 65,535: time escape
+    track.AppendPoint({kFileT0 + Steps(65536), 110 + 32767, 210, 65540}); // lat +32,767 and dist +65,535: escapes
+    track.AppendPoint({kFileT0 + Steps(65538), 110 + 1, 210 + 32766, 65540 + 65534});   // plain at the limits
     int32_t error = -1;
     track.SaveToFile(CStr("\\Tracks\\esc.trk"), error);
     ASSERT_EQ(error, ErrNone);
 
     TrackBytes expected;
-    expected.Tag().U32(0x01030000).U8(3).Text("Esc").U8(1).U32(0xFFFF0000).F64(kT0).I32(100).I32(200);
-    expected.U16(0xFFFF).F64(kT0 + Steps(65535)).I16(10).I16(10).U16(5);        // time escape
+    expected.Tag().U32(0x01030000).U8(3).Text("Esc").U8(1).U32(0xFFFF0000).F64(kFileT0).I32(100).I32(200);
+    expected.U16(0xFFFF).F64(kFileT0 + Steps(65535)).I16(10).I16(10).U16(5);        // time escape
     expected.U16(1).I16(0x7FFF).I32(110 + 32767).I32(210).U16(0xFFFF).U32(65540);   // position and distance escapes
     expected.U16(2).I16(-32766).I16(32766).U16(65534);                          // plain, largest differences
-    expected.F64(kT0 + Steps(65538)).U32(65540 + 65534).U32(4);
+    expected.F64(kFileT0 + Steps(65538)).U32(65540 + 65534).U32(4);
     EXPECT_EQ(ReadFile("Tracks/esc.trk"), expected.Str());
 
     auto loaded = Load("\\Tracks\\esc.trk", error);
@@ -104,12 +104,12 @@ TEST_F(TrackTest, EveryEscapeAndItsBoundary)
     EXPECT_EQ(error, ErrNone);
     EXPECT_FALSE(loadedUntimed->Timed());
     EXPECT_EQ(loadedUntimed->Count(), 4);
-    EXPECT_EQ(loadedUntimed->FindPointIndexByTime(kT0), -1);
+    EXPECT_EQ(loadedUntimed->FindPointIndexByTime(kFileT0), -1);
 }
 
 TEST_F(TrackTest, OlderVersionsAreRead)
 {
-    const double t1 = kT0 + Steps(200);
+    const double t1 = kFileT0 + Steps(200);
     struct Row {
         const char* name;
         std::string file;   // relative to the device root
@@ -120,19 +120,19 @@ TEST_F(TrackTest, OlderVersionsAreRead)
     const Row rows[] = {
         {"v1_2_no_colour", "Tracks/v12.trk",
          TrackBytes().Tag().U32(0x01020000).U8(3).Text("Old").U8(1)   // name, timed, no colour
-             .F64(kT0).I32(-500).I32(700)                             // first point
+             .F64(kFileT0).I32(-500).I32(700)                             // first point
              .U16(200).I16(30).I16(-40).U16(123)                      // one record
              .F64(t1).U32(123).U32(2).Str(),                          // trailer
          "Old", 0xFFFF0000},
         {"v1_1_long_name_and_old_trailer", "Tracks/v11.trk",
          TrackBytes().Tag().U32(0x01010000).U32(6).Text("Eleven")     // u32-length name, always timed
-             .F64(kT0).I32(-500).I32(700)
+             .F64(kFileT0).I32(-500).I32(700)
              .U16(200).I16(30).I16(-40).U16(123)
              .I32(123).F64(t1).I32(2).Str(),                          // distance, time, count
          "Eleven", 0xFFFF0000},
         {"v1_3_colour", "Tracks/v13.trk",
          TrackBytes().Tag().U32(0x01030000).U8(0).U8(1).U32(0xFF00FF00)
-             .F64(kT0).I32(-500).I32(700)
+             .F64(kFileT0).I32(-500).I32(700)
              .U16(200).I16(30).I16(-40).U16(123)
              .F64(t1).U32(123).U32(2).Str(),
          "", 0xFF00FF00},
@@ -157,8 +157,8 @@ TEST_F(TrackTest, Version10FilesTakeTheirNameFromTheFileAndRecomputeDistances)
 {
     const double lat1 = 0.9, lon1 = 0.1, lat2 = 0.9 + 1e-5, lon2 = 0.1 + 2e-5;
     TrackBytes body;
-    body.F64(kT0).Extended(lat1).Extended(lon1).Zeros(8);
-    body.F64(kT0 + 1.0 / 1440).Extended(lat2).Extended(lon2).Zeros(8);
+    body.F64(kFileT0).Extended(lat1).Extended(lon1).Zeros(8);
+    body.F64(kFileT0 + 1.0 / 1440).Extended(lat2).Extended(lon2).Zeros(8);
     MakeFile("Tracks/Harbour tour.trk", TrackBytes().Tag().U32(0x01000000).Str() + body.Str());
     MakeFile("Tracks/named.trk", TrackBytes().Tag().U32(0x01000001).U32(5).Text("Named").Str() + body.Str());
 
@@ -190,7 +190,7 @@ TEST_F(TrackTest, Version10FilesTakeTheirNameFromTheFileAndRecomputeDistances)
     EXPECT_EQ(headerError, ErrNone);
     EXPECT_EQ(header.pointCount, 2);
     EXPECT_EQ(header.distance, -1.0);
-    EXPECT_DOUBLE_EQ(header.endTime, kT0 + 1.0 / 1440);
+    EXPECT_DOUBLE_EQ(header.endTime, kFileT0 + 1.0 / 1440);
 }
 
 TEST_F(TrackTest, TagAndVersionErrors)
@@ -200,7 +200,7 @@ TEST_F(TrackTest, TagAndVersionErrors)
         std::string bytes;
         int32_t error;
     };
-    const std::string rest = TrackBytes().U8(0).U8(1).U32(0).F64(kT0).I32(0).I32(0).Zeros(24).Str();
+    const std::string rest = TrackBytes().U8(0).U8(1).U32(0).F64(kFileT0).I32(0).I32(0).Zeros(24).Str();
     const Row rows[] = {
         {"bad_tag", TrackBytes().Text("VRLO4R_TrackFilf").U32(0x01030000).Str() + rest, ErrFileHeader},
         {"newer_minor", TrackBytes().Tag().U32(0x01030001).Str() + rest, ErrFileVersionNewer},
@@ -223,7 +223,7 @@ TEST_F(TrackTest, TagAndVersionErrors)
 std::string TwelvePointFile(CNavTrack& track)
 {
     for (int32_t i = 0; i < 12; ++i)
-        track.AppendPoint({kT0 + Steps(200.0 * i), 100 * i, -50 * i, static_cast<uint32_t>(111 * i)});
+        track.AppendPoint({kFileT0 + Steps(200.0 * i), 100 * i, -50 * i, static_cast<uint32_t>(111 * i)});
     int32_t error = -1;
     track.SaveToFile(CStr("\\Tracks\\twelve.trk"), error);
     EXPECT_EQ(error, ErrNone);
@@ -315,29 +315,29 @@ TEST_F(TrackTest, MutatedFilesNeverCrash)
 TEST_F(TrackTest, TimeQueries)
 {
     CNavTrack empty(CNavTrack::WriteFile::No);
-    EXPECT_EQ(empty.FindPointIndexByTime(kT0), -1);   // never 0 for an empty track
+    EXPECT_EQ(empty.FindPointIndexByTime(kFileT0), -1);   // never 0 for an empty track
     float speed = 1.0f, course = 1.0f;
-    empty.GetVelocityAtTime(kT0, speed, course);
+    empty.GetVelocityAtTime(kFileT0, speed, course);
     EXPECT_EQ(speed, 0.0f);
 
     CNavTrack track(CNavTrack::WriteFile::No);
-    for (int32_t i = 0; i < 5; ++i) track.AppendPoint({kT0 + i / 86400.0 * 10, 1000 * i, 0, 0});
+    for (int32_t i = 0; i < 5; ++i) track.AppendPoint({kFileT0 + i / 86400.0 * 10, 1000 * i, 0, 0});
     struct Row {
         const char* name;
         double time;
         int32_t index;
     };
     const Row rows[] = {
-        {"before_first", kT0 - 1.0, 0},       {"at_first", kT0, 0},
-        {"between_1_and_2", kT0 + 15 / 86400.0, 1}, {"at_3", kT0 + 30 / 86400.0, 3},
-        {"at_last", kT0 + 40 / 86400.0, 4},   {"after_last", kT0 + 1.0, 4},
+        {"before_first", kFileT0 - 1.0, 0},       {"at_first", kFileT0, 0},
+        {"between_1_and_2", kFileT0 + 15 / 86400.0, 1}, {"at_3", kFileT0 + 30 / 86400.0, 3},
+        {"at_last", kFileT0 + 40 / 86400.0, 4},   {"after_last", kFileT0 + 1.0, 4},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         EXPECT_EQ(track.FindPointIndexByTime(row.time), row.index);
     }
     EXPECT_NEAR(track.GetDurationSeconds(), 40.0, 1e-6);
-    track.GetVelocityAtTime(kT0 + 15 / 86400.0, speed, course);
+    track.GetVelocityAtTime(kFileT0 + 15 / 86400.0, speed, course);
     // 1000 units of latitude at the equator on the WGS 84 meridian (radius of
     // curvature a (1 - e^2) = 6,335,439.3 m): 99.331 m in 10 s.
     EXPECT_NEAR(speed, 1000 / 63781370.0 * 6335439.3 / 10.0, 1e-3);

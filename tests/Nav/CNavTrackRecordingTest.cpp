@@ -15,9 +15,9 @@
 
 namespace {
 
-constexpr double kT0 = 45429.5;
+constexpr double kRecordingT0 = 45429.5;
 constexpr double kSecond = 1.0 / 86400.0;
-constexpr double kPi = 3.141592653589793;
+constexpr double kRecordingPi = 3.141592653589793;
 const std::string kTrackPath = "\\Tracks\\Track.trk";
 
 // A position `north` and `east` metres from 0.5 rad N, 0.1 rad E (on the
@@ -41,7 +41,7 @@ std::unique_ptr<CNavTrack> Recording(CNavTrack::WriteFile file = CNavTrack::Writ
 int32_t Fix(CNavTrack& track, double seconds, const CGeoPos& position)
 {
     int32_t error = -1;
-    track.AddTrackPoint(track.Recorder(), kT0 + seconds * kSecond, position, error);
+    track.AddTrackPoint(track.Recorder(), kRecordingT0 + seconds * kSecond, position, error);
     return error;
 }
 
@@ -75,18 +75,18 @@ TEST_F(TrackTest, RecordingRule)
         CNavTrack track(CNavTrack::WriteFile::No);
         CNavTrackRecorder recorder;
         MakeHorizontalCoordinateSystem(recorder.localFrame, CGeoPos3{0.5, 0.1, 0.0});
-        recorder.anchorTime = kT0;
+        recorder.anchorTime = kRecordingT0;
         recorder.segmentSpeed = row.segmentSpeed;
         recorder.segmentCourse = std::string(row.name).find("minus_175") != std::string::npos
-                                     ? static_cast<float>(-175 * kPi / 180)
+                                     ? static_cast<float>(-175 * kRecordingPi / 180)
                                      : 0.0f;
         const double run = row.segmentSpeed * 10.0;
         const double courseRad = recorder.segmentCourse;
         const CGeoPos fix = Near(run * std::cos(courseRad) + row.offNorth, run * std::sin(courseRad) + row.offEast);
         const float course = std::string(row.name).find("minus_175") != std::string::npos
-                                 ? static_cast<float>(175 * kPi / 180)
-                                 : static_cast<float>(row.turnDeg * kPi / 180);
-        EXPECT_EQ(track.FilterPoint(recorder, kT0 + 10 * kSecond, fix, row.speed, course), row.newPoint);
+                                 ? static_cast<float>(175 * kRecordingPi / 180)
+                                 : static_cast<float>(row.turnDeg * kRecordingPi / 180);
+        EXPECT_EQ(track.FilterPoint(recorder, kRecordingT0 + 10 * kSecond, fix, row.speed, course), row.newPoint);
     }
     CNavTrack untimed(CNavTrack::WriteFile::No);
     untimed.SetTimed(false);
@@ -109,9 +109,9 @@ TEST_F(TrackTest, IgnoredFixesAndUntimedTracks)
     EXPECT_EQ(track->Count(), 2);
     EXPECT_EQ(track->Point(1).latitude, second.latitude);
     int32_t error = -1;
-    track->AddTrackPoint(track->Recorder(), kT0, Units(1, 1), error);
+    track->AddTrackPoint(track->Recorder(), kRecordingT0, Units(1, 1), error);
     CNavTrack loaded(CNavTrack::WriteFile::No);
-    loaded.AddTrackPoint(nullptr, kT0, Units(1, 1), error);
+    loaded.AddTrackPoint(nullptr, kRecordingT0, Units(1, 1), error);
     EXPECT_EQ(error, ErrTrackNotLogging);
 
     // Untimed: every fix that moved is a new point, times 0.
@@ -204,9 +204,9 @@ TEST_F(TrackTest, ANewRecordingKeepsTheLastOne)
     auto second = std::make_unique<CNavTrack>(CNavTrack::WriteFile::Yes);
     second->SetPath(CStr(kTrackPath.c_str()));
     int32_t error = -1;
-    second->AddTrackPoint(second->Recorder(), kT0 + 1.0, Near(0, 0), error);
+    second->AddTrackPoint(second->Recorder(), kRecordingT0 + 1.0, Near(0, 0), error);
     EXPECT_EQ(ReadFile("Tracks/Track.trk"), old);   // one fix: nothing written yet
-    second->AddTrackPoint(second->Recorder(), kT0 + 1.0 + 10 * kSecond, Near(0, 100), error);
+    second->AddTrackPoint(second->Recorder(), kRecordingT0 + 1.0 + 10 * kSecond, Near(0, 100), error);
     EXPECT_EQ(error, ErrNone);
     // The old recording moved to the name of its start (UTC without an
     // offset source): 2024-05-17 12.00.00.

@@ -11,7 +11,6 @@
 
 namespace {
 
-constexpr double kRadPerDeg = std::numbers::pi / 180.0;
 
 std::string Render(const CNMEAPacket& packet)
 {

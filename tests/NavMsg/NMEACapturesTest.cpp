@@ -153,7 +153,6 @@ std::string AddressOf(const CNMEAPacket& p)
 
 // ---- Hand conversion of the fields ------------------------------------------------------
 
-constexpr double kRadPerDeg = std::numbers::pi / 180.0;
 
 std::optional<double> Number(const std::string& text)
 {

@@ -10,7 +10,6 @@
 
 namespace {
 
-constexpr double kRadPerDeg = std::numbers::pi / 180.0;
 
 struct PositionRow {
     const char* name;

@@ -10,11 +10,14 @@
 #include <cstdint>
 #include <cstdio>
 #include <initializer_list>
+#include <numbers>
 #include <string>
 #include <string_view>
 #include <vector>
 
 // XOR of the characters between the start character and "*".
+inline constexpr double kRadPerDeg = std::numbers::pi / 180.0;
+
 inline uint8_t NMEAChecksumOf(std::string_view body)
 {
     uint8_t sum = 0;

@@ -1,12 +1,10 @@
 #include "QvLibC/NavMsg/NMEA/QvNMEABuilders.h"
 
+#include "QvLibC/NavMsg/NMEA/QvNMEAUnits.h"
+
 namespace {
 
 constexpr float kMetresPerNauticalMile = 1852.0f;
-constexpr float kKnotsToMetresPerSecond = 0.5144445f;
-constexpr float kKmhToMetresPerSecond = 0.2777778f;
-constexpr float kFeetToMetres = 0.3048f;
-constexpr float kFathomsToMetres = 1.8288f;
 constexpr uint32_t kTalkerGP = NMEATalkerId("GP");
 
 void Reset(CNMEAPacket& packet, const char (&formatter)[4], uint32_t talker, int32_t fieldCount)

@@ -6,6 +6,7 @@
 #include "QvLibC/Base/QvNumberConversions.h"
 #include "QvLibC/Geodesy/QvAngles.h"
 #include "QvLibC/NavMsg/NMEA/QvNMEAText.h"
+#include "QvLibC/NavMsg/NMEA/QvNMEAUnits.h"
 #include "platform/SystemTime.h"
 
 #include <algorithm>
@@ -17,7 +18,6 @@
 
 namespace {
 
-constexpr float kRadiansPerDegreeF = 0.017453292f;
 constexpr float kDegreesPerRadianF = 57.29578f;
 constexpr double kRadiansPerDegree = std::numbers::pi / 180.0;
 constexpr float kTwoPiF = 6.2831855f;

@@ -2,14 +2,10 @@
 
 #include "QvLibC/Geodesy/QvAngles.h"
 #include "QvLibC/NavMsg/NMEA/QvNMEAText.h"
+#include "QvLibC/NavMsg/NMEA/QvNMEAUnits.h"
 
 namespace {
 
-constexpr float kRadiansPerDegree = 0.017453292f;
-constexpr float kKnotsToMetresPerSecond = 0.5144445f;
-constexpr float kKmhToMetresPerSecond = 0.2777778f;
-constexpr float kFeetToMetres = 0.3048f;
-constexpr float kFathomsToMetres = 1.8288f;
 
 uint8_t Flag(bool valid) { return valid ? 1 : 0; }
 
@@ -26,7 +22,7 @@ uint8_t ReadAngle(const CNMEAFields& fields, int32_t index, float& radians)
 {
     float degrees = 0;
     const bool valid = fields.GetFloat(index, degrees);
-    radians = valid ? NormalizeAngleF(degrees * kRadiansPerDegree) : 0.0f;
+    radians = valid ? NormalizeAngleF(degrees * kRadiansPerDegreeF) : 0.0f;
     return Flag(valid);
 }
 
@@ -196,10 +192,10 @@ void NMEAParseGSV(const CNMEAPacket& packet, NMEAGSVData& r)
         r.numbersValid[j] = ReadByte(f, base, r.numbers[j]);
         int32_t degrees = 0;
         r.elevationsValid[j] = ReadInRange(f, base + 1, 0, 90, degrees);
-        r.elevations[j] = static_cast<float>(degrees) * kRadiansPerDegree;
+        r.elevations[j] = static_cast<float>(degrees) * kRadiansPerDegreeF;
         r.azimuthsValid[j] = ReadInRange(f, base + 2, 0, 359, degrees);
         if (degrees >= 180) degrees -= 360;
-        r.azimuths[j] = static_cast<float>(degrees) * kRadiansPerDegree;
+        r.azimuths[j] = static_cast<float>(degrees) * kRadiansPerDegreeF;
         r.signalToNoiseValid[j] = ReadByte(f, base + 3, r.signalToNoise[j]);
     }
     r.sentenceCountValid = ReadByte(f, 0, r.sentenceCount);

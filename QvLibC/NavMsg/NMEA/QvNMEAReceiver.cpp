@@ -9,9 +9,9 @@ constexpr char kLineFeed = '\n';
 constexpr char kEscape = '^';
 
 bool IsUpperLetter(char c) { return c >= 'A' && c <= 'Z'; }
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsDecimalDigit(char c) { return c >= '0' && c <= '9'; }
 // Checksum and escape digits: upper case only; "*2c" drops the sentence.
-bool IsHexDigit(char c) { return IsDigit(c) || (c >= 'A' && c <= 'F'); }
+bool IsHexDigit(char c) { return IsDecimalDigit(c) || (c >= 'A' && c <= 'F'); }
 
 } // namespace
 
@@ -99,7 +99,7 @@ void CNMEAReceiver::SetState(State state)
 // ("$02MWV", "$24HDG").
 void CNMEAReceiver::OnTalker(char c)
 {
-    if (!IsUpperLetter(c) && !IsDigit(c)) return Abort();
+    if (!IsUpperLetter(c) && !IsDecimalDigit(c)) return Abort();
     if (m_letterCount == 0 && c == 'P') {
         m_packet.Talker = static_cast<uint8_t>('P');
         m_packet.Flags |= kNMEAFlagProprietary;
