@@ -13,10 +13,14 @@
 #include <fstream>
 #include <iterator>
 #include <random>
+#include <string>
+#include <system_error>
 #include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) __attribute__((weak));
+extern "C" size_t LLVMFuzzerCustomMutator(uint8_t* data, size_t size, size_t maxSize, unsigned int seed)
+    __attribute__((weak));
 
 namespace {
 
@@ -71,7 +75,52 @@ void Mutate(Bytes& input, std::mt19937& random)
     }
 }
 
+std::mt19937 g_random(20261217);
+
+// Tests that reach the device root get a private, empty one (removed at the
+// end) unless VAERLO_DEVICE names one, as in the test suites.
+class PrivateDeviceRoot {
+public:
+    PrivateDeviceRoot()
+    {
+        if (std::getenv("VAERLO_DEVICE") != nullptr) return;
+        std::string pattern = (std::filesystem::temp_directory_path() / "vaerlo-fuzz-device-XXXXXX").string();
+        if (mkdtemp(pattern.data()) == nullptr) return;
+        m_path = pattern;
+        setenv("VAERLO_DEVICE", m_path.c_str(), 1);
+    }
+    ~PrivateDeviceRoot()
+    {
+        std::error_code ignored;
+        if (!m_path.empty()) std::filesystem::remove_all(m_path, ignored);
+    }
+    PrivateDeviceRoot(const PrivateDeviceRoot&) = delete;
+    PrivateDeviceRoot& operator=(const PrivateDeviceRoot&) = delete;
+
+private:
+    std::string m_path;
+};
+
+// One mutation through the target's own mutator (a chart's checksums framed
+// again, say), which calls back into LLVMFuzzerMutate below.
+void MutateThroughTarget(Bytes& input, unsigned int seed)
+{
+    const size_t size = input.size();
+    input.resize(size + 256);
+    input.resize(LLVMFuzzerCustomMutator(input.data(), size, input.size(), seed));
+}
+
 }  // namespace
+
+// libFuzzer's mutation entry for a target's custom mutator: one of ours.
+extern "C" size_t LLVMFuzzerMutate(uint8_t* data, size_t size, size_t maxSize)
+{
+    Bytes input(data, data + size);
+    Mutate(input, g_random);
+    if (input.size() > maxSize) input.resize(maxSize);
+    std::copy(input.begin(), input.end(), data);
+    return input.size();
+}
 
 int main(int argc, char** argv)
 {
@@ -79,16 +128,20 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: %s CORPUS_DIR [MUTATIONS]\n", argv[0]);
         return 2;
     }
+    const PrivateDeviceRoot deviceRoot;
     if (LLVMFuzzerInitialize) LLVMFuzzerInitialize(&argc, &argv);
     const std::vector<Bytes> corpus = ReadCorpus(argv[1]);
     const long mutations = argc > 2 ? std::strtol(argv[2], nullptr, 10) : 2000;
 
     for (const Bytes& seed : corpus) LLVMFuzzerTestOneInput(seed.data(), seed.size());
 
-    std::mt19937 random(20261217);
+    std::mt19937& random = g_random;
     for (long n = 0; n < mutations; ++n) {
         Bytes input = corpus[random() % corpus.size()];
-        for (int steps = 1 + int(random() % 4); steps > 0; --steps) Mutate(input, random);
+        for (int steps = 1 + int(random() % 4); steps > 0; --steps) {
+            if (LLVMFuzzerCustomMutator && n % 2 == 1) MutateThroughTarget(input, static_cast<unsigned int>(random()));
+            else Mutate(input, random);
+        }
         LLVMFuzzerTestOneInput(input.data(), input.size());
     }
     std::printf("%zu seeds and %ld mutations ran clean\n", corpus.size(), mutations);
