@@ -65,8 +65,11 @@ void SaveLanguage(const std::string& path, int id)
         platform::LogErrno("mkdir", folder, errno);
         return;
     }
-    const std::string text = "[" + std::string(kSettingsSection) + "]\n" +
-                             std::string(kSettingsLanguageKey) + "=" + LanguageToStrEnglish(id) + "\n";
+    // Appended piece by piece: g++ 12 at -O3 warns (-Wrestrict, wrongly) on
+    // the chain of temporaries that operator+ builds here.
+    std::string text = "[";
+    text.append(kSettingsSection).append("]\n").append(kSettingsLanguageKey).append("=");
+    text.append(LanguageToStrEnglish(id)).append("\n");
     platform::AtomicReplacement file;
     if (file.Begin(path) != platform::kErrorNone) return;
     if (write(file.Descriptor(), text.data(), text.size()) != static_cast<ssize_t>(text.size())) {

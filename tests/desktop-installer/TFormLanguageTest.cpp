@@ -1,3 +1,4 @@
+#include "desktop-installer/Installer/QvAppInit.h"
 #include "desktop-installer/Installer/QvPictures.h"
 #include "desktop-installer/Installer/TFormLanguage.h"
 
@@ -109,4 +110,26 @@ TEST(TFormLanguage, Screenshot)
         masks.push_back(QRect(button->mapTo(&form, inner.topLeft()), inner.size()));
     }
     golden::ExpectMatchesGolden(picture, "language-form.png", masks);
+}
+
+TEST(ChooseLanguage, ShowsThePreselectedLanguageAndReturnsTheChoice)
+{
+    int preselected = -1;
+    QTimer::singleShot(0, [&preselected] {
+        auto* form = qobject_cast<TFormLanguage*>(QApplication::activeModalWidget());
+        ASSERT_NE(form, nullptr);
+        preselected = form->SelectedLanguage();
+        form->SelectLanguage(qvlib::kLanguageGerman);
+        form->ButtonOK()->click();
+    });
+    int language = qvlib::kLanguageDutch;
+    EXPECT_TRUE(setup::ChooseLanguage(kOffered, language));
+    EXPECT_EQ(preselected, qvlib::kLanguageDutch);
+    EXPECT_EQ(language, qvlib::kLanguageGerman);
+
+    QTimer::singleShot(0, [] { QApplication::activeModalWidget()->close(); });
+    bool cancelled = false;
+    setup::ChooseLanguageCallback(language, cancelled);
+    EXPECT_TRUE(cancelled);
+    EXPECT_EQ(language, qvlib::kLanguageGerman);
 }
