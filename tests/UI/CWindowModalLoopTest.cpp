@@ -278,3 +278,35 @@ TEST(CWindowModalLoop, ActivationFollowsShowAndHide)
 }
 
 } // namespace
+
+namespace {
+
+TEST(CWindowTitle, DraggingMovesOnlyAFormThatIsNotFullScreen)
+{
+    ScopedToolkit toolkit({240, 320, 96});
+    ScriptForm form;
+    form.SetVisible(true);
+    PumpQueuedMessages();
+    // Full screen: the title does not drag.
+    platform::InjectPen(PenAction::Down, {50, 8}, 0);
+    platform::InjectPen(PenAction::Move, {70, 28}, 10);
+    platform::InjectPen(PenAction::Up, {70, 28}, 20);
+    PumpQueuedMessages();
+    EXPECT_EQ(form.Left(), 0);
+    EXPECT_TRUE(form.FullScreen);
+    form.SetBounds(20, 40, 160, 120);
+    EXPECT_FALSE(form.FullScreen);
+    EXPECT_EQ(form.TitleLabel()->Left(), 1);               // inside the frame: x(1), y(1)
+    // The title lies at (1, 1) in the form, so at (21, 41) on the screen.
+    platform::InjectPen(PenAction::Down, {50, 45}, 5000);
+    platform::InjectPen(PenAction::Move, {60, 55}, 5010);
+    platform::InjectPen(PenAction::Up, {60, 55}, 5020);
+    PumpQueuedMessages();
+    EXPECT_EQ(form.Left(), 30);
+    EXPECT_EQ(form.Top(), 50);
+    const platform::PixelRect placed = platform::GetWindowRect(form.GetWindowHandle());
+    EXPECT_EQ(placed.left, 30);
+    EXPECT_EQ(placed.top, 50);
+}
+
+} // namespace
