@@ -1,11 +1,10 @@
 #include "QvLibC/UI/QvLabel.h"
 
 #include "QvLibC/Graphics/QvBmp32.h"
-#include "QvLibC/UI/QvFont.h"
+#include "QvLibC/UI/QvTextDrawing.h"
 #include "platform/TextDrawing.h"
 
 #include <cstdarg>
-#include <string_view>
 
 using platform::PixelRect;
 
@@ -47,47 +46,21 @@ CLabel::CLabel(CControl* parent, const CStr& text, CFont* font) : CControl(paren
 
 void CLabel::Paint(CBmp32* target)
 {
-    platform::DeviceContext* dc = target->DC();
-    if (dc != nullptr) {
-        const int32_t alignment = Alignment >= 0 && Alignment <= 8 ? Alignment : 1;
-        PixelRect r{0, 0, Width(), Height()};
-        if (!Transparent) dc->FillRect(r, BackgroundColour);
-        platform::Font* previousFont = dc->SelectFont(Font != nullptr ? Font->Handle() : nullptr);
-        const platform::ColourRef previousColour = dc->SetTextColour(Enabled ? TextColour : DisabledTextColour);
-        const platform::BackgroundMode previousMode = dc->SetBackgroundMode(platform::BackgroundMode::Transparent);
-        const char16_t* wide = Text.WideText();
-        const std::u16string_view text = wide != nullptr ? std::u16string_view(wide) : std::u16string_view();
-        const uint32_t horizontal = kHorizontalFlags[alignment / 3];
-        const uint32_t vertical = kVerticalFlags[alignment % 3];
-        r = Narrowed(r, alignment, TextMargin);
-        if (WordWrap == 0) {
-            platform::DrawText(*dc, text, r,
-                               platform::kDrawTextSingleLine | platform::kDrawTextNoPrefix | horizontal | vertical);
-        } else if (alignment % 3 == 1) {
-            // Vertically centred block: measure, then centre the measured
-            // rectangle (and for alignment 4 also horizontally).
-            if (!text.empty()) {
-                PixelRect measured = r;
-                platform::DrawText(*dc, text, measured,
-                                   platform::kDrawTextCalcRect | platform::kDrawTextWordBreak |
-                                       platform::kDrawTextNoPrefix | horizontal);
-                const int32_t top = r.top + (r.Height() + r.top - measured.bottom) / 2;
-                PixelRect block{r.left, top, r.right, measured.bottom + top};
-                if (alignment == 4) {
-                    const int32_t left = r.left + (r.Width() + r.left - measured.right) / 2;
-                    block.left = left;
-                    block.right = measured.right + left;
-                }
-                platform::DrawText(*dc, text, block,
-                                   platform::kDrawTextWordBreak | platform::kDrawTextNoPrefix | horizontal);
-            }
-        } else {
-            platform::DrawText(*dc, text, r,
-                               platform::kDrawTextWordBreak | platform::kDrawTextNoPrefix | horizontal | vertical);
-        }
-        dc->SetBackgroundMode(previousMode);
-        dc->SetTextColour(previousColour);
-        dc->SelectFont(previousFont);
+    const int32_t alignment = Alignment >= 0 && Alignment <= 8 ? Alignment : 1;
+    PixelRect r{0, 0, Width(), Height()};
+    if (platform::DeviceContext* dc = target->DC(); dc != nullptr && !Transparent) dc->FillRect(r, BackgroundColour);
+    const platform::ColourRef colour = Enabled ? TextColour : DisabledTextColour;
+    const uint32_t horizontal = kHorizontalFlags[alignment / 3];
+    const uint32_t vertical = kVerticalFlags[alignment % 3];
+    r = Narrowed(r, alignment, TextMargin);
+    if (WordWrap == 0) {
+        DrawCaption(*target, Text, Font, colour, r, platform::kDrawTextSingleLine | horizontal | vertical);
+    } else if (alignment % 3 == 1) {
+        // Vertically centred as a block (alignment 4 also horizontally),
+        // each line placed by the column's flag.
+        DrawCentredBlock(*target, Text, Font, colour, r, horizontal, alignment == 4);
+    } else {
+        DrawCaption(*target, Text, Font, colour, r, platform::kDrawTextWordBreak | horizontal | vertical);
     }
     CControl::Paint(target);
 }
