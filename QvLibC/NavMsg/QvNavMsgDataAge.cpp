@@ -16,10 +16,26 @@ CNavMsgDataAge::Source* CNavMsgDataAge::Find(int32_t key)
     return nullptr;
 }
 
-void CNavMsgDataAge::Update(int32_t key, int64_t now, int64_t& interval, int64_t& currentInterval, bool& isCurrent)
+void CNavMsgDataAge::Purge(int64_t now)
 {
     const int64_t oldest = now - m_timeout;
     std::erase_if(m_sources, [oldest](const Source& source) { return source.lastReception < oldest; });
+}
+
+bool CNavMsgDataAge::HasSource(int32_t key) const
+{
+    return std::any_of(m_sources.begin(), m_sources.end(), [key](const Source& source) { return source.key == key; });
+}
+
+void CNavMsgDataAge::Clear()
+{
+    m_sources.clear();
+    m_currentSource = 0;
+}
+
+void CNavMsgDataAge::Update(int32_t key, int64_t now, int64_t& interval, int64_t& currentInterval, bool& isCurrent)
+{
+    Purge(now);
 
     // The current source's interval, stretched by its silence: 0.4 x age.
     currentInterval = -1;

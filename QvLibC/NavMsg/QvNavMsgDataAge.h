@@ -37,6 +37,14 @@ public:
     static bool IsFasterSource(int64_t interval, int64_t currentInterval, float ratio,
                                int64_t ticksPerSecond = CHighResolutionClock::Frequency);
 
+    // Forgets the sources not heard since now - timeout (Update does it first).
+    void Purge(int64_t now);
+    // Whether the source is listed (heard within the timeout at the last
+    // Update or Purge).
+    bool HasSource(int32_t key) const;
+    // No sources and no current one (the device closed).
+    void Clear();
+
     int32_t CurrentSource() const { return m_currentSource; }
     void SetCurrentSource(int32_t key) { m_currentSource = key; }
     int64_t Timeout() const { return m_timeout; }

@@ -1,0 +1,581 @@
+// QvNavMsgGPS.cpp: sections: construction and device hooks, sentence
+// handlers, the Garmin record, the quantities' arbitration, the setters.
+#include "QvLibC/NavMsg/QvNavMsgGPS.h"
+
+#include "QvLibC/Base/QvException.h"
+#include "QvLibC/Base/QvWaveSound.h"
+#include "QvLibC/Geodesy/QvAngles.h"
+#include "QvLibC/Geodesy/QvDatum.h"
+#include "QvLibC/Geodesy/QvDatumTable.h"
+#include "QvLibC/Geodesy/QvHorizontalFrame.h"
+#include "QvLibC/NavMsg/NMEA/QvNMEAParsers.h"
+#include "QvLibC/NavMsg/QvGPSClock.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr float kFixTrackerSeconds = 20.0F;
+constexpr float kPositionTrackerSeconds = 10.0F;
+constexpr float kTimeTrackerSeconds = 10.0F;
+constexpr float kVelocityTrackerSeconds = 10.0F;
+constexpr float kSatellitesTrackerSeconds = 20.0F;
+constexpr float kPrecisionTrackerSeconds = 30.0F;
+
+constexpr float kFactor = 0.75F;               // the usual "clearly faster"
+constexpr float kGSACurrentFactor = 1.33F;     // GSA's fix is taken anyway
+constexpr float kTimeAfterRMCFactor = 0.1F;    // GGA/GLL time while RMC (with date) is current
+constexpr float kRMCTimeFactor = 10.0F;
+constexpr float kDerivedAfterMeasuredFactor = 0.4F;
+constexpr float kMeasuredOverDerivedFactor = 2.5F;
+
+constexpr float kTurnRateZero = 0.0001F;       // rad/s
+constexpr float kStandingSpeed = 0.001F;       // m/s
+
+// GGA quality 1 .. 8 is a fix of some kind (GPS, differential, PPS, RTK,
+// float RTK, estimated, manual, simulation).
+constexpr uint8_t kHighestFixQuality = 8;
+
+bool IsMeasuredVelocitySource(int32_t source) { return source == kGPSSourceRMC || source == kGPSSourceVTG; }
+
+[[noreturn]] void ThrowUnsupported(const char* method)
+{
+    throw CException(CStr(method).ConcatText(": unsupported formatter"));
+}
+
+} // namespace
+
+// ---- construction and device hooks ----------------------------------------------------------
+
+CNavMsgVelocity CNavMsgVelocity::FromSpeedCourse(float speed, float course)
+{
+    return {speed * std::cos(course), speed * std::sin(course), speed, course};
+}
+
+CNavMsgVelocity CNavMsgVelocity::FromNorthEast(float north, float east, float keptCourse)
+{
+    const float speed = std::sqrt(north * north + east * east);
+    if (speed < kStandingSpeed) return {north, east, 0.0F, keptCourse};
+    return {north, east, speed, std::atan2(east, north)};
+}
+
+CNavMsgGPS::CNavMsgGPS(CNavMsgDeviceManager* manager, int64_t ticksPerSecond)
+    : CNavMsgDevice(manager, kNavMsgDeviceGPS),
+      m_ticksPerSecond(ticksPerSecond > 0 ? ticksPerSecond : 1),
+      m_fixTracker(kFixTrackerSeconds, m_ticksPerSecond),
+      m_hdopTracker(kPrecisionTrackerSeconds, m_ticksPerSecond),
+      m_positionTracker(kPositionTrackerSeconds, m_ticksPerSecond),
+      m_satellitesTracker(kSatellitesTrackerSeconds, m_ticksPerSecond),
+      m_timeTracker(kTimeTrackerSeconds, m_ticksPerSecond),
+      m_vdopTracker(kPrecisionTrackerSeconds, m_ticksPerSecond),
+      m_velocityTracker(kVelocityTrackerSeconds, m_ticksPerSecond)
+{
+    for (const char* formatter : {"GGA", "GLL", "GSA", "GSV", "RMC", "VTG"})
+        AcceptSentence(static_cast<uint32_t>(formatter[0]) | static_cast<uint32_t>(formatter[1]) << 8 |
+                       static_cast<uint32_t>(formatter[2]) << 16);
+}
+
+CGPSClock* CNavMsgGPS::ClockInUse() const { return Clock != nullptr ? Clock : GPSClock; }
+
+double CNavMsgGPS::SecondsBetween(int64_t from, int64_t to) const
+{
+    return static_cast<double>(to - from) / static_cast<double>(m_ticksPerSecond);
+}
+
+void CNavMsgGPS::OnConnected(CNavMsgTransfer& transfer)
+{
+    m_capabilityMask = transfer.CapabilityMask;
+    m_textRule1 = transfer.TextRule1;
+    m_countLimits = transfer.CountLimits;
+    m_textRule2 = transfer.TextRule2;
+    m_textRule3 = transfer.TextRule3;
+    if (CGPSClock* clock = ClockInUse()) clock->RestartSettling();
+}
+
+void CNavMsgGPS::OnDisconnected(int32_t)
+{
+    m_capabilityMask = 0;
+    SetFixState(0, false, 0, false);
+    SetHDOP(kGPSNoValue, false, 0);
+    SetVDOP(kGPSNoValue, false, 0);
+    CNavMsgVelocity unusedVelocity;
+    bool unusedDerived = false;
+    SetPosition({}, false, 0.0, 0, unusedVelocity, unusedDerived);
+    SetTurnRate(kGPSNoValue, false, 0);
+    SetMeasured(m_satellitesInUse, -9999, false, 0, -9999, kGPSChangePrecision);
+    SetVelocity({}, false, 0);
+    for (CNavMsgDataAge* tracker : {&m_fixTracker, &m_hdopTracker, &m_positionTracker, &m_satellitesTracker,
+                                    &m_timeTracker, &m_vdopTracker, &m_velocityTracker})
+        tracker->Clear();
+    m_satellites.clear();
+    m_satellitesValid = false;
+    m_gsvCount = 0;
+    m_motion = {};
+}
+
+// ---- sentence handlers ------------------------------------------------------------------------
+
+void CNavMsgGPS::HandlePacket(const CNMEAPacket& packet)
+{
+    if (packet.IsProprietary() || packet.IsQuery()) return;
+    struct Row {
+        uint32_t formatter;
+        void (*handle)(CNavMsgGPS& gps, const CNMEAPacket& packet);
+    };
+    static constexpr Row kSentences[] = {
+        {NMEAFormatterId("GGA"), [](CNavMsgGPS& gps, const CNMEAPacket& p) { NMEAGGAData r; NMEAParseGGA(p, r); gps.HandleGGA(r, p.TimeStamp); }},
+        {NMEAFormatterId("GLL"), [](CNavMsgGPS& gps, const CNMEAPacket& p) { NMEAGLLData r; NMEAParseGLL(p, r); gps.HandleGLL(r, p.TimeStamp); }},
+        {NMEAFormatterId("GSA"), [](CNavMsgGPS& gps, const CNMEAPacket& p) { NMEAGSAData r; NMEAParseGSA(p, r); gps.HandleGSA(r, p.TimeStamp); }},
+        {NMEAFormatterId("GSV"), [](CNavMsgGPS& gps, const CNMEAPacket& p) { NMEAGSVData r; NMEAParseGSV(p, r); gps.HandleGSV(r, p.TimeStamp); }},
+        {NMEAFormatterId("RMC"), [](CNavMsgGPS& gps, const CNMEAPacket& p) { NMEARMCData r; NMEAParseRMC(p, r); gps.HandleRMC(r, p.TimeStamp); }},
+        {NMEAFormatterId("VTG"), [](CNavMsgGPS& gps, const CNMEAPacket& p) { NMEAVTGData r; NMEAParseVTG(p, r); gps.HandleVTG(r, p.TimeStamp); }},
+    };
+    for (const Row& row : kSentences) {
+        if (row.formatter != packet.Formatter) continue;
+        row.handle(*this, packet);
+        return;
+    }
+}
+
+CGeoPos CNavMsgGPS::ToWgs84(double latitude, double longitude) const
+{
+    if (Datum == nullptr || WGS84Datum == nullptr || Datum == WGS84Datum) return {latitude, longitude};
+    CGeoPos3 out;
+    DatumTransform3D(out, *WGS84Datum, CGeoPos3{latitude, longitude, 0.0}, *Datum);
+    return {out.latitude, out.longitude};
+}
+
+void CNavMsgGPS::HandleGGA(const NMEAGGAData& gga, int64_t stamp)
+{
+    if (gga.fixQualityValid) {
+        const bool fix = gga.fixQuality >= 1 && gga.fixQuality <= kHighestFixQuality;
+        HandleFix(kGPSSourceGGA, stamp, fix ? 1 : 0);
+        if (!fix) return;
+    }
+    const DateTime fixTime = HandleTime(kGPSSourceGGA, 0.0, false, gga.time, gga.timeValid, stamp);
+    if (gga.latitudeValid && gga.longitudeValid && gga.latitude != 0.0 && gga.longitude != 0.0)
+        HandlePos(kGPSSourceGGA, fixTime, stamp, ToWgs84(gga.latitude, gga.longitude));
+    if (gga.satellitesInUseValid) HandleSatsUsedCount(kGPSSourceGGA, stamp, gga.satellitesInUse);
+    if (gga.hdopValid && Arbitrate(m_hdopTracker, kGPSSourceGGA, stamp, kFactor)) SetHDOP(gga.hdop, true, stamp);
+}
+
+void CNavMsgGPS::HandleGLL(const NMEAGLLData& gll, int64_t stamp)
+{
+    if (gll.statusValid) {
+        HandleFix(kGPSSourceGLL, stamp, gll.status == 'A' ? 1 : 0);
+        if (gll.status == 'V' && (!gll.modeValid || gll.mode == 'N')) return;
+    }
+    const DateTime fixTime = HandleTime(kGPSSourceGLL, 0.0, false, gll.time, gll.timeValid, stamp);
+    if (gll.latitudeValid && gll.longitudeValid && gll.latitude != 0.0 && gll.longitude != 0.0)
+        HandlePos(kGPSSourceGLL, fixTime, stamp, ToWgs84(gll.latitude, gll.longitude));
+}
+
+void CNavMsgGPS::HandleRMC(const NMEARMCData& rmc, int64_t stamp)
+{
+    if (rmc.statusValid) {
+        HandleFix(kGPSSourceRMC, stamp, rmc.status == 'A' ? 1 : 0);
+        // Status "V" with a mode other than "N" ("E" estimated, ...) still
+        // carries time, velocity and position.
+        if (rmc.status == 'V' && (!rmc.modeValid || rmc.mode == 'N')) return;
+    }
+    const DateTime fixTime = HandleTime(kGPSSourceRMC, rmc.date, rmc.dateValid, rmc.time, rmc.timeValid, stamp);
+    if (rmc.speedValid && rmc.courseValid)
+        HandleV(kGPSSourceRMC, stamp, CNavMsgVelocity::FromSpeedCourse(rmc.speed, rmc.course));
+    if (rmc.latitudeValid && rmc.longitudeValid && rmc.latitude != 0.0 && rmc.longitude != 0.0)
+        HandlePos(kGPSSourceRMC, fixTime, stamp, ToWgs84(rmc.latitude, rmc.longitude));
+}
+
+void CNavMsgGPS::HandleVTG(const NMEAVTGData& vtg, int64_t stamp)
+{
+    if ((vtg.modeValid && vtg.mode == 'N') || !vtg.courseTrueValid) return;
+    float speed = 0.0F;
+    if (vtg.speedFromKmhValid) speed = vtg.speedFromKmh;
+    else if (vtg.speedFromKnotsValid) speed = vtg.speedFromKnots;
+    else return;
+    HandleV(kGPSSourceVTG, stamp, CNavMsgVelocity::FromSpeedCourse(speed, vtg.courseTrue));
+}
+
+void CNavMsgGPS::HandleGSA(const NMEAGSAData& gsa, int64_t stamp)
+{
+    if (gsa.fixTypeValid) HandleFix(kGPSSourceGSA, stamp, gsa.fixType == 2 ? 2 : gsa.fixType == 3 ? 3 : 0);
+    for (CNavMsgSatellite& satellite : m_satellites) satellite.stale = true;
+    int32_t count = 0;
+    for (int32_t i = 0; i < 12; ++i) {
+        if (!gsa.satellitesValid[i]) continue;
+        ++count;
+        const auto found = std::find_if(m_satellites.rbegin(), m_satellites.rend(),
+                                        [prn = gsa.satellites[i]](const CNavMsgSatellite& s) { return s.prn == prn; });
+        if (found == m_satellites.rend()) continue;
+        if (!found->inUse) ChangeBits |= kGPSChangePrecision;
+        found->inUse = true;
+        found->stale = false;
+    }
+    for (CNavMsgSatellite& satellite : m_satellites) {
+        if (satellite.stale && satellite.inUse) {
+            satellite.inUse = false;
+            ChangeBits |= kGPSChangePrecision;
+        }
+        satellite.stale = false;
+    }
+    HandleSatsUsedCount(kGPSSourceGSA, stamp, count);
+    if (gsa.hdopValid && Arbitrate(m_hdopTracker, kGPSSourceGSA, stamp, kFactor)) SetHDOP(gsa.hdop, true, stamp);
+    if (gsa.vdopValid && Arbitrate(m_vdopTracker, kGPSSourceGSA, stamp, kFactor)) SetVDOP(gsa.vdop, true, stamp);
+}
+
+void CNavMsgGPS::HandleGSV(const NMEAGSVData& gsv, int64_t stamp)
+{
+    // A group is taken sentence by sentence, in order; any other sentence
+    // empties the buffer and is itself dropped. Receivers tracking several
+    // constellations announce groups of more than 9 sentences, which the
+    // buffer cannot hold: such a group is refused as a whole.
+    const bool inOrder = gsv.sentenceCountValid && gsv.sentenceNumberValid && gsv.sentenceCount >= 1 &&
+                         gsv.sentenceCount <= kGPSGroupSentences && gsv.sentenceNumber == m_gsvCount + 1;
+    if (!inOrder) {
+        m_gsvCount = 0;
+        return;
+    }
+    m_gsvGroup[m_gsvCount++] = gsv;
+    // At least the total: a group whose later sentences announce a smaller
+    // total ends there rather than running past the buffer.
+    if (m_gsvCount >= gsv.sentenceCount) ApplySatelliteGroup(stamp);
+}
+
+void CNavMsgGPS::ApplySatelliteGroup(int64_t stamp)
+{
+    for (CNavMsgSatellite& satellite : m_satellites) satellite.stale = true;
+    m_satellitesStamp = stamp;
+    m_satellitesValid = true;
+    for (int32_t s = 0; s < m_gsvCount; ++s) {
+        const NMEAGSVData& sentence = m_gsvGroup[s];
+        for (int32_t i = 0; i < 4; ++i) {
+            if (!sentence.numbersValid[i]) continue;
+            const uint8_t prn = sentence.numbers[i];
+            auto found = std::find_if(m_satellites.rbegin(), m_satellites.rend(),
+                                      [prn](const CNavMsgSatellite& e) { return e.prn == prn; });
+            CNavMsgSatellite* entry = nullptr;
+            if (found == m_satellites.rend()) {
+                m_satellites.push_back({});
+                entry = &m_satellites.back();
+                entry->prn = prn;
+            } else {
+                entry = &*found;
+            }
+            entry->stale = false;
+            entry->azimuth = sentence.azimuthsValid[i] ? sentence.azimuths[i] : 0.0F;
+            entry->elevation = sentence.elevationsValid[i] ? sentence.elevations[i] : 0.0F;
+            entry->signalToNoise = sentence.signalToNoiseValid[i] ? sentence.signalToNoise[i] : 0;
+        }
+    }
+    std::erase_if(m_satellites, [](const CNavMsgSatellite& e) { return e.stale; });
+    m_gsvCount = 0;
+    ChangeBits |= kGPSChangePrecision;
+}
+
+// ---- the Garmin record ------------------------------------------------------------------------
+
+void CNavMsgGPS::HandleGarminPvt(const CGarminPvtData& record)
+{
+    const int64_t stamp = record.timeStamp;
+    int32_t state = 0;
+    if (record.fix == kGarminFix2D || record.fix == kGarminFix2DDifferential) state = 2;
+    if (record.fix == kGarminFix3D || record.fix == kGarminFix3DDifferential) state = 3;
+    SetFixState(state, true, stamp, true);
+    if (state < 2) return;
+    if (CGPSClock* clock = ClockInUse()) {
+        const double days = std::floor(record.time);
+        clock->HandleTime(days, record.time - days, stamp);
+    }
+    SetVelocity(CNavMsgVelocity::FromNorthEast(record.north, record.east, m_smoothedVelocity.value.course), true,
+                stamp);
+    CNavMsgVelocity unusedVelocity;
+    bool unusedDerived = false;
+    const CGeoPos position{record.latitude, record.longitude};
+    if (SetPosition(position, true, record.time, stamp, unusedVelocity, unusedDerived) &&
+        OnPosition.Function != nullptr)
+        OnPosition.Function(OnPosition.Context, record.time, m_position.value);
+    SetHDOP(record.horizontalPositionError, true, stamp);
+    SetVDOP(record.verticalPositionError, true, stamp);
+}
+
+// ---- the quantities' arbitration ------------------------------------------------------------
+
+bool CNavMsgGPS::Arbitrate(CNavMsgDataAge& tracker, int32_t source, int64_t stamp, float factor,
+                           bool takeWhileOwnIntervalUnknown)
+{
+    int64_t interval = -1, currentInterval = -1;
+    bool isCurrent = false;
+    tracker.Update(source, stamp, interval, currentInterval, isCurrent);
+    if (!isCurrent && !(takeWhileOwnIntervalUnknown && interval == -1) &&
+        !CNavMsgDataAge::IsFasterSource(interval, currentInterval, factor, m_ticksPerSecond))
+        return false;
+    tracker.SetCurrentSource(source);
+    return true;
+}
+
+void CNavMsgGPS::HandleFix(int32_t source, int64_t stamp, int32_t state)
+{
+    if (source == kGPSSourceGSA) {
+        // GSA's 2D/3D is always taken; it becomes the current source only when
+        // clearly more frequent.
+        int64_t interval = -1, currentInterval = -1;
+        bool isCurrent = false;
+        m_fixTracker.Update(source, stamp, interval, currentInterval, isCurrent);
+        if (isCurrent ||
+            CNavMsgDataAge::IsFasterSource(interval, currentInterval, kGSACurrentFactor, m_ticksPerSecond))
+            m_fixTracker.SetCurrentSource(source);
+    } else if (source == kGPSSourceGGA || source == kGPSSourceGLL || source == kGPSSourceRMC) {
+        if (!Arbitrate(m_fixTracker, source, stamp, kFactor)) return;
+    } else {
+        ThrowUnsupported("CNavMsgGPS::HandleFix");
+    }
+    // A sentence that only says "valid" keeps the 2D/3D that a GSA still heard reported.
+    if (m_fixState.valid && (m_fixState.value == 2 || m_fixState.value == 3) && state == 1) {
+        m_fixTracker.Purge(stamp);
+        if (m_fixTracker.HasSource(kGPSSourceGSA)) state = m_fixState.value;
+    }
+    SetFixState(state, true, stamp, true);
+}
+
+DateTime CNavMsgGPS::HandleTime(int32_t source, DateTime date, bool dateValid, DateTime timeOfDay, bool timeValid,
+                                int64_t stamp)
+{
+    if (source != kGPSSourceGGA && source != kGPSSourceGLL && source != kGPSSourceRMC)
+        ThrowUnsupported("CNavMsgGPS::HandleTime");
+    CGPSClock* clock = ClockInUse();
+    if (!timeValid) {
+        if (clock == nullptr) return 0.0;
+        clock->CheckSettled(stamp);
+        return clock->IsSettled() ? clock->TimeAtStamp(stamp) : 0.0;
+    }
+    const bool taken = source == kGPSSourceRMC
+                           ? Arbitrate(m_timeTracker, source, stamp, kRMCTimeFactor, true)
+                           : Arbitrate(m_timeTracker, source, stamp,
+                                       m_timeTracker.CurrentSource() == kGPSSourceRMC ? kTimeAfterRMCFactor : kFactor);
+    if (clock == nullptr) return 0.0;
+    if (taken) clock->HandleTime(dateValid ? date : 0.0, timeOfDay, stamp);
+    if (!clock->IsSettled()) return 0.0;
+    return RoundToWhole(timeOfDay, clock->Now()) + timeOfDay;
+}
+
+void CNavMsgGPS::HandlePos(int32_t source, DateTime fixTime, int64_t stamp, const CGeoPos& position)
+{
+    if (source != kGPSSourceGGA && source != kGPSSourceGLL && source != kGPSSourceRMC)
+        ThrowUnsupported("CNavMsgGPS::HandlePos");
+    if (!Arbitrate(m_positionTracker, source, stamp, kFactor)) return;
+    CNavMsgVelocity derivedVelocity;
+    bool derived = false;
+    if (SetPosition(position, true, fixTime, stamp, derivedVelocity, derived) && fixTime != 0.0 &&
+        OnPosition.Function != nullptr)
+        OnPosition.Function(OnPosition.Context, fixTime, m_position.value);
+    if (derived) HandleV(kGPSSourceDerived, stamp, derivedVelocity);
+}
+
+void CNavMsgGPS::HandleV(int32_t source, int64_t stamp, const CNavMsgVelocity& velocity)
+{
+    const bool measuredIsCurrent = IsMeasuredVelocitySource(m_velocityTracker.CurrentSource());
+    float factor = 0.0F;
+    if (source == kGPSSourceDerived) factor = measuredIsCurrent ? kDerivedAfterMeasuredFactor : kFactor;
+    else if (IsMeasuredVelocitySource(source)) factor = measuredIsCurrent ? kFactor : kMeasuredOverDerivedFactor;
+    else ThrowUnsupported("CNavMsgGPS::HandleV");
+    if (!Arbitrate(m_velocityTracker, source, stamp, factor)) return;
+    SetVelocity(velocity, true, stamp);
+}
+
+void CNavMsgGPS::HandleSatsUsedCount(int32_t source, int64_t stamp, int32_t count)
+{
+    if (source != kGPSSourceGGA && source != kGPSSourceGSA) ThrowUnsupported("CNavMsgGPS::HandleSatsUsedCount");
+    if (!Arbitrate(m_satellitesTracker, source, stamp, kFactor)) return;
+    m_satellitesInUse = {stamp, count, true};
+    ChangeBits |= kGPSChangePrecision;
+}
+
+// ---- the setters ------------------------------------------------------------------------------
+
+template <typename T>
+void CNavMsgGPS::SetMeasured(CNavMsgMeasured<T>& measured, T value, bool valid, int64_t stamp, T noValue,
+                             uint32_t bit)
+{
+    if (measured.valid != valid) {
+        measured.valid = valid;
+        if (!valid) measured.value = noValue;
+        ChangeBits |= bit;
+    }
+    if (!valid) return;
+    measured.stamp = stamp;
+    if (measured.value != value) {
+        measured.value = value;
+        ChangeBits |= bit;
+    }
+}
+
+bool CNavMsgGPS::IsFixUsable(int32_t state) const
+{
+    if (ThreeDOnly) return state == 1 || state == 3;
+    return state >= 1 && state <= 3;
+}
+
+void CNavMsgGPS::PlayFixSound(bool usable) const
+{
+    const CWaveSound* sound = usable ? FixRestoredSound : FixLostSound;
+    if (sound != nullptr) sound->Play();
+}
+
+void CNavMsgGPS::SetFixState(int32_t state, bool valid, int64_t stamp, bool playSounds)
+{
+    if (m_fixState.valid != valid) {
+        m_fixState.valid = valid;
+        if (!valid) m_fixState.value = kGPSNoFixState;
+        ChangeBits |= kGPSChangeFix;
+    }
+    if (!valid) return;
+    m_fixState.stamp = stamp;
+    if (m_fixState.value == state) return;
+    const int32_t old = m_fixState.value;
+    m_fixState.value = state;
+    ChangeBits |= kGPSChangeFix;
+    if (playSounds && IsFixUsable(old) != IsFixUsable(state)) PlayFixSound(IsFixUsable(state));
+}
+
+bool CNavMsgGPS::SetPosition(const CGeoPos& position, bool valid, DateTime, int64_t stamp,
+                             CNavMsgVelocity& derivedVelocity, bool& derived)
+{
+    derived = false;
+    if (valid && stamp <= m_position.stamp) return false;
+    if (valid && ThreeDOnly && m_fixState.value == 2) return false;
+    CGeoPos accepted = position;
+    if (m_position.valid && valid) {
+        CPoint3D displacement;
+        GeodeticToHorizontal(displacement, position, m_localFrame);
+        const double d = std::sqrt(displacement.x * displacement.x + displacement.y * displacement.y +
+                                   displacement.z * displacement.z);
+        const double dt = SecondsBetween(m_position.stamp, stamp);
+        if (JumpFilter && dt <= JumpTime && d >= JumpDistance) return false;
+        if (PositionSmoothing) {
+            const float smoothedSpeed = m_smoothedVelocity.valid ? m_smoothedVelocity.value.speed : 0.0F;
+            const double v = std::max(smoothedSpeed, MinimumSpeed);
+            const double w = std::min(dt / (PositionSmoothingDistance / v), 1.0);
+            displacement = {displacement.x * w, displacement.y * w, displacement.z * w};
+            CGeoPos3 moved;
+            HorizontalToGeodetic(moved, displacement, m_localFrame);
+            accepted = {moved.latitude, moved.longitude};
+        }
+        if (dt < JumpTime) {
+            const auto north = static_cast<float>(displacement.x / dt);
+            const auto east = static_cast<float>(displacement.y / dt);
+            derivedVelocity = {north, east, static_cast<float>(d / dt), std::atan2(east, north)};
+            derived = true;
+        }
+    }
+    if (m_position.valid != valid) {
+        m_position.valid = valid;
+        if (!valid) m_position.value = {kGPSNoValue, kGPSNoValue};
+        ChangeBits |= kGPSChangePosition;
+    }
+    if (!valid) return true;
+    m_position.stamp = stamp;
+    if (accepted.latitude != m_position.value.latitude || accepted.longitude != m_position.value.longitude) {
+        m_position.value = accepted;
+        MakeHorizontalCoordinateSystem(m_localFrame, CGeoPos3{accepted.latitude, accepted.longitude, 0.0});
+        ChangeBits |= kGPSChangePosition;
+    }
+    return true;
+}
+
+bool CNavMsgGPS::SetVelocity(const CNavMsgVelocity& velocity, bool valid, int64_t stamp)
+{
+    if (valid && stamp <= m_velocity.stamp) return false;
+    if (valid && ThreeDOnly && m_fixState.value == 2) return false;
+    const auto dt = static_cast<float>(SecondsBetween(m_velocity.stamp, stamp));
+    const CNavMsgVelocity& old = m_smoothedVelocity.value;
+    CNavMsgVelocity smoothed = velocity;
+    smoothed.course = NormalizeAngleF(velocity.course);
+    if (VelocitySmoothing && valid && m_smoothedVelocity.valid) {
+        const float w = std::min(dt / VelocitySmoothingTime, 1.0F);
+        smoothed.north = (1.0F - w) * old.north + w * velocity.north;
+        smoothed.east = (1.0F - w) * old.east + w * velocity.east;
+        smoothed.speed = std::sqrt(smoothed.north * smoothed.north + smoothed.east * smoothed.east);
+        if (smoothed.speed < MinimumSpeed) {
+            smoothed.speed = 0.0F;
+            smoothed.course = old.course;
+        } else {
+            smoothed.course = std::atan2(smoothed.east, smoothed.north);
+        }
+    }
+    const float heldCourse = m_velocity.value.course;
+    if (m_velocity.valid && valid && dt > 0.0F)
+        SetTurnRate(NormalizeAngleF(velocity.course - heldCourse) / dt, true, stamp);
+    else
+        SetTurnRate(kGPSNoValue, false, stamp);
+    if (TurnCompensation && m_turnRate.valid && m_turnRate.value != 0.0F) {
+        const float course =
+            NormalizeAngleF(velocity.course + TurnCompensationFactor * NormalizeAngleF(velocity.course - heldCourse));
+        const double radius = velocity.speed / m_turnRate.value;
+        m_motion = {course, velocity.speed, m_turnRate.value, -std::sin(course) * radius, std::cos(course) * radius};
+    } else {
+        m_motion = {smoothed.course, smoothed.speed, 0.0F, 0.0, 0.0};
+    }
+    if (m_velocity.valid != valid) {
+        m_velocity.valid = valid;
+        m_smoothedVelocity.valid = valid;
+        if (!valid) {
+            for (CNavMsgVelocity* record : {&m_velocity.value, &m_smoothedVelocity.value})
+                record->north = record->east = record->speed = kGPSNoValue;
+        }
+        ChangeBits |= kGPSChangeVelocity;
+    }
+    if (!valid) return true;
+    m_velocity.stamp = stamp;
+    const auto differs = [](const CNavMsgVelocity& a, const CNavMsgVelocity& b) {
+        return a.speed != b.speed || a.course != b.course;
+    };
+    if (differs(m_velocity.value, velocity)) {
+        m_velocity.value = velocity;
+        m_velocity.value.course = NormalizeAngleF(velocity.course);
+        ChangeBits |= kGPSChangeVelocity;
+    }
+    if (differs(m_smoothedVelocity.value, smoothed)) {
+        m_smoothedVelocity.value = smoothed;
+        ChangeBits |= kGPSChangeVelocity;
+    }
+    m_smoothedVelocity.stamp = stamp;
+    return true;
+}
+
+void CNavMsgGPS::SetTurnRate(float rate, bool valid, int64_t stamp)
+{
+    if (TurnRateSmoothing && valid && m_turnRate.valid) {
+        const auto dt = static_cast<float>(SecondsBetween(m_turnRate.stamp, stamp));
+        const float w = std::min(dt / TurnRateSmoothingTime, 1.0F);
+        rate = (1.0F - w) * m_turnRate.value + w * rate;
+    }
+    if (std::fabs(rate) < kTurnRateZero) rate = 0.0F;
+    SetMeasured(m_turnRate, rate, valid, stamp, kGPSNoValue, kGPSChangeTurnRate);
+}
+
+void CNavMsgGPS::SetHDOP(float value, bool valid, int64_t stamp)
+{
+    SetMeasured(m_hdop, value, valid, stamp, kGPSNoValue, kGPSChangePrecision);
+}
+
+void CNavMsgGPS::SetVDOP(float value, bool valid, int64_t stamp)
+{
+    SetMeasured(m_vdop, value, valid, stamp, kGPSNoValue, kGPSChangePrecision);
+}
+
+bool CNavMsgGPS::GetPositionAt(CGeoPos& position, DateTime) const
+{
+    position = m_position.value;
+    return m_position.valid;
+}
+
+bool CNavMsgGPS::GetVelocity(float& speed, float& course) const
+{
+    if (!m_smoothedVelocity.valid) {
+        speed = course = kGPSNoValue;
+        return false;
+    }
+    speed = m_smoothedVelocity.value.speed;
+    course = m_smoothedVelocity.value.course;
+    return true;
+}
