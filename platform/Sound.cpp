@@ -6,6 +6,7 @@
 
 #include <SDL.h>
 
+#include <climits>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -96,7 +97,7 @@ public:
 
     bool Play(const uint8_t* bytes, std::size_t size, const WaveFormat&) override
     {
-        if (!StartAudio()) return false;
+        if (size > static_cast<std::size_t>(INT32_MAX) || !StartAudio()) return false;
         SDL_AudioSpec spec{};
         Uint8* samples = nullptr;
         Uint32 sampleBytes = 0;
@@ -164,6 +165,19 @@ bool PlaySoundFromMemory(const uint8_t* bytes, std::size_t size)
     std::lock_guard lock(g_playerMutex);
     SoundPlayer& player = g_testPlayer != nullptr ? *g_testPlayer : DefaultPlayer();
     return player.Play(bytes, size, format);
+}
+
+bool SdlLoaderReadsWave(const uint8_t* bytes, std::size_t size)
+{
+    if (size > static_cast<std::size_t>(INT32_MAX)) return false;
+    SDL_RWops* stream = SDL_RWFromConstMem(bytes, static_cast<int>(size));
+    if (stream == nullptr) return false;
+    SDL_AudioSpec spec{};
+    Uint8* samples = nullptr;
+    Uint32 sampleBytes = 0;
+    if (SDL_LoadWAV_RW(stream, 1, &spec, &samples, &sampleBytes) == nullptr) return false;
+    SDL_FreeWAV(samples);
+    return true;
 }
 
 void SetSoundPlayer(SoundPlayer* player)

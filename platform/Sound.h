@@ -58,6 +58,10 @@ public:
 // the player could not play it (both logged).
 bool PlaySoundFromMemory(const uint8_t* bytes, std::size_t size);
 
+// Whether SDL's own WAV loader reads the image (the SDL player's first
+// step); for checking the program's sound files without an audio device.
+bool SdlLoaderReadsWave(const uint8_t* bytes, std::size_t size);
+
 // Test seam: every sound goes to `player` while it is set (null: back to the
 // default choice above). The caller keeps ownership.
 void SetSoundPlayer(SoundPlayer* player);
