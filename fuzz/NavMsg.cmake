@@ -1,3 +1,8 @@
 # The instrument link's readers of outside bytes: NMEA 0183 sentences
 # (receiver, protocol dispatch, every parser, rendering).
 qv_add_fuzz_target(NMEA SOURCES ${CMAKE_CURRENT_LIST_DIR}/NMEAFuzz.cpp LINK QvNavMsg)
+# The Garmin link's records (every decoder under every type number; D800
+# into a GPS device).
+qv_add_fuzz_target(GarminRecords SOURCES ${CMAKE_CURRENT_LIST_DIR}/GarminRecordsFuzz.cpp LINK QvNavMsg)
+# The wave reader in front of the platform's sound player.
+qv_add_fuzz_target(Wave SOURCES ${CMAKE_CURRENT_LIST_DIR}/WaveFuzz.cpp LINK QvNavMsg)
