@@ -6,8 +6,9 @@
 # ~/.local/share/vaerlo4r/device (XDG_DATA_HOME respected). The handheld's
 # installer stand-in installs the program package there (program folder,
 # "RootDir", start-menu shortcut; the setup library records "Version" from the
-# program's "-d"), the chart writer writes the demo chart set (the Wadden Sea
-# with the Marsdiep inside it) onto the device's storage card, and the program
+# program's "-d"), the program's sounds go into its "Sounds" folder, the
+# chart writer writes the demo chart set (the Wadden Sea with the Marsdiep
+# inside it) onto the device's storage card, and the program
 # starts. Until its main window is built it checks its start (single
 # instance, program folder, language, settings) and shows an empty window with
 # its caption until that is closed (headless, without a display: it ends).
@@ -23,6 +24,11 @@ export VAERLO_DEVICE="$device"
 echo "Demo device: $device"
 tools/make-demo-package.sh build/release build/release/package
 build/release/platform/installer/vaerlo-ce-installer install build/release/package/package.ini
+# The program's sounds ("GPS lost.wav", "GPS restored.wav"), synthesised by
+# tools/sounds at build time, go into the program folder's "Sounds\".
+sounds="$device/Program Files/Vaerlo 4R Mobile/Sounds"
+mkdir -p "$sounds"
+cp build/release/sounds/*.wav "$sounds/"
 tools/make-demo-charts.sh build/release/tools/mxj2writer/mxj2write "$device"
 echo "Demo chart set written:"
 find "$device/Storage Card/MXJ2 Charts" -type f -printf '  %P (%s bytes)\n' | sort
