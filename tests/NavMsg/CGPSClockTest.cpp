@@ -10,7 +10,7 @@
 
 #include <cmath>
 
-namespace {
+namespace gps_clock_test {
 
 constexpr double kUnixEpoch = 25569.0;                // 1970-01-01 as a DateTime
 constexpr double kSecond = 1.0 / 86400.0;
@@ -147,4 +147,4 @@ TEST(CGPSClockStartup, SlotCreatesTheClockAndFinalisationDeletesIt)
     EXPECT_EQ(GPSClock, nullptr);
 }
 
-} // namespace
+} // namespace gps_clock_test

@@ -11,7 +11,7 @@
 #include <numbers>
 #include <vector>
 
-namespace {
+namespace garmin_packet_test {
 
 template <typename T>
 void Put(CGarminPacket& packet, int32_t offset, T value)
@@ -316,4 +316,4 @@ TEST(CGarminPacket, RoutesAndTracks)
     EXPECT_EQ(index, 0xFF01);
 }
 
-} // namespace
+} // namespace garmin_packet_test

@@ -28,7 +28,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace gps_replay_test {
 
 constexpr double kDegree = std::numbers::pi / 180.0;
 constexpr double kKnot = 0.5144444;               // m/s
@@ -285,4 +285,4 @@ INSTANTIATE_TEST_SUITE_P(Receivers, CNavMsgGPSReplayTest,
                              return name;
                          });
 
-} // namespace
+} // namespace gps_replay_test

@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace gps_device_test {
 
 constexpr int64_t kTicksPerSecond = 1000;
 constexpr double kDegree = std::numbers::pi / 180.0;
@@ -446,4 +446,4 @@ TEST(CWaveSound, MalformedImagesPlayNothing)
     platform::SetSoundPlayer(nullptr);
 }
 
-} // namespace
+} // namespace gps_device_test
