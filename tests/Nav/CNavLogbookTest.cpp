@@ -221,12 +221,12 @@ bool KillLogWriterAt(void*, platform::FileOperation, platform::FileHandle, uint3
 // leaves the old file or the new one, whole.
 TEST_F(LogbookTest, AChildKilledWhileSavingLeavesAWholeFile)
 {
-    m_logbook.AddEntry(CStr("first"), CStr("text"), Snapshot(45001.5, 1.0f, true));
+    m_logbook.AddEntry(CStr("first"), CStr("text"), MakeSnapshot(45001.5, 1.0f, true));
     int32_t error = -1;
     m_logbook.Save(error);
     ASSERT_EQ(error, ErrNone);
     const std::string old = ReadFile("Tracks/log.vlb");
-    m_logbook.AddEntry(CStr("second"), CStr("more text"), Snapshot(45002.5, 1.0f, true));
+    m_logbook.AddEntry(CStr("second"), CStr("more text"), MakeSnapshot(45002.5, 1.0f, true));
     std::string saved;
     {
         // The new file, made once without a kill (then the old one put back).
