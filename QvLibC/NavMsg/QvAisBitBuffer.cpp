@@ -7,21 +7,21 @@
 
 namespace {
 
-constexpr uint8_t kInvalidArmour = 0xFF;
+constexpr uint8_t kAisInvalidArmour = 0xFF;
 
-// 6-bit value of each armour character, kInvalidArmour outside '0'..'W' and '`'..'w'.
-constexpr std::array<uint8_t, 256> MakeArmourTable()
+// 6-bit value of each armour character, kAisInvalidArmour outside '0'..'W' and '`'..'w'.
+constexpr std::array<uint8_t, 256> MakeAisArmourTable()
 {
     std::array<uint8_t, 256> table{};
-    for (auto& value : table) value = kInvalidArmour;
+    for (auto& value : table) value = kAisInvalidArmour;
     for (int c = '0'; c <= 'W'; ++c) table[c] = static_cast<uint8_t>(c - 48);
     for (int c = '`'; c <= 'w'; ++c) table[c] = static_cast<uint8_t>(c - 56);
     return table;
 }
 
-constexpr std::array<uint8_t, 256> kArmourValues = MakeArmourTable();
+constexpr std::array<uint8_t, 256> kAisArmourValues = MakeAisArmourTable();
 
-void ClearBuffer(CAisBitBuffer& buffer)
+void ClearAisBuffer(CAisBitBuffer& buffer)
 {
     buffer.bytes.fill(0);
     buffer.byteCount = 0;
@@ -29,14 +29,14 @@ void ClearBuffer(CAisBitBuffer& buffer)
 }
 
 // Appends 6 bits at bit position `bit` of a zeroed buffer.
-void PutSixBits(CAisBitBuffer& buffer, int32_t bit, uint8_t value)
+void PutAisSixBits(CAisBitBuffer& buffer, int32_t bit, uint8_t value)
 {
     for (int32_t i = 0; i < 6; ++i, ++bit) {
         if ((value >> (5 - i)) & 1U) buffer.bytes[static_cast<std::size_t>(bit >> 3)] |= static_cast<uint8_t>(0x80U >> (bit & 7));
     }
 }
 
-bool BitAt(const CAisBitBuffer& buffer, int32_t bit)
+bool AisBitAt(const CAisBitBuffer& buffer, int32_t bit)
 {
     if (bit < 0 || bit >= buffer.bitCount) return false;
     return (buffer.bytes[static_cast<std::size_t>(bit >> 3)] >> (7 - (bit & 7))) & 1U;
@@ -46,7 +46,7 @@ bool BitAt(const CAisBitBuffer& buffer, int32_t bit)
 
 void AisDearmourPayload(CAisBitBuffer& buffer, const CStr& payload, int32_t fillBits, int32_t& error)
 {
-    ClearBuffer(buffer);
+    ClearAisBuffer(buffer);
     const int32_t characters = payload.Length();
     const int64_t bits = int64_t{6} * characters - fillBits;
     if (fillBits < 0 || fillBits > kAisMaxFillBits || bits < 0 || bits > kAisMaxMessageBits) {
@@ -55,12 +55,12 @@ void AisDearmourPayload(CAisBitBuffer& buffer, const CStr& payload, int32_t fill
     }
     bool invalid = false;
     for (int32_t i = 0; i < characters; ++i) {
-        const uint8_t value = kArmourValues[static_cast<unsigned char>(payload[i])];
-        invalid = invalid || value == kInvalidArmour;
-        PutSixBits(buffer, 6 * i, value & 0x3F);
+        const uint8_t value = kAisArmourValues[static_cast<unsigned char>(payload[i])];
+        invalid = invalid || value == kAisInvalidArmour;
+        PutAisSixBits(buffer, 6 * i, value & 0x3F);
     }
     if (invalid) {
-        ClearBuffer(buffer);
+        ClearAisBuffer(buffer);
         error = ErrConversion;
         return;
     }
@@ -73,7 +73,7 @@ uint32_t AisGetBits(int32_t first, int32_t count, const CAisBitBuffer& buffer)
 {
     if (count < 1 || count > 32 || first < 0) return 0;
     uint32_t value = 0;
-    for (int32_t i = 0; i < count; ++i) value = (value << 1) | (BitAt(buffer, first + i) ? 1U : 0U);
+    for (int32_t i = 0; i < count; ++i) value = (value << 1) | (AisBitAt(buffer, first + i) ? 1U : 0U);
     return value;
 }
 
