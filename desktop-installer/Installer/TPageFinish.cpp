@@ -10,13 +10,13 @@
 namespace setup {
 namespace {
 
-const TLanguageText kSubtitle = {"Done", "Klaar"};
-const TLanguageText kSuccess = {"%1 was successfully installed to your PDA.",
+const TLanguageText kFinishSubtitle = {"Done", "Klaar"};
+const TLanguageText kFinishSuccess = {"%1 was successfully installed to your PDA.",
                                 "%1 is succesvol op uw pda ge\xC3\xAFnstalleerd."};
-const TLanguageText kPossibleFailure = {"%1 may not be successfully installed to your PDA.",
+const TLanguageText kFinishPossibleFailure = {"%1 may not be successfully installed to your PDA.",
                                         "%1 is mogelijk niet succesvol op uw pda ge\xC3\xAFnstalleerd."};
 
-constexpr TPageButtons kButtons = {
+constexpr TPageButtons kFinishButtons = {
     {false, TButtonCaption::Back, true},
     {false, TButtonCaption::Next, true},
     {true, TButtonCaption::Close, true},
@@ -32,9 +32,9 @@ TPageFinish::TPageFinish(TCustomWizard& wizard, TWizardPageOwner& owner) : TInst
 
 void TPageFinish::DoShow()
 {
-    Owner().SetHeaderSubtitle(GetLanguageText(kSubtitle));
-    ApplyPageButtons(Owner(), kButtons);
-    m_labelStatus->setText(GetLanguageText(m_success ? kSuccess : kPossibleFailure).arg(Owner().ProductName()));
+    Owner().SetHeaderSubtitle(GetLanguageText(kFinishSubtitle));
+    ApplyPageButtons(Owner(), kFinishButtons);
+    m_labelStatus->setText(GetLanguageText(m_success ? kFinishSuccess : kFinishPossibleFailure).arg(Owner().ProductName()));
     TWizardPage::DoShow();
 }
 

@@ -11,11 +11,11 @@
 namespace setup {
 namespace {
 
-const TLanguageText kSubtitle = {"Installing", "Bezig met installeren"};
-const TLanguageText kStatus = {"Setup is waiting for the pda to finish the setup of %1\n\nThis may take a while...",
+const TLanguageText kInstallSubtitle = {"Installing", "Bezig met installeren"};
+const TLanguageText kInstallStatus = {"Setup is waiting for the pda to finish the setup of %1\n\nThis may take a while...",
                                "Setup wacht op de pda om de setup van %1 af te ronden.\n\nDit kan een tijdje duren..."};
 
-constexpr TPageButtons kButtons = {
+constexpr TPageButtons kInstallButtons = {
     {false, TButtonCaption::Back, true},
     {false, TButtonCaption::Next, true},
     {true, TButtonCaption::Cancel, true},
@@ -28,7 +28,7 @@ constexpr int kCopyStopFrame = 31;
 TPageInstall::TPageInstall(TCustomWizard& wizard, TWizardPageOwner& owner) : TInstallerPage(wizard, owner)
 {
     m_labelStatus = MakeLabel("LabelStatus", 45, 112, 490, 65);
-    m_labelStatus->setText(GetLanguageText(kStatus).arg(owner.ProductName()));
+    m_labelStatus->setText(GetLanguageText(kInstallStatus).arg(owner.ProductName()));
     m_animation = new TAnimation(this, TAnimation::Kind::CopyFiles, kCopyStopFrame);
     m_animation->setObjectName("Animation");
     m_animation->setGeometry(138, 30, 304, 60);
@@ -36,8 +36,8 @@ TPageInstall::TPageInstall(TCustomWizard& wizard, TWizardPageOwner& owner) : TIn
 
 void TPageInstall::DoShow()
 {
-    Owner().SetHeaderSubtitle(GetLanguageText(kSubtitle));
-    ApplyPageButtons(Owner(), kButtons);
+    Owner().SetHeaderSubtitle(GetLanguageText(kInstallSubtitle));
+    ApplyPageButtons(Owner(), kInstallButtons);
     m_animation->SetActive(true);
     TWizardPage::DoShow();
 }

@@ -11,7 +11,7 @@
 namespace setup {
 namespace {
 
-constexpr TPageButtons kButtons = {
+constexpr TPageButtons kProgressButtons = {
     {true, TButtonCaption::Back, false},
     {true, TButtonCaption::Next, false},
     {true, TButtonCaption::Cancel, true},
@@ -36,7 +36,7 @@ TPageProgress::TPageProgress(TCustomWizard& wizard, TWizardPageOwner& owner) : T
 
 void TPageProgress::DoShow()
 {
-    ApplyPageButtons(Owner(), kButtons);
+    ApplyPageButtons(Owner(), kProgressButtons);
     TWizardPage::DoShow();
 }
 

@@ -12,7 +12,7 @@
 namespace setup {
 namespace {
 
-const TLanguageText kSubtitle = {"Choose an installation type", "Kies een installatietype"};
+const TLanguageText kSelectTypeSubtitle = {"Choose an installation type", "Kies een installatietype"};
 const TLanguageText kNotInstalled = {"%1 is currently not installed on your PDA. What would you like to do?",
                                      "%1 is momenteel niet ge\xC3\xAFnstalleerd op uw pda. Wat wilt u doen?"};
 const TLanguageText kFoundWithVersion = {"%1 (v%2) was found on your PDA. What would you like to do?",
@@ -27,7 +27,7 @@ const TLanguageText kUpdateUnknown = {"It is unknown if there is an update avail
 const TLanguageText kUpdateChoice = {"I want to download and install the update (v%1) on my PDA.",
                                      "Ik wil de update (v%1) downloaden en installeren op mijn pda."};
 
-constexpr TPageButtons kButtons = {
+constexpr TPageButtons kSelectTypeButtons = {
     {true, TButtonCaption::Back, true},
     {true, TButtonCaption::Next, true},
     {true, TButtonCaption::Close, true},
@@ -56,8 +56,8 @@ void TPageSelectType::DoBack() { Owner().ShowPage(TWizardPageKind::Welcome); }
 
 void TPageSelectType::DoShow()
 {
-    Owner().SetHeaderSubtitle(GetLanguageText(kSubtitle));
-    ApplyPageButtons(Owner(), kButtons);
+    Owner().SetHeaderSubtitle(GetLanguageText(kSelectTypeSubtitle));
+    ApplyPageButtons(Owner(), kSelectTypeButtons);
     const TInstalledAppInfo& device = Owner().DeviceInfo();
     if (!device.installed)
         m_labelInfo->setText(GetLanguageText(kNotInstalled).arg(Owner().TitleText()));

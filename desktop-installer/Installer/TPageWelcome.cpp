@@ -13,7 +13,7 @@
 namespace setup {
 namespace {
 
-const TLanguageText kWelcome = {
+const TLanguageText kWelcomeText = {
     "Welcome to the installation application of %1.\n\nWith this application you can install and update %1 on "
     "your PDA.\n\nBefore you continue, you need to connect your PDA to the PC, and establish an ActiveSync "
     "connection with it. If ActiveSync has not been installed, you need to install it first and then restart this "
@@ -22,13 +22,13 @@ const TLanguageText kWelcome = {
     "bijwerken.\n\nVoordat u verder gaat dient u uw pda op de pc aan te sluiten en een ActiveSync verbinding tot "
     "stand te brengen. Als ActiveSync nog niet is ge\xC3\xAFnstalleerd, dient u dat eerst te doen en moet u daarna "
     "dit programma opnieuw opstarten."};
-const TLanguageText kRights = {
+const TLanguageText kWelcomeRights = {
     "This program is protected by copyright law and international treaties.\n"
     "Copyright \xC2\xA9 %1 Quorvane Software. All rights reserved.",
     "Dit programma is beschermd door de auteurswet en internationale verdragen.\n"
     "Copyright \xC2\xA9 %1 Quorvane Software. Alle rechten voorbehouden."};
 
-constexpr TPageButtons kButtons = {
+constexpr TPageButtons kWelcomeButtons = {
     {false, TButtonCaption::Back, true},
     {true, TButtonCaption::Next, true},
     {true, TButtonCaption::Close, true},
@@ -46,8 +46,8 @@ TPageWelcome::TPageWelcome(TCustomWizard& wizard, TWizardPageOwner& owner) : TIn
 {
     m_labelWelcome = MakeLabel("LabelWelcome", 45, 30, 490, 93);
     m_labelCopyright = MakeLabel("LabelCopyright", 45, 243, 490, 26);
-    m_labelWelcome->setText(GetLanguageText(kWelcome).arg(owner.ProductName()));
-    m_labelCopyright->setText(GetLanguageText(kRights).arg(YearOfDateTime(owner.ReleaseDate())));
+    m_labelWelcome->setText(GetLanguageText(kWelcomeText).arg(owner.ProductName()));
+    m_labelCopyright->setText(GetLanguageText(kWelcomeRights).arg(YearOfDateTime(owner.ReleaseDate())));
 }
 
 void TPageWelcome::DoNext()
@@ -59,7 +59,7 @@ void TPageWelcome::DoNext()
 void TPageWelcome::DoShow()
 {
     Owner().SetHeaderSubtitle(QString());
-    ApplyPageButtons(Owner(), kButtons);
+    ApplyPageButtons(Owner(), kWelcomeButtons);
     TWizardPage::DoShow();
 }
 
