@@ -8,10 +8,12 @@
 # "RootDir", start-menu shortcut; the setup library records "Version" from the
 # program's "-d"), the program's sounds go into its "Sounds" folder, the
 # chart writer writes the demo chart set (the Wadden Sea with the Marsdiep
-# inside it) onto the device's storage card, and the program
-# starts. Until its main window is built it checks its start (single
-# instance, program folder, language, settings) and shows an empty window with
-# its caption until that is closed (headless, without a display: it ends).
+# inside it) onto the device's storage card, and the charts open. Until the
+# program's main window is built, the chart viewer program (tools/chartview)
+# stands in for it: the device's chart collection in a chart viewer control,
+# starting on the Marsdiep (drag pans, arrow keys up/down zoom, left/right
+# turn, Escape ends); without a display it writes a PNG of the view and says
+# where.
 set -euo pipefail
 cd "$(dirname "$0")"
 tools/install-packages.sh run
@@ -33,7 +35,7 @@ tools/make-demo-charts.sh build/release/tools/mxj2writer/mxj2write "$device"
 echo "Demo chart set written:"
 find "$device/Storage Card/MXJ2 Charts" -type f -printf '  %P (%s bytes)\n' | sort
 program="$device/Program Files/Vaerlo 4R Mobile/Vaerlo 4R Mobile.exe"
-echo "Starting $program"
+echo "Installed: $program"
 status=0
-"$program" || status=$?
-echo "Vaerlo 4R Mobile ended (exit code $status)"
+build/release/tools/chartview/chartview || status=$?
+echo "Chart viewer ended (exit code $status)"

@@ -373,19 +373,26 @@ void CMXJ2ChartViewer::PenUp(int32_t, int32_t, int32_t x, int32_t y, int32_t& er
 
 void CMXJ2ChartViewer::Draw(CBmp32& target)
 {
+    DrawAt(target, 0, 0);
+}
+
+void CMXJ2ChartViewer::DrawAt(CBmp32& target, int32_t x, int32_t y)
+{
     if (m_redrawNeeded) {
         DrawCharts(m_visible);
         m_redrawNeeded = false;
     }
     const CRectD whole = m_backBuffer.GetPixelRect();
-    m_backBuffer.Draw(target, whole, whole, bmBlendNone, 0);
+    const CPoint2D offset = {double(x), double(y)};
+    const CRectD placed = {whole.left + x, whole.top + y, whole.right + x, whole.bottom + y};
+    m_backBuffer.Draw(target, placed, whole, bmBlendNone, 0);
     if (DrawBorders && m_viewCalibration) {
         for (auto entry = m_visible.rbegin(); entry != m_visible.rend(); ++entry) {
-            DrawChartBorder(target, *(*entry)->Chart, (*entry)->ClipToBorder, BorderColour);
+            DrawChartBorder(target, *(*entry)->Chart, (*entry)->ClipToBorder, BorderColour, offset);
         }
     }
     if (Highlight && m_highlighted) {
-        DrawChartBorder(target, *m_highlighted->Chart, m_highlighted->ClipToBorder, HighlightColour);
+        DrawChartBorder(target, *m_highlighted->Chart, m_highlighted->ClipToBorder, HighlightColour, offset);
     }
 }
 
@@ -401,7 +408,8 @@ void CMXJ2ChartViewer::DrawCharts(const std::vector<CChartViewEntry*>& list)
     }
 }
 
-void CMXJ2ChartViewer::DrawChartBorder(CBmp32& target, CMXJ2Chart& chart, bool useBorder, uint32_t colour) const
+void CMXJ2ChartViewer::DrawChartBorder(CBmp32& target, CMXJ2Chart& chart, bool useBorder, uint32_t colour,
+                                       CPoint2D offset) const
 {
     if (!m_viewCalibration) return;
     std::vector<CPoint2D> outline;
@@ -414,7 +422,11 @@ void CMXJ2ChartViewer::DrawChartBorder(CBmp32& target, CMXJ2Chart& chart, bool u
         outline = {{-0.5, h - 0.5}, {w - 0.5, h - 0.5}, {w - 0.5, -0.5}, {-0.5, -0.5}};
     }
     if (outline.size() < 2) return;
-    for (CPoint2D& vertex : outline) ConvertCalibrationPixel(vertex, *m_viewCalibration, vertex, chart.Calibration());
+    for (CPoint2D& vertex : outline) {
+        ConvertCalibrationPixel(vertex, *m_viewCalibration, vertex, chart.Calibration());
+        vertex.x += offset.x;
+        vertex.y += offset.y;
+    }
     // Every edge once: first to last, then back along the polygon.
     target.DrawLineAA(outline.front(), outline.back(), colour);
     for (size_t i = outline.size() - 1; i >= 2; --i) target.DrawLineAA(outline[i], outline[i - 1], colour);

@@ -98,6 +98,9 @@ public:
     // Rebuilds the back buffer when needed, copies it into the target and
     // draws the borders asked for.
     virtual void Draw(CBmp32& target);
+    // The same with the view's top-left at (x, y) of the target (a control
+    // that does not start at the window's corner).
+    void DrawAt(CBmp32& target, int32_t x, int32_t y);
 
     // -- navigation (QvMXJ2ChartViewerNavigation.cpp) --
     void CreateCalibration(CGeodeticCalibration& calibration, const CCoordinateSystem& system, const CPoint2D& g1,
@@ -155,7 +158,8 @@ private:
     void UpdateChartsAtCursor();
     void BuildVisibleCharts(const CGeodeticCalibration& view, std::vector<CChartViewEntry*>& list);
     void DrawCharts(const std::vector<CChartViewEntry*>& list);
-    void DrawChartBorder(CBmp32& target, CMXJ2Chart& chart, bool useBorder, uint32_t colour) const;
+    void DrawChartBorder(CBmp32& target, CMXJ2Chart& chart, bool useBorder, uint32_t colour,
+                         CPoint2D offset = {}) const;
     bool Contains(CChartViewEntry& entry, const CGeoPos& position) const;
     void MapPixels(const CPoint2D (&pixels)[3], CPoint2D (&projected)[3]) const;
     void InstallFromPixels(const CPoint2D (&pixels)[3]);
