@@ -24,8 +24,6 @@
 
 namespace {
 
-constexpr double kDeg = 3.14159265358979323846 / 180.0;
-
 class CMXJ2ChartTest : public testing::Test {
 protected:
     static CStr WriteChart(const char* name, int32_t width, int32_t height, const MXJ2GeographicFrame& frame,

@@ -19,8 +19,6 @@
 
 namespace {
 
-constexpr double kDeg = 3.14159265358979323846 / 180.0;
-
 class CMXJ2ChartViewerTest : public testing::Test {
 protected:
     CMXJ2ChartViewerTest()

@@ -14,6 +14,9 @@
 #include <memory>
 #include <vector>
 
+// Radians per degree, for positions written in degrees.
+inline constexpr double kDeg = 3.14159265358979323846 / 180.0;
+
 // Every pixel tells where it lies: x in bits 12..23, y in bits 0..11.
 inline uint32_t TestChartPixel(int32_t x, int32_t y)
 {
