@@ -9,13 +9,21 @@
 #include "QvLibC/NavMsg/QvSerialPort.h"
 
 #include <memory>
+#include <utility>
 
 namespace {
 
 constexpr const char* kSourceFile = "QvNavMsgDeviceManager";
 constexpr int32_t kGetPortLine = 82;
 
+NavMsgSimulatorPortMaker g_simulatorPortMaker = nullptr;
+
 } // namespace
+
+NavMsgSimulatorPortMaker SetNavMsgSimulatorPortMaker(NavMsgSimulatorPortMaker maker)
+{
+    return std::exchange(g_simulatorPortMaker, maker);
+}
 
 CNavMsgDeviceManager::CNavMsgDeviceManager() { Rescan(); }
 
@@ -30,7 +38,17 @@ CNavMsgDeviceManager::~CNavMsgDeviceManager()
     }
     for (auto port = m_serialPorts.rbegin(); port != m_serialPorts.rend(); ++port) delete *port;
     m_serialPorts.clear();
+    for (auto port = m_simulatorPorts.rbegin(); port != m_simulatorPorts.rend(); ++port) delete *port;
+    m_simulatorPorts.clear();
     m_ports.clear();
+}
+
+CNavMsgPort* CNavMsgDeviceManager::CreateSimulatorPort()
+{
+    if (g_simulatorPortMaker == nullptr) throw CException("CNavMsgDeviceManager::CreateSimulatorPort: no simulator");
+    CNavMsgPort* port = g_simulatorPortMaker(this, CStr());
+    m_simulatorPorts.push_back(port);
+    return port;
 }
 
 CNavMsgSerialPort* CNavMsgDeviceManager::AddSerialPort(const CStr& path, const CStr& name, int32_t number, bool present)

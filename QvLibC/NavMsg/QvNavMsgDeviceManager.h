@@ -21,6 +21,14 @@ class CNavMsgHost;
 class CNavMsgPort;
 class CNavMsgSerialPort;
 
+class CNavMsgDeviceManager;
+
+// Makes an NMEA simulator port (port class 2, empty path) for a manager with
+// the given name; the simulator registers it (SetNavMsgSimulatorPortMaker).
+using NavMsgSimulatorPortMaker = CNavMsgPort* (*)(CNavMsgDeviceManager* manager, const CStr& name);
+// Returns the maker registered before (null when none).
+NavMsgSimulatorPortMaker SetNavMsgSimulatorPortMaker(NavMsgSimulatorPortMaker maker);
+
 class CNavMsgDeviceManager : public CObject {
 public:
     // Empty lists, then Rescan.
@@ -42,6 +50,14 @@ public:
     // The host whose port it is, searched from the last; -1 when none.
     int32_t FindHost(const CNavMsgPort* port) const;
 
+    // A new simulator port with an empty name, owned by the manager; throws
+    // "CNavMsgDeviceManager::CreateSimulatorPort: no simulator" when no
+    // simulator registered its maker.
+    CNavMsgPort* CreateSimulatorPort();
+    // The own ship takes a simulator port back out of the list (it deletes
+    // the port itself then); false when it is not listed.
+    bool RemoveSimulatorPort(CNavMsgPort* port) { return RemoveEntry(m_simulatorPorts, port); }
+
     // The own ship registers the devices it makes; the manager deletes the
     // ones still listed when it goes.
     void AddDevice(CNavMsgDevice* device) { m_devices.push_back(device); }
@@ -53,6 +69,7 @@ public:
     const std::vector<CNavMsgDevice*>& Devices() const { return m_devices; }
     const std::vector<CNavMsgHost*>& Hosts() const { return m_hosts; }
     const std::vector<CNavMsgSerialPort*>& SerialPorts() const { return m_serialPorts; }
+    const std::vector<CNavMsgPort*>& SimulatorPorts() const { return m_simulatorPorts; }
 
 private:
     template <typename T>
@@ -66,9 +83,11 @@ private:
     CNavMsgSerialPort* AddSerialPort(const CStr& path, const CStr& name, int32_t number, bool present);
 
     // None of the lists owns its entries in the list sense; the destructor
-    // deletes devices, serial ports and simulator ports itself.
+    // deletes devices, serial ports and simulator ports itself. The spare
+    // list of the device's design is left out: nothing fills it.
     std::vector<CNavMsgPort*> m_ports;
     std::vector<CNavMsgDevice*> m_devices;
     std::vector<CNavMsgHost*> m_hosts;
     std::vector<CNavMsgSerialPort*> m_serialPorts;
+    std::vector<CNavMsgPort*> m_simulatorPorts;
 };

@@ -107,3 +107,26 @@ TEST_F(CNavMsgDeviceManagerTest, DestructionClosesTheDevicesThroughTheirHostsFir
 }
 
 } // namespace
+
+namespace {
+
+CNavMsgPort* MakeFakeSimulatorPort(CNavMsgDeviceManager* manager, const CStr& name)
+{
+    return new FakeNavMsgPort(manager, name.Text());
+}
+
+TEST_F(CNavMsgDeviceManagerTest, SimulatorPortsComeFromTheRegisteredMakerAndGoWithTheManager)
+{
+    CNavMsgDeviceManager manager;
+    const NavMsgSimulatorPortMaker previous = SetNavMsgSimulatorPortMaker(nullptr);
+    EXPECT_EQ(ExceptionMessageOf([&] { manager.CreateSimulatorPort(); }),
+              "CNavMsgDeviceManager::CreateSimulatorPort: no simulator");
+    SetNavMsgSimulatorPortMaker(&MakeFakeSimulatorPort);
+    CNavMsgPort* simulator = manager.CreateSimulatorPort();
+    EXPECT_EQ(manager.SimulatorPorts(), (std::vector<CNavMsgPort*>{simulator}));
+    EXPECT_TRUE(simulator->Name().IsEmpty());
+    EXPECT_TRUE(manager.Ports().empty());                  // not a serial port
+    SetNavMsgSimulatorPortMaker(previous);
+}
+
+} // namespace
