@@ -8,6 +8,7 @@
 #include "QvLibC/NavMsg/QvNavMsgSerialSettings.h"
 #include "tests/NavMsg/support/FakeNavMsgLink.h"
 #include "tests/NavMsg/support/PseudoTerminal.h"
+#include "tests/NavMsg/support/TestDevice.h"
 #include "tests/support/ExceptionMessage.h"
 #include "tests/support/ScopedLibrary.h"
 
@@ -234,12 +235,21 @@ TEST_F(CNavMsgSerialPortTest, AReadFailureClosesTheHostsDevicesAndReachesThePort
             static_cast<Events*>(context)->seen.emplace_back(error, openFailed);
         }
     } events;
-    CNavMsgHost* host = new CNavMsgHost(nullptr, &m_port, kNavMsgProtocolNMEA0183);
-    ASSERT_TRUE(m_port.OpenForHost({&Events::Record, &events}, host));
+    TestDevice device(nullptr);
+    device.SetHost(new CNavMsgHost(nullptr, &m_port, kNavMsgProtocolNMEA0183));
+    device.OpenRecorded();                                 // opens the port for the host
+    ASSERT_TRUE(m_port.IsOpen());
+    m_port.PortEventCallback = {&Events::Record, &events};
     m_pty.CloseBoth();
+    // The device closes inside the failure report, and with it the port.
     ASSERT_TRUE(PumpUntil([&] { return !events.seen.empty(); }));
     EXPECT_EQ(events.seen, (std::vector<std::pair<int32_t, int>>{{ErrDeviceRead, 0}}));
-    delete host;
+    EXPECT_EQ(device.events, (std::vector<std::string>{"opened", "closed 2 " + std::to_string(ErrNavPortError)}));
+    EXPECT_FALSE(m_port.IsOpen());
+    EXPECT_EQ(m_port.SerialPort().OpenMode(), kSerialPortClosed);
+    PumpQueuedMessages();
+    device.SetHost(nullptr);                               // the last device: the host goes
+    EXPECT_EQ(m_port.Host(), nullptr);
 }
 
 } // namespace
