@@ -77,7 +77,7 @@ const SpeedRow* FindSpeed(uint32_t baudRate)
 
 constexpr tcflag_t kDataBitFlags[] = {CS5, CS6, CS7, CS8};    // 5..8 data bits
 
-bool ApplySettings(termios& tio, const SerialLineSettings& settings)
+bool ApplyLineSettings(termios& tio, const SerialLineSettings& settings)
 {
     const SpeedRow* speed = FindSpeed(settings.baudRate);
     if (speed == nullptr || settings.dataBits < 5 || settings.dataBits > 8) return false;
@@ -116,14 +116,14 @@ bool ApplySettings(termios& tio, const SerialLineSettings& settings)
 
 // ---------------------------------------------------------------- waiting
 
-using Clock = std::chrono::steady_clock;
+using SerialClock = std::chrono::steady_clock;
 
 // Waits for `events` until the deadline: >0 ready, 0 timed out, <0 the
 // descriptor hung up or failed (errno set for a poll failure).
-int WaitFor(int fd, short events, Clock::time_point deadline)
+int WaitForLine(int fd, short events, SerialClock::time_point deadline)
 {
     for (;;) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - SerialClock::now()).count();
         pollfd entry{fd, events, 0};
         const int result = poll(&entry, 1, left > 0 ? static_cast<int>(left) : 0);
         if (result < 0 && errno == EINTR) continue;
@@ -189,7 +189,7 @@ SystemError SerialDevice::Configure(const SerialLineSettings& settings, Configur
     termios tio{};
     if (tcgetattr(m_fd, &tio) != 0) return FailWithErrno("get the line state of", m_hostPath);
     failedStep = ConfigureStep::SetState;
-    if (!ApplySettings(tio, settings)) {
+    if (!ApplyLineSettings(tio, settings)) {
         Log(LogLevel::Warning, "serial device " + m_hostPath + ": line settings not possible (" +
                                    std::to_string(settings.baudRate) + " baud, " +
                                    std::to_string(settings.dataBits) + " data bits)");
@@ -217,7 +217,7 @@ uint32_t SerialDevice::SettableRates() const
 SystemError SerialDevice::Read(void* buffer, uint32_t count, uint32_t& done)
 {
     done = 0;
-    const int ready = WaitFor(m_fd, POLLIN, Clock::now() + std::chrono::milliseconds(m_timeouts.readWaitMs));
+    const int ready = WaitForLine(m_fd, POLLIN, SerialClock::now() + std::chrono::milliseconds(m_timeouts.readWaitMs));
     if (ready == 0) return kErrorNone;
     if (ready < 0) return FailWithErrno("wait for", m_hostPath);
     for (;;) {
@@ -236,7 +236,7 @@ SystemError SerialDevice::Read(void* buffer, uint32_t count, uint32_t& done)
 SystemError SerialDevice::Write(const void* buffer, uint32_t count, uint32_t& done)
 {
     done = 0;
-    const auto deadline = Clock::now() + std::chrono::milliseconds(m_timeouts.writeConstantMs) +
+    const auto deadline = SerialClock::now() + std::chrono::milliseconds(m_timeouts.writeConstantMs) +
                           std::chrono::milliseconds(static_cast<uint64_t>(m_timeouts.writeMultiplierMs) * count);
     const auto* bytes = static_cast<const uint8_t*>(buffer);
     while (done < count) {
@@ -247,7 +247,7 @@ SystemError SerialDevice::Write(const void* buffer, uint32_t count, uint32_t& do
         }
         if (n < 0 && errno == EINTR) continue;
         if (n < 0 && errno != EAGAIN) return FailWithErrno("write", m_hostPath);
-        const int ready = WaitFor(m_fd, POLLOUT, deadline);
+        const int ready = WaitForLine(m_fd, POLLOUT, deadline);
         if (ready == 0) return kErrorNone;                        // time-out: what went counts
         if (ready < 0) return FailWithErrno("wait to write", m_hostPath);
     }

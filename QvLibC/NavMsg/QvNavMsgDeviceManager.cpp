@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr const char* kSourceFile = "QvNavMsgDeviceManager";
+constexpr const char* kManagerSourceFile = "QvNavMsgDeviceManager";
 constexpr int32_t kGetPortLine = 82;
 
 NavMsgSimulatorPortMaker g_simulatorPortMaker = nullptr;
@@ -85,7 +85,7 @@ CNavMsgPort* CNavMsgDeviceManager::GetPort(const CStr& path)
     if (found >= 0) return m_serialPorts[static_cast<std::size_t>(found)];
     int32_t number = 0;
     if (!ParseSerialPortPath(path, number))
-        throw CException(MakeErrorText(ErrUnknown, "Invalid device path", kSourceFile, kGetPortLine));
+        throw CException(MakeErrorText(ErrUnknown, "Invalid device path", kManagerSourceFile, kGetPortLine));
     return AddSerialPort(path, path, number, false);
 }
 

@@ -13,9 +13,9 @@
 namespace {
 
 // NMEA log record header: u64 stamp, i32 length, little-endian.
-constexpr std::size_t kLogHeaderSize = 12;
+constexpr std::size_t kNMEALogHeaderSize = 12;
 
-void PutLittleEndian(uint8_t* out, uint64_t value, std::size_t bytes)
+void PutLogLittleEndian(uint8_t* out, uint64_t value, std::size_t bytes)
 {
     for (std::size_t i = 0; i < bytes; ++i) out[i] = static_cast<uint8_t>(value >> (8 * i));
 }
@@ -75,9 +75,9 @@ void CNavMsgPort::Write(const uint8_t* bytes, int32_t length)
 void CNavMsgPort::Deliver(const uint8_t* bytes, int32_t length, int64_t timeStamp)
 {
     if (m_logStream) {
-        std::array<uint8_t, kLogHeaderSize> header{};
-        PutLittleEndian(header.data(), static_cast<uint64_t>(timeStamp), 8);
-        PutLittleEndian(header.data() + 8, static_cast<uint32_t>(length), 4);
+        std::array<uint8_t, kNMEALogHeaderSize> header{};
+        PutLogLittleEndian(header.data(), static_cast<uint64_t>(timeStamp), 8);
+        PutLogLittleEndian(header.data() + 8, static_cast<uint32_t>(length), 4);
         // A full card must not stop the instruments: log write errors are ignored.
         int32_t ignored = ErrNone;
         m_logStream->Write(header.data(), static_cast<int32_t>(header.size()), ignored);

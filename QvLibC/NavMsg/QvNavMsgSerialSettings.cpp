@@ -9,31 +9,31 @@
 
 namespace {
 
-struct TextCode {
+struct SettingText {
     const char* text;
     int32_t code;
 };
 // Saved texts by code; loading compares flow control and parity without
 // regard to case and stop bits exactly. A text not listed loads as code 0.
-constexpr TextCode kFlowControls[] = {{"Off", 0}, {"Hardware", 1}, {"Software", 2}};
-constexpr TextCode kParities[] = {{"Off", 0}, {"Odd", 1}, {"Even", 2}, {"Mark", 3}, {"Space", 4}};
-constexpr TextCode kStopBits[] = {{"1", 0}, {"1.5", 1}, {"2", 2}};
+constexpr SettingText kFlowControls[] = {{"Off", 0}, {"Hardware", 1}, {"Software", 2}};
+constexpr SettingText kParities[] = {{"Off", 0}, {"Odd", 1}, {"Even", 2}, {"Mark", 3}, {"Space", 4}};
+constexpr SettingText kStopBits[] = {{"1", 0}, {"1.5", 1}, {"2", 2}};
 
-enum class Compare { Exact, IgnoreCase };
+enum class TextCompare { Exact, IgnoreCase };
 
-int32_t CodeOf(const CStr& text, std::span<const TextCode> table, Compare compare)
+int32_t SettingCodeOf(const CStr& text, std::span<const SettingText> table, TextCompare compare)
 {
-    for (const TextCode& row : table) {
-        const bool equal = compare == Compare::Exact ? text == row.text
+    for (const SettingText& row : table) {
+        const bool equal = compare == TextCompare::Exact ? text == row.text
                                                      : CompareTextIgnoreCase(text.Text(), row.text) == 0;
         if (equal) return row.code;
     }
     return 0;
 }
 
-const char* TextOf(int32_t code, std::span<const TextCode> table)
+const char* SettingTextOf(int32_t code, std::span<const SettingText> table)
 {
-    for (const TextCode& row : table)
+    for (const SettingText& row : table)
         if (row.code == code) return row.text;
     throw CException("unknown case");
 }
@@ -44,9 +44,9 @@ void CNavMsgSerialSettings::Load(const CStr& keyPath, int32_t& error)
 {
     BaudRate = static_cast<uint32_t>(RegReadUserInteger(keyPath, "BaudRate", 4800));
     DataBits = static_cast<uint32_t>(RegReadUserInteger(keyPath, "DataBits", 8));
-    FlowControl = CodeOf(RegReadUserString(keyPath, "FlowControl", ""), kFlowControls, Compare::IgnoreCase);
-    Parity = CodeOf(RegReadUserString(keyPath, "Parity", ""), kParities, Compare::IgnoreCase);
-    StopBits = CodeOf(RegReadUserString(keyPath, "StopBits", ""), kStopBits, Compare::Exact);
+    FlowControl = SettingCodeOf(RegReadUserString(keyPath, "FlowControl", ""), kFlowControls, TextCompare::IgnoreCase);
+    Parity = SettingCodeOf(RegReadUserString(keyPath, "Parity", ""), kParities, TextCompare::IgnoreCase);
+    StopBits = SettingCodeOf(RegReadUserString(keyPath, "StopBits", ""), kStopBits, TextCompare::Exact);
     HKEY key = 0;
     RegOpenKeyChecked(HKEY_CURRENT_USER, keyPath, key, error);
     uint8_t errorChar = 0;
@@ -58,9 +58,9 @@ void CNavMsgSerialSettings::Load(const CStr& keyPath, int32_t& error)
 void CNavMsgSerialSettings::Save(const CStr& keyPath, int32_t& error)
 {
     // The texts first: an unknown code throws before anything is written.
-    const char* flowControl = TextOf(FlowControl, kFlowControls);
-    const char* parity = TextOf(Parity, kParities);
-    const char* stopBits = TextOf(StopBits, kStopBits);
+    const char* flowControl = SettingTextOf(FlowControl, kFlowControls);
+    const char* parity = SettingTextOf(Parity, kParities);
+    const char* stopBits = SettingTextOf(StopBits, kStopBits);
     HKEY key = 0;
     // The value writers of strings and bytes close the key: each opens its own.
     const auto open = [&] {

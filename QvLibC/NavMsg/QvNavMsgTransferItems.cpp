@@ -10,14 +10,14 @@
 
 namespace {
 
-constexpr const char* kSourceFile = "QvNavMsgTransfer";
+constexpr const char* kTransferSourceFile = "QvNavMsgTransfer";
 constexpr int32_t kMaxNameLength = 255;
 
 constexpr int32_t kMinTrackPoints = 2;
 
 void ThrowOnError(int32_t error, const CStr& detail, int32_t line)
 {
-    if (error != ErrNone) throw CException(MakeErrorText(error, detail, kSourceFile, line));
+    if (error != ErrNone) throw CException(MakeErrorText(error, detail, kTransferSourceFile, line));
 }
 
 // The detail is made only for a failure (it formats numbers).
@@ -27,7 +27,7 @@ void ThrowOnErrorWith(int32_t error, Detail detail, int32_t line)
     if (error != ErrNone) ThrowOnError(error, detail(), line);
 }
 
-bool SameName(const CStr& a, const CStr& b) { return CompareTextIgnoreCase(a.Text(), b.Text()) == 0; }
+bool SameWaypointName(const CStr& a, const CStr& b) { return CompareTextIgnoreCase(a.Text(), b.Text()) == 0; }
 
 } // namespace
 
@@ -134,7 +134,7 @@ INavMsgWaypoint* CNavMsgTransfer::CreateWaypoint(const CStr& name, const CStr& s
     for (int32_t i = Database->WaypointCount() - 1; i >= 0; --i) {
         INavMsgWaypoint* other = Database->Waypoint(i);
         if (other == waypoint) continue;
-        if (SameName(other->Name(), name) && other->Latitude() == latitude && other->Longitude() == longitude) {
+        if (SameWaypointName(other->Name(), name) && other->Latitude() == latitude && other->Longitude() == longitude) {
             waypoint->Delete(error);
             return other;
         }
@@ -197,7 +197,7 @@ INavMsgTrack* CNavMsgTransfer::CreateTrack(int32_t number, bool hasNumber, const
 void CNavMsgTransfer::AddTrackPoint(const CNavMsgTrackPoint& point)
 {
     if (CurrentTrack->PointCount() == 0) CurrentTrack->SetTimed(point.Time != 0.0);
-    if (!CurrentTrack->IsRecording()) throw CException(MakeErrorText(ErrTrackNotLogging, "", kSourceFile, __LINE__));
+    if (!CurrentTrack->IsRecording()) throw CException(MakeErrorText(ErrTrackNotLogging, "", kTransferSourceFile, __LINE__));
     CurrentTrack->AddTrackPoint(point);
     ++Progress.TrackPoints;
 }

@@ -17,14 +17,14 @@
 
 namespace {
 
-void SetSerialPorts(const std::vector<platform::SerialPortMapping>& ports)
+void SetProfileSerialPorts(const std::vector<platform::SerialPortMapping>& ports)
 {
     platform::DeviceProfile profile = platform::LoadDeviceProfile();
     profile.serialPorts = ports;
     ASSERT_EQ(platform::SaveDeviceProfile(profile), platform::kErrorNone);
 }
 
-std::vector<std::string> PortNames(const CNavMsgDeviceManager& manager)
+std::vector<std::string> ManagerPortNames(const CNavMsgDeviceManager& manager)
 {
     std::vector<std::string> names;
     for (const CNavMsgPort* port : manager.Ports()) names.emplace_back(port->Name().View());
@@ -39,9 +39,9 @@ protected:
 
 TEST_F(CNavMsgDeviceManagerTest, GetPortIsCaseInsensitiveAndMakesAPortOnce)
 {
-    SetSerialPorts({{"COM1:", "/dev/no-such-serial-device"}});
+    SetProfileSerialPorts({{"COM1:", "/dev/no-such-serial-device"}});
     CNavMsgDeviceManager manager;
-    ASSERT_EQ(PortNames(manager), (std::vector<std::string>{"COM1:"}));
+    ASSERT_EQ(ManagerPortNames(manager), (std::vector<std::string>{"COM1:"}));
     EXPECT_EQ(manager.GetPort("com1:"), manager.Ports()[0]);          // the one made at construction
 
     CNavMsgPort* made = manager.GetPort("COM7:");
@@ -62,9 +62,9 @@ TEST_F(CNavMsgDeviceManagerTest, GetPortIsCaseInsensitiveAndMakesAPortOnce)
 
 TEST_F(CNavMsgDeviceManagerTest, RescanFollowsTheProfileAndKeepsPortsInUse)
 {
-    SetSerialPorts({{"COM1:", "/dev/serial/by-id/usb-one"}, {"COM2:", "/dev/serial/by-id/usb-two"}});
+    SetProfileSerialPorts({{"COM1:", "/dev/serial/by-id/usb-one"}, {"COM2:", "/dev/serial/by-id/usb-two"}});
     CNavMsgDeviceManager manager;
-    ASSERT_EQ(PortNames(manager), (std::vector<std::string>{"COM1:", "COM2:"}));
+    ASSERT_EQ(ManagerPortNames(manager), (std::vector<std::string>{"COM1:", "COM2:"}));
     CNavMsgPort* used = manager.GetPort("COM2:");
     TestDevice device(&manager);
     int32_t error = -1;
@@ -72,16 +72,16 @@ TEST_F(CNavMsgDeviceManagerTest, RescanFollowsTheProfileAndKeepsPortsInUse)
     ASSERT_EQ(error, ErrNone);
 
     // An adapter plugged in, both others unplugged.
-    SetSerialPorts({{"COM3:", "/dev/serial/by-id/usb-three"}});
+    SetProfileSerialPorts({{"COM3:", "/dev/serial/by-id/usb-three"}});
     manager.Rescan();
-    EXPECT_EQ(PortNames(manager), (std::vector<std::string>{"COM2:", "COM3:"}));
+    EXPECT_EQ(ManagerPortNames(manager), (std::vector<std::string>{"COM2:", "COM3:"}));
     EXPECT_EQ(manager.GetPort("COM2:"), used);             // kept: a host uses it
     EXPECT_FALSE(used->IsPresent());
 
-    SetSerialPorts({{"COM2:", "/dev/serial/by-id/usb-two"}, {"COM3:", "/dev/serial/by-id/usb-three"}});
+    SetProfileSerialPorts({{"COM2:", "/dev/serial/by-id/usb-two"}, {"COM3:", "/dev/serial/by-id/usb-three"}});
     manager.Rescan();
     EXPECT_TRUE(used->IsPresent());
-    EXPECT_EQ(PortNames(manager), (std::vector<std::string>{"COM2:", "COM3:"}));
+    EXPECT_EQ(ManagerPortNames(manager), (std::vector<std::string>{"COM2:", "COM3:"}));
 }
 
 TEST_F(CNavMsgDeviceManagerTest, DestructionClosesTheDevicesThroughTheirHostsFirst)

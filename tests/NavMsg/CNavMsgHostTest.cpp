@@ -19,7 +19,7 @@
 
 namespace {
 
-using Events = std::vector<std::string>;
+using DeviceEvents = std::vector<std::string>;
 
 class CNavMsgHostTest : public ::testing::Test {
 protected:
@@ -45,7 +45,7 @@ TEST_F(CNavMsgHostTest, TwoNMEADevicesShareOneHostAndThePortFollowsTheirOpens)
 
     first.OpenRecorded();
     second.OpenRecorded();
-    EXPECT_EQ(first.events, Events{"opened"});            // an NMEA connect finishes inside Open
+    EXPECT_EQ(first.events, DeviceEvents{"opened"});            // an NMEA connect finishes inside Open
     EXPECT_EQ(m_port.opens, 1);
     EXPECT_EQ(first.Host()->OpenCount, 2);
     first.Close(ErrNone);
@@ -53,7 +53,7 @@ TEST_F(CNavMsgHostTest, TwoNMEADevicesShareOneHostAndThePortFollowsTheirOpens)
     second.Close(ErrNone);
     EXPECT_FALSE(m_port.IsOpen());
     EXPECT_EQ(m_port.closes, 1);
-    EXPECT_EQ(second.events, (Events{"opened", "closed 2 0"}));
+    EXPECT_EQ(second.events, (DeviceEvents{"opened", "closed 2 0"}));
 
     first.SetPort(nullptr, error);
     EXPECT_EQ(m_manager.Hosts().size(), 1U);
@@ -97,7 +97,7 @@ TEST_F(CNavMsgHostTest, OpeningWithoutPortOrWithAFailingPort)
 {
     TestDevice device(&m_manager);
     device.OpenRecorded();
-    EXPECT_EQ(device.events, (Events{"closed 1 " + std::to_string(ErrNavDeviceNotAttached)}));
+    EXPECT_EQ(device.events, (DeviceEvents{"closed 1 " + std::to_string(ErrNavDeviceNotAttached)}));
     EXPECT_EQ(device.OpenState(), kNavMsgDeviceClosed);
 
     int32_t error = -1;
@@ -105,7 +105,7 @@ TEST_F(CNavMsgHostTest, OpeningWithoutPortOrWithAFailingPort)
     m_port.openError = ErrDeviceNotFound;
     device.events.clear();
     device.OpenRecorded();
-    EXPECT_EQ(device.events, (Events{"closed 1 " + std::to_string(ErrNavPortError)}));
+    EXPECT_EQ(device.events, (DeviceEvents{"closed 1 " + std::to_string(ErrNavPortError)}));
     EXPECT_EQ(device.Host()->OpenCount, 0);
 
     m_port.openError = ErrNone;
@@ -116,7 +116,7 @@ TEST_F(CNavMsgHostTest, OpeningWithoutPortOrWithAFailingPort)
     device.OpenRecorded();                                 // opening: a second Open does nothing
     EXPECT_TRUE(device.events.empty());
     device.Close(ErrNone);                                 // the handshake still runs
-    EXPECT_EQ(device.events, (Events{"closed 1 0"}));
+    EXPECT_EQ(device.events, (DeviceEvents{"closed 1 0"}));
 }
 
 TEST_F(CNavMsgHostTest, SilenceEntersANoDataStateThatEndsBeforeTheCloseIsReported)
@@ -147,7 +147,7 @@ TEST_F(CNavMsgHostTest, SilenceEntersANoDataStateThatEndsBeforeTheCloseIsReporte
 
     device.events.clear();
     device.Close(ErrNone);
-    EXPECT_EQ(device.events, (Events{"resumed 2", "closed 2 0"}));
+    EXPECT_EQ(device.events, (DeviceEvents{"resumed 2", "closed 2 0"}));
 }
 
 TEST_F(CNavMsgHostTest, TalkerFilterAndSendingWhileClosed)

@@ -14,41 +14,41 @@
 
 namespace {
 
-struct PortEvents {
+struct PortEventLog {
     std::vector<std::pair<int32_t, int>> events;     // (error, openFailed)
     static void Record(void* context, CNavMsgPort*, int32_t error, uint8_t openFailed, CException*)
     {
-        static_cast<PortEvents*>(context)->events.emplace_back(error, openFailed);
+        static_cast<PortEventLog*>(context)->events.emplace_back(error, openFailed);
     }
-    CNavMsgPortEventCallback Callback() { return {&PortEvents::Record, this}; }
+    CNavMsgPortEventCallback Callback() { return {&PortEventLog::Record, this}; }
 };
 
-struct MonitorLog {
+struct PortMonitorLog {
     std::string bytes;
     std::vector<int64_t> stamps;
     static void Record(void* context, CNavMsgPort*, const uint8_t* bytes, int32_t length, int64_t stamp)
     {
-        auto& log = *static_cast<MonitorLog*>(context);
+        auto& log = *static_cast<PortMonitorLog*>(context);
         log.bytes.append(reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(length));
         log.stamps.push_back(stamp);
     }
 };
 
-class NMEADevice : public CNavMsgDevice {
+class PortTestDevice : public CNavMsgDevice {
 public:
-    explicit NMEADevice(CNavMsgDeviceManager* manager) : CNavMsgDevice(manager, kNavMsgDeviceGPS) {}
+    explicit PortTestDevice(CNavMsgDeviceManager* manager) : CNavMsgDevice(manager, kNavMsgDeviceGPS) {}
     bool IsProtocolSupported(int32_t protocolId) override { return protocolId == kNavMsgProtocolNMEA0183; }
 };
 
-struct ClosedLog {
+struct DeviceClosedLog {
     std::vector<std::pair<int32_t, int32_t>> closes;     // (state before, error)
     static void Record(void* context, CNavMsgDevice*, int32_t state, int32_t error)
     {
-        static_cast<ClosedLog*>(context)->closes.emplace_back(state, error);
+        static_cast<DeviceClosedLog*>(context)->closes.emplace_back(state, error);
     }
 };
 
-uint64_t LittleEndian(const uint8_t* bytes, int count)
+uint64_t LogLittleEndian(const uint8_t* bytes, int count)
 {
     uint64_t value = 0;
     for (int i = count - 1; i >= 0; --i) value = value << 8 | bytes[i];
@@ -66,8 +66,8 @@ TEST_F(CNavMsgPortTest, ABlockWithoutHostReachesTheLogAndTheMonitor)
     auto log = std::make_unique<CMemoryStream>();
     CMemoryStream* logView = log.get();
     port.SetLogStream(std::move(log));
-    MonitorLog monitor;
-    port.ReceiveMonitor = {&MonitorLog::Record, &monitor};
+    PortMonitorLog monitor;
+    port.ReceiveMonitor = {&PortMonitorLog::Record, &monitor};
 
     const std::string first = "$GPGLL,5222.5";
     const std::string second = "00,N*hh\r\n";
@@ -77,12 +77,12 @@ TEST_F(CNavMsgPortTest, ABlockWithoutHostReachesTheLogAndTheMonitor)
     // One record per block: 8-byte stamp, 4-byte length, the bytes.
     ASSERT_EQ(logView->GetSize(), static_cast<int64_t>(12 + first.size() + 12 + second.size()));
     const uint8_t* record = logView->Memory();
-    EXPECT_EQ(LittleEndian(record, 8), 0x0102030405060708U);
-    EXPECT_EQ(LittleEndian(record + 8, 4), first.size());
+    EXPECT_EQ(LogLittleEndian(record, 8), 0x0102030405060708U);
+    EXPECT_EQ(LogLittleEndian(record + 8, 4), first.size());
     EXPECT_EQ(std::memcmp(record + 12, first.data(), first.size()), 0);
     record += 12 + first.size();
-    EXPECT_EQ(LittleEndian(record, 8), 0xFFFFFFFFFFFFFFFEU);
-    EXPECT_EQ(LittleEndian(record + 8, 4), second.size());
+    EXPECT_EQ(LogLittleEndian(record, 8), 0xFFFFFFFFFFFFFFFEU);
+    EXPECT_EQ(LogLittleEndian(record + 8, 4), second.size());
     EXPECT_EQ(monitor.bytes, first + second);
     EXPECT_EQ(monitor.stamps, (std::vector<int64_t>{0x0102030405060708, -2}));
 }
@@ -90,7 +90,7 @@ TEST_F(CNavMsgPortTest, ABlockWithoutHostReachesTheLogAndTheMonitor)
 TEST_F(CNavMsgPortTest, OpenForHostReportsAFailureOnlyToItsCallerAndKeepsTheFirstCallback)
 {
     FakeNavMsgPort port(nullptr);
-    PortEvents failed;
+    PortEventLog failed;
     port.openError = ErrDeviceNotFound;
     EXPECT_FALSE(port.OpenForHost(failed.Callback(), nullptr));
     EXPECT_FALSE(port.IsOpen());
@@ -99,8 +99,8 @@ TEST_F(CNavMsgPortTest, OpenForHostReportsAFailureOnlyToItsCallerAndKeepsTheFirs
 
     port.openError = ErrNone;
     port.SetPresent(false);
-    PortEvents first;
-    PortEvents second;
+    PortEventLog first;
+    PortEventLog second;
     EXPECT_TRUE(port.OpenForHost(first.Callback(), nullptr));
     EXPECT_TRUE(port.IsOpen());
     EXPECT_TRUE(port.IsPresent());
@@ -112,13 +112,13 @@ TEST_F(CNavMsgPortTest, OpenForHostReportsAFailureOnlyToItsCallerAndKeepsTheFirs
 TEST_F(CNavMsgPortTest, WriteSendsOnlyWhileOpenThroughTheSendMonitor)
 {
     FakeNavMsgPort port(nullptr);
-    MonitorLog sent;
-    port.SendMonitor = {&MonitorLog::Record, &sent};
+    PortMonitorLog sent;
+    port.SendMonitor = {&PortMonitorLog::Record, &sent};
     const uint8_t bytes[] = {'$', 'A'};
     port.Write(bytes, 2);
     EXPECT_EQ(port.written, "");
     EXPECT_EQ(sent.bytes, "");
-    PortEvents events;
+    PortEventLog events;
     ASSERT_TRUE(port.OpenForHost(events.Callback(), nullptr));
     port.Write(bytes, 2);
     EXPECT_EQ(port.written, "$A");
@@ -131,15 +131,15 @@ TEST_F(CNavMsgPortTest, AReceivedBlockReachesTheHostProtocolAndAPortErrorClosesI
     FakeNavMsgPort port(nullptr);
     CNavMsgHost* host = nullptr;
     {
-        NMEADevice first(nullptr);
-        NMEADevice second(nullptr);
+        PortTestDevice first(nullptr);
+        PortTestDevice second(nullptr);
         // Attach by hand: these devices have no manager to find hosts in.
         host = new CNavMsgHost(nullptr, &port, kNavMsgProtocolNMEA0183);
         first.SetHost(host);
         second.SetHost(host);
-        ClosedLog closed;
-        first.Open({}, {&ClosedLog::Record, &closed});
-        second.Open({}, {&ClosedLog::Record, &closed});
+        DeviceClosedLog closed;
+        first.Open({}, {&DeviceClosedLog::Record, &closed});
+        second.Open({}, {&DeviceClosedLog::Record, &closed});
         ASSERT_EQ(first.OpenState(), kNavMsgDeviceOpen);
         ASSERT_EQ(second.OpenState(), kNavMsgDeviceOpen);
         EXPECT_EQ(port.opens, 1);
@@ -150,7 +150,7 @@ TEST_F(CNavMsgPortTest, AReceivedBlockReachesTheHostProtocolAndAPortErrorClosesI
         EXPECT_EQ(protocol->Receiving->received, "$GP");
         EXPECT_EQ(protocol->Receiving->lastStamp, 77);
 
-        PortEvents events;
+        PortEventLog events;
         port.PortEventCallback = events.Callback();
         port.NotifyPortError(ErrDeviceRead, nullptr);
         EXPECT_EQ(first.OpenState(), kNavMsgDeviceClosed);

@@ -19,24 +19,24 @@
 
 namespace {
 
-constexpr const char* kKey = "Software\\Vaerlo\\Vaerlo 4R Mobile\\GPS";
+constexpr const char* kSerialSettingsKey = "Software\\Vaerlo\\Vaerlo 4R Mobile\\GPS";
 
-void WriteDword(const char* name, uint32_t value)
+void WriteSettingDword(const char* name, uint32_t value)
 {
     HKEY key = 0;
     int32_t error = -1;
-    RegCreateKeyChecked(HKEY_CURRENT_USER, kKey, true, key, error);
+    RegCreateKeyChecked(HKEY_CURRENT_USER, kSerialSettingsKey, true, key, error);
     ASSERT_EQ(error, ErrNone);
     RegSetValueChecked(key, name, &value, 4, REG_DWORD, error);
     RegCloseKey(key);
     ASSERT_EQ(error, ErrNone);
 }
 
-void WriteText(const char* name, const char* text)
+void WriteSettingText(const char* name, const char* text)
 {
     HKEY key = 0;
     int32_t error = -1;
-    RegCreateKeyChecked(HKEY_CURRENT_USER, kKey, true, key, error);
+    RegCreateKeyChecked(HKEY_CURRENT_USER, kSerialSettingsKey, true, key, error);
     ASSERT_EQ(error, ErrNone);
     RegWriteStringValue(name, text, error, key);
     ASSERT_EQ(error, ErrNone);
@@ -49,13 +49,13 @@ protected:
 
 TEST_F(CNavMsgSerialSettingsTest, OnlyABaudRateGivesTheDefaultsAndTheRegistryError)
 {
-    WriteDword("BaudRate", 38400);
+    WriteSettingDword("BaudRate", 38400);
     CNavMsgSerialSettings settings;
     settings.DataBits = 5;
     settings.Parity = 2;
     settings.ErrorChar = 'x';
     int32_t error = -1;
-    settings.Load(kKey, error);
+    settings.Load(kSerialSettingsKey, error);
     EXPECT_EQ(error, ErrRegKeyNotFound);                   // "ParityErrorChar" is missing
     EXPECT_EQ(settings.BaudRate, 38400U);
     EXPECT_EQ(settings.DataBits, 8U);
@@ -95,12 +95,12 @@ TEST_F(CNavMsgSerialSettingsTest, TextsLoadByTheirRules)
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        WriteText("FlowControl", row.flow);
-        WriteText("Parity", row.parity);
-        WriteText("StopBits", row.stop);
+        WriteSettingText("FlowControl", row.flow);
+        WriteSettingText("Parity", row.parity);
+        WriteSettingText("StopBits", row.stop);
         CNavMsgSerialSettings settings;
         int32_t error = -1;
-        settings.Load(kKey, error);
+        settings.Load(kSerialSettingsKey, error);
         EXPECT_EQ(settings.FlowControl, row.flowCode);
         EXPECT_EQ(settings.Parity, row.parityCode);
         EXPECT_EQ(settings.StopBits, row.stopCode);
@@ -118,16 +118,16 @@ TEST_F(CNavMsgSerialSettingsTest, SaveWritesTheTableAndLoadsBack)
     saved.ErrorChar = '?';
     saved.ReplaceOnParityError = true;
     int32_t error = -1;
-    saved.Save(kKey, error);
+    saved.Save(kSerialSettingsKey, error);
     ASSERT_EQ(error, ErrNone);
-    EXPECT_EQ(RegReadUserString(kKey, "FlowControl", "-"), "Off");
-    EXPECT_EQ(RegReadUserString(kKey, "Parity", "-"), "Off");
-    EXPECT_EQ(RegReadUserString(kKey, "StopBits", "-"), "1");
-    EXPECT_EQ(RegReadUserInteger(kKey, "BaudRate", 0), 115200);
-    EXPECT_TRUE(RegReadUserBool(kKey, "ParityReplaceOnError", false));
+    EXPECT_EQ(RegReadUserString(kSerialSettingsKey, "FlowControl", "-"), "Off");
+    EXPECT_EQ(RegReadUserString(kSerialSettingsKey, "Parity", "-"), "Off");
+    EXPECT_EQ(RegReadUserString(kSerialSettingsKey, "StopBits", "-"), "1");
+    EXPECT_EQ(RegReadUserInteger(kSerialSettingsKey, "BaudRate", 0), 115200);
+    EXPECT_TRUE(RegReadUserBool(kSerialSettingsKey, "ParityReplaceOnError", false));
 
     CNavMsgSerialSettings loaded;
-    loaded.Load(kKey, error);
+    loaded.Load(kSerialSettingsKey, error);
     EXPECT_EQ(error, ErrNone);
     EXPECT_EQ(loaded.BaudRate, 115200U);
     EXPECT_EQ(loaded.DataBits, 7U);
@@ -135,7 +135,7 @@ TEST_F(CNavMsgSerialSettingsTest, SaveWritesTheTableAndLoadsBack)
     EXPECT_TRUE(loaded.ReplaceOnParityError);
 
     saved.StopBits = 3;
-    EXPECT_EQ(ExceptionMessageOf([&] { saved.Save(kKey, error); }), "unknown case");
+    EXPECT_EQ(ExceptionMessageOf([&] { saved.Save(kSerialSettingsKey, error); }), "unknown case");
 }
 
 // A snapshot of some other port kind.

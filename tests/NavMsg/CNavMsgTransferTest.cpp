@@ -13,12 +13,12 @@
 
 namespace {
 
-struct Listener {
+struct ProgressListenerLog {
     std::vector<float> values;
     bool cancel = false;
     static void OnProgress(void* context, ScaledValueEvent* event)
     {
-        auto& self = *static_cast<Listener*>(context);
+        auto& self = *static_cast<ProgressListenerLog*>(context);
         self.values.push_back(event->Value);
         event->Cancel = self.cancel;
     }
@@ -39,7 +39,7 @@ protected:
         auto made = std::make_unique<CNavMsgTransfer>(&m_device);
         CNavMsgTransfer* transfer = made.get();
         transfer->Kind = kind;
-        transfer->ProgressListener = {&Listener::OnProgress, &m_listener};
+        transfer->ProgressListener = {&ProgressListenerLog::OnProgress, &m_listener};
         m_protocol->Transfers().Add(std::move(made));
         return transfer;
     }
@@ -56,7 +56,7 @@ protected:
     FakeNavMsgPort m_port{&m_manager, "COM1:"};
     TestDevice m_device{&m_manager};
     CNavMsgProtocol* m_protocol = nullptr;
-    Listener m_listener;
+    ProgressListenerLog m_listener;
 };
 
 TEST_F(CNavMsgTransferTest, AConnectThatTimesOutClosesTheDeviceWithTheTimeout)

@@ -18,14 +18,14 @@
 
 namespace {
 
-struct Received {
+struct SerialReceived {
     std::string bytes;
     std::vector<int32_t> lengths;
     std::vector<int64_t> stamps;
     std::vector<uint32_t> threads;
     static void OnReceive(void* context, CSerialPort* port)
     {
-        auto& self = *static_cast<Received*>(context);
+        auto& self = *static_cast<SerialReceived*>(context);
         uint8_t buffer[CSerialPort::kRecordSize];
         int32_t length = 0;
         int64_t stamp = 0;
@@ -37,19 +37,19 @@ struct Received {
     }
 };
 
-struct Failures {
+struct SerialFailures {
     std::vector<int32_t> errors;
     static void OnError(void* context, CSerialPort*, int32_t error, CException*)
     {
-        static_cast<Failures*>(context)->errors.push_back(error);
+        static_cast<SerialFailures*>(context)->errors.push_back(error);
     }
 };
 
-struct WriteResults {
+struct SerialWriteResults {
     std::vector<std::vector<int32_t>> results;      // {length, written, tag}
     static void OnWriteComplete(void* context, CSerialPort*, int32_t length, int32_t written, int32_t tag)
     {
-        static_cast<WriteResults*>(context)->results.push_back({length, written, tag});
+        static_cast<SerialWriteResults*>(context)->results.push_back({length, written, tag});
     }
 };
 
@@ -156,8 +156,8 @@ TEST_F(CSerialPortTest, UnsupportedLineSettingsAreRefusedWhenTheStateIsSet)
 
 TEST_F(CSerialPortTest, BytesArriveInStampedBlocksOfAtMost256OnTheUserInterfaceThread)
 {
-    Received received;
-    m_port.OnReceive = {&Received::OnReceive, &received};
+    SerialReceived received;
+    m_port.OnReceive = {&SerialReceived::OnReceive, &received};
     OpenPort();
     std::string sent;
     for (int i = 0; i < 1000; ++i) sent += static_cast<char>('A' + i % 26);
@@ -177,8 +177,8 @@ TEST_F(CSerialPortTest, BytesArriveInStampedBlocksOfAtMost256OnTheUserInterfaceT
 
 TEST_F(CSerialPortTest, AQuietLineGivesNoRecordAndNoEvent)
 {
-    Received received;
-    m_port.OnReceive = {&Received::OnReceive, &received};
+    SerialReceived received;
+    m_port.OnReceive = {&SerialReceived::OnReceive, &received};
     OpenPort();
     // One whole read wait of the reader passes without a byte.
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
@@ -208,8 +208,8 @@ TEST_F(CSerialPortTest, WithoutAReceiveCallbackEachNotificationDropsTheOldestRec
 TEST_F(CSerialPortTest, AStalledOwnerKeepsOnlyTheNewestRecordsAndCountsTheDropped)
 {
     m_port.ReceiveQueueLimit = 2;
-    Received received;
-    m_port.OnReceive = {&Received::OnReceive, &received};
+    SerialReceived received;
+    m_port.OnReceive = {&SerialReceived::OnReceive, &received};
     OpenPort(kSerialPortRead);
     const char* blocks[] = {"one", "two", "three", "four"};
     int64_t expected = 0;
@@ -225,8 +225,8 @@ TEST_F(CSerialPortTest, AStalledOwnerKeepsOnlyTheNewestRecordsAndCountsTheDroppe
 
 TEST_F(CSerialPortTest, WritesReachTheLineAndReportTheirResults)
 {
-    WriteResults results;
-    m_port.OnWriteComplete = {&WriteResults::OnWriteComplete, &results};
+    SerialWriteResults results;
+    m_port.OnWriteComplete = {&SerialWriteResults::OnWriteComplete, &results};
     OpenPort();
     m_port.Write(reinterpret_cast<const uint8_t*>("$GPHDT,1.0,T\r\n"), 14, 7);
     m_port.Write(reinterpret_cast<const uint8_t*>("AB"), 2, 8);
@@ -238,8 +238,8 @@ TEST_F(CSerialPortTest, WritesReachTheLineAndReportTheirResults)
 
 TEST_F(CSerialPortTest, AVanishingDeviceIsReportedOnceAndThePortOpensAgainLater)
 {
-    Failures failures;
-    m_port.OnError = {&Failures::OnError, &failures};
+    SerialFailures failures;
+    m_port.OnError = {&SerialFailures::OnError, &failures};
     OpenPort();
     m_pty.CloseBoth();                                     // the adapter is unplugged
     ASSERT_TRUE(PumpUntil([&] { return !failures.errors.empty(); }));
@@ -254,8 +254,8 @@ TEST_F(CSerialPortTest, AVanishingDeviceIsReportedOnceAndThePortOpensAgainLater)
     PseudoTerminal replugged;
     ASSERT_TRUE(replugged.Ok());
     replugged.Register("COM1:");
-    Received received;
-    m_port.OnReceive = {&Received::OnReceive, &received};
+    SerialReceived received;
+    m_port.OnReceive = {&SerialReceived::OnReceive, &received};
     OpenPort();
     replugged.Send("$back");
     ASSERT_TRUE(PumpUntil([&] { return received.bytes == "$back"; }));
@@ -264,8 +264,8 @@ TEST_F(CSerialPortTest, AVanishingDeviceIsReportedOnceAndThePortOpensAgainLater)
 
 TEST_F(CSerialPortTest, AfterCloseNoFailureIsReported)
 {
-    Failures failures;
-    m_port.OnError = {&Failures::OnError, &failures};
+    SerialFailures failures;
+    m_port.OnError = {&SerialFailures::OnError, &failures};
     OpenPort();
     m_port.Close();
     m_pty.CloseBoth();
@@ -276,8 +276,8 @@ TEST_F(CSerialPortTest, AfterCloseNoFailureIsReported)
 
 TEST_F(CSerialPortTest, OneMegabyteAtFullSpeedArrivesWholeAndInOrder)
 {
-    Received received;
-    m_port.OnReceive = {&Received::OnReceive, &received};
+    SerialReceived received;
+    m_port.OnReceive = {&SerialReceived::OnReceive, &received};
     OpenPort(kSerialPortRead);
     std::string sent(1 << 20, '\0');
     for (std::size_t i = 0; i < sent.size(); ++i) sent[i] = static_cast<char>((i * 7 + i / 251) & 0xFF);

@@ -21,7 +21,7 @@
 namespace {
 
 // The connect of a generic NMEA 0183 unit: done at once.
-std::unique_ptr<CNavMsgTransfer> MakeConnect(CNavMsgDevice* device, CNMEAProtocol*)
+std::unique_ptr<CNavMsgTransfer> MakeGenericConnect(CNavMsgDevice* device, CNMEAProtocol*)
 {
     return std::make_unique<CNavMsgTransfer>(device);
 }
@@ -39,7 +39,7 @@ std::vector<std::string> OpenDescriptorTargets()
     return targets;
 }
 
-int CountOpen(const std::string& path)
+int CountOpenDescriptors(const std::string& path)
 {
     int count = 0;
     for (const std::string& target : OpenDescriptorTargets()) count += target == path ? 1 : 0;
@@ -54,8 +54,8 @@ TEST(NavMsgOverPty, ARealNMEADeviceReceivesThePtysSentencesAndClosesThePort)
     pty.Register("COM1:");
     const NavMsgProtocolMaker previousProtocol = SetNavMsgProtocolMaker(kNavMsgProtocolNMEA0183, nullptr);
     RegisterNMEAProtocol();
-    const CNMEAProtocol::TransferMaker previous = CNMEAProtocol::SetTransferMaker(NMEATransferKind::Generic0183, &MakeConnect);
-    const int before = CountOpen(pty.SlavePath());                  // the test's own slave end
+    const CNMEAProtocol::TransferMaker previous = CNMEAProtocol::SetTransferMaker(NMEATransferKind::Generic0183, &MakeGenericConnect);
+    const int before = CountOpenDescriptors(pty.SlavePath());                  // the test's own slave end
 
     {
         CNavMsgDeviceManager manager;
@@ -71,7 +71,7 @@ TEST(NavMsgOverPty, ARealNMEADeviceReceivesThePtysSentencesAndClosesThePort)
         gps->OpenRecorded();
         second->OpenRecorded();
         ASSERT_EQ(gps->OpenState(), kNavMsgDeviceOpen);
-        EXPECT_EQ(CountOpen(pty.SlavePath()), before + 1);
+        EXPECT_EQ(CountOpenDescriptors(pty.SlavePath()), before + 1);
 
         pty.Send("$GPGLL,5222.500,N,00453.250,E,123519,A,A*4D\r\n"
                  "$GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W*6A\r\n"
@@ -81,11 +81,11 @@ TEST(NavMsgOverPty, ARealNMEADeviceReceivesThePtysSentencesAndClosesThePort)
         EXPECT_EQ(second->formatters, gps->formatters);
 
         gps->Close(ErrNone);
-        EXPECT_EQ(CountOpen(pty.SlavePath()), before + 1);       // the second device still uses it
+        EXPECT_EQ(CountOpenDescriptors(pty.SlavePath()), before + 1);       // the second device still uses it
         second->Close(ErrNone);
-        EXPECT_EQ(CountOpen(pty.SlavePath()), before);
+        EXPECT_EQ(CountOpenDescriptors(pty.SlavePath()), before);
     }
-    EXPECT_EQ(CountOpen(pty.SlavePath()), before);
+    EXPECT_EQ(CountOpenDescriptors(pty.SlavePath()), before);
     CNMEAProtocol::SetTransferMaker(NMEATransferKind::Generic0183, previous);
     SetNavMsgProtocolMaker(kNavMsgProtocolNMEA0183, previousProtocol);
 }
