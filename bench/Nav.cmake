@@ -2,3 +2,5 @@
 qv_add_benchmark(QvWaypointBench SOURCES ${CMAKE_CURRENT_LIST_DIR}/WaypointBench.cpp LINK QvNav)
 # Track files: 100,000 points saved and loaded, and one recorded point appended.
 qv_add_benchmark(QvTrackFileBench SOURCES ${CMAKE_CURRENT_LIST_DIR}/TrackFileBench.cpp LINK QvNav)
+# AIS: messages de-armoured, decoded and applied per second with 2,000 live targets.
+qv_add_benchmark(QvAisBench SOURCES ${CMAKE_CURRENT_LIST_DIR}/AISBench.cpp LINK QvNav)

@@ -6,3 +6,5 @@ qv_add_fuzz_target(PolarDiagram SOURCES ${CMAKE_CURRENT_LIST_DIR}/PolarDiagramFu
 # Each input writes a file and reads windows: fewer mutations keep CI short.
 qv_add_fuzz_target(TimeSeries SOURCES ${CMAKE_CURRENT_LIST_DIR}/TimeSeriesFuzz.cpp LINK QvNav MUTATIONS 500)
 qv_add_fuzz_target(TideEvents SOURCES ${CMAKE_CURRENT_LIST_DIR}/TideEventsFuzz.cpp LINK QvNav MUTATIONS 500)
+# AIS payloads: de-armouring, every decoder and the target list.
+qv_add_fuzz_target(AIS SOURCES ${CMAKE_CURRENT_LIST_DIR}/AISFuzz.cpp LINK QvNav)
