@@ -19,6 +19,49 @@ void ExpectAisDegrees(int32_t raw, double degrees)
     EXPECT_NEAR(raw / kAisRawPerDegree, degrees, kAisDegreeTolerance);
 }
 
+TEST(AisMessages, HeadersOfEveryFixtureMessage)
+{
+    struct Row {
+        int32_t line;
+        uint32_t type, mmsi;
+    };
+    const Row rows[] = {
+        {1, 4, 3669713U},
+        {2, 1, 367033650U},
+        {3, 5, 249190000U},
+        {4, 3, 636091044U},
+        {5, 8, 3669739U},
+        {6, 18, 366764000U},
+        {7, 24, 366764000U},
+        {8, 6, 3669971U},
+        {9, 13, 462700317U},
+        {10, 7, 85876707U},
+        {11, 27, 974291422U},
+        {12, 17, 1065113482U},
+        {13, 14, 654173679U},
+        {14, 15, 1021648591U},
+        {15, 20, 271485220U},
+        {16, 25, 752864929U},
+        {17, 12, 996574371U},
+        {18, 26, 1025342127U},
+        {19, 23, 844285387U},
+        {20, 21, 852992994U},
+        {21, 2, 277315048U},
+        {22, 10, 786291892U},
+        {23, 11, 367342360U},
+        {24, 9, 400214919U},
+        {25, 22, 3160122U},
+        {26, 16, 292499393U},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.line);
+        CAisHeader header;
+        AisGetHeader(AisFixtureBuffer(row.line), header);
+        EXPECT_EQ(header.messageType, row.type);
+        EXPECT_EQ(header.mmsi, row.mmsi);
+    }
+}
+
 TEST(AisMessages, PositionReportsOfClassA)
 {
     struct Row {

@@ -435,3 +435,40 @@ TEST_F(CAisTargetListTest, BurstOfTwoThousandTargetsStaysSorted)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(CAisTargetListTest, PredictionAlongTheTurningCircle)
+{
+    m_list.flags = AisPredictPositions;
+    const uint32_t mmsi = 2140001;
+    // 9.7 knots, course and heading north, rate of turn code 28 (right).
+    Handle(AisPositionReportA(mmsi, At({0, 2000}), 97, 0, 0, 28), 10);
+    CAisTarget* target = Find(mmsi);
+    ASSERT_NE(target, nullptr);
+    const double v = 97 * kAisKnotTenthMps;
+    const double w = std::pow(28 / 4.733, 2) * 0.00029088821;
+    ASSERT_NEAR(target->reportRateOfTurn, w, 1e-6);
+    struct Row {
+        int64_t afterS;
+        bool predicted;
+    };
+    for (const Row& row : {Row{30, true}, Row{75, true}, Row{80, false}}) {
+        SCOPED_TRACE(row.afterS);
+        UpdateAt(10 + row.afterS);
+        CPoint3D moved;
+        GeodeticToHorizontal(moved, target->predictedPosition, target->reportFrame);
+        if (!row.predicted) {
+            EXPECT_NEAR(std::hypot(moved.x, moved.y), 0.0, 1e-3);
+            continue;
+        }
+        // On a circle of radius v / w to starboard: the chord of the turn, and
+        // the course turned by w t.
+        const double turn = w * static_cast<double>(row.afterS);
+        EXPECT_NEAR(std::hypot(moved.x, moved.y), 2.0 * v / w * std::sin(turn / 2.0), 0.05);
+        EXPECT_NEAR(std::atan2(moved.y, moved.x), turn / 2.0, 1e-3);
+        EXPECT_NEAR(target->course, turn, 1e-4);
+    }
+}
+
+} // namespace
