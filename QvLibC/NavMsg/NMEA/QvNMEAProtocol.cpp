@@ -1,6 +1,7 @@
 #include "QvLibC/NavMsg/NMEA/QvNMEAProtocol.h"
 
 #include "QvLibC/Base/QvException.h"
+#include "QvLibC/NavMsg/NMEA/QvNMEA0183Transfer.h"
 #include "QvLibC/NavMsg/QvNavMsgDevice.h"
 #include "QvLibC/NavMsg/QvNavMsgHost.h"
 #include "QvLibC/NavMsg/QvNavMsgPort.h"
@@ -106,4 +107,5 @@ void RegisterNMEAProtocol()
     SetNavMsgProtocolMaker(kNavMsgProtocolNMEA0183, [](CNavMsgHost* host) -> std::unique_ptr<CNavMsgProtocol> {
         return std::make_unique<CNMEAProtocol>(host);
     });
+    RegisterNMEA0183Transfer();
 }

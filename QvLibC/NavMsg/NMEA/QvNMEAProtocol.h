@@ -55,6 +55,7 @@ private:
     CNMEAReceiver* m_receiver = nullptr;         // owned by the base
 };
 
-// Makes hosts of protocol id 2 speak NMEA 0183 (SetNavMsgProtocolMaker): the
-// program calls it at start-up, before any device opens.
+// Makes hosts of protocol id 2 speak NMEA 0183 (SetNavMsgProtocolMaker) and
+// registers the NMEA transfers: the program calls it at start-up, before any
+// device opens.
 void RegisterNMEAProtocol();

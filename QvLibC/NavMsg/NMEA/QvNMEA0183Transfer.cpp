@@ -1,0 +1,131 @@
+// Sections: the brand table; the connect; registration.
+#include "QvLibC/NavMsg/NMEA/QvNMEA0183Transfer.h"
+
+#include "QvLibC/Base/QvException.h"
+#include "QvLibC/NavMsg/NMEA/QvNMEAProtocol.h"
+#include "QvLibC/NavMsg/QvNavMsgDevice.h"
+
+#include <cstring>
+
+namespace {
+
+constexpr int32_t kNone = -1;                     // no such text, no route numbers
+constexpr int32_t kAnyModel = -1;
+
+struct TextSpec {
+    int32_t length = kNone;                       // kNone: left as the base set it
+    NMEACharacterMap map = NMEACharacterMap::Printable;
+};
+
+// One row of the capabilities of a brand (and model).
+struct BrandCapabilities {
+    int32_t brand;
+    int32_t model;                                // kAnyModel: every model not listed before
+    uint32_t mask;
+    TextSpec routeName;
+    int32_t lowestRoute;
+    int32_t highestRoute;
+    int32_t routePointLimit;
+    TextSpec waypointName;
+    TextSpec waypointComment;
+};
+
+constexpr TextSpec kUnsupported{};
+constexpr BrandCapabilities kBrands[] = {
+    {1, kAnyModel, 0x155, {6, NMEACharacterMap::Printable}, kNone, kNone, 99,
+     {6, NMEACharacterMap::Printable}, kUnsupported},
+    {3, kAnyModel, 0x100, kUnsupported, kNone, kNone, 0, kUnsupported, kUnsupported},
+    {5, kAnyModel, 0x155, kUnsupported, 1, 99, 99, {6, NMEACharacterMap::UpperSpaceDash},
+     {22, NMEACharacterMap::UpperSpaceDash}},
+    {6, 1, 0x144, kUnsupported, kNone, kNone, 99, {6, NMEACharacterMap::UpperAlphanumeric},
+     {22, NMEACharacterMap::UpperAlphanumeric}},
+    {6, 2, 0x144, kUnsupported, kNone, kNone, 99, {3, NMEACharacterMap::Digits},
+     {22, NMEACharacterMap::UpperAlphanumeric}},
+    {6, 3, 0x144, kUnsupported, kNone, kNone, 99, {3, NMEACharacterMap::Digits},
+     {20, NMEACharacterMap::UpperAlphanumeric}},
+    {6, 4, 0x144, kUnsupported, kNone, kNone, 99, {3, NMEACharacterMap::Digits},
+     {20, NMEACharacterMap::UpperAlphanumeric}},
+    {6, kAnyModel, 0x144, kUnsupported, kNone, kNone, 99, kUnsupported, kUnsupported},
+};
+
+const BrandCapabilities* FindBrand(int32_t brand, int32_t model)
+{
+    for (const BrandCapabilities& row : kBrands)
+        if (row.brand == brand && (row.model == model || row.model == kAnyModel)) return &row;
+    return nullptr;
+}
+
+uint8_t MapCharacter(NMEACharacterMap map, int c)
+{
+    const bool digit = c >= '0' && c <= '9';
+    const bool upper = c >= 'A' && c <= 'Z';
+    const bool lower = c >= 'a' && c <= 'z';
+    const int capital = lower ? c - 'a' + 'A' : c;
+    switch (map) {
+    case NMEACharacterMap::Printable:
+        if (c < 32 || c > 126 || std::strchr("!$*,\\^~", c) != nullptr) return 0;
+        return static_cast<uint8_t>(c);
+    case NMEACharacterMap::UpperSpaceDash:
+        if (c == ' ' || c == '-') return static_cast<uint8_t>(c);
+        [[fallthrough]];
+    case NMEACharacterMap::UpperAlphanumeric:
+        return digit || upper || lower ? static_cast<uint8_t>(capital) : 0;
+    case NMEACharacterMap::Digits:
+        return digit ? static_cast<uint8_t>(c) : 0;
+    }
+    return 0;
+}
+
+// A text the unit lacks keeps the base's "unsupported" record.
+void Apply(const TextSpec& spec, CNavMsgTextRule& rule)
+{
+    if (spec.length != kNone) rule = MakeNMEATextRule(spec.length, spec.map);
+}
+
+} // namespace
+
+CNavMsgTextRule MakeNMEATextRule(int32_t maxLength, NMEACharacterMap map)
+{
+    CNavMsgTextRule rule;
+    rule.MaxLength = static_cast<uint32_t>(maxLength);
+    for (int c = 0; c < static_cast<int>(rule.Map.size()); ++c) rule.Map[static_cast<std::size_t>(c)] = MapCharacter(map, c);
+    return rule;
+}
+
+// ---- the connect --------------------------------------------------------------------------
+
+CNMEA0183Transfer::CNMEA0183Transfer(CNavMsgDevice* device) : CNMEATransfer(device) {}
+
+void CNMEA0183Transfer::ConnectToDevice(bool& done)
+{
+    const CNavMsgDevice* device = Device();
+    const BrandCapabilities* row = device != nullptr ? FindBrand(device->Brand(), device->Model()) : nullptr;
+    if (row == nullptr) throw CException("CNMEA0183Transfer::ConnectToDevice: unhandled device brand in case.");
+    CapabilityMask = row->mask;
+    Apply(row->routeName, TextRule1);
+    CountLimits = {static_cast<uint32_t>(row->lowestRoute), static_cast<uint32_t>(row->highestRoute),
+                   static_cast<uint32_t>(row->routePointLimit)};
+    Apply(row->waypointName, TextRule2);
+    Apply(row->waypointComment, TextRule3);
+    done = true;
+}
+
+void CNMEA0183Transfer::HandleTimeout(bool& handled)
+{
+    handled = true;
+    Step();
+}
+
+void CNMEA0183Transfer::EndUpload() { Finish(0); }
+
+bool CNMEA0183Transfer::HandlePacket(const CNMEAPacket&) { return false; }
+
+// ---- registration ---------------------------------------------------------------------------
+
+void RegisterNMEA0183Transfer()
+{
+    CNMEAProtocol::SetTransferMaker(NMEATransferKind::Generic0183,
+                                    [](CNavMsgDevice* device, CNMEAProtocol*) -> std::unique_ptr<CNavMsgTransfer> {
+                                        return std::make_unique<CNMEA0183Transfer>(device);
+                                    });
+}
