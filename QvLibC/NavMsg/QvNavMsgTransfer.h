@@ -139,6 +139,12 @@ public:
     // Receives the progress fraction; no callback: nobody listens.
     ScaledValueBinding ProgressListener;
 
+    // What a download asks for, bits: 1 proximity waypoints, 2 routes, 4
+    // the track log, 8 waypoints.
+    uint32_t WantedCategories = 0;
+    // The number of each database route for units that number their routes
+    // (by route index; a route without an entry goes by its index + 1).
+    std::vector<int32_t> RouteNumbers;
     // What uploads read and downloads fill; null when not attached.
     INavMsgWaypointDatabase* Database = nullptr;
     INavMsgTrackList* TrackList = nullptr;

@@ -17,6 +17,9 @@ class INavMsgWaypoint {
 public:
     virtual ~INavMsgWaypoint() = default;
     virtual CStr Name() const = 0;
+    virtual CStr GetSubName() const = 0;
+    // Metres; -1.0: none.
+    virtual float GetProximityDistance() const = 0;
     virtual double Latitude() const = 0;
     virtual double Longitude() const = 0;
     virtual void SetName(const CStr& name, int32_t& error) = 0;
@@ -30,7 +33,10 @@ public:
 class INavMsgRoute {
 public:
     virtual ~INavMsgRoute() = default;
+    virtual CStr GetName() const = 0;
     virtual int32_t PointCount() const = 0;
+    // The waypoint of point `index` (0..PointCount()-1).
+    virtual INavMsgWaypoint* PointWaypoint(int32_t index) = 0;
     // A point for the waypoint at index 0..PointCount().
     virtual void InsertPoint(int32_t index, INavMsgWaypoint& waypoint, const std::array<uint8_t, 16>& guid, double value,
                              int32_t& error) = 0;

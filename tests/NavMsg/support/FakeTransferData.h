@@ -18,6 +18,8 @@ public:
     {
     }
     CStr Name() const override { return m_name; }
+    CStr GetSubName() const override { return SubName; }
+    float GetProximityDistance() const override { return ProximityM; }
     double Latitude() const override { return m_latitude; }
     double Longitude() const override { return m_longitude; }
     void SetName(const CStr& name, int32_t& error) override
@@ -50,7 +52,9 @@ private:
 class FakeRoute : public INavMsgRoute {
 public:
     explicit FakeRoute(FakeWaypointDatabase& owner) : m_owner(owner) {}
+    CStr GetName() const override { return Name; }
     int32_t PointCount() const override { return static_cast<int32_t>(Points.size()); }
+    INavMsgWaypoint* PointWaypoint(int32_t index) override { return Points[static_cast<std::size_t>(index)]; }
     void InsertPoint(int32_t index, INavMsgWaypoint& waypoint, const std::array<uint8_t, 16>&, double value,
                      int32_t& error) override
     {
