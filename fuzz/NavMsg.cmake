@@ -6,3 +6,5 @@ qv_add_fuzz_target(NMEA SOURCES ${CMAKE_CURRENT_LIST_DIR}/NMEAFuzz.cpp LINK QvNa
 qv_add_fuzz_target(GarminRecords SOURCES ${CMAKE_CURRENT_LIST_DIR}/GarminRecordsFuzz.cpp LINK QvNavMsg)
 # The wave reader in front of the platform's sound player.
 qv_add_fuzz_target(Wave SOURCES ${CMAKE_CURRENT_LIST_DIR}/WaveFuzz.cpp LINK QvNavMsg)
+# The Garmin link receiver (serial DLE/ETX framing and USB-style blocks).
+qv_add_fuzz_target(GarminLink SOURCES ${CMAKE_CURRENT_LIST_DIR}/GarminLinkFuzz.cpp LINK QvNavMsg)
