@@ -150,9 +150,13 @@ std::unique_ptr<CNavMsgTransfer> CGarminProtocol::TransferCreate(CNavMsgDevice* 
     return transfer;
 }
 
-void CGarminProtocol::OnTransferFinished(CNavMsgTransfer* transfer, int32_t)
+void CGarminProtocol::OnTransferFinished(CNavMsgTransfer* transfer, int32_t result)
 {
     if (transfer == m_currentTransfer) m_currentTransfer = nullptr;
+    // A transfer cancelled by its progress listener tells the unit to stop
+    // sending, unless it said so already.
+    const auto* garmin = dynamic_cast<const CGarminTransfer*>(transfer);
+    if (result == ErrCancelled && garmin != nullptr && !garmin->AbortSent()) SendCommand(m_commandIds.AbortTransfer);
 }
 
 // ---- packets -----------------------------------------------------------------------------------

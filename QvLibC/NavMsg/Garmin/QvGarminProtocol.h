@@ -122,6 +122,8 @@ public:
 
     // A CGarminTransfer for the device; it becomes the current transfer.
     std::unique_ptr<CNavMsgTransfer> TransferCreate(CNavMsgDevice* device) override;
+    // A transfer that ended is no longer current; one cancelled by its
+    // progress listener sends the abort command.
     void OnTransferFinished(CNavMsgTransfer* transfer, int32_t result) override;
 
     // ---- packets

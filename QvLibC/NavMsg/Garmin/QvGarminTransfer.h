@@ -59,6 +59,7 @@ public:
     int32_t State() const { return m_state; }
     uint32_t UnitId() const { return m_unitId; }
     bool AwaitingAck() const { return m_awaitingAck; }
+    bool AbortSent() const { return m_aborted; }
 
 private:
     enum class Category : int32_t { Proximity, Waypoints, Routes, Tracks, None };
@@ -107,7 +108,7 @@ private:
     bool m_sessionStarted = false;
     uint32_t m_unitId = 0;
     bool m_awaitingAck = false;
-    bool m_aborted = false;                        // the abort command was sent
+    bool m_aborted = false;                        // the abort command was sent by a cancel
     bool m_acknowledged = false;                   // the packet in hand was acknowledged
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
