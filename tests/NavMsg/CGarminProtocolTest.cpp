@@ -3,6 +3,7 @@
 #include "QvLibC/Base/QvErrors.h"
 #include "QvLibC/NavMsg/Garmin/QvGarminProtocol.h"
 #include "QvLibC/NavMsg/QvNavMsgDeviceManager.h"
+#include "QvLibC/NavMsg/QvNavMsgGPS.h"
 #include "tests/NavMsg/support/GarminLink.h"
 #include "tests/NavMsg/support/TestDevice.h"
 #include "tests/support/ExceptionMessage.h"
@@ -10,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -226,6 +228,52 @@ TEST(CGarminProtocolPorts, OnlySerialAndUsbStylePortsSpeakGarmin)
         CNavMsgHost host(&manager, &port, kNavMsgProtocolGarmin);
         EXPECT_EQ(ExceptionMessageOf([&] { CGarminProtocol protocol(&host); }), row.message);
     }
+}
+
+} // namespace
+
+namespace {
+
+// Position data reaches an open GPS only while switched on, from a unit
+// with D800, and never from a record with a wrong checksum.
+TEST(CGarminProtocolPvt, OnlyGoodRecordsWhilePositionDataIsOnReachTheGps)
+{
+    ScopedLibrary library;
+    const NavMsgProtocolMaker saved = SetNavMsgProtocolMaker(kNavMsgProtocolGarmin, nullptr);
+    RegisterGarminProtocol();
+    {
+        CNavMsgDeviceManager manager;
+        FakeNavMsgPort port(&manager, "COM1:");
+        CNavMsgGPS gps(&manager);
+        gps.SetProtocol(kNavMsgProtocolGarmin);
+        int32_t error = -1;
+        gps.SetPort(&port, error);
+        ASSERT_EQ(error, ErrNone);
+        std::vector<double> latitudes;
+        gps.OnPvt = {[](void* context, CNavMsgGPS*, const CGarminPvtData& record) {
+                         static_cast<std::vector<double>*>(context)->push_back(record.latitude);
+                     },
+                     &latitudes};
+        gps.Open({}, {});
+        Feed(port, Ack(254) + GarminFrame(255, ProductData(104, 300, {"GPS 18x"})) +
+                       GarminFrame(253, ProtocolArray({"P000", "L001", "A010", "A800", "D800"})));
+        ASSERT_EQ(gps.OpenState(), kNavMsgDeviceOpen);
+        auto* protocol = static_cast<CGarminProtocol*>(gps.Host()->Protocol());
+
+        Bytes d800(64, 0);
+        d800[16] = 3;                                       // 3D fix
+        const double latitude = 0.5;
+        std::memcpy(&d800[26], &latitude, sizeof latitude);
+        Feed(port, GarminFrame(51, d800));                  // position data still off
+        int32_t pvtError = -1;
+        protocol->StartPvtData(pvtError);
+        Feed(port, GarminFrame(51, d800, 1));               // wrong checksum
+        Feed(port, GarminFrame(51, Bytes(d800.begin(), d800.end() - 1)));   // 63 bytes
+        Feed(port, GarminFrame(51, d800));
+        EXPECT_EQ(latitudes, (std::vector<double>{0.5}));
+        gps.SetPort(nullptr, error);
+    }
+    SetNavMsgProtocolMaker(kNavMsgProtocolGarmin, saved);
 }
 
 } // namespace

@@ -19,10 +19,10 @@
 
 namespace {
 
-const std::vector<std::string> kArray = {"P000", "L001", "A010", "A100", "D100", "A200", "D200", "D100", "A300",
+const std::vector<std::string> kTransferTestArray = {"P000", "L001", "A010", "A100", "D100", "A200", "D200", "D100", "A300",
                                          "D300", "A800", "D800"};
 
-class CapabilityDevice : public TestDevice {
+class GarminCapabilityDevice : public TestDevice {
 public:
     using TestDevice::TestDevice;
     void OnConnected(CNavMsgTransfer& transfer) override { mask = transfer.CapabilityMask; }
@@ -84,7 +84,7 @@ protected:
     ScopedLibrary m_library;
     CNavMsgDeviceManager manager;
     FakeNavMsgPort port{&manager, "COM1:"};
-    CapabilityDevice device{&manager, true};
+    GarminCapabilityDevice device{&manager, true};
     CGarminProtocol* protocol = nullptr;
     FakeWaypointDatabase database;
 
@@ -100,7 +100,7 @@ TEST_F(CGarminTransferTest, ASerialConnectWritesTheHandshakeAndOpens)
     const std::string productRequest("\x10\xFE\x00\x02\x10\x03", 6);
     EXPECT_EQ(port.written, nullPacket + productRequest);
     Feed(port, Ack(254) + GarminFrame(255, ProductData(77, 361, {"GPSMAP 60", "VERBMAP"})));
-    Feed(port, GarminFrame(253, ProtocolArray(kArray)));
+    Feed(port, GarminFrame(253, ProtocolArray(kTransferTestArray)));
     EXPECT_EQ(port.written, nullPacket + productRequest + Ack(255) + GarminFrame(10, U16(50)) +
                                 GarminFrame(10, U16(0)) + Ack(253));
     EXPECT_EQ(device.events, (std::vector<std::string>{"opened"}));
@@ -170,7 +170,7 @@ TEST_F(CGarminTransferTest, BadChecksumsAreRefusedAndOtherPacketsWaitForTheAck)
 
 TEST_F(CGarminTransferTest, ADownloadAsksForTheWaypointsThenTheTrackLog)
 {
-    Connect(kArray);
+    Connect(kTransferTestArray);
     FakeTrackList tracks;
     CGarminTransfer* transfer = Start(kNavMsgTransferDownload);
     transfer->TrackList = &tracks;

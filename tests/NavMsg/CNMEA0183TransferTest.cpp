@@ -19,7 +19,7 @@
 namespace {
 
 // Keeps what the connect handed over, as the GPS device does.
-class CapabilityDevice : public TestDevice {
+class NMEACapabilityDevice : public TestDevice {
 public:
     using TestDevice::TestDevice;
     void OnConnected(CNavMsgTransfer& transfer) override
@@ -64,7 +64,7 @@ protected:
     ScopedLibrary m_library;
     CNavMsgDeviceManager manager;
     FakeNavMsgPort port{&manager, "COM1:"};
-    CapabilityDevice device{&manager};
+    NMEACapabilityDevice device{&manager};
 
 private:
     NavMsgProtocolMaker m_savedProtocol = nullptr;

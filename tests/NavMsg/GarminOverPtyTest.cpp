@@ -22,7 +22,7 @@
 
 namespace {
 
-const std::vector<std::string> kArray = {"P000", "L001", "A010", "A100", "D100", "A300", "D300"};
+const std::vector<std::string> kPtyUnitArray = {"P000", "L001", "A010", "A100", "D100", "A300", "D300"};
 constexpr int kWaypoints = 500;
 constexpr int kTrackPoints = 10000;
 constexpr std::size_t kWindow = 32;          // packets the unit sends ahead of the ACKs
@@ -101,7 +101,7 @@ private:
         }
         self.m_pty.Send(Ack(packet.Id));
         if (packet.Id == 254) self.m_pty.Send(GarminFrame(255, ProductData(77, 361, {"GPSMAP 60"})) +
-                                              GarminFrame(253, ProtocolArray(kArray)));
+                                              GarminFrame(253, ProtocolArray(kPtyUnitArray)));
         if (packet.Id != 10) return;
         const int command = packet.Data[0] | packet.Data[1] << 8;
         self.commands.push_back(std::to_string(command));
@@ -170,7 +170,7 @@ TEST_F(GarminOverPty, TheConnectWritesTheHandshakeAndOpensTheDevice)
     const std::string request = std::string("\x10\x00\x02\x00\x00\xFE\x10\x03", 8) +
                                 std::string("\x10\xFE\x00\x02\x10\x03", 6);
     EXPECT_EQ(pty.Receive(request.size()), request);
-    pty.Send(Ack(254) + GarminFrame(255, ProductData(77, 361, {"GPSMAP 60"})) + GarminFrame(253, ProtocolArray(kArray)));
+    pty.Send(Ack(254) + GarminFrame(255, ProductData(77, 361, {"GPSMAP 60"})) + GarminFrame(253, ProtocolArray(kPtyUnitArray)));
     ASSERT_TRUE(PumpUntil([&] { return gps->OpenState() == kNavMsgDeviceOpen; }));
     const std::string rest = Ack(255) + GarminFrame(10, U16(50)) + GarminFrame(10, U16(0)) + Ack(253);
     EXPECT_EQ(pty.Receive(rest.size()), rest);
@@ -223,6 +223,7 @@ TEST_F(GarminOverPty, ADownloadOfWaypointsAndATrackLogArrivesWholeAndACancelLeav
     database.Waypoints.clear();
     tracks.Tracks.clear();
     unit.commands.clear();
+    unit.aborted = false;                        // the connect ended with an abort too
     listener.cancelAt = 250;
     start();
     ASSERT_TRUE(Run(unit, [&] { return Protocol()->Transfers().Count() == 0 && unit.aborted; }));

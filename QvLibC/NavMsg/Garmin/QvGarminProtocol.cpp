@@ -7,6 +7,7 @@
 #include "QvLibC/NavMsg/Garmin/QvGarminFields.h"
 #include "QvLibC/NavMsg/Garmin/QvGarminTransfer.h"
 #include "QvLibC/NavMsg/QvNavMsgDevice.h"
+#include "QvLibC/NavMsg/QvNavMsgGPS.h"
 #include "QvLibC/NavMsg/QvNavMsgHost.h"
 #include "QvLibC/NavMsg/QvNavMsgPort.h"
 
@@ -193,12 +194,14 @@ void CGarminProtocol::DispatchPvt(const CGarminPacket& packet)
     DeliverPvtToDevice(record);
 }
 
-void CGarminProtocol::DeliverPvtToDevice(const CGarminPvtData&)
+void CGarminProtocol::DeliverPvtToDevice(const CGarminPvtData& record)
 {
     if (Host() == nullptr || Host()->Devices().empty()) return;
-    CNavMsgDevice* device = Host()->Devices().front();
-    if (device == nullptr || device->OpenState() != kNavMsgDeviceOpen) return;
-    device->NotifyDataReceived();
+    auto* gps = dynamic_cast<CNavMsgGPS*>(Host()->Devices().front());
+    if (gps == nullptr || gps->OpenState() != kNavMsgDeviceOpen) return;
+    gps->NotifyDataReceived();
+    gps->HandleGarminPvt(record);
+    if (gps->OnPvt.Function != nullptr) gps->OnPvt.Function(gps->OnPvt.Context, gps, record);
 }
 
 void CGarminProtocol::SendPacket(const CGarminPacket& packet)
