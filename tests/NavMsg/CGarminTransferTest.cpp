@@ -240,3 +240,58 @@ TEST_F(CGarminTransferTest, RoutesAreSentAsRecordsHeaderWaypointsAndLinks)
 }
 
 } // namespace
+
+namespace {
+
+// A USB-style port: whole packets with a 12-byte header, no ACK or NAK.
+class UsbPort : public CNavMsgPort {
+public:
+    explicit UsbPort(CNavMsgDeviceManager* manager) : CNavMsgPort(manager, kNavMsgPortClassUsb, "USB:", "USB:", 1, true) {}
+    void Open(int32_t& error) override { error = ErrNone; }
+    void Close() override {}
+    void WriteBytes(const uint8_t* bytes, int32_t length, int32_t) override
+    {
+        blocks.emplace_back(reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(length));
+    }
+    void Packet(uint8_t type, uint8_t id, const Bytes& data)
+    {
+        Bytes block = {type, 0, 0, 0, id, 0, 0, 0, static_cast<uint8_t>(data.size()), 0, 0, 0};
+        block.insert(block.end(), data.begin(), data.end());
+        Deliver(block.data(), static_cast<int32_t>(block.size()), 1);
+    }
+    std::vector<std::string> blocks;
+};
+
+TEST(CGarminTransferUsb, TheConnectStartsASessionAndSendsNoAcknowledgements)
+{
+    FakeTimeSource clock;
+    ScopedLibrary library;
+    const NavMsgProtocolMaker saved = SetNavMsgProtocolMaker(kNavMsgProtocolGarmin, nullptr);
+    RegisterGarminProtocol();
+    {
+        CNavMsgDeviceManager manager;
+        UsbPort port(&manager);
+        TestDevice device(&manager, true);
+        device.SetProtocol(kNavMsgProtocolGarmin);
+        int32_t error = -1;
+        device.SetPort(&port, error);
+        ASSERT_EQ(error, ErrNone);
+        device.OpenRecorded();
+        ASSERT_EQ(port.blocks.size(), 1U);
+        EXPECT_EQ(port.blocks[0], std::string("\x00\x00\x00\x00\x05\x00\x00\x00\x00\x00\x00\x00", 12));
+        port.Packet(20, 255, ProductData(1, 100, {"early"}));           // before the session: ignored
+        port.Packet(0, 6, {0x78, 0x56, 0x34, 0x12});
+        ASSERT_EQ(port.blocks.size(), 2U);
+        EXPECT_EQ(port.blocks[1], std::string("\x14\x00\x00\x00\xFE\x00\x00\x00\x00\x00\x00\x00", 12));
+        port.Packet(20, 255, ProductData(104, 300, {"GPS 18x USB"}));
+        port.Packet(20, 253, ProtocolArray({"P000", "L001", "A010", "A800", "D800"}));
+        EXPECT_EQ(device.events, (std::vector<std::string>{"opened"}));
+        EXPECT_EQ(port.blocks.size(), 4U);                              // stop-PVT and abort, no ACK
+        EXPECT_EQ(device.ProductId(), 104U);
+        device.Close(ErrNone);
+        device.SetPort(nullptr, error);
+    }
+    SetNavMsgProtocolMaker(kNavMsgProtocolGarmin, saved);
+}
+
+} // namespace
