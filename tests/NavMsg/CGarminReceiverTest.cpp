@@ -9,6 +9,7 @@
 #include <iterator>
 #include <random>
 #include <sstream>
+#include <charconv>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -183,9 +184,17 @@ struct ExpectedFix {
     int mode;
 };
 
+// Locale-independent, as the report was written.
+double ParseNumber(const std::string& text)
+{
+    double value = 0.0;
+    std::from_chars(text.data(), text.data() + text.size(), value);
+    return value;
+}
+
 double NumberAfter(const std::string& line, const std::string& key)
 {
-    return std::stod(line.substr(line.find("\"" + key + "\":") + key.size() + 3));
+    return ParseNumber(line.substr(line.find("\"" + key + "\":") + key.size() + 3));
 }
 
 // The TPV records of the daemon's report: "time":"2019-12-15T20:46:57.000Z".
@@ -197,8 +206,8 @@ std::vector<ExpectedFix> ExpectedFixes()
         if (line.find("\"class\":\"TPV\"") == std::string::npos) continue;
         const std::string time = line.substr(line.find("\"time\":\"") + 8, 23);
         int y, mo, d, h, mi;
-        double s;
-        std::sscanf(time.c_str(), "%d-%d-%dT%d:%d:%lfZ", &y, &mo, &d, &h, &mi, &s);
+        std::sscanf(time.c_str(), "%d-%d-%dT%d:%d:", &y, &mo, &d, &h, &mi);
+        const double s = ParseNumber(time.substr(17, 6));
         const double unixDays = static_cast<double>(DaysFromCivil(y, mo, d));
         fixes.push_back({unixDays + 25569.0 + (h * 3600 + mi * 60 + s) / 86400.0, NumberAfter(line, "lat"),
                          NumberAfter(line, "lon"), static_cast<int>(NumberAfter(line, "mode"))});
