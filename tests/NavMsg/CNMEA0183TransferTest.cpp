@@ -35,7 +35,7 @@ public:
     std::array<uint32_t, 3> limits{};
 };
 
-constexpr uint32_t kNone = 0xFFFFFFFF;
+constexpr uint32_t kNoLength = 0xFFFFFFFF;
 
 class CNMEA0183TransferTest : public ::testing::Test {
 protected:
@@ -80,9 +80,9 @@ TEST_F(CNMEA0183TransferTest, ABrandOneConnectSendsNothingAndOpensAtOnce)
     EXPECT_EQ(device.Host()->Protocol()->Transfers().Count(), 0);   // finished and deleted
     EXPECT_EQ(device.mask, 0x155U);
     EXPECT_EQ(device.routeName.MaxLength, 6U);
-    EXPECT_EQ(device.limits, (std::array<uint32_t, 3>{kNone, kNone, 99}));
+    EXPECT_EQ(device.limits, (std::array<uint32_t, 3>{kNoLength, kNoLength, 99}));
     EXPECT_EQ(device.waypointName.MaxLength, 6U);
-    EXPECT_EQ(device.waypointComment.MaxLength, kNone);
+    EXPECT_EQ(device.waypointComment.MaxLength, kNoLength);
     EXPECT_EQ(device.waypointComment.Map, (std::array<uint8_t, 128>{}));
     // Map A: printable characters but ! $ * , \ ^ ~, letters keep their case.
     for (const char c : std::string("aZ 09#-.")) EXPECT_EQ(device.waypointName.Map[static_cast<uint8_t>(c)], c) << c;
@@ -100,14 +100,14 @@ TEST_F(CNMEA0183TransferTest, EachBrandAndModelGetsItsCapabilities)
         uint32_t waypointName, comment;
     };
     const Row rows[] = {
-        {1, 0, 0x155, 6, {kNone, kNone, 99}, 6, kNone},
-        {3, 0, 0x100, kNone, {kNone, kNone, 0}, kNone, kNone},
-        {5, 0, 0x155, kNone, {1, 99, 99}, 6, 22},
-        {6, 1, 0x144, kNone, {kNone, kNone, 99}, 6, 22},
-        {6, 2, 0x144, kNone, {kNone, kNone, 99}, 3, 22},
-        {6, 3, 0x144, kNone, {kNone, kNone, 99}, 3, 20},
-        {6, 4, 0x144, kNone, {kNone, kNone, 99}, 3, 20},
-        {6, 7, 0x144, kNone, {kNone, kNone, 99}, kNone, kNone},
+        {1, 0, 0x155, 6, {kNoLength, kNoLength, 99}, 6, kNoLength},
+        {3, 0, 0x100, kNoLength, {kNoLength, kNoLength, 0}, kNoLength, kNoLength},
+        {5, 0, 0x155, kNoLength, {1, 99, 99}, 6, 22},
+        {6, 1, 0x144, kNoLength, {kNoLength, kNoLength, 99}, 6, 22},
+        {6, 2, 0x144, kNoLength, {kNoLength, kNoLength, 99}, 3, 22},
+        {6, 3, 0x144, kNoLength, {kNoLength, kNoLength, 99}, 3, 20},
+        {6, 4, 0x144, kNoLength, {kNoLength, kNoLength, 99}, 3, 20},
+        {6, 7, 0x144, kNoLength, {kNoLength, kNoLength, 99}, kNoLength, kNoLength},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE("brand " + std::to_string(row.brand) + " model " + std::to_string(row.model));
@@ -118,7 +118,7 @@ TEST_F(CNMEA0183TransferTest, EachBrandAndModelGetsItsCapabilities)
         EXPECT_EQ(device.limits, row.limits);
         EXPECT_EQ(device.waypointName.MaxLength, row.waypointName);
         EXPECT_EQ(device.waypointComment.MaxLength, row.comment);
-        if (row.waypointName == kNone) {
+        if (row.waypointName == kNoLength) {
             EXPECT_EQ(device.waypointName.Map, (std::array<uint8_t, 128>{}));
         }
         device.Close(ErrNone);

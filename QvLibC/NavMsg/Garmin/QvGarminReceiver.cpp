@@ -16,10 +16,10 @@ constexpr int32_t kWaitChecksum = 4;
 constexpr int32_t kWaitClosingDle = 5;
 constexpr int32_t kWaitEtx = 6;
 
-constexpr int32_t kUsbHeaderBytes = 12;
-constexpr int32_t kUsbTypeOffset = 0;
-constexpr int32_t kUsbIdOffset = 4;
-constexpr int32_t kUsbSizeOffset = 8;
+constexpr int32_t kUsbBlockHeaderBytes = 12;
+constexpr int32_t kUsbBlockTypeOffset = 0;
+constexpr int32_t kUsbBlockIdOffset = 4;
+constexpr int32_t kUsbBlockSizeOffset = 8;
 
 } // namespace
 
@@ -127,15 +127,15 @@ void CGarminReceiver::TakeFrameByte(uint8_t byte)
 void CGarminReceiver::ReceiveUsbBlock(const uint8_t* bytes, int32_t count, int64_t timeStamp)
 {
     Reset();
-    if (count < kUsbHeaderBytes) return;
-    const uint8_t size = bytes[kUsbSizeOffset];
-    if (count < kUsbHeaderBytes + size) return;    // never read beyond the block
+    if (count < kUsbBlockHeaderBytes) return;
+    const uint8_t size = bytes[kUsbBlockSizeOffset];
+    if (count < kUsbBlockHeaderBytes + size) return;    // never read beyond the block
     m_packet = std::make_unique<CGarminPacket>(timeStamp);
     CGarminPacket& packet = *m_packet;
-    packet.PacketType = bytes[kUsbTypeOffset];
-    packet.Id = bytes[kUsbIdOffset];
+    packet.PacketType = bytes[kUsbBlockTypeOffset];
+    packet.Id = bytes[kUsbBlockIdOffset];
     packet.Size = size;
-    std::copy_n(bytes + kUsbHeaderBytes, size, packet.Data.begin());
+    std::copy_n(bytes + kUsbBlockHeaderBytes, size, packet.Data.begin());
     packet.UpdateChecksum();
     packet.Ready = 1;
     Deliver();

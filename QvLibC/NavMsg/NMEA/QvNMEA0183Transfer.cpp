@@ -9,11 +9,11 @@
 
 namespace {
 
-constexpr int32_t kNone = -1;                     // no such text, no route numbers
+constexpr int32_t kNoLength = -1;                     // no such text, no route numbers
 constexpr int32_t kAnyModel = -1;
 
 struct TextSpec {
-    int32_t length = kNone;                       // kNone: left as the base set it
+    int32_t length = kNoLength;                       // kNoLength: left as the base set it
     NMEACharacterMap map = NMEACharacterMap::Printable;
 };
 
@@ -31,26 +31,26 @@ struct BrandCapabilities {
 };
 
 constexpr TextSpec kUnsupported{};
-constexpr BrandCapabilities kBrands[] = {
-    {1, kAnyModel, 0x155, {6, NMEACharacterMap::Printable}, kNone, kNone, 99,
+constexpr BrandCapabilities kBrandCapabilities[] = {
+    {1, kAnyModel, 0x155, {6, NMEACharacterMap::Printable}, kNoLength, kNoLength, 99,
      {6, NMEACharacterMap::Printable}, kUnsupported},
-    {3, kAnyModel, 0x100, kUnsupported, kNone, kNone, 0, kUnsupported, kUnsupported},
+    {3, kAnyModel, 0x100, kUnsupported, kNoLength, kNoLength, 0, kUnsupported, kUnsupported},
     {5, kAnyModel, 0x155, kUnsupported, 1, 99, 99, {6, NMEACharacterMap::UpperSpaceDash},
      {22, NMEACharacterMap::UpperSpaceDash}},
-    {6, 1, 0x144, kUnsupported, kNone, kNone, 99, {6, NMEACharacterMap::UpperAlphanumeric},
+    {6, 1, 0x144, kUnsupported, kNoLength, kNoLength, 99, {6, NMEACharacterMap::UpperAlphanumeric},
      {22, NMEACharacterMap::UpperAlphanumeric}},
-    {6, 2, 0x144, kUnsupported, kNone, kNone, 99, {3, NMEACharacterMap::Digits},
+    {6, 2, 0x144, kUnsupported, kNoLength, kNoLength, 99, {3, NMEACharacterMap::Digits},
      {22, NMEACharacterMap::UpperAlphanumeric}},
-    {6, 3, 0x144, kUnsupported, kNone, kNone, 99, {3, NMEACharacterMap::Digits},
+    {6, 3, 0x144, kUnsupported, kNoLength, kNoLength, 99, {3, NMEACharacterMap::Digits},
      {20, NMEACharacterMap::UpperAlphanumeric}},
-    {6, 4, 0x144, kUnsupported, kNone, kNone, 99, {3, NMEACharacterMap::Digits},
+    {6, 4, 0x144, kUnsupported, kNoLength, kNoLength, 99, {3, NMEACharacterMap::Digits},
      {20, NMEACharacterMap::UpperAlphanumeric}},
-    {6, kAnyModel, 0x144, kUnsupported, kNone, kNone, 99, kUnsupported, kUnsupported},
+    {6, kAnyModel, 0x144, kUnsupported, kNoLength, kNoLength, 99, kUnsupported, kUnsupported},
 };
 
 const BrandCapabilities* FindBrand(int32_t brand, int32_t model)
 {
-    for (const BrandCapabilities& row : kBrands)
+    for (const BrandCapabilities& row : kBrandCapabilities)
         if (row.brand == brand && (row.model == model || row.model == kAnyModel)) return &row;
     return nullptr;
 }
@@ -77,9 +77,9 @@ uint8_t MapCharacter(NMEACharacterMap map, int c)
 }
 
 // A text the unit lacks keeps the base's "unsupported" record.
-void Apply(const TextSpec& spec, CNavMsgTextRule& rule)
+void ApplyTextSpec(const TextSpec& spec, CNavMsgTextRule& rule)
 {
-    if (spec.length != kNone) rule = MakeNMEATextRule(spec.length, spec.map);
+    if (spec.length != kNoLength) rule = MakeNMEATextRule(spec.length, spec.map);
 }
 
 } // namespace
@@ -102,11 +102,11 @@ void CNMEA0183Transfer::ConnectToDevice(bool& done)
     const BrandCapabilities* row = device != nullptr ? FindBrand(device->Brand(), device->Model()) : nullptr;
     if (row == nullptr) throw CException("CNMEA0183Transfer::ConnectToDevice: unhandled device brand in case.");
     CapabilityMask = row->mask;
-    Apply(row->routeName, TextRule1);
+    ApplyTextSpec(row->routeName, TextRule1);
     CountLimits = {static_cast<uint32_t>(row->lowestRoute), static_cast<uint32_t>(row->highestRoute),
                    static_cast<uint32_t>(row->routePointLimit)};
-    Apply(row->waypointName, TextRule2);
-    Apply(row->waypointComment, TextRule3);
+    ApplyTextSpec(row->waypointName, TextRule2);
+    ApplyTextSpec(row->waypointComment, TextRule3);
     done = true;
 }
 
