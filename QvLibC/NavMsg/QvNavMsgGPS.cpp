@@ -437,7 +437,7 @@ void CNavMsgGPS::SetFixState(int32_t state, bool valid, int64_t stamp, bool play
     if (playSounds && IsFixUsable(old) != IsFixUsable(state)) PlayFixSound(IsFixUsable(state));
 }
 
-bool CNavMsgGPS::SetPosition(const CGeoPos& position, bool valid, DateTime, int64_t stamp,
+bool CNavMsgGPS::SetPosition(const CGeoPos& position, bool valid, DateTime fixTime, int64_t stamp,
                              CNavMsgVelocity& derivedVelocity, bool& derived)
 {
     derived = false;
@@ -469,7 +469,10 @@ bool CNavMsgGPS::SetPosition(const CGeoPos& position, bool valid, DateTime, int6
     }
     if (m_position.valid != valid) {
         m_position.valid = valid;
-        if (!valid) m_position.value = {kGPSNoValue, kGPSNoValue};
+        if (!valid) {
+            m_position.value = {kGPSNoValue, kGPSNoValue};
+            FixHistory.Clear();
+        }
         ChangeBits |= kGPSChangePosition;
     }
     if (!valid) return true;
@@ -478,6 +481,7 @@ bool CNavMsgGPS::SetPosition(const CGeoPos& position, bool valid, DateTime, int6
         m_position.value = accepted;
         MakeHorizontalCoordinateSystem(m_localFrame, CGeoPos3{accepted.latitude, accepted.longitude, 0.0});
         ChangeBits |= kGPSChangePosition;
+        if (FixHistoryOn) FixHistory.Add(accepted, fixTime);
     }
     return true;
 }
@@ -563,8 +567,13 @@ void CNavMsgGPS::SetVDOP(float value, bool valid, int64_t stamp)
     SetMeasured(m_vdop, value, valid, stamp, kGPSNoValue, kGPSChangePrecision);
 }
 
-bool CNavMsgGPS::GetPositionAt(CGeoPos& position, DateTime) const
+bool CNavMsgGPS::GetPositionAt(CGeoPos& position, DateTime time) const
 {
+    if (FixHistoryOn) {
+        if (FixHistory.PositionAt(time, position)) return true;
+        position = {kGPSNoValue, kGPSNoValue};
+        return false;
+    }
     position = m_position.value;
     return m_position.valid;
 }

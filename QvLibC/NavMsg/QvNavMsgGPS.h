@@ -27,6 +27,7 @@
 #include "QvLibC/NavMsg/NMEA/QvNMEASentenceData.h"
 #include "QvLibC/NavMsg/QvNavMsgDataAge.h"
 #include "QvLibC/NavMsg/QvNavMsgDevice.h"
+#include "QvLibC/NavMsg/QvNavMsgFixHistory.h"
 #include "QvLibC/NavMsg/QvNavMsgTransfer.h"
 
 #include <cstdint>
@@ -147,7 +148,9 @@ public:
     bool IsFixUsable(int32_t state) const;
 
     // ---- for the owner
-    // The last position and its validity (no fix history is kept).
+    // With the fix history on: the position at `time` from the history
+    // (false and -9999 when it is empty); otherwise the last position and
+    // its validity.
     bool GetPositionAt(CGeoPos& position, DateTime time) const;
     // Speed and course of the smoothed velocity; -9999 both when not valid.
     bool GetVelocity(float& speed, float& course) const;
@@ -180,6 +183,11 @@ public:
     bool VelocitySmoothing = false;
     float VelocitySmoothingTime = 5.0F;            // seconds
     float MinimumSpeed = 0.1F;                     // m/s
+    // Nothing in the program switches the history on; with it, every stored
+    // position is kept with its fix date-time (FixHistory's windows bound the
+    // times GetPositionAt answers for).
+    bool FixHistoryOn = false;
+    CNavMsgFixHistory FixHistory;
     bool TurnCompensation = false;
     float TurnCompensationFactor = 0.5F;
     PositionCallback OnPosition;
