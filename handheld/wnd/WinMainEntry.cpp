@@ -3,6 +3,7 @@
 #include "QvLibC/Base/QvStartupSlots.h"
 #include "QvLibC/Geodesy/QvGeodeticDatabase.h"
 #include "QvLibC/MXJ2/QvMXJ2Startup.h"
+#include "QvLibC/NavMsg/QvGPSClock.h"
 #include "QvLibC/UI/QvUIStartup.h"
 #include "handheld/wnd/AppStart.h"
 
@@ -11,6 +12,7 @@ int main()
     RegisterUIStartup();                   // with the graphics library below it
     RegisterGeodesyStartup();
     RegisterMXJ2Startup();
+    RegisterNavMsgStartup();               // the GPS clock
     // "-d" ends right after the command line is read: the clock's start-up,
     // which waits for the next second of the system clock, would only make
     // the installer wait.
