@@ -167,6 +167,11 @@ bool PlaySoundFromMemory(const uint8_t* bytes, std::size_t size)
     return player.Play(bytes, size, format);
 }
 
+std::unique_ptr<SoundPlayer> MakeSdlSoundPlayer()
+{
+    return std::make_unique<SdlSoundPlayer>();
+}
+
 bool SdlLoaderReadsWave(const uint8_t* bytes, std::size_t size)
 {
     if (size > static_cast<std::size_t>(INT32_MAX)) return false;

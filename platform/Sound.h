@@ -14,6 +14,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace platform {
@@ -53,6 +54,10 @@ public:
     bool Play(const uint8_t* bytes, std::size_t size, const WaveFormat& format) override;
     std::vector<std::vector<uint8_t>> played;
 };
+
+// The SDL2 audio player on its own (tests run it on SDL's "dummy" audio
+// driver, SDL_AUDIODRIVER=dummy).
+std::unique_ptr<SoundPlayer> MakeSdlSoundPlayer();
 
 // Plays the image with the player in force: false when it is malformed or
 // the player could not play it (both logged).

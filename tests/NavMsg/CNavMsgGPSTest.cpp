@@ -14,6 +14,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <memory>
 #include <fstream>
 #include <iterator>
 #include <numbers>
@@ -407,6 +409,25 @@ TEST(CWaveSound, TheProgramsSoundsAreValidWavesThatSdlReads)
         EXPECT_GT(format.dataBytes, 10000u);
         EXPECT_TRUE(platform::SdlLoaderReadsWave(bytes.data(), bytes.size()));
     }
+}
+
+TEST(CWaveSound, SdlPlayerQueuesTheSoundOnAnAudioDevice)
+{
+    // SDL's dummy driver consumes the samples like a sound card, silently.
+    const char* savedDriver = std::getenv("SDL_AUDIODRIVER");
+    const std::string saved = savedDriver != nullptr ? savedDriver : "";
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    {
+        std::ifstream file(std::string(QV_SOUNDS_DIR) + "/GPS lost.wav", std::ios::binary);
+        const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        platform::WaveFormat format;
+        ASSERT_TRUE(platform::ReadWaveFormat(bytes.data(), bytes.size(), format));
+        const std::unique_ptr<platform::SoundPlayer> player = platform::MakeSdlSoundPlayer();
+        EXPECT_TRUE(player->Play(bytes.data(), bytes.size(), format));
+        EXPECT_TRUE(player->Play(bytes.data(), bytes.size(), format));     // replaces the first
+    }
+    if (savedDriver != nullptr) setenv("SDL_AUDIODRIVER", saved.c_str(), 1);
+    else unsetenv("SDL_AUDIODRIVER");
 }
 
 TEST(CWaveSound, MalformedImagesPlayNothing)
