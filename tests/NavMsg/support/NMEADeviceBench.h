@@ -1,0 +1,70 @@
+// NMEADeviceBench.h: one device on a real NMEA 0183 host over a fake port.
+// Sentences fed to the port go through the real receiver and dispatch, so a
+// device sees exactly what it would see from an instrument; stamps are given
+// in seconds and turned into counter ticks of a 10 MHz counter (the clock's
+// frequency while the bench lives, as the library start-up here does not
+// bring the clock up). Written sentences are kept.
+#pragma once
+
+#include "tests/NavMsg/NMEATestSupport.h"
+
+#include "QvLibC/Base/QvHighResolutionClock.h"
+#include "QvLibC/NavMsg/NMEA/QvNMEAProtocol.h"
+#include "QvLibC/NavMsg/QvNavMsgHost.h"
+#include "tests/NavMsg/support/FakeNavMsgLink.h"
+#include "tests/support/ScopedLibrary.h"
+
+#include <cmath>
+#include <memory>
+#include <string>
+
+template <typename Device>
+class NMEADeviceBench {
+public:
+    NMEADeviceBench()
+    {
+        m_savedFrequency = CHighResolutionClock::Frequency;
+        CHighResolutionClock::Frequency = kTicksPerSecond;
+        m_savedProtocol = SetNavMsgProtocolMaker(kNavMsgProtocolNMEA0183, nullptr);
+        RegisterNMEAProtocol();
+        m_savedTransfer = CNMEAProtocol::SetTransferMaker(NMEATransferKind::Generic0183, &MakeConnect);
+        device = std::make_unique<Device>(nullptr);
+        device->SetHost(new CNavMsgHost(nullptr, &port, kNavMsgProtocolNMEA0183));   // deleted with the device
+        device->Open({}, {});
+    }
+    ~NMEADeviceBench()
+    {
+        device.reset();
+        SetNavMsgProtocolMaker(kNavMsgProtocolNMEA0183, m_savedProtocol);
+        CNMEAProtocol::SetTransferMaker(NMEATransferKind::Generic0183, m_savedTransfer);
+        CHighResolutionClock::Frequency = m_savedFrequency;
+    }
+    NMEADeviceBench(const NMEADeviceBench&) = delete;
+    NMEADeviceBench& operator=(const NMEADeviceBench&) = delete;
+
+    static int64_t Ticks(double seconds)
+    {
+        return static_cast<int64_t>(std::llround(seconds * static_cast<double>(kTicksPerSecond)));
+    }
+    // "$HCHDG,..." without checksum, received at `seconds`.
+    void Feed(const std::string& body, double seconds = 1.0)
+    {
+        const std::string text = WithChecksum(body);
+        port.Deliver(reinterpret_cast<const uint8_t*>(text.data()), static_cast<int32_t>(text.size()),
+                     Ticks(seconds));
+    }
+
+    static constexpr int64_t kTicksPerSecond = 10'000'000;
+    ScopedLibrary library;
+    FakeNavMsgPort port{nullptr};
+    std::unique_ptr<Device> device;
+
+private:
+    static std::unique_ptr<CNavMsgTransfer> MakeConnect(CNavMsgDevice* owner, CNMEAProtocol*)
+    {
+        return std::make_unique<FakeConnectTransfer>(owner, true);
+    }
+    int64_t m_savedFrequency = 0;
+    NavMsgProtocolMaker m_savedProtocol = nullptr;
+    CNMEAProtocol::TransferMaker m_savedTransfer = nullptr;
+};
