@@ -15,12 +15,17 @@
 // (CHighResolutionClock::GetCounter). User-interface thread only.
 #pragma once
 
+#include "QvLibC/Base/QvDateTime.h"
 #include "QvLibC/Base/QvObject.h"
 #include "QvLibC/Base/QvStr.h"
 #include "QvLibC/Base/QvStringList.h"
+#include "QvLibC/Geodesy/QvGeoPos.h"
 #include "QvLibC/NavMsg/NMEA/QvNMEAPacket.h"
+#include "QvLibC/NavMsg/QvNavMsgWind.h"
 
 #include <cstdint>
+#include <optional>
+#include <span>
 #include <vector>
 
 class CNavMsgDevice;
@@ -122,6 +127,44 @@ public:
     // Renders with checksum and writes to the host's port: ErrNavDeviceNotOpened
     // when not open, ErrNavNotSupported when the protocol is not NMEA.
     void SendNMEAPacket(const CNMEAPacket& packet, int32_t& error);
+
+    // ---- sentence senders (QvNavMsgSenders.cpp)
+    // Each builds one sentence with the talker "GP" and writes it through
+    // SendNMEAPacket (same errors). A value that is std::nullopt leaves its
+    // field, and the letter that belongs to it, empty. Units in: metres,
+    // metres per second, radians (true, clockwise from north; sent as degrees
+    // 0 up to 360), positions in radians, date-times UTC. Names are cut to
+    // nameLength characters (RMB: always 6). Cross-track errors: positive
+    // means steer left.
+    void SendAPB(const CStr& name, std::optional<float> crossTrackError, bool arrivalCircleEntered,
+                 bool perpendicularPassed, std::optional<float> bearingOriginToDestination,
+                 std::optional<float> bearingToDestination, std::optional<float> headingToSteer, int32_t nameLength,
+                 int32_t& error);
+    void SendBOD(std::optional<float> bearingTrue, const CStr& destination, const CStr& origin, int32_t nameLength,
+                 int32_t& error);
+    void SendBWC(DateTime utc, const CGeoPos& waypoint, std::optional<float> bearingTrue,
+                 std::optional<float> distance, const CStr& name, int32_t nameLength, int32_t& error);
+    // prns: at most 12 used. PDOP is always written.
+    void SendGSA(std::optional<uint8_t> fixType, std::span<const uint8_t> prns, float pdop, std::optional<float> vdop,
+                 std::optional<float> hdop, int32_t& error);
+    // The satellites of sentence `sentenceNumber` (1-based): indexes
+    // 4 x (number - 1) up to 4 x number of the lists (as long as the shortest).
+    void SendGSV(int32_t totalSentences, int32_t sentenceNumber, std::optional<int32_t> satellitesInView,
+                 std::span<const uint8_t> prns, std::span<const float> elevations, std::span<const float> azimuths,
+                 std::span<const uint8_t> signalToNoise, int32_t& error);
+    void SendHDG(std::optional<float> heading, std::optional<float> variation, int32_t& error);
+    void SendHDM(std::optional<float> heading, int32_t& error);
+    void SendHDT(std::optional<float> heading, int32_t& error);
+    // The wind angle sent is the direction the wind comes from (direction + pi).
+    void SendMWV(std::optional<CNavMsgWind> wind, int32_t& error);
+    void SendRMB(std::optional<CGeoPos> destination, const CStr& originName, const CStr& destinationName,
+                 std::optional<float> crossTrackError, std::optional<float> range, std::optional<float> bearing,
+                 std::optional<float> closingVelocity, std::optional<char> arrivalStatus, int32_t& error);
+    void SendRMC(DateTime utc, std::optional<CGeoPos> position, std::optional<float> speedOverGround,
+                 std::optional<float> courseOverGround, char status, int32_t& error);
+    void SendVTG(std::optional<float> speedOverGround, std::optional<float> courseOverGround, int32_t& error);
+    void SendWPL(const CGeoPos& position, const CStr& name, int32_t nameLength, int32_t& error);
+    void SendXTE(std::optional<float> crossTrackError, int32_t& error);
 
     // ---- identity and settings
     int32_t Kind() const { return m_kind; }

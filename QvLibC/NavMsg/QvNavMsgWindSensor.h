@@ -10,6 +10,7 @@
 #include "QvLibC/NavMsg/QvNavMsgDevice.h"
 #include "QvLibC/NavMsg/QvNavMsgProtocol.h"
 #include "QvLibC/NavMsg/QvNavMsgSourceArbitration.h"
+#include "QvLibC/NavMsg/QvNavMsgWind.h"
 
 #include <cstdint>
 
@@ -18,11 +19,6 @@ constexpr uint32_t kWindChangeWind = 0x1;           // change bit 1
 // Source ids of the wind tracker.
 constexpr int32_t kWindSourceMWV = 0x800;
 constexpr int32_t kWindSourceVWR = 0x20000;
-
-struct CNavMsgWind {
-    float speed = kNavMsgNoValue;                 // metres per second
-    float direction = kNavMsgNoValue;             // radians from the bow, toward which the air moves
-};
 
 class CNavMsgWindSensor : public CNavMsgDevice {
 public:

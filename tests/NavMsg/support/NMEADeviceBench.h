@@ -3,7 +3,8 @@
 // device sees exactly what it would see from an instrument; stamps are given
 // in seconds and turned into counter ticks of a 10 MHz counter (the clock's
 // frequency while the bench lives, as the library start-up here does not
-// bring the clock up). Written sentences are kept.
+// bring the clock up). Written sentences are kept; numbers are rendered with
+// a German user locale around, which must not change them.
 #pragma once
 
 #include "tests/NavMsg/NMEATestSupport.h"
@@ -13,6 +14,7 @@
 #include "QvLibC/NavMsg/QvNavMsgHost.h"
 #include "tests/NavMsg/support/FakeNavMsgLink.h"
 #include "tests/support/ScopedLibrary.h"
+#include "tests/support/ScopedLocaleSettings.h"
 
 #include <cmath>
 #include <memory>
@@ -56,6 +58,7 @@ public:
 
     static constexpr int64_t kTicksPerSecond = 10'000'000;
     ScopedLibrary library;
+    ScopedLocaleSettings locale{platform::kLocaleGerman};   // a decimal comma must not reach a sentence
     FakeNavMsgPort port{nullptr};
     std::unique_ptr<Device> device;
 
