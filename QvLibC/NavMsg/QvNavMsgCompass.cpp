@@ -5,10 +5,10 @@
 
 namespace {
 
-constexpr float kArbitrationFactor = 0.75F;
+constexpr float kCompassArbitrationFactor = 0.75F;
 constexpr float kTableStepsPerRadian = 2.5464790F;    // 16 entries / 2 pi
 
-struct SentenceRow {
+struct CompassSentenceRow {
     uint32_t formatter;
     void (CNavMsgCompass::*handle)(const CNMEAPacket&);
 };
@@ -31,12 +31,12 @@ void CNavMsgCompass::OnDisconnected(int32_t)
 void CNavMsgCompass::HandlePacket(const CNMEAPacket& packet)
 {
     if (packet.IsProprietary() || packet.IsQuery()) return;
-    static constexpr SentenceRow kSentences[] = {
+    static constexpr CompassSentenceRow kSentences[] = {
         {NMEAFormatterId("HDG"), &CNavMsgCompass::HandleHDG},
         {NMEAFormatterId("HDM"), &CNavMsgCompass::HandleHDM},
         {NMEAFormatterId("HDT"), &CNavMsgCompass::HandleHDT},
     };
-    for (const SentenceRow& row : kSentences)
+    for (const CompassSentenceRow& row : kSentences)
         if (row.formatter == packet.Formatter) return (this->*row.handle)(packet);
 }
 
@@ -97,5 +97,5 @@ void CNavMsgCompass::HandleHDT(const CNMEAPacket& packet)
 
 void CNavMsgCompass::Take(int32_t source, float heading, int64_t stamp)
 {
-    if (NavMsgTakeFromSource(m_headingTracker, source, stamp, kArbitrationFactor)) SetHeading(heading, true, stamp);
+    if (NavMsgTakeFromSource(m_headingTracker, source, stamp, kCompassArbitrationFactor)) SetHeading(heading, true, stamp);
 }

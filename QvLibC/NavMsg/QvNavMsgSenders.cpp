@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr uint32_t kTalkerGP = NMEATalkerId("GP");
+constexpr uint32_t kSenderTalker = NMEATalkerId("GP");
 constexpr int32_t kOneDecimal = 1;
 constexpr int32_t kNoDecimals = 0;
 constexpr int32_t kRMCPositionDecimals = 4;
@@ -21,20 +21,20 @@ constexpr int32_t kRMBNameLength = 6;
 constexpr int32_t kGSVGroupsPerSentence = 4;
 constexpr std::size_t kGSAPrnSlots = 12;
 
-uint8_t Flag(bool valid) { return valid ? 1 : 0; }
+uint8_t SenderFlag(bool valid) { return valid ? 1 : 0; }
 
 template <typename T>
-void Put(const std::optional<T>& value, T& field, uint8_t& valid)
+void PutOptional(const std::optional<T>& value, T& field, uint8_t& valid)
 {
     field = value.value_or(T{});
-    valid = Flag(value.has_value());
+    valid = SenderFlag(value.has_value());
 }
 
 // The name cut to `length` characters into a record's text; valid when not empty.
 void PutName(const CStr& name, int32_t length, char (&text)[kNMEATextSize], uint8_t& valid)
 {
     CopyStrToBuf72(name.Left(std::max(length, 0)), text, false);
-    valid = Flag(text[0] != 0);
+    valid = SenderFlag(text[0] != 0);
 }
 
 // A cross-track error: its magnitude, and "L" (steer left) when positive.
@@ -42,7 +42,7 @@ void PutCrossTrack(const std::optional<float>& error, float& magnitude, uint8_t&
                    uint8_t& directionValid)
 {
     magnitude = error ? std::fabs(*error) : 0.0F;
-    magnitudeValid = directionValid = Flag(error.has_value());
+    magnitudeValid = directionValid = SenderFlag(error.has_value());
     direction = error && *error > 0.0F ? 'L' : 'R';
 }
 
@@ -71,11 +71,11 @@ void CNavMsgDevice::SendAPB(const CStr& name, std::optional<float> crossTrackErr
     r.status1 = r.status2 = 'A';
     r.status1Valid = r.status2Valid = 1;
     PutCrossTrack(crossTrackError, r.crossTrackError, r.crossTrackErrorValid, r.directionToSteer, r.directionValid);
-    r.arrivalCircleEntered = Flag(arrivalCircleEntered);
-    Put(bearingOriginToDestination, r.bearingOriginToDestination, r.bearingOriginValid);
+    r.arrivalCircleEntered = SenderFlag(arrivalCircleEntered);
+    PutOptional(bearingOriginToDestination, r.bearingOriginToDestination, r.bearingOriginValid);
     PutName(name, nameLength, r.destination, r.destinationValid);
-    Put(bearingToDestination, r.bearingToDestination, r.bearingValid);
-    Put(headingToSteer, r.headingToSteer, r.headingValid);
+    PutOptional(bearingToDestination, r.bearingToDestination, r.bearingValid);
+    PutOptional(headingToSteer, r.headingToSteer, r.headingValid);
     // The "T" letters go out even when their bearing is empty.
     r.bearingOriginReference = r.bearingReference = r.headingReference = 'T';
     r.bearingOriginReferenceValid = r.bearingReferenceValid = r.headingReferenceValid = 1;
@@ -89,7 +89,7 @@ void CNavMsgDevice::SendBOD(std::optional<float> bearingTrue, const CStr& destin
 {
     error = ErrNone;
     NMEABODData r;
-    Put(bearingTrue, r.bearingTrue, r.bearingTrueValid);
+    PutOptional(bearingTrue, r.bearingTrue, r.bearingTrueValid);
     PutName(destination, nameLength, r.destination, r.destinationValid);
     PutName(origin, nameLength, r.origin, r.originValid);
     BuildAndSend(*this, r, &NMEABuildBOD, error);
@@ -104,8 +104,8 @@ void CNavMsgDevice::SendBWC(DateTime utc, const CGeoPos& waypoint, std::optional
     r.latitude = waypoint.latitude;
     r.longitude = waypoint.longitude;
     r.timeValid = r.latitudeValid = r.longitudeValid = 1;
-    Put(bearingTrue, r.bearingTrue, r.bearingTrueValid);
-    Put(distance, r.distance, r.distanceValid);
+    PutOptional(bearingTrue, r.bearingTrue, r.bearingTrueValid);
+    PutOptional(distance, r.distance, r.distanceValid);
     PutName(name, nameLength, r.waypoint, r.waypointValid);
     r.mode = 'A';
     r.modeValid = 1;
@@ -119,7 +119,7 @@ void CNavMsgDevice::SendGSA(std::optional<uint8_t> fixType, std::span<const uint
     NMEAGSAData r;
     r.selectionMode = 'A';
     r.selectionModeValid = 1;
-    Put(fixType, r.fixType, r.fixTypeValid);
+    PutOptional(fixType, r.fixType, r.fixTypeValid);
     const std::size_t used = std::min(prns.size(), kGSAPrnSlots);
     for (std::size_t i = 0; i < used; ++i) {
         r.satellites[i] = prns[i];
@@ -127,9 +127,9 @@ void CNavMsgDevice::SendGSA(std::optional<uint8_t> fixType, std::span<const uint
     }
     r.pdop = pdop;
     r.pdopValid = 1;
-    Put(hdop, r.hdop, r.hdopValid);
-    Put(vdop, r.vdop, r.vdopValid);
-    BuildAndSend(*this, r, [](CNMEAPacket& p, const NMEAGSAData& d) { NMEABuildGSA(p, d, kTalkerGP, kOneDecimal); },
+    PutOptional(hdop, r.hdop, r.hdopValid);
+    PutOptional(vdop, r.vdop, r.vdopValid);
+    BuildAndSend(*this, r, [](CNMEAPacket& p, const NMEAGSAData& d) { NMEABuildGSA(p, d, kSenderTalker, kOneDecimal); },
                  error);
 }
 
@@ -143,7 +143,7 @@ void CNavMsgDevice::SendGSV(int32_t totalSentences, int32_t sentenceNumber, std:
     r.sentenceNumber = static_cast<uint8_t>(sentenceNumber);
     r.sentenceCountValid = r.sentenceNumberValid = 1;
     r.satellitesInView = static_cast<uint8_t>(satellitesInView.value_or(0));
-    r.satellitesInViewValid = Flag(satellitesInView.has_value());
+    r.satellitesInViewValid = SenderFlag(satellitesInView.has_value());
     const std::size_t count = std::min({prns.size(), elevations.size(), azimuths.size(), signalToNoise.size()});
     const std::size_t first = sentenceNumber > 0 ? static_cast<std::size_t>(sentenceNumber - 1) * kGSVGroupsPerSentence
                                                  : count;
@@ -154,16 +154,16 @@ void CNavMsgDevice::SendGSV(int32_t totalSentences, int32_t sentenceNumber, std:
         r.signalToNoise[slot] = signalToNoise[i];
         r.numbersValid[slot] = r.elevationsValid[slot] = r.azimuthsValid[slot] = r.signalToNoiseValid[slot] = 1;
     }
-    BuildAndSend(*this, r, [](CNMEAPacket& p, const NMEAGSVData& d) { NMEABuildGSV(p, d, kTalkerGP); }, error);
+    BuildAndSend(*this, r, [](CNMEAPacket& p, const NMEAGSVData& d) { NMEABuildGSV(p, d, kSenderTalker); }, error);
 }
 
 void CNavMsgDevice::SendHDG(std::optional<float> heading, std::optional<float> variation, int32_t& error)
 {
     error = ErrNone;
     NMEAHDGData r;
-    Put(heading, r.heading, r.headingValid);
-    Put(variation, r.variation, r.variationValid);
-    BuildAndSend(*this, r, [](CNMEAPacket& p, const NMEAHDGData& d) { NMEABuildHDG(p, d, kTalkerGP, kOneDecimal); },
+    PutOptional(heading, r.heading, r.headingValid);
+    PutOptional(variation, r.variation, r.variationValid);
+    BuildAndSend(*this, r, [](CNMEAPacket& p, const NMEAHDGData& d) { NMEABuildHDG(p, d, kSenderTalker, kOneDecimal); },
                  error);
 }
 
@@ -171,18 +171,18 @@ void CNavMsgDevice::SendHDM(std::optional<float> heading, int32_t& error)
 {
     error = ErrNone;
     NMEAHeadingData r;
-    Put(heading, r.heading, r.headingValid);
+    PutOptional(heading, r.heading, r.headingValid);
     BuildAndSend(*this, r,
-                 [](CNMEAPacket& p, const NMEAHeadingData& d) { NMEABuildHDM(p, d, kTalkerGP, kOneDecimal); }, error);
+                 [](CNMEAPacket& p, const NMEAHeadingData& d) { NMEABuildHDM(p, d, kSenderTalker, kOneDecimal); }, error);
 }
 
 void CNavMsgDevice::SendHDT(std::optional<float> heading, int32_t& error)
 {
     error = ErrNone;
     NMEAHeadingData r;
-    Put(heading, r.heading, r.headingValid);
+    PutOptional(heading, r.heading, r.headingValid);
     BuildAndSend(*this, r,
-                 [](CNMEAPacket& p, const NMEAHeadingData& d) { NMEABuildHDT(p, d, kTalkerGP, kOneDecimal); }, error);
+                 [](CNMEAPacket& p, const NMEAHeadingData& d) { NMEABuildHDT(p, d, kSenderTalker, kOneDecimal); }, error);
 }
 
 void CNavMsgDevice::SendMWV(std::optional<CNavMsgWind> wind, int32_t& error)
@@ -194,11 +194,11 @@ void CNavMsgDevice::SendMWV(std::optional<CNavMsgWind> wind, int32_t& error)
         r.speed = wind->speed;
         r.unit = 'M';
     }
-    r.angleValid = r.speedValid = Flag(wind.has_value());
+    r.angleValid = r.speedValid = SenderFlag(wind.has_value());
     r.reference = 'R';
     r.status = 'A';
     r.referenceValid = r.statusValid = 1;
-    BuildAndSend(*this, r, [](CNMEAPacket& p, const NMEAMWVData& d) { NMEABuildMWV(p, d, kTalkerGP, kOneDecimal); },
+    BuildAndSend(*this, r, [](CNMEAPacket& p, const NMEAMWVData& d) { NMEABuildMWV(p, d, kSenderTalker, kOneDecimal); },
                  error);
 }
 
@@ -216,11 +216,11 @@ void CNavMsgDevice::SendRMB(std::optional<CGeoPos> destination, const CStr& orig
     PutName(destinationName, kRMBNameLength, r.destination, r.destinationValid);
     r.latitude = destination ? destination->latitude : 0.0;
     r.longitude = destination ? destination->longitude : 0.0;
-    r.latitudeValid = r.longitudeValid = Flag(destination.has_value());
-    Put(range, r.range, r.rangeValid);
-    Put(bearing, r.bearing, r.bearingValid);
-    Put(closingVelocity, r.closingVelocity, r.closingVelocityValid);
-    Put(arrivalStatus, r.arrivalStatus, r.arrivalStatusValid);
+    r.latitudeValid = r.longitudeValid = SenderFlag(destination.has_value());
+    PutOptional(range, r.range, r.rangeValid);
+    PutOptional(bearing, r.bearing, r.bearingValid);
+    PutOptional(closingVelocity, r.closingVelocity, r.closingVelocityValid);
+    PutOptional(arrivalStatus, r.arrivalStatus, r.arrivalStatusValid);
     r.mode = 'A';
     r.modeValid = 1;
     BuildAndSend(*this, r, &NMEABuildRMB, error);
@@ -238,16 +238,16 @@ void CNavMsgDevice::SendRMC(DateTime utc, std::optional<CGeoPos> position, std::
     r.statusValid = 1;
     r.latitude = position ? position->latitude : 0.0;
     r.longitude = position ? position->longitude : 0.0;
-    r.latitudeValid = r.longitudeValid = Flag(position.has_value());
-    Put(speedOverGround, r.speed, r.speedValid);
-    Put(courseOverGround, r.course, r.courseValid);
+    r.latitudeValid = r.longitudeValid = SenderFlag(position.has_value());
+    PutOptional(speedOverGround, r.speed, r.speedValid);
+    PutOptional(courseOverGround, r.course, r.courseValid);
     r.variation = 0.0F;                            // written as 0.0,E
     r.variationValid = 1;
     r.mode = 'A';
     r.modeValid = 1;
     BuildAndSend(*this, r,
                  [](CNMEAPacket& p, const NMEARMCData& d) {
-                     NMEABuildRMC(p, d, kTalkerGP, kNoDecimals, kRMCPositionDecimals, kOneDecimal);
+                     NMEABuildRMC(p, d, kSenderTalker, kNoDecimals, kRMCPositionDecimals, kOneDecimal);
                  },
                  error);
 }
@@ -257,11 +257,11 @@ void CNavMsgDevice::SendVTG(std::optional<float> speedOverGround, std::optional<
 {
     error = ErrNone;
     NMEAVTGData r;
-    Put(speedOverGround, r.speedFromKnots, r.speedFromKnotsValid);
-    Put(courseOverGround, r.courseTrue, r.courseTrueValid);
+    PutOptional(speedOverGround, r.speedFromKnots, r.speedFromKnotsValid);
+    PutOptional(courseOverGround, r.courseTrue, r.courseTrueValid);
     r.mode = 'A';
     r.modeValid = 1;
-    BuildAndSend(*this, r, [](CNMEAPacket& p, const NMEAVTGData& d) { NMEABuildVTG(p, d, kTalkerGP, kOneDecimal); },
+    BuildAndSend(*this, r, [](CNMEAPacket& p, const NMEAVTGData& d) { NMEABuildVTG(p, d, kSenderTalker, kOneDecimal); },
                  error);
 }
 

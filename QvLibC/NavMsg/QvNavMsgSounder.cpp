@@ -12,11 +12,11 @@ constexpr float kSameRankFactor = 0.75F;
 constexpr float kToPreferredFactor = 2.5F;
 constexpr float kFromPreferredFactor = 0.4F;
 
-bool IsPreferred(int32_t source) { return source == kSounderSourceDBS || source == kSounderSourceDPT; }
+bool IsPreferredDepthSource(int32_t source) { return source == kSounderSourceDBS || source == kSounderSourceDPT; }
 
 // DBK, DBS and DBT carry the same depth in feet, metres and fathoms (the
 // parser converts all three to metres); metres first.
-bool PickDepth(const NMEADepthData& depth, float& metres)
+bool PickDepthMetres(const NMEADepthData& depth, float& metres)
 {
     if (depth.depthMetresValid) metres = depth.depthMetres;
     else if (depth.depthFromFeetValid) metres = depth.depthFromFeet;
@@ -25,14 +25,14 @@ bool PickDepth(const NMEADepthData& depth, float& metres)
     return true;
 }
 
-bool ParseDepth(void (*parse)(const CNMEAPacket&, NMEADepthData&), const CNMEAPacket& packet, float& metres)
+bool ParseDepthMetres(void (*parse)(const CNMEAPacket&, NMEADepthData&), const CNMEAPacket& packet, float& metres)
 {
     NMEADepthData depth;
     parse(packet, depth);
-    return PickDepth(depth, metres);
+    return PickDepthMetres(depth, metres);
 }
 
-struct SentenceRow {
+struct SounderSentenceRow {
     uint32_t formatter;
     void (CNavMsgSounder::*handle)(const CNMEAPacket&);
 };
@@ -57,13 +57,13 @@ void CNavMsgSounder::OnDisconnected(int32_t)
 void CNavMsgSounder::HandlePacket(const CNMEAPacket& packet)
 {
     if (packet.IsProprietary() || packet.IsQuery()) return;
-    static constexpr SentenceRow kSentences[] = {
+    static constexpr SounderSentenceRow kSentences[] = {
         {NMEAFormatterId("DBK"), &CNavMsgSounder::HandleDepthBelowKeel},
         {NMEAFormatterId("DBS"), &CNavMsgSounder::HandleDepthBelowSurface},
         {NMEAFormatterId("DBT"), &CNavMsgSounder::HandleDepthBelowTransducer},
         {NMEAFormatterId("DPT"), &CNavMsgSounder::HandleDPT},
     };
-    for (const SentenceRow& row : kSentences)
+    for (const SounderSentenceRow& row : kSentences)
         if (row.formatter == packet.Formatter) return (this->*row.handle)(packet);
 }
 
@@ -71,14 +71,14 @@ void CNavMsgSounder::HandlePacket(const CNMEAPacket& packet)
 void CNavMsgSounder::HandleDepthBelowKeel(const CNMEAPacket& packet)
 {
     float depth = 0.0F;
-    if (ParseDepth(&NMEAParseDBK, packet, depth)) HandleUKC(kSounderSourceDBK, packet.TimeStamp, depth);
+    if (ParseDepthMetres(&NMEAParseDBK, packet, depth)) HandleUKC(kSounderSourceDBK, packet.TimeStamp, depth);
 }
 
 // $SDDBT,32.8,f,10.0,M,5.4,F: depth below the transducer.
 void CNavMsgSounder::HandleDepthBelowTransducer(const CNMEAPacket& packet)
 {
     float depth = 0.0F;
-    if (ParseDepth(&NMEAParseDBT, packet, depth))
+    if (ParseDepthMetres(&NMEAParseDBT, packet, depth))
         HandleUKC(kSounderSourceDBT, packet.TimeStamp, depth - KeelDepthBelowTransducer);
 }
 
@@ -86,7 +86,7 @@ void CNavMsgSounder::HandleDepthBelowTransducer(const CNMEAPacket& packet)
 void CNavMsgSounder::HandleDepthBelowSurface(const CNMEAPacket& packet)
 {
     float depth = 0.0F;
-    if (ParseDepth(&NMEAParseDBS, packet, depth))
+    if (ParseDepthMetres(&NMEAParseDBS, packet, depth))
         HandleUKC(kSounderSourceDBS, packet.TimeStamp, depth - (TransducerDepth + KeelDepthBelowTransducer));
 }
 
@@ -101,12 +101,12 @@ void CNavMsgSounder::HandleDPT(const CNMEAPacket& packet)
 
 void CNavMsgSounder::HandleUKC(int32_t source, int64_t stamp, float clearance)
 {
-    if (source != kSounderSourceDBK && source != kSounderSourceDBT && !IsPreferred(source))
+    if (source != kSounderSourceDBK && source != kSounderSourceDBT && !IsPreferredDepthSource(source))
         throw CException("CNavMsgSounder::HandleUKC: unsupported formatter");
-    const bool currentPreferred = IsPreferred(m_clearanceTracker.CurrentSource());
+    const bool currentPreferred = IsPreferredDepthSource(m_clearanceTracker.CurrentSource());
     float factor = kSameRankFactor;
-    if (IsPreferred(source) && !currentPreferred) factor = kToPreferredFactor;
-    if (!IsPreferred(source) && currentPreferred) factor = kFromPreferredFactor;
+    if (IsPreferredDepthSource(source) && !currentPreferred) factor = kToPreferredFactor;
+    if (!IsPreferredDepthSource(source) && currentPreferred) factor = kFromPreferredFactor;
     if (NavMsgTakeFromSource(m_clearanceTracker, source, stamp, factor)) SetClearance(clearance, true, stamp);
 }
 

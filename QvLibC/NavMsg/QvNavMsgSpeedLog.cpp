@@ -3,7 +3,7 @@
 #include "QvLibC/NavMsg/NMEA/QvNMEAParsers.h"
 
 namespace {
-constexpr float kArbitrationFactor = 0.75F;
+constexpr float kSpeedLogArbitrationFactor = 0.75F;
 }
 
 CNavMsgSpeedLog::CNavMsgSpeedLog(CNavMsgDeviceManager* manager) : CNavMsgDevice(manager, kNavMsgDeviceSpeedLog)
@@ -28,7 +28,7 @@ void CNavMsgSpeedLog::HandlePacket(const CNMEAPacket& packet)
     if (vhw.speedFromKmhValid) speed = vhw.speedFromKmh;
     else if (vhw.speedFromKnotsValid) speed = vhw.speedFromKnots;
     else return;
-    if (NavMsgTakeFromSource(m_speedTracker, kSpeedLogSourceVHW, packet.TimeStamp, kArbitrationFactor))
+    if (NavMsgTakeFromSource(m_speedTracker, kSpeedLogSourceVHW, packet.TimeStamp, kSpeedLogArbitrationFactor))
         SetSpeed(speed, true, packet.TimeStamp);
 }
 

@@ -6,9 +6,9 @@
 
 namespace {
 
-constexpr float kArbitrationFactor = 0.75F;
+constexpr float kWindArbitrationFactor = 0.75F;
 
-struct SentenceRow {
+struct WindSentenceRow {
     uint32_t formatter;
     void (CNavMsgWindSensor::*handle)(const CNMEAPacket&);
 };
@@ -30,11 +30,11 @@ void CNavMsgWindSensor::OnDisconnected(int32_t)
 void CNavMsgWindSensor::HandlePacket(const CNMEAPacket& packet)
 {
     if (packet.IsProprietary() || packet.IsQuery()) return;
-    static constexpr SentenceRow kSentences[] = {
+    static constexpr WindSentenceRow kSentences[] = {
         {NMEAFormatterId("MWV"), &CNavMsgWindSensor::HandleMWV},
         {NMEAFormatterId("VWR"), &CNavMsgWindSensor::HandleVWR},
     };
-    for (const SentenceRow& row : kSentences)
+    for (const WindSentenceRow& row : kSentences)
         if (row.formatter == packet.Formatter) return (this->*row.handle)(packet);
 }
 
@@ -74,7 +74,7 @@ void CNavMsgWindSensor::HandleWind(int32_t source, int64_t stamp, const CNavMsgW
 {
     if (source != kWindSourceMWV && source != kWindSourceVWR)
         throw CException("CNavMsgWindSensor::HandleWind: unsupported formatter");
-    if (NavMsgTakeFromSource(m_windTracker, source, stamp, kArbitrationFactor)) SetWind(wind, true, stamp);
+    if (NavMsgTakeFromSource(m_windTracker, source, stamp, kWindArbitrationFactor)) SetWind(wind, true, stamp);
 }
 
 void CNavMsgWindSensor::SetWind(const CNavMsgWind& wind, bool valid, int64_t stamp)

@@ -7,8 +7,7 @@
 
 namespace {
 
-constexpr double kDeg = 3.14159265358979323846 / 180.0;
-constexpr double kTolRad = 1e-5;                       // about 0.0006 degrees
+constexpr double kHeadingTolRad = 1e-5;                       // about 0.0006 degrees
 
 using CompassBench = NMEADeviceBench<CNavMsgCompass>;
 
@@ -35,10 +34,10 @@ TEST(CNavMsgCompass, TrueHeadingFromEachSentence)
         CompassBench bench;
         CNavMsgCompass& compass = *bench.device;
         compass.UseOwnVariation = row.useOwnVariation;
-        compass.OwnVariation = static_cast<float>(row.ownVariationDeg * kDeg);
+        compass.OwnVariation = static_cast<float>(row.ownVariationDeg * kRadPerDeg);
         bench.Feed(row.sentence, 2.0);
         ASSERT_TRUE(compass.HeadingValid());
-        EXPECT_NEAR(compass.Heading(), row.headingDeg * kDeg, kTolRad);
+        EXPECT_NEAR(compass.Heading(), row.headingDeg * kRadPerDeg, kHeadingTolRad);
         EXPECT_EQ(compass.ChangeBits, kCompassChangeHeading);
         EXPECT_EQ(compass.HeadingTimeStamp(), CompassBench::Ticks(2.0));
     }
@@ -59,7 +58,7 @@ TEST(CNavMsgCompass, DeviationTableLookup)
     CompassBench bench;
     CNavMsgCompass& compass = *bench.device;
     for (std::size_t i = 0; i < compass.DeviationTable.size(); ++i)
-        compass.DeviationTable[i] = static_cast<float>((static_cast<double>(i) + 1.0) * kDeg);   // 1 .. 16 degrees
+        compass.DeviationTable[i] = static_cast<float>((static_cast<double>(i) + 1.0) * kRadPerDeg);   // 1 .. 16 degrees
     struct Row {
         const char* name;
         double headingDeg;
@@ -75,11 +74,11 @@ TEST(CNavMsgCompass, DeviationTableLookup)
     };
     for (const Row& row : kRows) {
         SCOPED_TRACE(row.name);
-        EXPECT_NEAR(compass.GetDeviation(static_cast<float>(row.headingDeg * kDeg)), row.deviationDeg * kDeg, 1e-5);
+        EXPECT_NEAR(compass.GetDeviation(static_cast<float>(row.headingDeg * kRadPerDeg)), row.deviationDeg * kRadPerDeg, 1e-5);
     }
     compass.UseDeviationTable = true;
     bench.Feed("$HCHDG,22.5,9.0,E,,");                 // the table's 2 degrees, not the sentence's 9
-    EXPECT_NEAR(compass.Heading(), 24.5 * kDeg, kTolRad);
+    EXPECT_NEAR(compass.Heading(), 24.5 * kRadPerDeg, kHeadingTolRad);
 }
 
 TEST(CNavMsgCompass, FirstSourceKeepsHeadingUntilSilentOrClearlyFaster)
@@ -93,16 +92,16 @@ TEST(CNavMsgCompass, FirstSourceKeepsHeadingUntilSilentOrClearlyFaster)
         bench.Feed("$HEHDT,10.0,T", t);
         if (i % 10 == 5) bench.Feed("$HCHDG,50.0,,,,", t + 0.05);
     }
-    EXPECT_NEAR(compass.Heading(), 10.0 * kDeg, kTolRad);
+    EXPECT_NEAR(compass.Heading(), 10.0 * kRadPerDeg, kHeadingTolRad);
     EXPECT_EQ(compass.HeadingTracker().CurrentSource(), kCompassSourceHDT);
     // HDT falls silent at t = 5.9; HDG keeps its 1 s rhythm.
     for (double h = t + 0.05; h < t + 10.0; h += 1.0) bench.Feed("$HCHDG,50.0,,,,", h);
-    EXPECT_NEAR(compass.Heading(), 50.0 * kDeg, kTolRad);
+    EXPECT_NEAR(compass.Heading(), 50.0 * kRadPerDeg, kHeadingTolRad);
     EXPECT_EQ(compass.HeadingTracker().CurrentSource(), kCompassSourceHDG);
 
     // And the other way round: a 10 Hz HDT starting late is clearly faster.
     for (int i = 0; i < 5; ++i) bench.Feed("$HEHDT,20.0,T", t + 10.0 + 0.1 * i);
-    EXPECT_NEAR(compass.Heading(), 20.0 * kDeg, kTolRad);
+    EXPECT_NEAR(compass.Heading(), 20.0 * kRadPerDeg, kHeadingTolRad);
 }
 
 TEST(CNavMsgCompass, DisconnectDropsTheHeading)

@@ -13,10 +13,10 @@
 
 namespace {
 
-constexpr float kDeg = 0.017453292519943295F;
-constexpr float kXteMetres = 185.2F;                   // 0.1 nautical mile
-constexpr const char* kLongName = "ABCDEFGHIJKLMNOP";   // 16 characters
-const CGeoPos kWaypoint{(48.0 + 7.038 / 60.0) * kDeg, -(11.0 + 31.0 / 60.0) * kDeg};
+constexpr float kSenderDeg = 0.017453292519943295F;
+constexpr float kSenderXteMetres = 185.2F;                   // 0.1 nautical mile
+constexpr const char* kSenderLongName = "ABCDEFGHIJKLMNOP";   // 16 characters
+const CGeoPos kSenderWaypoint{(48.0 + 7.038 / 60.0) * kSenderDeg, -(11.0 + 31.0 / 60.0) * kSenderDeg};
 
 using OutputBench = NMEADeviceBench<CNavMsgRouteOutput>;
 
@@ -32,22 +32,22 @@ TEST(CNavMsgRouteOutput, SendersWriteOneSentenceEach)
     const SenderRow kRows[] = {
         {"apb_left_name_cut",
          [](CNavMsgDevice& d, int32_t& e) {
-             d.SendAPB(CStr(kLongName), kXteMetres, true, true, -90.0F * kDeg, 45.0F * kDeg, 44.96F * kDeg, 6, e);
+             d.SendAPB(CStr(kSenderLongName), kSenderXteMetres, true, true, -90.0F * kSenderDeg, 45.0F * kSenderDeg, 44.96F * kSenderDeg, 6, e);
          },
          "$GPAPB,A,A,0.100,L,N,A,,270.0,T,ABCDEF,45.0,T,45.0,T,A"},
         {"apb_right_nothing_valid",
          [](CNavMsgDevice& d, int32_t& e) {
-             d.SendAPB(CStr(""), -kXteMetres, false, false, {}, {}, {}, 6, e);
+             d.SendAPB(CStr(""), -kSenderXteMetres, false, false, {}, {}, {}, 6, e);
          },
          "$GPAPB,A,A,0.100,R,N,,,,T,,,T,,T,A"},
         {"apb_no_error",
          [](CNavMsgDevice& d, int32_t& e) { d.SendAPB(CStr("WP1"), {}, false, false, {}, {}, {}, 6, e); },
          "$GPAPB,A,A,,,,,,,T,WP1,,T,,T,A"},
         {"bod",
-         [](CNavMsgDevice& d, int32_t& e) { d.SendBOD(359.94F * kDeg, CStr(kLongName), CStr("HOME"), 6, e); },
+         [](CNavMsgDevice& d, int32_t& e) { d.SendBOD(359.94F * kSenderDeg, CStr(kSenderLongName), CStr("HOME"), 6, e); },
          "$GPBOD,359.9,T,,,ABCDEF,HOME"},
         {"bwc",
-         [utc](CNavMsgDevice& d, int32_t& e) { d.SendBWC(utc, kWaypoint, 10.0F * kDeg, 3704.0F, CStr(kLongName), 6, e); },
+         [utc](CNavMsgDevice& d, int32_t& e) { d.SendBWC(utc, kSenderWaypoint, 10.0F * kSenderDeg, 3704.0F, CStr(kSenderLongName), 6, e); },
          "$GPBWC,123456,4807.038,N,01131.000,W,10.0,T,,,2.0,N,ABCDEF,A"},
         {"gsa",
          [](CNavMsgDevice& d, int32_t& e) {
@@ -56,34 +56,34 @@ TEST(CNavMsgRouteOutput, SendersWriteOneSentenceEach)
          },
          "$GPGSA,A,3,04,17,23,,,,,,,,,,2.5,1.3,"},
         {"hdg_west",
-         [](CNavMsgDevice& d, int32_t& e) { d.SendHDG(101.2F * kDeg, -3.5F * kDeg, e); },
+         [](CNavMsgDevice& d, int32_t& e) { d.SendHDG(101.2F * kSenderDeg, -3.5F * kSenderDeg, e); },
          "$GPHDG,101.2,,,3.5,W"},
-        {"hdm", [](CNavMsgDevice& d, int32_t& e) { d.SendHDM(-90.0F * kDeg, e); }, "$GPHDM,270.0,M"},
+        {"hdm", [](CNavMsgDevice& d, int32_t& e) { d.SendHDM(-90.0F * kSenderDeg, e); }, "$GPHDM,270.0,M"},
         {"hdt_invalid", [](CNavMsgDevice& d, int32_t& e) { d.SendHDT({}, e); }, "$GPHDT,,"},
         {"mwv",
-         [](CNavMsgDevice& d, int32_t& e) { d.SendMWV(CNavMsgWind{5.14F, -135.0F * kDeg}, e); },
+         [](CNavMsgDevice& d, int32_t& e) { d.SendMWV(CNavMsgWind{5.14F, -135.0F * kSenderDeg}, e); },
          "$GPMWV,45.0,R,5.1,M,A"},
         {"mwv_invalid", [](CNavMsgDevice& d, int32_t& e) { d.SendMWV({}, e); }, "$GPMWV,,R,,,A"},
         {"rmb_names_always_6",
          [](CNavMsgDevice& d, int32_t& e) {
-             d.SendRMB(kWaypoint, CStr("ORIGIN-LONG"), CStr(kLongName), kXteMetres, 1852.0F, 10.0F * kDeg, 2.572222F, 'V',
+             d.SendRMB(kSenderWaypoint, CStr("ORIGIN-LONG"), CStr(kSenderLongName), kSenderXteMetres, 1852.0F, 10.0F * kSenderDeg, 2.572222F, 'V',
                        e);
          },
          "$GPRMB,A,0.100,L,ORIGIN,ABCDEF,4807.038,N,01131.000,W,1.000,10.0,5.0,V,A"},
         {"rmc",
-         [utc](CNavMsgDevice& d, int32_t& e) { d.SendRMC(utc, kWaypoint, 2.572222F, -90.0F * kDeg, 'A', e); },
+         [utc](CNavMsgDevice& d, int32_t& e) { d.SendRMC(utc, kSenderWaypoint, 2.572222F, -90.0F * kSenderDeg, 'A', e); },
          "$GPRMC,123456,A,4807.0380,N,01131.0000,W,5.0,270.0,150609,0.0,E,A"},
         {"rmc_void",
          [utc](CNavMsgDevice& d, int32_t& e) { d.SendRMC(utc, {}, {}, {}, 'V', e); },
          "$GPRMC,123456,V,,,,,,,150609,0.0,E,A"},
         {"vtg",
-         [](CNavMsgDevice& d, int32_t& e) { d.SendVTG(2.572222F, 10.0F * kDeg, e); },
+         [](CNavMsgDevice& d, int32_t& e) { d.SendVTG(2.572222F, 10.0F * kSenderDeg, e); },
          "$GPVTG,10.0,T,,,5.0,N,,,A"},
         {"wpl",
-         [](CNavMsgDevice& d, int32_t& e) { d.SendWPL(kWaypoint, CStr(kLongName), 6, e); },
+         [](CNavMsgDevice& d, int32_t& e) { d.SendWPL(kSenderWaypoint, CStr(kSenderLongName), 6, e); },
          "$GPWPL,4807.038,N,01131.000,W,ABCDEF"},
-        {"xte_left", [](CNavMsgDevice& d, int32_t& e) { d.SendXTE(kXteMetres, e); }, "$GPXTE,A,A,0.100,L,N,"},
-        {"xte_right", [](CNavMsgDevice& d, int32_t& e) { d.SendXTE(-kXteMetres, e); }, "$GPXTE,A,A,0.100,R,N,"},
+        {"xte_left", [](CNavMsgDevice& d, int32_t& e) { d.SendXTE(kSenderXteMetres, e); }, "$GPXTE,A,A,0.100,L,N,"},
+        {"xte_right", [](CNavMsgDevice& d, int32_t& e) { d.SendXTE(-kSenderXteMetres, e); }, "$GPXTE,A,A,0.100,R,N,"},
     };
     for (const SenderRow& row : kRows) {
         SCOPED_TRACE(row.name);
@@ -99,10 +99,10 @@ TEST(CNavMsgRouteOutput, SatellitesInViewOverThreeSentences)
 {
     OutputBench bench;
     const uint8_t prns[] = {1, 2, 3, 4, 5, 6, 7, 8, 9};
-    const float elevations[] = {0.0F, 45.0F * kDeg, 90.0F * kDeg, 91.0F * kDeg, 10.4F * kDeg,
-                                10.6F * kDeg, 1.0F * kDeg, 2.0F * kDeg, 3.0F * kDeg};
-    const float azimuths[] = {0.0F, 359.6F * kDeg, -90.0F * kDeg, 180.0F * kDeg, 5.0F * kDeg,
-                              6.0F * kDeg, 7.0F * kDeg, 8.0F * kDeg, 9.0F * kDeg};
+    const float elevations[] = {0.0F, 45.0F * kSenderDeg, 90.0F * kSenderDeg, 91.0F * kSenderDeg, 10.4F * kSenderDeg,
+                                10.6F * kSenderDeg, 1.0F * kSenderDeg, 2.0F * kSenderDeg, 3.0F * kSenderDeg};
+    const float azimuths[] = {0.0F, 359.6F * kSenderDeg, -90.0F * kSenderDeg, 180.0F * kSenderDeg, 5.0F * kSenderDeg,
+                              6.0F * kSenderDeg, 7.0F * kSenderDeg, 8.0F * kSenderDeg, 9.0F * kSenderDeg};
     const uint8_t snr[] = {40, 41, 42, 43, 44, 45, 46, 47, 48};
     for (int32_t number = 1; number <= 3; ++number) {
         int32_t error = -1;
@@ -126,11 +126,11 @@ TEST(CNavMsgRouteOutput, ClosedOrGarminDeviceWritesNothing)
     EXPECT_TRUE(output.EnableAPB && output.EnableXTE && !output.AutopilotAttached);
     int32_t error = -1;
     output.SetProtocol(kNavMsgProtocolGarmin);
-    output.SendXTE(kXteMetres, error);
+    output.SendXTE(kSenderXteMetres, error);
     EXPECT_EQ(error, ErrNavNotSupported);
     output.SetProtocol(kNavMsgProtocolNMEA0183);
     output.Close(0);
-    output.SendXTE(kXteMetres, error);
+    output.SendXTE(kSenderXteMetres, error);
     EXPECT_EQ(error, ErrNavDeviceNotOpened);
     EXPECT_EQ(bench.port.written, "");
 }

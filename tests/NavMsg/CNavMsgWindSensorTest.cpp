@@ -6,7 +6,6 @@
 
 namespace {
 
-constexpr double kDeg = 3.14159265358979323846 / 180.0;
 
 using WindBench = NMEADeviceBench<CNavMsgWindSensor>;
 
@@ -22,16 +21,16 @@ TEST(CNavMsgWindSensor, RelativeWind)
     constexpr Row kRows[] = {
         {"mwv_knots", "$WIMWV,45.0,R,10.0,N,A", true, 5.144, -135.0},
         {"mwv_metres", "$WIMWV,270.0,R,7.5,M,A", true, 7.5, 90.0},
-        {"mwv_true_ignored", "$WIMWV,45.0,T,10.0,N,A", false, kNavMsgNoValue, kNavMsgNoValue / kDeg},
-        {"mwv_void_ignored", "$WIMWV,45.0,R,10.0,N,V", false, kNavMsgNoValue, kNavMsgNoValue / kDeg},
-        {"mwv_no_status", "$WIMWV,45.0,R,10.0,N,", false, kNavMsgNoValue, kNavMsgNoValue / kDeg},
-        {"mwv_no_speed", "$WIMWV,45.0,R,,N,A", false, kNavMsgNoValue, kNavMsgNoValue / kDeg},
+        {"mwv_true_ignored", "$WIMWV,45.0,T,10.0,N,A", false, kNavMsgNoValue, kNavMsgNoValue / kRadPerDeg},
+        {"mwv_void_ignored", "$WIMWV,45.0,R,10.0,N,V", false, kNavMsgNoValue, kNavMsgNoValue / kRadPerDeg},
+        {"mwv_no_status", "$WIMWV,45.0,R,10.0,N,", false, kNavMsgNoValue, kNavMsgNoValue / kRadPerDeg},
+        {"mwv_no_speed", "$WIMWV,45.0,R,,N,A", false, kNavMsgNoValue, kNavMsgNoValue / kRadPerDeg},
         {"vwr_port", "$IIVWR,30.0,L,,N,6.5,M,,K", true, 6.5, 150.0},
         {"vwr_starboard", "$IIVWR,30.0,R,,N,6.5,M,,K", true, 6.5, -150.0},
         {"vwr_kmh_before_knots", "$IIVWR,30.0,R,12.6,N,,M,36.0,K", true, 10.0, -150.0},
         {"vwr_knots", "$IIVWR,30.0,R,10.0,N,,M,,K", true, 5.144, -150.0},
-        {"vwr_no_side", "$IIVWR,30.0,,,N,6.5,M,,K", false, kNavMsgNoValue, kNavMsgNoValue / kDeg},
-        {"vwr_no_speed", "$IIVWR,30.0,R,,N,,M,,K", false, kNavMsgNoValue, kNavMsgNoValue / kDeg},
+        {"vwr_no_side", "$IIVWR,30.0,,,N,6.5,M,,K", false, kNavMsgNoValue, kNavMsgNoValue / kRadPerDeg},
+        {"vwr_no_speed", "$IIVWR,30.0,R,,N,,M,,K", false, kNavMsgNoValue, kNavMsgNoValue / kRadPerDeg},
     };
     for (const Row& row : kRows) {
         SCOPED_TRACE(row.name);
@@ -40,7 +39,7 @@ TEST(CNavMsgWindSensor, RelativeWind)
         const CNavMsgWindSensor& sensor = *bench.device;
         EXPECT_EQ(sensor.WindValid(), row.valid);
         EXPECT_NEAR(sensor.Wind().speed, row.speed, 1e-3);
-        EXPECT_NEAR(sensor.Wind().direction, row.directionDeg * kDeg, 1e-4);
+        EXPECT_NEAR(sensor.Wind().direction, row.directionDeg * kRadPerDeg, 1e-4);
         EXPECT_EQ(sensor.ChangeBits, row.valid ? kWindChangeWind : 0U);
     }
 }
@@ -52,7 +51,7 @@ TEST(CNavMsgWindSensor, SpeedFactorAndDisconnect)
     sensor.SpeedFactor = 1.1F;
     bench.Feed("$WIMWV,0.0,R,10.0,M,A");
     EXPECT_NEAR(sensor.Wind().speed, 11.0, 1e-5);
-    EXPECT_NEAR(std::fabs(sensor.Wind().direction), 180.0 * kDeg, 1e-5);
+    EXPECT_NEAR(std::fabs(sensor.Wind().direction), 180.0 * kRadPerDeg, 1e-5);
     sensor.ChangeBits = 0;
     sensor.Close(0);
     EXPECT_FALSE(sensor.WindValid());
