@@ -8,3 +8,6 @@ qv_add_fuzz_target(GarminRecords SOURCES ${CMAKE_CURRENT_LIST_DIR}/GarminRecords
 qv_add_fuzz_target(Wave SOURCES ${CMAKE_CURRENT_LIST_DIR}/WaveFuzz.cpp LINK QvNavMsg)
 # The Garmin link receiver (serial DLE/ETX framing and USB-style blocks).
 qv_add_fuzz_target(GarminLink SOURCES ${CMAKE_CURRENT_LIST_DIR}/GarminLinkFuzz.cpp LINK QvNavMsg)
+# The instrument devices that take NMEA sentences (heading, speed, depth,
+# wind) and the AIS receiver's reassembly and de-armouring.
+qv_add_fuzz_target(NMEADevices SOURCES ${CMAKE_CURRENT_LIST_DIR}/NMEADevicesFuzz.cpp LINK QvNavMsg)
