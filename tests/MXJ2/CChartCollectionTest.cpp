@@ -28,8 +28,9 @@ protected:
     void Listen(CChartCollection& collection)
     {
         collection.OnChartChanged = {[](void* context, CChartEntry* entry, int32_t removing) {
-                                         static_cast<CChartCollectionTest*>(context)->m_events.push_back(
-                                             std::string(removing ? "-" : "+") + std::string(entry->FileName.View()));
+                                         std::string event(removing ? "-" : "+");
+                                         event.append(entry->FileName.View());
+                                         static_cast<CChartCollectionTest*>(context)->m_events.push_back(event);
                                      },
                                      this};
         collection.OnLoadProgress = {[](void* context, int32_t done, int32_t total) {

@@ -72,6 +72,9 @@ inline CNMEAPacket MakePacket(std::string_view body)
 inline std::string FieldsText(const CNMEAFields& fields)
 {
     std::string text;
-    for (int32_t i = 0; i < fields.Count(); ++i) text += (i ? "|" : "") + std::string(fields.View(i));
+    for (int32_t i = 0; i < fields.Count(); ++i) {
+        if (i) text += '|';
+        text.append(fields.View(i));   // appends: g++ 12 -O3 warns falsely (-Wrestrict) on operator+ here
+    }
     return text;
 }
