@@ -27,7 +27,7 @@ endif()
 # namespaces, static functions, using-directives, macros) is seen by the
 # files after it. Two files defining the same name fail the build; see
 # docs/Build.md for what a file must do to join and how it opts out.
-option(QV_UNITY_BUILD "Compile libraries and test suites in batches of files" OFF)
+option(QV_UNITY_BUILD "Compile libraries and test suites in batches of files" ON)
 set(QV_UNITY_BATCH_SIZE 8)
 
 function(qv_unity_build target)
