@@ -1,23 +1,31 @@
-// MXJ2DecodeBench.cpp: decoding chart tiles (DecodeMXJ2Tile) in pixels per
-// second (the "pixels" column: 1.5G/s is 1,500 megapixels per second), for every tile form and block mode the chart writer can
-// produce, beside memcpy of the decoded tile's bytes (256 x 256 words) as the
-// reference line. Tiles come from a chart-like picture (water, land, a
-// coastline, a graticule, a transparent corner) and from a noisy one that
-// no mode can shrink much; a full tile is decoded in place, an edge tile
-// (200 x 100) through the reused scratch image.
+// MXJ2DecodeBench.cpp: decoding chart tiles (DecodeMXJ2Tile) for every tile
+// form and block mode the chart writer can produce. The machine's speed
+// swings with other work, so each case is reported as "x_memcpy": its time
+// over the time of a memcpy of the decoded tile's bytes (256 x 256 words),
+// the two measured in turn in the same loop in the thread's CPU time (1.0
+// would be as fast as the copy). "pixels" is the decode rate (1.5G/s: 1,500 megapixels a second).
+// Tiles come from a chart-like picture (water, land, a coastline, a
+// graticule, a transparent corner), a picture of one colour, one of long
+// horizontal runs, and a noisy one that no mode can shrink much; a full tile
+// is decoded in place, an edge tile (200 x 100) through the reused scratch
+// image.
 #include "QvLibC/MXJ2/QvMXJ2Constants.h"
 #include "QvLibC/MXJ2/QvMXJ2TileDecoder.h"
 #include "tools/mxj2writer/QvMXJ2TileEncoder.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <vector>
 
+#include <time.h>
+
 namespace {
 
-enum class Picture { Chart, Noise };
+enum class Picture { Chart, OneColour, LongRuns, Noise };
 
 // 256 x 256 ARGB words.
 std::vector<uint32_t> MakePicture(Picture picture)
@@ -27,7 +35,11 @@ std::vector<uint32_t> MakePicture(Picture picture)
     for (int32_t y = 0; y < kMXJ2TileSize; ++y)
         for (int32_t x = 0; x < kMXJ2TileSize; ++x) {
             uint32_t argb = 0;
-            if (picture == Picture::Noise) {
+            if (picture == Picture::OneColour) {
+                argb = 0xFFD5EBF2u;                                                      // open water
+            } else if (picture == Picture::LongRuns) {
+                argb = (y / 37) % 2 == 0 ? 0xFFD5EBF2u : 0xFFF5E6B4u;                     // bands of water and land
+            } else if (picture == Picture::Noise) {
                 noise ^= noise << 13;
                 noise ^= noise >> 17;
                 noise ^= noise << 5;
@@ -44,69 +56,96 @@ std::vector<uint32_t> MakePicture(Picture picture)
     return pixels;
 }
 
+// The thread's own CPU time in seconds: time the thread spends preempted by
+// other work on a busy machine is not counted against either side.
+double ThreadSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+double Median(std::vector<double>& values)
+{
+    if (values.empty()) return 0.0;
+    std::nth_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2), values.end());
+    return values[values.size() / 2];
+}
+
+// Decodes the tile and copies a decoded tile's bytes in turn, each timed on
+// its own; the benchmark's time is the decode's.
 void DecodeTile(benchmark::State& state, Picture picture, MXJ2TileColours colours, MXJ2BlockMode mode, int32_t width,
                 int32_t height)
 {
     InitBitCountTable();
-    const MXJ2EncodedTile tile = EncodeMXJ2Tile(MakePicture(picture).data(), {colours, mode});
+    const std::vector<uint32_t> source = MakePicture(picture);
+    const MXJ2EncodedTile tile = EncodeMXJ2Tile(source.data(), {colours, mode});
     CMXJ2TileDecodeBuffers buffers;
     std::vector<uint32_t> pixels(static_cast<size_t>(width) * height);
+    std::vector<uint32_t> copy(kMXJ2TilePixels);
     uint8_t transparent = 0, opaque = 0;
     int32_t colourLength = 0, error = 0;
+    std::vector<double> decodeSeconds;
+    std::vector<double> copySeconds;
     for (auto _ : state) {
+        const double start = ThreadSeconds();
         DecodeMXJ2Tile(buffers, pixels.data(), width, height, transparent, opaque, colourLength, tile.bytes.data(),
                        static_cast<uint32_t>(tile.bytes.size()), error);
         benchmark::DoNotOptimize(pixels.data());
         benchmark::ClobberMemory();
+        const double decoded = ThreadSeconds();
+        std::memcpy(copy.data(), source.data(), source.size() * 4);
+        benchmark::DoNotOptimize(copy.data());
+        benchmark::ClobberMemory();
+        const double copied = ThreadSeconds();
+        decodeSeconds.push_back(decoded - start);
+        copySeconds.push_back(copied - decoded);
+        state.SetIterationTime(decoded - start);
     }
     if (error != 0) state.SkipWithError("the tile did not decode");
+    // Medians: an iteration that another process's work slowed down moves
+    // neither side.
+    const double copyMedian = Median(copySeconds);
+    state.counters["x_memcpy"] = copyMedian > 0.0 ? Median(decodeSeconds) / copyMedian : 0.0;
     state.counters["pixels"] =
         benchmark::Counter(static_cast<double>(state.iterations()) * width * height, benchmark::Counter::kIsRate);
     state.counters["stored_bytes"] = static_cast<double>(tile.bytes.size());
     state.counters["palette"] = tile.paletteSize;
 }
 
-// The reference: copying the decoded tile's bytes.
-void MemcpyTile(benchmark::State& state)
-{
-    const std::vector<uint32_t> source = MakePicture(Picture::Chart);
-    std::vector<uint32_t> destination(kMXJ2TilePixels);
-    for (auto _ : state) {
-        std::memcpy(destination.data(), source.data(), source.size() * 4);
-        benchmark::DoNotOptimize(destination.data());
-        benchmark::ClobberMemory();
-    }
-    state.counters["pixels"] =
-        benchmark::Counter(static_cast<double>(state.iterations()) * kMXJ2TilePixels, benchmark::Counter::kIsRate);
-}
-
 constexpr int32_t kFull = kMXJ2TileSize;
 
 } // namespace
 
-BENCHMARK(MemcpyTile);
-BENCHMARK_CAPTURE(DecodeTile, chart_auto, Picture::Chart, MXJ2TileColours::Auto, MXJ2BlockMode::Auto, kFull, kFull);
+BENCHMARK_CAPTURE(DecodeTile, one_colour_auto, Picture::OneColour, MXJ2TileColours::Auto, MXJ2BlockMode::Auto, kFull,
+                  kFull)->UseManualTime();
+BENCHMARK_CAPTURE(DecodeTile, one_colour_direct_uniform, Picture::OneColour, MXJ2TileColours::Direct,
+                  MXJ2BlockMode::Uniform, kFull, kFull)->UseManualTime();
+BENCHMARK_CAPTURE(DecodeTile, long_runs_auto, Picture::LongRuns, MXJ2TileColours::Auto, MXJ2BlockMode::Auto, kFull,
+                  kFull)->UseManualTime();
+BENCHMARK_CAPTURE(DecodeTile, chart_auto, Picture::Chart, MXJ2TileColours::Auto, MXJ2BlockMode::Auto, kFull, kFull)
+    ->UseManualTime();
 BENCHMARK_CAPTURE(DecodeTile, chart_palette_uniform, Picture::Chart, MXJ2TileColours::Palette, MXJ2BlockMode::Uniform,
-                  kFull, kFull);
+                  kFull, kFull)->UseManualTime();
 BENCHMARK_CAPTURE(DecodeTile, chart_palette_raw, Picture::Chart, MXJ2TileColours::Palette, MXJ2BlockMode::Raw, kFull,
-                  kFull);
+                  kFull)->UseManualTime();
 BENCHMARK_CAPTURE(DecodeTile, chart_palette_runs, Picture::Chart, MXJ2TileColours::Palette, MXJ2BlockMode::Runs, kFull,
-                  kFull);
+                  kFull)->UseManualTime();
 BENCHMARK_CAPTURE(DecodeTile, chart_palette_sub_palette, Picture::Chart, MXJ2TileColours::Palette,
-                  MXJ2BlockMode::SubPalette, kFull, kFull);
+                  MXJ2BlockMode::SubPalette, kFull, kFull)->UseManualTime();
 BENCHMARK_CAPTURE(DecodeTile, chart_direct_uniform, Picture::Chart, MXJ2TileColours::Direct, MXJ2BlockMode::Uniform,
-                  kFull, kFull);
+                  kFull, kFull)->UseManualTime();
 BENCHMARK_CAPTURE(DecodeTile, chart_direct_raw, Picture::Chart, MXJ2TileColours::Direct, MXJ2BlockMode::Raw, kFull,
-                  kFull);
+                  kFull)->UseManualTime();
 BENCHMARK_CAPTURE(DecodeTile, chart_direct_runs, Picture::Chart, MXJ2TileColours::Direct, MXJ2BlockMode::Runs, kFull,
-                  kFull);
+                  kFull)->UseManualTime();
 BENCHMARK_CAPTURE(DecodeTile, chart_direct_sub_palette, Picture::Chart, MXJ2TileColours::Direct,
-                  MXJ2BlockMode::SubPalette, kFull, kFull);
+                  MXJ2BlockMode::SubPalette, kFull, kFull)->UseManualTime();
 BENCHMARK_CAPTURE(DecodeTile, chart_auto_edge_200x100, Picture::Chart, MXJ2TileColours::Auto, MXJ2BlockMode::Auto,
-                  200, 100);
+                  200, 100)->UseManualTime();
 BENCHMARK_CAPTURE(DecodeTile, noise_direct_raw, Picture::Noise, MXJ2TileColours::Direct, MXJ2BlockMode::Raw, kFull,
-                  kFull);
+                  kFull)->UseManualTime();
 BENCHMARK_CAPTURE(DecodeTile, noise_palette_raw, Picture::Noise, MXJ2TileColours::Palette, MXJ2BlockMode::Raw, kFull,
-                  kFull);
+                  kFull)->UseManualTime();
 
 BENCHMARK_MAIN();

@@ -20,13 +20,19 @@ namespace {
 uint8_t g_bitCounts[65536];
 
 // ---- Value sources ----------------------------------------------------------------
-// A source yields the next pixel word of a block (alpha byte 0). Index
-// sources check the index against their palette and latch a failure, which
-// the block loop tests once per block.
+// A source yields the next pixel word of a block. Every colour is opaque
+// (alpha byte 0xFF) from the start: the alpha runs then only clear the
+// transparent pixels, and a tile that is opaque throughout (the common case)
+// needs no pass over its pixels for alpha at all. Index sources check the
+// index against their palette and latch a failure, which the block loop
+// tests once per block.
+
+constexpr uint32_t kOpaque = 0xFF000000u;
 
 uint32_t ColourFromBytes(const uint8_t* bgr)
 {
-    return static_cast<uint32_t>(bgr[0]) | static_cast<uint32_t>(bgr[1]) << 8 | static_cast<uint32_t>(bgr[2]) << 16;
+    return kOpaque | static_cast<uint32_t>(bgr[0]) | static_cast<uint32_t>(bgr[1]) << 8 |
+           static_cast<uint32_t>(bgr[2]) << 16;
 }
 
 class CIndexValues {
@@ -57,7 +63,7 @@ private:
 class CDirectValues {
 public:
     explicit CDirectValues(CMXJ2BitReader& bits) : m_bits(bits) {}
-    uint32_t Next() { return m_bits.Read(kMXJ2DirectColourBits); }
+    uint32_t Next() { return kOpaque | m_bits.Read(kMXJ2DirectColourBits); }
     bool Bad() const { return false; }
 
 private:
@@ -219,7 +225,8 @@ const uint8_t* DecodeDirectImage(uint32_t* image, const uint8_t* data, const uin
 // u16 v per run over the 65,536 pixels in raster order. Bit 15 set: the next
 // v & 0x7FFF pixels are opaque, 0 meaning 65,536; clear: the next v pixels
 // are transparent (v = 0 covers none but still counts as a transparent run).
-// False when the runs pass 65,536 pixels or the data ends first.
+// False when the runs pass 65,536 pixels or the data ends first. The pixels
+// arrive opaque, so only transparent runs touch them.
 
 bool ApplyAlphaRuns(uint32_t* image, const uint8_t* data, const uint8_t* end, uint8_t& allTransparent,
                     uint8_t& allOpaque)
@@ -235,7 +242,6 @@ bool ApplyAlphaRuns(uint32_t* image, const uint8_t* data, const uint8_t* end, ui
         if ((run & kMXJ2AlphaOpaqueBit) != 0) {
             if (count == 0) count = kMXJ2TilePixels;
             if (count > kMXJ2TilePixels - covered) return false;
-            for (uint32_t* p = image + covered; p != image + covered + count; ++p) *p |= 0xFF000000u;
             allTransparent = 0;
         } else {
             if (count > kMXJ2TilePixels - covered) return false;
