@@ -1,0 +1,165 @@
+// CNavMsgInstrumentReplayTest.cpp: a sailing yacht's plotter log (GPSD's
+// bundg_zeus_9.log: HDG, MWV, VHW, DBT, DPT, MWD among GPS sentences)
+// written sentence by sentence into a pseudo-terminal, read by the serial
+// port and dispatched by one shared NMEA host to the heading sensor, the
+// wind sensor, the speed log and the echo sounder. After every sentence the
+// device that took it must hold what the sentence's own fields say, decoded
+// here from the text.
+#include "QvLibC/Base/QvHighResolutionClock.h"
+#include "QvLibC/NavMsg/NMEA/QvNMEAProtocol.h"
+#include "QvLibC/NavMsg/QvNavMsgCompass.h"
+#include "QvLibC/NavMsg/QvNavMsgDeviceManager.h"
+#include "QvLibC/NavMsg/QvNavMsgHost.h"
+#include "QvLibC/NavMsg/QvNavMsgSerialPort.h"
+#include "QvLibC/NavMsg/QvNavMsgSounder.h"
+#include "QvLibC/NavMsg/QvNavMsgSpeedLog.h"
+#include "QvLibC/NavMsg/QvNavMsgWindSensor.h"
+#include "platform/SystemTime.h"
+#include "tests/NavMsg/support/FakeNavMsgLink.h"
+#include "tests/NavMsg/support/PseudoTerminal.h"
+#include "tests/support/ScopedLibrary.h"
+
+#include <gtest/gtest.h>
+
+#include <charconv>
+#include <cmath>
+#include <fstream>
+#include <map>
+#include <numbers>
+#include <string>
+#include <vector>
+
+namespace instrument_replay_test {
+
+constexpr double kReplayDegree = std::numbers::pi / 180.0;
+constexpr double kReplayKnot = 0.5144444;        // m/s
+constexpr int kReplaySentences = 400;            // keeps the suite fast
+
+std::vector<std::string> ReplayFields(const std::string& line)
+{
+    const std::string body = line.substr(7, line.find('*') - 7);   // after "$SDHDG,"
+    std::vector<std::string> fields;
+    std::size_t start = 0;
+    while (true) {
+        const std::size_t comma = body.find(',', start);
+        fields.push_back(body.substr(start, comma - start));
+        if (comma == std::string::npos) break;
+        start = comma + 1;
+    }
+    return fields;
+}
+
+// Locale-free, as the sentences are (the suite also runs with a decimal comma).
+double ReplayNumber(const std::string& text)
+{
+    double value = std::nan("");
+    std::from_chars(text.data(), text.data() + text.size(), value);
+    return value;
+}
+
+double Wrapped(double radians) { return std::remainder(radians, 2.0 * std::numbers::pi); }
+
+// Angles compared on the circle, in radians.
+void ExpectAngle(double actual, double expected, const std::string& line)
+{
+    EXPECT_NEAR(Wrapped(actual - expected), 0.0, 1e-4) << line;
+}
+
+class InstrumentReplayTest : public ::testing::Test {
+protected:
+    InstrumentReplayTest()
+    {
+        m_savedFrequency = CHighResolutionClock::Frequency;
+        platform::QueryPerformanceFrequency(CHighResolutionClock::Frequency);   // the stamps' own rate
+        m_savedProtocol = SetNavMsgProtocolMaker(kNavMsgProtocolNMEA0183, nullptr);
+        RegisterNMEAProtocol();
+        m_savedTransfer = CNMEAProtocol::SetTransferMaker(NMEATransferKind::Generic0183, &MakeConnect);
+    }
+    ~InstrumentReplayTest() override
+    {
+        SetNavMsgProtocolMaker(kNavMsgProtocolNMEA0183, m_savedProtocol);
+        CNMEAProtocol::SetTransferMaker(NMEATransferKind::Generic0183, m_savedTransfer);
+        CHighResolutionClock::Frequency = m_savedFrequency;
+    }
+    static std::unique_ptr<CNavMsgTransfer> MakeConnect(CNavMsgDevice* device, CNMEAProtocol*)
+    {
+        return std::make_unique<FakeConnectTransfer>(device, true);
+    }
+
+    ScopedLibrary m_library;
+
+private:
+    int64_t m_savedFrequency = 0;
+    NavMsgProtocolMaker m_savedProtocol = nullptr;
+    CNMEAProtocol::TransferMaker m_savedTransfer = nullptr;
+};
+
+TEST_F(InstrumentReplayTest, HeadingWindSpeedAndDepthAreTheSentencesOwn)
+{
+    std::ifstream log(std::string(QV_SOURCE_DIR) + "/tests/fixtures/nmea/receivers/bundg_zeus_9.log");
+    ASSERT_TRUE(log);
+    PseudoTerminal pty;
+    ASSERT_TRUE(pty.Ok());
+    pty.Register("COM1:");
+
+    CNavMsgDeviceManager manager;
+    CNavMsgSerialPort port(&manager, "COM1:", "COM1", 1, true);
+    CNavMsgCompass compass(&manager);
+    CNavMsgWindSensor wind(&manager);
+    CNavMsgSpeedLog speedLog(&manager);
+    CNavMsgSounder sounder(&manager);
+    std::vector<CNavMsgDevice*> devices{&compass, &wind, &speedLog, &sounder};
+    for (CNavMsgDevice* device : devices) {
+        int32_t error = -1;
+        device->SetPort(&port, error);
+        ASSERT_EQ(error, 0);
+        device->Open({}, {});
+        ASSERT_EQ(device->OpenState(), kNavMsgDeviceOpen);
+    }
+    ASSERT_EQ(compass.Host(), sounder.Host());       // one shared NMEA host
+    int monitored = 0;
+    compass.Host()->Protocol()->MonitorCallback = {
+        [](void* context, CNavMsgProtocol*, const CNMEAPacket*) { ++*static_cast<int*>(context); }, &monitored};
+
+    std::map<std::string, int> checked;
+    std::string line;
+    int sent = 0;
+    while (sent < kReplaySentences && std::getline(log, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.size() < 8 || line[0] != '$' || line.find('*') == std::string::npos) continue;
+        pty.Send(line + "\r\n");
+        ++sent;
+        ASSERT_TRUE(PumpUntil([&] { return monitored == sent; }, 5000)) << line;
+        const std::string formatter = line.substr(3, 3);
+        const std::vector<std::string> f = ReplayFields(line);
+        if (formatter == "HDG") {
+            // heading, deviation, E/W, variation, E/W
+            const double variation = ReplayNumber(f[3]) * (f[4] == "W" ? -1.0 : 1.0);
+            ExpectAngle(compass.Heading(), (ReplayNumber(f[0]) + variation) * kReplayDegree, line);
+            ++checked[formatter];
+        } else if (formatter == "MWV" && f[1] == "R" && f[4] == "A" && f[3] == "N") {
+            ASSERT_TRUE(wind.WindValid()) << line;
+            EXPECT_NEAR(wind.Wind().speed, ReplayNumber(f[2]) * kReplayKnot, 1e-3) << line;
+            ExpectAngle(wind.Wind().direction, (ReplayNumber(f[0]) + 180.0) * kReplayDegree, line);
+            ++checked[formatter];
+        } else if (formatter == "VHW") {
+            const double expected = f[6].empty() ? ReplayNumber(f[4]) * kReplayKnot : ReplayNumber(f[6]) / 3.6;
+            EXPECT_NEAR(speedLog.SpeedThroughWater(), expected, 1e-3) << line;
+            ++checked[formatter];
+        } else if ((formatter == "DBT" && sounder.ClearanceTracker().CurrentSource() == kSounderSourceDBT) ||
+                   (formatter == "DPT" && sounder.ClearanceTracker().CurrentSource() == kSounderSourceDPT)) {
+            // Offsets 0: the clearance is the depth below the transducer.
+            const double metres = ReplayNumber(formatter == "DBT" ? f[2] : f[0]);
+            if (sounder.ClearanceTimeStamp() != 0 && !std::isnan(metres)) {
+                EXPECT_NEAR(sounder.Clearance(), metres, 1e-4) << line;
+                ++checked[formatter];
+            }
+        }
+    }
+    for (const char* formatter : {"HDG", "MWV", "VHW"}) EXPECT_GT(checked[formatter], 0) << formatter;
+    EXPECT_GT(checked["DBT"] + checked["DPT"], 0);
+    for (CNavMsgDevice* device : devices) device->Close(0);
+    PumpQueuedMessages();
+}
+
+}  // namespace instrument_replay_test
