@@ -36,7 +36,7 @@ function(qv_unity_build target)
         # In a batch every file is an included one, so a test fixture or
         # field type in an unnamed namespace of a .cpp file draws the warning
         # meant for headers.
-        target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+        target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
     endif()
 endfunction()
 
