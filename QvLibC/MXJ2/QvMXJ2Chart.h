@@ -29,7 +29,7 @@
 #include <memory>
 
 class CBmp32;
-class CCoordinateSystem;
+struct CCoordinateSystem;
 class CTileManager;
 
 // Where the view's corners land in chart pixels (GetViewQuad).
