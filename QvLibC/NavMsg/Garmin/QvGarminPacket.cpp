@@ -273,7 +273,7 @@ struct WaypointLayout {
     int16_t minimumSize;
 };
 
-// Offsets from the Garmin Device Interface Specification's record layouts.
+// Offsets of the record layouts Garmin publishes for its device interface.
 constexpr WaypointLayout kWaypointLayouts[] = {
     {GarminWaypointType::D100, Texts::Fixed, 0, 6, 18, -1, 58, 58},
     {GarminWaypointType::D101, Texts::Fixed, 0, 6, 18, 58, 63, 63},

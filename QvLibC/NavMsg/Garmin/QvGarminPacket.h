@@ -1,5 +1,5 @@
 // QvGarminPacket.h: one packet of the Garmin link and the application
-// records it carries (the published Garmin Device Interface Specification):
+// records it carries (the record layouts Garmin publishes for its device interface):
 // product data, D800 position-velocity-time, waypoints (D100 to D110, D150
 // to D155), proximity waypoints (D400, D403, D450), route headers (D200 to
 // D202), route links (D210), track points (D300 to D302) and track headers
