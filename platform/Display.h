@@ -52,6 +52,9 @@ DisplayKind CurrentDisplayKind();
 enum class PenAction { Down, Move, Up };
 // Screen coordinates; timeMs: the event's MonotonicMilliseconds (message time).
 void InjectPen(PenAction action, PixelPoint screenPoint, uint32_t timeMs);
+// A turn of the mouse wheel at the screen point: delta in kWheelDelta
+// (120) a notch, positive away from the user (WindowSystem.h).
+void InjectWheel(PixelPoint screenPoint, int32_t delta, uint32_t timeMs);
 enum class KeyAction { Down, Up };
 void InjectKey(KeyAction action, uint16_t virtualKey, uint32_t timeMs);
 // kMessageClose to the foreground window.

@@ -143,6 +143,20 @@ void SdlDisplay::Translate(const void* raw)
     case SDL_MOUSEMOTION:
         InjectPen(PenAction::Move, screenPoint(event.motion.x, event.motion.y), Now());
         break;
+    case SDL_MOUSEWHEEL: {
+        // The pointer's place came with the event from SDL 2.26 on; before,
+        // it is where the mouse last was.
+#if SDL_VERSION_ATLEAST(2, 26, 0)
+        const PixelPoint at = screenPoint(event.wheel.mouseX, event.wheel.mouseY);
+#else
+        int32_t x = 0, y = 0;
+        SDL_GetMouseState(&x, &y);
+        const PixelPoint at = screenPoint(x, y);
+#endif
+        const int32_t notches = event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -event.wheel.y : event.wheel.y;
+        if (notches != 0) InjectWheel(at, notches * kWheelDelta, Now());
+        break;
+    }
     case SDL_KEYDOWN:
     case SDL_KEYUP: {
         if (event.type == SDL_KEYDOWN && event.key.keysym.sym == kRotateKey) {

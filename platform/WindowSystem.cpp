@@ -489,6 +489,16 @@ bool Contains(const PixelRect& r, PixelPoint p)
     return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom;
 }
 
+// Caller holds the mutex.
+WindowHandle TopmostWindowAt(State& state, PixelPoint screenPoint)
+{
+    for (auto it = state.zOrder.rbegin(); it != state.zOrder.rend(); ++it) {
+        const WindowState* record = Find(state, *it);
+        if (record != nullptr && record->visible && Contains(record->rect, screenPoint)) return *it;
+    }
+    return WindowHandle::None;
+}
+
 // Caller holds the mutex: the capture, else the window that got this
 // gesture's pen-down (a stylus gesture stays with its window, also when the
 // pen-up comes before the program set the capture), else the topmost
@@ -497,11 +507,7 @@ WindowHandle PenTarget(State& state, PixelPoint screenPoint, PenAction action)
 {
     if (state.capture != WindowHandle::None) return state.capture;
     if (action != PenAction::Down && Find(state, state.gestureWindow) != nullptr) return state.gestureWindow;
-    for (auto it = state.zOrder.rbegin(); it != state.zOrder.rend(); ++it) {
-        const WindowState* record = Find(state, *it);
-        if (record != nullptr && record->visible && Contains(record->rect, screenPoint)) return *it;
-    }
-    return WindowHandle::None;
+    return TopmostWindowAt(state, screenPoint);
 }
 
 int32_t DoubleTapDistance()
@@ -553,6 +559,20 @@ void InjectPen(PenAction action, PixelPoint screenPoint, uint32_t timeMs)
         message = Message{target, number, 1, MakePointParam(local.x, local.y), timeMs};
     }
     PostMessageWithTime(message);
+}
+
+void InjectWheel(PixelPoint screenPoint, int32_t delta, uint32_t timeMs)
+{
+    WindowHandle target = WindowHandle::None;
+    {
+        State& state = TheState();
+        std::lock_guard lock(state.mutex);
+        target = TopmostWindowAt(state, screenPoint);
+        const WindowState* record = Find(state, target);
+        if (record == nullptr || !record->enabled) return;
+    }
+    const uintptr_t turn = uintptr_t(uint16_t(int16_t(std::clamp(delta, -32768, 32767)))) << 16;
+    PostMessageWithTime(Message{target, kMessageMouseWheel, turn, MakePointParam(screenPoint.x, screenPoint.y), timeMs});
 }
 
 void InjectKey(KeyAction action, uint16_t virtualKey, uint32_t timeMs)

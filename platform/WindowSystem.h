@@ -23,7 +23,9 @@
 // disabled window gets none. Pen moves come only while the pen is down (a
 // stylus never hovers). A second pen-down on a window whose class asks for
 // double clicks (kClassStyleDoubleClicks), soon and close to the first,
-// becomes kMessagePenDoubleTap. Keys go to the foreground window.
+// becomes kMessagePenDoubleTap. Keys go to the foreground window. A turn of
+// the mouse wheel (a desktop's; the handheld has none) goes to the topmost
+// visible window under the pointer, none when it is disabled.
 // Coordinates in messages are window coordinates: x = signed low 16 bits of
 // lParam, y = signed high 16 bits.
 //
@@ -55,6 +57,10 @@ constexpr uint32_t kMessagePenMove = 0x0200;
 constexpr uint32_t kMessagePenDown = 0x0201;
 constexpr uint32_t kMessagePenUp = 0x0202;
 constexpr uint32_t kMessagePenDoubleTap = 0x0203;
+// The mouse wheel: wParam's signed high word the turn (kWheelDelta a notch,
+// positive away from the user), lParam the pointer in screen coordinates.
+constexpr uint32_t kMessageMouseWheel = 0x020A;
+constexpr int32_t kWheelDelta = 120;
 constexpr uintptr_t kSettingScreenRotated = 0x3002;
 
 constexpr uint32_t kClassStyleDoubleClicks = 0x0008;

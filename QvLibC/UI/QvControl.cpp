@@ -64,6 +64,11 @@ void CControl::PenUp(int32_t x, int32_t y)
     if (OnPenUp != nullptr) OnPenUp(GetOwnerForm(), this, x, y);
 }
 
+void CControl::MouseWheel(int32_t x, int32_t y, int32_t delta)
+{
+    if (m_parent != nullptr) m_parent->MouseWheel(x + m_left, y + m_top, delta);
+}
+
 void CControl::Click(int32_t x, int32_t y)
 {
     if (OnClick != nullptr) OnClick(GetOwnerForm(), this, x, y);

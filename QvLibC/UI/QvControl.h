@@ -67,6 +67,11 @@ public:
     // The base draws nothing.
     virtual void Paint(CBmp32* target);
     virtual void TapAndHold(int32_t x, int32_t y);
+    // A turn of a desktop's mouse wheel over the control (delta 120 a
+    // notch, positive away from the user). The base hands it on to the
+    // parent, in the parent's coordinates, so that the control that uses
+    // it gets it also over its children; the form drops it.
+    virtual void MouseWheel(int32_t x, int32_t y, int32_t delta);
 
     // ---- the tree ----
     // The parent's; forms return themselves; null outside a form.

@@ -317,6 +317,7 @@ intptr_t CWindow::WindowMessage(uint32_t message, uintptr_t wParam, intptr_t lPa
         if (CapturedControl != nullptr) HandlePenUp(p);
         return 0;
     case platform::kMessagePenDoubleTap: HandleDoubleTap(p); return 0;
+    case platform::kMessageMouseWheel: HandleMouseWheel(p, static_cast<int16_t>((wParam >> 16) & 0xFFFF)); return 0;
     case kMessageDeferredDelete:
         if (InModalLoop) {
             m_deleteAfterModalLoop = true;            // its own loop still runs on this object
@@ -408,6 +409,17 @@ void CWindow::HandleDoubleTap(PixelPoint p)
         return;
     }
     HandlePenDown(p);
+}
+
+// The wheel's point comes in screen coordinates.
+void CWindow::HandleMouseWheel(PixelPoint screenPoint, int32_t delta)
+{
+    const platform::PixelRect window = platform::GetWindowRect(m_window);
+    const PixelPoint p{screenPoint.x - window.left, screenPoint.y - window.top};
+    CControl* hit = nullptr;
+    if (!HitTest(p.x, p.y, hit) || hit == nullptr || !hit->Enabled) return;
+    const PixelPoint q = hit->ToLocal(p);
+    hit->MouseWheel(q.x, q.y, delta);
 }
 
 // ---- rotation ----------------------------------------------------------------------------

@@ -107,6 +107,7 @@ private:
     void HandlePenDown(platform::PixelPoint p);
     void HandlePenMove(platform::PixelPoint p);
     void HandlePenUp(platform::PixelPoint p);
+    void HandleMouseWheel(platform::PixelPoint screenPoint, int32_t delta);
     void HandleDoubleTap(platform::PixelPoint p);
     void HandleRotation();
     CControl* KeyTarget() { return FocusedControl != nullptr ? FocusedControl : this; }

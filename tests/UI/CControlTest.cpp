@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace {
 
 using platform::PixelPoint;
@@ -137,6 +139,40 @@ TEST(CControl, ChildrenNeverPaintOutsideTheirParent)
     EXPECT_EQ(pixel(110, 110), 0x0000FFu);              // parent
     EXPECT_EQ(pixel(140, 90), 0xFFFFFFu);               // above the parent: the form's white
     EXPECT_EQ(pixel(160, 110), 0xFFFFFFu);              // right of the parent
+}
+
+// Takes the wheel itself; its children hand theirs on to it.
+class WheelTaker : public CControl {
+public:
+    using CControl::CControl;
+    void MouseWheel(int32_t x, int32_t y, int32_t delta) override { turns.push_back({x, y, delta}); }
+    struct Turn {
+        int32_t x, y, delta;
+        bool operator==(const Turn&) const = default;
+    };
+    std::vector<Turn> turns;
+};
+
+TEST(CControl, WheelReachesTheControlUnderThePointerThroughItsChildren)
+{
+    ScopedToolkit toolkit;
+    Form form;
+    auto* taker = new WheelTaker(&form);
+    taker->SetBounds(20, 60, 100, 100);
+    auto* child = new CControl(taker);
+    child->SetBounds(10, 10, 20, 20);
+    form.SetVisible(true);
+    PumpQueuedMessages();
+    const platform::PixelRect window = platform::GetWindowRect(form.GetWindowHandle());
+    auto at = [&](int32_t x, int32_t y) { return PixelPoint{window.left + x, window.top + y}; };
+    platform::InjectWheel(at(70, 110), 120, 0);             // on the taker
+    platform::InjectWheel(at(35, 75), -120, 10);            // on its child: handed on in the taker's coordinates
+    platform::InjectWheel(at(5, 5), 120, 20);               // beside it: the form drops it
+    PumpQueuedMessages();
+    taker->Enabled = false;
+    platform::InjectWheel(at(70, 110), 120, 30);            // a disabled control gets none
+    PumpQueuedMessages();
+    EXPECT_EQ(taker->turns, (std::vector<WheelTaker::Turn>{{50, 50, 120}, {15, 15, -120}}));
 }
 
 TEST(CControl, DeletingControlsMidGestureLeavesNothingDangling)

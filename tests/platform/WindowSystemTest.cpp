@@ -22,13 +22,14 @@ struct Seen {
     WindowHandle window;
     uint32_t message;
     intptr_t lParam;
+    uintptr_t wParam;
 };
 std::vector<Seen> g_seen;
 
 // Paints the whole update rectangle in the colour kept as the window's user data.
 intptr_t PaintingProcedure(WindowHandle window, uint32_t message, uintptr_t wParam, intptr_t lParam)
 {
-    g_seen.push_back({window, message, lParam});
+    g_seen.push_back({window, message, lParam, wParam});
     if (message == kMessagePaint) {
         PixelRect rect;
         if (DeviceContext* dc = BeginPaint(window, rect)) dc->FillRect(rect, static_cast<ColourRef>(GetWindowUserData(window)));
@@ -139,6 +140,34 @@ TEST_F(WindowSystemTest, PenRoutingCaptureDisabledAndNoHovering)
     EXPECT_EQ(PointFromParam(g_seen[0].lParam).y, 5);
     EXPECT_EQ(g_seen[2].window, back);
     EXPECT_EQ(PointFromParam(g_seen[2].lParam).x, 15);
+}
+
+TEST_F(WindowSystemTest, WheelGoesToTheWindowUnderThePointerInScreenCoordinates)
+{
+    const WindowHandle back = Make({0, 0, 40, 30}, 0);
+    const WindowHandle front = Make({10, 10, 30, 20}, 0);
+    ShowWindow(back, ShowCommand::Show);
+    ShowWindow(front, ShowCommand::Show);
+    PumpQueuedMessages();
+    g_seen.clear();
+    InjectWheel({15, 15}, kWheelDelta, 0);                    // the front window
+    InjectWheel({2, 25}, -2 * kWheelDelta, 10);               // the back window, turned towards the user
+    EnableWindow(front, false);
+    InjectWheel({15, 15}, kWheelDelta, 20);                   // a disabled window gets nothing
+    EnableWindow(front, true);
+    InjectWheel({45, 5}, kWheelDelta, 30);                    // off the screen: nobody
+    PumpQueuedMessages();
+    const std::vector<uint32_t> wheels = Seen(kMessageMouseWheel);
+    ASSERT_EQ(wheels.size(), 2u);
+    EXPECT_EQ(wheels[0], static_cast<uint32_t>(front));
+    EXPECT_EQ(wheels[1], static_cast<uint32_t>(back));
+    std::vector<std::pair<int32_t, PixelPoint>> turns;
+    for (const auto& s : g_seen)
+        if (s.message == kMessageMouseWheel) turns.emplace_back(int16_t(s.wParam >> 16), PointFromParam(s.lParam));
+    EXPECT_EQ(turns[0].first, 120);
+    EXPECT_EQ(turns[0].second.x, 15) << "screen coordinates";
+    EXPECT_EQ(turns[1].first, -240);
+    EXPECT_EQ(turns[1].second.y, 25);
 }
 
 TEST_F(WindowSystemTest, DoubleTapNeedsTheClassStyleTimeAndPlace)
