@@ -3,6 +3,9 @@
 #include "QvLibC/Base/QvException.h"
 #include "QvLibC/MXJ2/QvTileManager.h"
 #include "platform/MessageQueue.h"
+#include "platform/WindowSystem.h"
+
+#include <cmath>
 
 CMXJ2ChartViewerControl::CMXJ2ChartViewerControl(CControl* parent) : CControl(parent) {}
 
@@ -63,6 +66,12 @@ void CMXJ2ChartViewerControl::TapAndHold(int32_t x, int32_t y)
 {
     m_viewer->SetCursorPos(x, y);
     if (OnTapAndHold) OnTapAndHold(GetOwnerForm(), this, x, y);
+}
+
+void CMXJ2ChartViewerControl::MouseWheel(int32_t x, int32_t y, int32_t delta)
+{
+    const double notches = double(delta) / double(platform::kWheelDelta);
+    if (notches != 0.0) m_viewer->Zoom(std::pow(kWheelZoomPerNotch, notches), CPoint2D{double(x), double(y)});
 }
 
 void CMXJ2ChartViewerControl::SetBounds(int32_t left, int32_t top, int32_t width, int32_t height)

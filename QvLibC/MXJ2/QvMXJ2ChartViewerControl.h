@@ -32,6 +32,10 @@ public:
     void Paint(CBmp32* target) override;
     // The tap-and-hold slot: the engine's cursor, then the handler.
     void TapAndHold(int32_t x, int32_t y) override;
+    // A desktop's mouse wheel zooms about the pointer: a factor of
+    // kWheelZoomPerNotch a notch away from the user, its inverse towards.
+    void MouseWheel(int32_t x, int32_t y, int32_t delta) override;
+    static constexpr double kWheelZoomPerNotch = 1.4142135623730951;   // two notches: one zoom key
     // Resizes the engine in every case (its calibration is rebuilt).
     void SetBounds(int32_t left, int32_t top, int32_t width, int32_t height) override;
     // Gives the engine the window the tile manager posts to; the parent

@@ -10,8 +10,11 @@
 #include "QvLibC/UI/QvWindow.h"
 #include "tests/MXJ2/MXJ2TestCharts.h"
 #include "tests/support/ScopedLibrary.h"
+#include "platform/WindowSystem.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 namespace {
 
@@ -82,6 +85,28 @@ TEST_F(CMXJ2ChartViewerControlTest, ResizesTheEngineAndKeepsItsParent)
     m_control->SetParent(&other);
     EXPECT_EQ(m_control->GetParent(), m_form.get());
     EXPECT_EQ(m_control->Viewer()->RequesterWindow, m_form->GetWindowHandle());
+}
+
+TEST_F(CMXJ2ChartViewerControlTest, WheelZoomsAboutThePointer)
+{
+    auto chart = OpenTestChart(WriteTestChart("wheel", 600, 400, {4.6, 4.9, 52.9, 53.1}));
+    m_control->SetBounds(0, 0, 120, 80);
+    CMXJ2ChartViewer& viewer = *m_control->Viewer();
+    viewer.ShowChart(chart.get());
+    // Projected metres a pixel (the ground scale at the centre changes with
+    // the latitude the zoom moves it to).
+    auto scale = [&] { return 1.0 / viewer.ViewCalibration()->Scale().x; };
+    const double before = scale();
+    CGeoPos under;
+    viewer.ViewCalibration()->PixelToGeo(under, CPoint2D{30, 20});
+    m_control->MouseWheel(30, 20, 2 * platform::kWheelDelta);       // two notches away: twice as close
+    EXPECT_NEAR(scale(), before / 2, before * 1e-9);
+    CGeoPos still;
+    viewer.ViewCalibration()->PixelToGeo(still, CPoint2D{30, 20});
+    EXPECT_NEAR(still.latitude, under.latitude, 1e-12);
+    EXPECT_NEAR(still.longitude, under.longitude, 1e-12);
+    m_control->MouseWheel(30, 20, -platform::kWheelDelta);          // one notch back
+    EXPECT_NEAR(scale(), before / std::sqrt(2.0), before * 1e-9);
 }
 
 TEST_F(CMXJ2ChartViewerControlTest, PaintsTheViewAtTheControlsPlace)
