@@ -198,7 +198,11 @@ SystemError StartProcess(const std::string& hostExecutable, const ProcessStart& 
     std::vector<std::string> environment = ChildEnvironment(start);
     std::vector<char*> argv = Pointers(arguments);
     std::vector<char*> envp = Pointers(environment);
-    const int spawned = posix_spawn(&made->pid, hostExecutable.c_str(), &actions, nullptr, argv.data(), envp.data());
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    if (start.ownSession) posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
+    const int spawned = posix_spawn(&made->pid, hostExecutable.c_str(), &actions, &attributes, argv.data(), envp.data());
+    posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     if (spawned != 0) {
         errno = spawned;
@@ -222,6 +226,7 @@ SystemError StartDeviceProgram(std::string_view program, const ProcessStart& sta
     }
     ProcessStart converted;
     converted.captureOutput = start.captureOutput;
+    converted.ownSession = start.ownSession;
     for (const std::string& argument : start.arguments) converted.arguments.push_back(Cp1252ToUtf8(argument));
     for (const std::string& entry : start.environment) converted.environment.push_back(Cp1252ToUtf8(entry));
     return StartProcess(host, converted, process);

@@ -41,6 +41,11 @@ struct ProcessStart {
     std::vector<std::string> environment;
     // Standard output into a pipe that ReadProcessOutput reads.
     bool captureOutput = false;
+    // A session of its own (setsid): the process is detached from the
+    // starter's terminal and process group, so it goes on when the starter
+    // ends or its terminal closes (the desktop's application manager hands
+    // an installation over this way and returns).
+    bool ownSession = false;
 };
 
 // A started process; released with CloseProcess (which does not end it).

@@ -68,6 +68,24 @@ TEST(Processes, ArgumentsEnvironmentAndOutput)
     EXPECT_EQ(output, "-exception\n/tmp/with space/rtl1.tmp\n\nPROBE_VALUE=M\xC3\xBCnchen\n");
 }
 
+TEST(Processes, AChildDetachedIntoASessionOfItsOwn)
+{
+    for (const bool ownSession : {false, true}) {
+        SCOPED_TRACE(ownSession ? "own session" : "starter's session");
+        ProcessStart start;
+        start.arguments = {"session"};
+        start.captureOutput = true;
+        start.ownSession = ownSession;
+        Process* process = nullptr;
+        ASSERT_EQ(StartProcess(QV_PROCESS_PROBE, start, process), kErrorNone);
+        const std::string output = ReadProcessOutput(process);
+        int32_t code = -1;
+        EXPECT_EQ(WaitForProcess(process, kWaitForever, code), WaitResult::Ended);
+        CloseProcess(process);
+        EXPECT_EQ(output, ownSession ? "leader\n" : "member\n");
+    }
+}
+
 TEST(Processes, AChildsChildHasAChannelOfItsOwn)
 {
     ProcessStart start;

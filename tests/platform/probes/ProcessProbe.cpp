@@ -6,6 +6,8 @@
 //   pause               waits until it is killed
 //   arguments ...       writes the rest of its arguments, one per line, and
 //                       the value of PROBE_VALUE to standard output
+//   session             writes "leader" when it leads a session of its
+//                       own, else "member"
 //   nested <hex>        starts itself with "exit <hex>", writes the code it
 //                       read back, then ends with code 0x0000BEEF
 #include "platform/Faults.h"
@@ -47,6 +49,10 @@ int main(int argc, char** argv)
         for (int i = 2; i < argc; ++i) std::printf("%s\n", argv[i]);
         const char* value = std::getenv("PROBE_VALUE");
         std::printf("PROBE_VALUE=%s\n", value != nullptr ? value : "(none)");
+        return platform::ReportExitCode(0);
+    }
+    if (mode == "session") {
+        std::printf("%s\n", getsid(0) == getpid() ? "leader" : "member");
         return platform::ReportExitCode(0);
     }
     if (mode == "nested" && argc == 3) {
