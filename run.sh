@@ -3,12 +3,13 @@
 # program on it.
 #
 # The demo device is the emulated handheld's root folder: VAERLO_DEVICE, or
-# ~/.local/share/vaerlo4r/device (XDG_DATA_HOME respected). The handheld's
-# installer stand-in installs the program package there (program folder,
-# "RootDir", start-menu shortcut; the setup library records "Version" from the
-# program's "-d"), the program's sounds go into its "Sounds" folder, the
-# chart writer writes the demo chart set (the Wadden Sea with the Marsdiep
-# inside it) onto the device's storage card, and the charts open. Until the
+# ~/.local/share/vaerlo4r/device (XDG_DATA_HOME respected). The build
+# assembles the installable package in build/release/package (target
+# VaerloPackage); the handheld's installer stand-in installs its handheld
+# part there (program folder with its GUI pictures and sounds, "RootDir",
+# start-menu shortcut; the setup library records "Version" from the
+# program's "-d"), the chart writer writes the demo chart set (the Wadden
+# Sea with the Marsdiep inside it) onto the device's storage card, and the charts open. Until the
 # program's main window is built, the chart viewer program (tools/chartview)
 # stands in for it: the device's chart collection in a chart viewer control,
 # starting on the Marsdiep (drag pans, arrow keys up/down zoom, left/right
@@ -24,13 +25,8 @@ device="${VAERLO_DEVICE:-${XDG_DATA_HOME:-$HOME/.local/share}/vaerlo4r/device}"
 mkdir -p "$device"
 export VAERLO_DEVICE="$device"
 echo "Demo device: $device"
-tools/make-demo-package.sh build/release build/release/package
-build/release/platform/installer/vaerlo-ce-installer install build/release/package/package.ini
-# The program's sounds ("GPS lost.wav", "GPS restored.wav"), synthesised by
-# tools/sounds at build time, go into the program folder's "Sounds\".
-sounds="$device/Program Files/Vaerlo 4R Mobile/Sounds"
-mkdir -p "$sounds"
-cp build/release/sounds/*.wav "$sounds/"
+package=build/release/package
+"$package/vaerlo-ce-installer" install "$package/Vaerlo 4R Mobile/package.ini"
 tools/make-demo-charts.sh build/release/tools/mxj2writer/mxj2write "$device"
 echo "Demo chart set written:"
 find "$device/Storage Card/MXJ2 Charts" -type f -printf '  %P (%s bytes)\n' | sort

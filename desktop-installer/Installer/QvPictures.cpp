@@ -176,4 +176,26 @@ QImage ResourcePicture(int resourceNumber)
     return QImage();
 }
 
+QImage LogoPicture()
+{
+    QImage image(kLogoSize, kLogoSize, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF disc(5, 5, kLogoSize - 10, kLogoSize - 10);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(16, 42, 92));
+    painter.drawEllipse(disc);
+    painter.setBrush(Qt::white);
+    painter.drawPolygon(QPolygonF({QPointF(30, 13), QPointF(30, 38), QPointF(16, 38)}));
+    painter.drawPolygon(QPolygonF({QPointF(32, 17), QPointF(42, 38), QPointF(32, 38)}));
+    QPainterPath wave(QPointF(12, 43));
+    wave.cubicTo(QPointF(20, 39), QPointF(26, 47), QPointF(34, 43));
+    wave.cubicTo(QPointF(40, 40), QPointF(44, 44), QPointF(47, 43));
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(QPen(QColor(90, 170, 230), 3, Qt::SolidLine, Qt::RoundCap));
+    painter.drawPath(wave);
+    return image;
+}
+
 } // namespace setup

@@ -18,4 +18,9 @@ QImage FlagPicture(int languageId);
 // 32-pixel size (else 16). A null image for another number.
 QImage ResourcePicture(int resourceNumber);
 
+// The product's logo for the main form's header: kLogoSize square, a white
+// sail over a wave in a navy disc, transparent around it.
+constexpr int kLogoSize = 58;
+QImage LogoPicture();
+
 } // namespace setup

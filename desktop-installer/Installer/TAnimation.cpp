@@ -27,6 +27,13 @@ TAnimation::TAnimation(QWidget* parent, Kind kind, int stopFrame)
     });
 }
 
+void TAnimation::SetKind(Kind kind, int stopFrame)
+{
+    m_kind = kind;
+    m_stopFrame = stopFrame;
+    SetActive(false);
+}
+
 void TAnimation::SetActive(bool active)
 {
     if (active) {

@@ -18,6 +18,10 @@ public:
     TAnimation(QWidget* parent, Kind kind, int stopFrame);
 
     void SetActive(bool active);
+    // Another animation with its stop frame (the progress page shows the
+    // copy animation while a download runs); stopped.
+    void SetKind(Kind kind, int stopFrame);
+    Kind GetKind() const { return m_kind; }
     bool Active() const { return m_timer.isActive(); }
     int Frame() const { return m_frame; }
 

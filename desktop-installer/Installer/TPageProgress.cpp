@@ -18,6 +18,7 @@ constexpr TPageButtons kProgressButtons = {
     TCustomWizard::kButtonCancel,
 };
 constexpr int kFindStopFrame = 29;
+constexpr int kCopyStopFrame = 31;
 
 } // namespace
 
@@ -52,6 +53,22 @@ void TPageProgress::SetProgress(int position, int maximum)
     if (maximum <= 0) return;
     m_progressBar->setMaximum(maximum);
     m_progressBar->setValue(position);
+}
+
+} // namespace setup
+
+namespace setup {
+
+void TPageProgress::SetAnimation(TAnimationShown shown)
+{
+    if (shown == TAnimationShown::None) {
+        m_animation->SetActive(false);
+        m_animation->hide();
+        return;
+    }
+    m_animation->SetKind(TAnimation::Kind::CopyFiles, kCopyStopFrame);
+    m_animation->show();
+    m_animation->SetActive(true);
 }
 
 } // namespace setup

@@ -22,6 +22,10 @@ public:
     void SetStatus(const QString& text);
     // Bar visible only for a maximum above 0.
     void SetProgress(int position, int maximum);
+    // None hides the animation; CopyFiles shows the copy animation running
+    // (while a download runs).
+    enum class TAnimationShown { None, CopyFiles };
+    void SetAnimation(TAnimationShown shown);
 
     QLabel* LabelStatus() const { return m_labelStatus; }
     QProgressBar* ProgressBar() const { return m_progressBar; }

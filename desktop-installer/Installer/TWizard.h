@@ -1,0 +1,183 @@
+// TWizard.h: the installer wizard: the package description "setup.ini" next
+// to the installer, the device checks, what the handheld already holds of
+// the product, the update service's offer, the download of an update and
+// the installation through the desktop's CE application manager, watched by
+// a poll of the device's "Version".
+//
+// setup.ini, section "Setup" (all seven required):
+//   ExeFileName    the program's file name in the device's install folder
+//   Name           the product name of every message
+//   Version        packed version text, "4.0.7.0"
+//   ReleaseDate    "YYYY-MM-DD" (the rights notice shows its year)
+//   CEIniFileName  the application manager's ini, beside setup.ini
+//   RegKey         the product key is "Software\Quorvane\Vaerlo\" + RegKey
+//   GUID           the product's GUID for the update service, braced
+//
+// The installer copies nothing to the handheld itself: it deletes "Version"
+// under the product key, starts the application manager with the quoted
+// path of the CE ini and waits for it, then reads "Version" once a second
+// until it is back; only the package's version counts as success.
+//
+// Single-threaded: every wait (update service, application manager, device
+// poll) is a nested event loop that runs until its flag is set, so the
+// close query, Cancel, the update client's events and the poll timer run
+// inside it. Every loop also ends when the application terminates.
+//
+// Mended against the installer this follows:
+//   - The poll has a time limit (TWizardEnvironment::pollLimitMs): a device
+//     that never records "Version" ends the wait with a message, and the
+//     finish page reports the possibly failed installation. A cancel stops
+//     the poll timer too (it used to go on reading the device until the
+//     program ended).
+//   - A downloaded update is never started: it must match the SHA-256 its
+//     version record carried and be an archive the desktop opens without
+//     running anything (TUpdateCheck.h); the user is told what will be
+//     opened and decides; a refused file is deleted.
+#pragma once
+
+#include "desktop-installer/Installer/TInstalledAppInfo.h"
+#include "desktop-installer/Installer/TStandardWizard.h"
+#include "desktop-installer/Installer/TWizardEnvironment.h"
+#include "desktop-installer/Installer/TWizardPageOwner.h"
+#include "desktop-installer/Installer/QvUtils.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+
+class QLabel;
+class QTimer;
+
+namespace setup {
+
+class TPUSClient;
+class TPageFinish;
+class TPageInstall;
+class TPageProgress;
+class TPageSelectType;
+class TPageWelcome;
+struct TPUSVersionInfo;
+enum class TPUSCommand : uint8_t;
+
+class TWizard : public TStandardWizard, public TWizardPageOwner {
+    Q_OBJECT
+public:
+    // What the close query does (State and lifecycle of the wizard).
+    enum class TPhase : uint8_t {
+        Waiting = 0,            // for the user: asks before closing
+        Finished = 1,
+        Installing = 2,         // polling the device
+        CheckingDevice = 3,
+        Service = 4,            // update check or download
+        StartingUpdate = 5,
+    };
+
+    static constexpr char kProductKeyBase[] = "Software\\Quorvane\\Vaerlo\\";
+
+    // Throws std::runtime_error "Error reading ini file" when setup.ini is
+    // missing or incomplete.
+    TWizard(QWidget& ownerForm, TWizardEnvironment environment = {});
+    ~TWizard() override;
+
+    // TWizardPageOwner
+    TCustomWizard& Frame() override { return *this; }
+    QString ProductName() const override { return m_productName; }
+    QString TitleText() const override { return m_titleText; }
+    double ReleaseDate() const override { return m_releaseDate; }
+    uint32_t PackageVersion() const override { return m_packageVersion; }
+    const TInstalledAppInfo& DeviceInfo() const override { return m_deviceInfo; }
+    bool UpdateCheckOk() const override { return m_updateCheckOk; }
+    QString BackCaption() const override;
+    QString NextCaption() const override;
+    QString CloseCaption() const override;
+    void SetHeaderSubtitle(const QString& text) override;
+    void ShowPage(TWizardPageKind kind) override;
+
+    // The steps (each runs its own nested loop where it waits).
+    void RunChecks();
+    void SelectTypeNext();
+    bool CheckDevice();
+    void ReadDeviceInstallation();
+    void CheckForUpdates();
+    bool DownloadUpdate(const QString& name, QString& path, bool& cancelled);
+    void DownloadAndRunUpdate();
+    void InstallOnDevice();
+    void PollTimer();
+    // 0x40001: the lost-link error box, true.
+    bool IsConnectionLost(uint32_t error);
+    void SetPhase(TPhase phase);
+    void CloseQuery(bool& allow);
+
+    // State, for the main form and for tests.
+    TPhase Phase() const { return m_phase; }
+    bool CancelRequested() const { return m_cancelRequested; }
+    bool InstallSuccess() const { return m_installSuccess; }
+    const QString& ProductKey() const { return m_productKey; }
+    const QString& CEIniPath() const { return m_ceIniPath; }
+    const QString& ProgramFileName() const { return m_programFileName; }
+    const TGUID& ProductGuid() const { return m_productGuid; }
+    const QString& TemporaryFolder() const { return m_temporaryFolder; }
+    bool PollTimerActive() const;
+    TPUSClient& UpdateClient() const { return *m_updateClient; }
+    TPageWelcome& PageWelcome() const { return *m_pageWelcome; }
+    TPageSelectType& PageSelectType() const { return *m_pageSelectType; }
+    TPageProgress& PageProgress() const { return *m_pageProgress; }
+    TPageInstall& PageInstall() const { return *m_pageInstall; }
+    TPageFinish& PageFinish() const { return *m_pageFinish; }
+    QLabel& HeaderTitle() const { return *m_headerTitle; }
+    QLabel& HeaderSubtitle() const { return *m_headerSubtitle; }
+
+private:
+    bool ReadSetupIni();
+    void BuildLabels();
+    void BuildPages();
+    int ShowMessage(const QString& text, uint8_t messageType, TMessageButtons buttons);
+    void SetStatus(const QString& text);
+    // Runs the event loop until `done` is true or the application ends.
+    void ProcessMessagesUntil(const bool& done);
+    void PUSCommandDone(TPUSCommand command, int32_t result);
+    void PUSVersionReceived(const TPUSVersionInfo& record);
+    void PUSUpdateFileProgress(int32_t progress, int32_t size, const QString& fileName);
+    // True when the update was checked and the user was told what opens.
+    bool OpenCheckedUpdate(const QString& path);
+    void EndPoll(bool success);
+    int64_t NowMs() const;
+
+    TWizardEnvironment m_environment;
+    TInstalledAppInfo m_deviceInfo;
+    bool m_installSuccess = false;
+    bool m_installDone = false;
+    QString m_appManagerPath;
+    std::unique_ptr<TPUSClient> m_updateClient;
+    bool m_commandDone = false;
+    QString m_serviceError;
+    QString m_downloadedFile;
+    bool m_updateCheckOk = false;
+    QByteArray m_onlineChecksum;                 // SHA-256 of the offered update; empty: none given
+    QLabel* m_headerTitle = nullptr;             // children of the bands: the wizard owns them
+    QLabel* m_headerSubtitle = nullptr;
+    QLabel* m_footer = nullptr;
+    std::unique_ptr<TPageFinish> m_pageFinish;
+    std::unique_ptr<TPageInstall> m_pageInstall;
+    std::unique_ptr<TPageProgress> m_pageProgress;
+    std::unique_ptr<TPageSelectType> m_pageSelectType;
+    std::unique_ptr<TPageWelcome> m_pageWelcome;
+    QString m_programFileName;
+    TGUID m_productGuid;
+    QString m_productName;
+    QString m_productKey;
+    double m_releaseDate = 0;                    // days since 1899-12-30
+    uint32_t m_packageVersion = 0;
+    QString m_titleText;
+    QString m_temporaryFolder;                   // ends in '/'
+    bool m_cancelRequested = false;
+    TPhase m_phase = TPhase::Waiting;
+    QString m_nameBeingInstalled;
+    QString m_ceIniPath;
+    std::unique_ptr<QTimer> m_pollTimer;
+    int64_t m_pollStartMs = 0;
+    bool m_linkLostShown = false;
+};
+
+} // namespace setup
