@@ -538,6 +538,20 @@ TEST(InstallerChain, OlderVersionQuestion)
     EXPECT_EQ(run.DeviceVersion(), kPackageVersion);
 }
 
+TEST(InstallerChain, ApplicationManagerThatCannotStart)
+{
+    WizardRun run;
+    WriteText(run.Folder().Path("CeAppMgr"), "#!/nonexistent/interpreter\n", true);
+    TWizard& wizard = run.Start();
+    run.Next();
+    run.Next();
+    EXPECT_EQ(run.messages.texts, std::vector<std::string>{"Installing Vaerlo 4R Mobile failed."});
+    EXPECT_EQ(wizard.ActivePage(), &wizard.PageInstall());
+    EXPECT_FALSE(wizard.PollTimerActive());
+    EXPECT_TRUE(wizard.GetButton(TCustomWizard::kButtonCancel)->isEnabled());
+    EXPECT_FALSE(ApplicationTerminating());
+}
+
 TEST(InstallerChain, CancelWhilePollingStopsThePoll)
 {
     WizardRun run;
