@@ -56,7 +56,9 @@ std::vector<std::string> MountedStorageCards()
     for (const std::string& card : LoadDeviceProfile().storageCards) {
         std::string hostPath;
         if (!FindHostEntry(root, card, hostPath) || !IsHostFolder(hostPath)) continue;
-        mounted.push_back("\\" + Utf8ToCp1252(LastPart(hostPath)));
+        // Appended, not "\\" + ...: g++ 12 at -O3 warns (-Wrestrict, wrongly)
+        // on operator+ of a literal and a temporary.
+        mounted.push_back(std::string("\\").append(Utf8ToCp1252(LastPart(hostPath))));
     }
     return mounted;
 }
@@ -137,7 +139,7 @@ struct StorageCardWatch::State {
 
     void Post(uint32_t event, std::string_view hostName)
     {
-        const intptr_t number = Store({event, "\\" + Utf8ToCp1252(hostName)}, this);
+        const intptr_t number = Store({event, std::string("\\").append(Utf8ToCp1252(hostName))}, this);
         if (!PostMessage(window, message, 0, number)) Forget(number);
     }
 
