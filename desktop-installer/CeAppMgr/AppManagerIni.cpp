@@ -118,9 +118,8 @@ bool LoadAppManagerIni(const std::string& iniHostPath, AppManagerRequest& reques
         problem = iniHostPath + ": " + qvlib::ErrorToStr(error);
         return false;
     }
-    std::string folder = std::filesystem::path(iniHostPath).parent_path().string();
-    if (folder.empty()) folder = ".";
-    return Interpret(*ini, folder, request, problem);
+    const std::filesystem::path folder = std::filesystem::path(iniHostPath).parent_path();
+    return Interpret(*ini, folder.empty() ? std::string(".") : folder.string(), request, problem);
 }
 
 } // namespace appmgr

@@ -533,8 +533,9 @@ void TWizard::InstallOnDevice()
     // Another error (the value may be absent) does not matter.
 
     int32_t exitCode = 0;
-    const bool started = ExecuteAndWait(m_appManagerPath.toStdString(), "\"" + m_ceIniPath.toStdString() + "\"",
-                                        std::string(), exitCode, true);
+    const QString quotedCeIni = '"' + m_ceIniPath + '"';
+    const bool started =
+        ExecuteAndWait(m_appManagerPath.toStdString(), quotedCeIni.toStdString(), std::string(), exitCode, true);
     if (ApplicationTerminating()) return;
     if (!started) {
         ShowMessage(GetLanguageText(kInstallFailed).arg(m_productName), kMessageError, kButtonsOK);
