@@ -473,6 +473,51 @@ TEST(InstallerChain, LinkLostBeforeTheInstallationAndWhilePolling)
     }
 }
 
+TEST(InstallerChain, WhatTheDeviceHolds)
+{
+    struct HoldRow {
+        const char* name;
+        const char16_t* rootDir;        // null: no "RootDir"
+        bool programFile;
+        std::optional<uint32_t> version;
+        std::string labelInfo;
+        bool asksBeforeInstalling;
+    };
+    const std::string notInstalled =
+        "Vaerlo 4R Mobile (4.0.7.0) is currently not installed on your PDA. What would you like to do?";
+    const std::string unknown = "Vaerlo 4R Mobile was found on your PDA, but setup was unable to determine it's "
+                                "version. What would you like to do?";
+    const HoldRow rows[] = {
+        {"no_root_dir", nullptr, true, 0x04000800, notInstalled, false},
+        {"root_dir_folder_absent", u"\\Program Files\\Elsewhere", false, 0x04000800, notInstalled, false},
+        {"no_program_file", u"\\Program Files\\Vaerlo 4R Mobile", false, 0x04000800, notInstalled, false},
+        {"version_unreadable", u"\\Program Files\\Vaerlo 4R Mobile", true, std::nullopt, unknown, false},
+        {"same_version", u"\\Program Files\\Vaerlo 4R Mobile", true, kPackageVersion,
+         "Vaerlo 4R Mobile (v4.0.7.0) was found on your PDA. What would you like to do?", false},
+        {"newer_version", u"\\Program Files\\Vaerlo 4R Mobile", true, 0x04000800,
+         "Vaerlo 4R Mobile (v4.0.8.0) was found on your PDA. What would you like to do?", true},
+    };
+    for (const HoldRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        WizardRun run;
+        ReplaceWithScript(run.Folder().Path("CeAppMgr"), "exit 0");     // nothing is installed
+        if (row.rootDir != nullptr) run.SetDeviceString(u"RootDir", row.rootDir);
+        run.Device().MakeFolder("Program Files/Vaerlo 4R Mobile");
+        if (row.programFile) run.Device().MakeFile(kInstalledProgram, "program");
+        if (row.version) run.SetDeviceVersion(*row.version);
+        run.environment.pollIntervalMs = 0;
+        run.environment.pollLimitMs = 0;        // the first poll ends the wait
+        TWizard& wizard = run.Start();
+        run.Next();
+        EXPECT_EQ(run.LabelInfo().toStdString(), row.labelInfo);
+        run.messages.answers = {kResultNo};
+        run.Next();
+        EXPECT_EQ(wizard.ActivePage(), row.asksBeforeInstalling ? static_cast<TWizardPage*>(&wizard.PageSelectType())
+                                                                 : &wizard.PageFinish());
+        EXPECT_EQ(run.messages.texts.size(), 1u);   // the question, or the poll's limit
+    }
+}
+
 TEST(InstallerChain, SetupFailureEndsThePollAtItsTimeLimit)
 {
     WizardRun run;
