@@ -110,6 +110,9 @@ public:
     int32_t KeptCount() const { return m_kept.Count(); }
     int32_t PendingCount() const { return m_pending.Count(); }
     int32_t InUseCount() const { return m_inUse.Count(); }
+    // A request waits or the worker is loading one. Once it is false, every
+    // 0x2700 for what was loaded has been posted.
+    bool Busy() const { return m_loading || m_pending.Count() > 0; }
     CCriticalSection& Lock() { return m_lock; }
 
 private:

@@ -7,11 +7,13 @@
 #include "QvLibC/MXJ2/QvMXJ2Chart.h"
 #include "tools/mxj2writer/QvMXJ2ChartSet.h"
 #include "tools/mxj2writer/QvMXJ2ChartWriter.h"
+#include "platform/Png.h"
 
 #include <gtest/gtest.h>
 
 #include <initializer_list>
 #include <memory>
+#include <string>
 #include <vector>
 
 // Radians per degree, for positions written in degrees.
@@ -70,4 +72,63 @@ inline std::unique_ptr<CMXJ2Chart> OpenTestChart(const CStr& path)
     auto chart = std::make_unique<CMXJ2Chart>(path, warnings, error);
     EXPECT_EQ(error, ErrNone);
     return chart;
+}
+
+// The demo chart set of tools/make-demo-charts.sh (the Wadden Sea and,
+// inside it, the Marsdiep; tests/fixtures/demo-charts) saved below the
+// device path `root` as "MXJ2 Charts\Demo\Wadden\". The charts are
+// encoded once a process (a few seconds) and saved again for each test.
+struct DemoChart {
+    const char* png;
+    const char* file;
+    const char* title;
+    MXJ2GeographicFrame frame;
+};
+inline constexpr DemoChart kDemoCharts[] = {{"wadden.png", "Wadden.mxj2", "Waddenzee west", {4.55, 5.55, 52.85, 53.30}},
+                                            {"marsdiep.png", "Marsdiep.mxj2", "Marsdiep", {4.62, 4.92, 52.92, 53.04}}};
+
+inline const std::vector<std::vector<uint8_t>>& EncodedDemoCharts()
+{
+    static const std::vector<std::vector<uint8_t>> encoded = [] {
+        std::vector<std::vector<uint8_t>> charts;
+        for (size_t i = 0; i < std::size(kDemoCharts); ++i) {
+            const DemoChart& chart = kDemoCharts[i];
+            platform::PngImage png;
+            std::string problem;
+            EXPECT_EQ(platform::ReadPng(std::string(QV_SOURCE_DIR) + "/tests/fixtures/demo-charts/" + chart.png, png,
+                                        problem),
+                      platform::kErrorNone)
+                << problem;
+            const CMXJ2SourceImage image{png.width, png.height, std::move(png.pixels)};
+            CMXJ2ChartHeader header;
+            header.Reset();
+            header.Title = chart.title;
+            header.FolderName = "Demo";
+            header.FolderDisplayName = "Demo charts";
+            header.SetName = "Wadden";
+            header.SetDisplayName = "Waddenzee";
+            SetMXJ2MercatorFrame(header, chart.frame, image.width, image.height);
+            CChartBorder border;
+            CMXJ2NameRecord name;
+            CMemoryStream bytes;
+            int32_t error = -1;
+            WriteMXJ2Layout4(bytes, image, {header, border, name}, {}, error);
+            EXPECT_EQ(error, ErrNone);
+            charts.emplace_back(bytes.Memory(), bytes.Memory() + bytes.GetSize());
+        }
+        return charts;
+    }();
+    return encoded;
+}
+
+inline void WriteDemoChartSet(const CStr& root = "\\Storage Card")
+{
+    const std::vector<std::vector<uint8_t>>& charts = EncodedDemoCharts();
+    for (size_t i = 0; i < charts.size(); ++i) {
+        CMemoryStream bytes;
+        int32_t error = -1;
+        bytes.Write(charts[i].data(), int32_t(charts[i].size()), error);
+        SaveMXJ2ChartToDevice(bytes, root + "\\MXJ2 Charts\\Demo\\Wadden\\" + kDemoCharts[i].file, error);
+        EXPECT_EQ(error, ErrNone);
+    }
 }
