@@ -1,4 +1,4 @@
-// Sections: bit-count table; value sources; block filling and runs; the
+// Sections: bit-count table; value sources; blocks and runs; the
 // palette image; the direct image; alpha runs; one decode; the public entry
 // points.
 #include "QvLibC/MXJ2/QvMXJ2TileDecoder.h"
@@ -11,7 +11,10 @@
 #include "QvLibC/MXJ2/QvMXJ2Constants.h"
 
 #include <algorithm>
+#include <array>
+#include <cstddef>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -19,13 +22,21 @@ namespace {
 
 uint8_t g_bitCounts[65536];
 
+// The largest palette index table: 2^16 words for W = 16.
+constexpr uint32_t kPaletteTableWords = 65536;
+
 // ---- Value sources ----------------------------------------------------------------
-// A source yields the next pixel word of a block. Every colour is opaque
-// (alpha byte 0xFF) from the start: the alpha runs then only clear the
-// transparent pixels, and a tile that is opaque throughout (the common case)
-// needs no pass over its pixels for alpha at all. Index sources check the
-// index against their palette and latch a failure, which the block loop
-// tests once per block.
+// A source turns the next field of a block into a pixel word. Every colour
+// is opaque (alpha byte 0xFF) from the start: the alpha runs then only clear
+// the transparent pixels, and a tile that is opaque throughout (the common
+// case) needs no pass over its pixels for alpha at all.
+//
+// Index sources look up a table of 2^bits words: the palette (or block
+// sub-palette) followed by zero words up to the next power of two. An index
+// at or beyond the palette thus yields a word with alpha 0, never a read
+// outside the table; the block loops AND every word they produce into an
+// accumulator and refuse the block when its alpha byte is no longer 0xFF.
+// That is one AND per pixel instead of a compare and a branch.
 
 constexpr uint32_t kOpaque = 0xFF000000u;
 
@@ -35,101 +46,171 @@ uint32_t ColourFromBytes(const uint8_t* bgr)
            static_cast<uint32_t>(bgr[2]) << 16;
 }
 
-class CIndexValues {
-public:
-    CIndexValues(CMXJ2BitReader& bits, const uint32_t* palette, uint32_t count, uint32_t indexBits)
-        : m_bits(bits), m_palette(palette), m_count(count), m_indexBits(indexBits)
-    {
-    }
-    uint32_t Next()
-    {
-        const uint32_t index = m_bits.Read(m_indexBits);
-        if (index >= m_count) {
-            m_bad = true;
-            return 0;
-        }
-        return m_palette[index];
-    }
-    bool Bad() const { return m_bad; }
+bool AllValuesValid(uint32_t alphaAccumulator)
+{
+    return (alphaAccumulator & kOpaque) == kOpaque;
+}
 
-private:
-    CMXJ2BitReader& m_bits;
-    const uint32_t* m_palette;
-    uint32_t m_count;
-    uint32_t m_indexBits;
-    bool m_bad = false;
+// Passed by value, so that the hot loops keep table and width in registers
+// (a store to a pixel word could otherwise change them as far as the
+// compiler knows).
+struct CTableValues {
+    const uint32_t* table;       // 2^indexBits words
+    uint32_t indexBits;
+
+    uint32_t Next(CMXJ2BitReader& bits) const { return table[bits.Read(indexBits)]; }
+    uint32_t FromField(uint32_t field) const { return table[field]; }
 };
 
-class CDirectValues {
-public:
-    explicit CDirectValues(CMXJ2BitReader& bits) : m_bits(bits) {}
-    uint32_t Next() { return kOpaque | m_bits.Read(kMXJ2DirectColourBits); }
-    bool Bad() const { return false; }
-
-private:
-    CMXJ2BitReader& m_bits;
+struct CDirectValues {
+    uint32_t Next(CMXJ2BitReader& bits) const { return kOpaque | bits.Read(kMXJ2DirectColourBits); }
+    uint32_t FromField(uint32_t field) const { return kOpaque | field; }
 };
 
-// ---- Block filling and runs --------------------------------------------------------
+// Fills table[count .. 2^indexBits) with zero words (alpha 0: invalid).
+void PadIndexTable(uint32_t* table, uint32_t count, uint32_t indexBits)
+{
+    std::fill(table + count, table + (uint32_t{1} << indexBits), 0u);
+}
+
+// ---- Blocks -------------------------------------------------------------------------------
 // `block` points at the block's top-left pixel in an image of 256-word rows;
-// block pixel p (0..255) lies at row p / 16, column p % 16.
+// block pixel p (0..255) lies at row p / 16, column p % 16. Runs are decoded
+// into a stage that holds the block's pixels in stream order, so that a run
+// is one contiguous fill whatever rows it spans, and the stage is then
+// copied into the block's 16 rows.
 
 constexpr int32_t kRowWords = kMXJ2TileSize;
+constexpr uint32_t kBlockPixels = kMXJ2BlockPixels;
+// A repeat run is filled in steps of this many words, the last step
+// running past the run's end: the next run overwrites those words, and the
+// stage has a step's room after the block's last pixel.
+constexpr uint32_t kFillStep = 16;
 
-uint32_t* BlockPixel(uint32_t* block, uint32_t p)
-{
-    return block + (p / kMXJ2BlockSize) * kRowWords + (p % kMXJ2BlockSize);
-}
-
-void FillBlockSpan(uint32_t* block, uint32_t first, uint32_t count, uint32_t value)
-{
-    while (count > 0) {
-        const uint32_t column = first % kMXJ2BlockSize;
-        const uint32_t n = std::min<uint32_t>(kMXJ2BlockSize - column, count);
-        std::fill_n(BlockPixel(block, first), n, value);
-        first += n;
-        count -= n;
-    }
-}
+struct alignas(64) CBlockStage {
+    uint32_t words[kBlockPixels + kFillStep];
+};
 
 void FillBlock(uint32_t* block, uint32_t value)
 {
     for (int32_t row = 0; row < kMXJ2BlockSize; ++row) std::fill_n(block + row * kRowWords, kMXJ2BlockSize, value);
 }
 
-template <typename Values>
-void DecodeRawBlock(uint32_t* block, Values& values)
+void CopyStageToBlock(const CBlockStage& stage, uint32_t* block)
 {
-    for (int32_t row = 0; row < kMXJ2BlockSize; ++row) {
-        uint32_t* pixel = block + row * kRowWords;
-        for (int32_t column = 0; column < kMXJ2BlockSize; ++column) pixel[column] = values.Next();
-    }
+    for (int32_t row = 0; row < kMXJ2BlockSize; ++row)
+        std::memcpy(block + row * kRowWords, stage.words + row * kMXJ2BlockSize, kMXJ2BlockSize * sizeof(uint32_t));
 }
+
+// `length` words from `out`, and up to kFillStep - 1 words past them.
+void FillSteps(uint32_t* out, uint32_t length, uint32_t value)
+{
+    for (uint32_t i = 0; i < length; i += kFillStep)
+        for (uint32_t k = 0; k < kFillStep; ++k) out[i + k] = value;
+}
+
+// 256 fields of kBits bits, one per pixel. Where the stream holds the whole
+// block (all but its last few hundred bytes), each 64-bit load gives a
+// fixed number of fields at fixed shifts; near its end every field goes
+// through the checked Read.
+template <uint32_t kBits, typename Values>
+void DecodeRawBlock(uint32_t* block, CMXJ2BitReader& bits, Values values, uint32_t& alpha)
+{
+    uint32_t valid = kOpaque;
+    if (!bits.CanPeek(uint64_t{kBits} * kBlockPixels)) {
+        for (int32_t row = 0; row < kMXJ2BlockSize; ++row) {
+            uint32_t* out = block + row * kRowWords;
+            for (int32_t column = 0; column < kMXJ2BlockSize; ++column) {
+                out[column] = values.Next(bits);
+                valid &= out[column];
+            }
+        }
+        alpha &= valid;
+        return;
+    }
+    // Fields per load: a divisor of 16 whose bits fit the 57 a load holds.
+    constexpr uint32_t kPerLoad = 16 * kBits <= 57 ? 16 : 8 * kBits <= 57 ? 8 : 4 * kBits <= 57 ? 4 : 2;
+    constexpr uint64_t kMask = (uint64_t{1} << kBits) - 1u;
+    for (int32_t row = 0; row < kMXJ2BlockSize; ++row) {
+        uint32_t* out = block + row * kRowWords;
+        for (uint32_t column = 0; column < static_cast<uint32_t>(kMXJ2BlockSize); column += kPerLoad) {
+            const uint64_t fields = bits.Peek64();
+            for (uint32_t k = 0; k < kPerLoad; ++k) {
+                const uint32_t value = values.FromField(static_cast<uint32_t>((fields >> (k * kBits)) & kMask));
+                out[column + k] = value;
+                valid &= value;
+            }
+            bits.Skip(kPerLoad * kBits);
+        }
+    }
+    alpha &= valid;
+}
+
+// Raw palette blocks by index width (1..16 bits; entry 0 unused).
+using RawIndexBlock = void (*)(uint32_t*, CMXJ2BitReader&, CTableValues, uint32_t&);
+
+template <uint32_t... kWidths>
+constexpr std::array<RawIndexBlock, sizeof...(kWidths) + 1> MakeRawIndexBlocks(std::integer_sequence<uint32_t, kWidths...>)
+{
+    return {nullptr, &DecodeRawBlock<kWidths + 1, CTableValues>...};
+}
+
+constexpr auto kRawIndexBlocks = MakeRawIndexBlocks(std::make_integer_sequence<uint32_t, 16>{});
 
 // Runs until the block's 256 pixels are filled: 1 flag bit (1 repeat, 0
 // plain), 8 bits length - 1, then one value (repeat) or `length` values.
 // False when a run passes the end of the block.
 template <typename Values>
-bool DecodeRuns(uint32_t* block, CMXJ2BitReader& bits, Values& values)
+bool DecodeRuns(CBlockStage& stage, CMXJ2BitReader& bits, Values values, uint32_t& alpha)
 {
+    constexpr uint32_t kHeaderBits = kMXJ2RunFlagBits + kMXJ2RunLengthBits;
+    uint32_t valid = kOpaque;
     uint32_t p = 0;
-    while (p < static_cast<uint32_t>(kMXJ2BlockPixels)) {
-        const uint32_t repeat = bits.Read(kMXJ2RunFlagBits);
-        const uint32_t length = bits.Read(kMXJ2RunLengthBits) + 1u;
-        if (p + length > static_cast<uint32_t>(kMXJ2BlockPixels)) return false;
-        if (repeat != 0) {
-            FillBlockSpan(block, p, length, values.Next());
+    while (p < kBlockPixels) {
+        const uint32_t header = bits.Read(kHeaderBits);
+        const uint32_t length = (header >> kMXJ2RunFlagBits) + 1u;
+        if (length > kBlockPixels - p) return false;
+        uint32_t* out = stage.words + p;
+        if ((header & 1u) != 0) {
+            const uint32_t value = values.Next(bits);
+            valid &= value;
+            FillSteps(out, length, value);
         } else {
-            for (uint32_t i = 0; i < length; ++i) *BlockPixel(block, p + i) = values.Next();
+            for (uint32_t i = 0; i < length; ++i) {
+                const uint32_t value = values.Next(bits);
+                valid &= value;
+                out[i] = value;
+            }
         }
         p += length;
     }
+    alpha &= valid;
+    return true;
+}
+
+template <typename Values>
+bool DecodeRunsBlock(uint32_t* block, CBlockStage& stage, CMXJ2BitReader& bits, Values values, uint32_t& alpha)
+{
+    if (!DecodeRuns(stage, bits, values, alpha)) return false;
+    CopyStageToBlock(stage, block);
     return true;
 }
 
 uint32_t* BlockOrigin(uint32_t* image, int32_t blockRow, int32_t blockColumn)
 {
     return image + blockRow * kMXJ2BlockSize * kRowWords + blockColumn * kMXJ2BlockSize;
+}
+
+// The largest sub-palette index table: 253 entries take 8-bit indices.
+constexpr uint32_t kSubPaletteTableWords = 256;
+
+// A block sub-palette of `count` words as an index table (padded with
+// invalid words) and the width of its indices.
+CTableValues SubPaletteValues(uint32_t* subPalette, uint32_t count)
+{
+    const uint32_t indexBits = g_bitCounts[count - 1u];
+    PadIndexTable(subPalette, count, indexBits);
+    return {subPalette, indexBits};
 }
 
 // ---- The palette image ------------------------------------------------------------
@@ -139,34 +220,37 @@ uint32_t* BlockOrigin(uint32_t* image, int32_t blockRow, int32_t blockColumn)
 //   254      runs of W-bit palette indices
 //   d=1..253 d W-bit palette indices (the sub-palette), then runs of w-bit
 //            indices into it, w = bit count of d - 1
-// Returns the start of the alpha runs, or null when the data is malformed.
+// `palette` is the padded index table of the palette. Returns the start of
+// the alpha runs, or null when the data is malformed.
 
-const uint8_t* DecodePaletteImage(uint32_t* image, const uint8_t* data, const uint8_t* end, const uint32_t* palette,
-                                  uint32_t paletteSize)
+const uint8_t* DecodePaletteImage(uint32_t* image, const uint8_t* data, const uint8_t* end, CTableValues palette)
 {
-    const uint32_t indexBits = g_bitCounts[paletteSize];
     CMXJ2BitReader bits(data, end);
-    CIndexValues paletteValues(bits, palette, paletteSize, indexBits);
-    uint32_t subPalette[kMXJ2ModeMaxSubPalette];
+    const RawIndexBlock rawBlock = kRawIndexBlocks[palette.indexBits];
+    CBlockStage stage;
+    uint32_t subPalette[kSubPaletteTableWords];
     for (int32_t blockRow = 0; blockRow < kMXJ2BlocksPerRow; ++blockRow) {
         for (int32_t blockColumn = 0; blockColumn < kMXJ2BlocksPerRow; ++blockColumn) {
             uint32_t* block = BlockOrigin(image, blockRow, blockColumn);
             const uint32_t mode = bits.Read(kMXJ2ModeBits);
+            uint32_t alpha = kOpaque;
             bool runsFit = true;
-            bool subBad = false;
             if (mode == kMXJ2ModeUniform) {
-                FillBlock(block, paletteValues.Next());
+                const uint32_t value = palette.Next(bits);
+                alpha &= value;
+                FillBlock(block, value);
             } else if (mode == kMXJ2ModeRaw) {
-                DecodeRawBlock(block, paletteValues);
+                rawBlock(block, bits, palette, alpha);
             } else if (mode == kMXJ2ModeRuns) {
-                runsFit = DecodeRuns(block, bits, paletteValues);
+                runsFit = DecodeRunsBlock(block, stage, bits, palette, alpha);
             } else {
-                for (uint32_t i = 0; i < mode; ++i) subPalette[i] = paletteValues.Next();
-                CIndexValues subValues(bits, subPalette, mode, g_bitCounts[mode - 1u]);
-                runsFit = DecodeRuns(block, bits, subValues);
-                subBad = subValues.Bad();
+                for (uint32_t i = 0; i < mode; ++i) {
+                    subPalette[i] = palette.Next(bits);
+                    alpha &= subPalette[i];
+                }
+                runsFit = DecodeRunsBlock(block, stage, bits, SubPaletteValues(subPalette, mode), alpha);
             }
-            if (!runsFit || subBad || paletteValues.Bad() || bits.Failed()) return nullptr;
+            if (!runsFit || !AllValuesValid(alpha) || bits.Failed()) return nullptr;
         }
     }
     return bits.End();
@@ -185,7 +269,8 @@ const uint8_t* DecodePaletteImage(uint32_t* image, const uint8_t* data, const ui
 const uint8_t* DecodeDirectImage(uint32_t* image, const uint8_t* data, const uint8_t* end)
 {
     constexpr int32_t kColourBytes = 3;
-    uint32_t subPalette[kMXJ2ModeMaxSubPalette];
+    CBlockStage stage;
+    uint32_t subPalette[kSubPaletteTableWords];
     for (int32_t blockRow = 0; blockRow < kMXJ2BlocksPerRow; ++blockRow) {
         for (int32_t blockColumn = 0; blockColumn < kMXJ2BlocksPerRow; ++blockColumn) {
             uint32_t* block = BlockOrigin(image, blockRow, blockColumn);
@@ -197,24 +282,17 @@ const uint8_t* DecodeDirectImage(uint32_t* image, const uint8_t* data, const uin
                 data += kColourBytes;
                 continue;
             }
+            uint32_t alpha = kOpaque;
             bool runsFit = true;
-            bool subBad = false;
-            if (mode == kMXJ2ModeRaw || mode == kMXJ2ModeRuns) {
-                CMXJ2BitReader bits(data, end);
-                CDirectValues values(bits);
-                if (mode == kMXJ2ModeRaw) DecodeRawBlock(block, values);
-                else runsFit = DecodeRuns(block, bits, values);
-                if (!runsFit || bits.Failed()) return nullptr;
-                data = bits.End();
-                continue;
+            if (mode != kMXJ2ModeRaw && mode != kMXJ2ModeRuns) {
+                if (end - data < static_cast<ptrdiff_t>(mode) * kColourBytes) return nullptr;
+                for (uint32_t i = 0; i < mode; ++i, data += kColourBytes) subPalette[i] = ColourFromBytes(data);
             }
-            if (end - data < static_cast<ptrdiff_t>(mode) * kColourBytes) return nullptr;
-            for (uint32_t i = 0; i < mode; ++i, data += kColourBytes) subPalette[i] = ColourFromBytes(data);
             CMXJ2BitReader bits(data, end);
-            CIndexValues subValues(bits, subPalette, mode, g_bitCounts[mode - 1u]);
-            runsFit = DecodeRuns(block, bits, subValues);
-            subBad = subValues.Bad();
-            if (!runsFit || subBad || bits.Failed()) return nullptr;
+            if (mode == kMXJ2ModeRaw) DecodeRawBlock<kMXJ2DirectColourBits>(block, bits, CDirectValues{}, alpha);
+            else if (mode == kMXJ2ModeRuns) runsFit = DecodeRunsBlock(block, stage, bits, CDirectValues{}, alpha);
+            else runsFit = DecodeRunsBlock(block, stage, bits, SubPaletteValues(subPalette, mode), alpha);
+            if (!runsFit || !AllValuesValid(alpha) || bits.Failed()) return nullptr;
             data = bits.End();
         }
     }
@@ -279,8 +357,8 @@ void CheckTileSize(int32_t width, int32_t height)
 // blocks are then of 0 bytes, which allocates nothing).
 class CDecodeMemory {
 public:
-    CDecodeMemory(CMXJ2TileDecodeBuffers* buffers, uint32_t paletteSize, bool needScratch)
-        : m_ownPalette(buffers == nullptr ? static_cast<int32_t>(paletteSize) * 4 : 0),
+    CDecodeMemory(CMXJ2TileDecodeBuffers* buffers, uint32_t paletteWords, bool needScratch)
+        : m_ownPalette(buffers == nullptr ? static_cast<int32_t>(paletteWords) * 4 : 0),
           m_ownScratch(buffers == nullptr && needScratch ? kMXJ2TilePixels * 4 : 0)
     {
         if (buffers == nullptr) {
@@ -288,7 +366,7 @@ public:
             m_scratch = m_ownScratch.Words();
             return;
         }
-        m_palette = paletteSize > 0 ? buffers->Palette() : nullptr;
+        m_palette = paletteWords > 0 ? buffers->Palette() : nullptr;
         m_scratch = needScratch ? buffers->Scratch() : nullptr;
     }
     uint32_t* Palette() const { return m_palette; }
@@ -323,7 +401,10 @@ void Decode(CMXJ2TileDecodeBuffers* buffers, uint32_t* pixels, int32_t width, in
     }
 
     const bool inPlace = width == kMXJ2TileSize && height == kMXJ2TileSize;
-    const CDecodeMemory memory(buffers, paletteSize, !inPlace);
+    // The palette as an index table of 2^W words (W = the index width).
+    const uint32_t indexBits = g_bitCounts[paletteSize];
+    const uint32_t tableWords = paletteSize > 0 ? uint32_t{1} << indexBits : 0u;
+    const CDecodeMemory memory(buffers, tableWords, !inPlace);
     uint32_t* image = inPlace ? pixels : memory.Scratch();
     if (image == nullptr || (paletteSize > 0 && memory.Palette() == nullptr)) {
         error = ErrOutOfMemory;
@@ -334,7 +415,8 @@ void Decode(CMXJ2TileDecodeBuffers* buffers, uint32_t* pixels, int32_t width, in
     if (paletteSize > 0) {
         uint32_t* words = memory.Palette();
         for (uint32_t i = 0; i < paletteSize; ++i) words[i] = ColourFromBytes(palette + 3 * i);
-        alpha = DecodePaletteImage(image, palette + 3 * paletteSize, end, words, paletteSize);
+        PadIndexTable(words, paletteSize, indexBits);
+        alpha = DecodePaletteImage(image, palette + 3 * paletteSize, end, {words, indexBits});
     } else {
         alpha = DecodeDirectImage(image, palette, end);
     }
@@ -380,7 +462,7 @@ CMXJ2TileDecodeBuffers::~CMXJ2TileDecodeBuffers()
 
 uint32_t* CMXJ2TileDecodeBuffers::Palette()
 {
-    if (m_palette == nullptr) m_palette = static_cast<uint32_t*>(CHeap::Alloc(GlobalHeap, kMXJ2MaxPaletteSize * 4));
+    if (m_palette == nullptr) m_palette = static_cast<uint32_t*>(CHeap::Alloc(GlobalHeap, kPaletteTableWords * 4));
     return m_palette;
 }
 

@@ -49,7 +49,7 @@ public:
     ~CMXJ2TileDecodeBuffers() override;
 
     // Null when the private heap refuses.
-    uint32_t* Palette();     // 65,535 words
+    uint32_t* Palette();     // 65,536 words: the palette padded to 2^W entries
     uint32_t* Scratch();     // 65,536 words
 
 private:
