@@ -60,11 +60,13 @@ struct CTableValues {
 
     uint32_t Next(CMXJ2BitReader& bits) const { return table[bits.Read(indexBits)]; }
     uint32_t FromField(uint32_t field) const { return table[field]; }
+    uint32_t FieldBits() const { return indexBits; }
 };
 
 struct CDirectValues {
     uint32_t Next(CMXJ2BitReader& bits) const { return kOpaque | bits.Read(kMXJ2DirectColourBits); }
     uint32_t FromField(uint32_t field) const { return kOpaque | field; }
+    uint32_t FieldBits() const { return kMXJ2DirectColourBits; }
 };
 
 // Fills table[count .. 2^indexBits) with zero words (alpha 0: invalid).
@@ -86,6 +88,9 @@ constexpr uint32_t kBlockPixels = kMXJ2BlockPixels;
 // running past the run's end: the next run overwrites those words, and the
 // stage has a step's room after the block's last pixel.
 constexpr uint32_t kFillStep = 16;
+
+// Bits one 64-bit load at any bit position holds for certain (Peek64).
+constexpr uint32_t kBitsPerLoad = 57;
 
 struct alignas(64) CBlockStage {
     uint32_t words[kBlockPixels + kFillStep];
@@ -129,7 +134,10 @@ void DecodeRawBlock(uint32_t* block, CMXJ2BitReader& bits, Values values, uint32
         return;
     }
     // Fields per load: a divisor of 16 whose bits fit the 57 a load holds.
-    constexpr uint32_t kPerLoad = 16 * kBits <= 57 ? 16 : 8 * kBits <= 57 ? 8 : 4 * kBits <= 57 ? 4 : 2;
+    constexpr uint32_t kPerLoad = 16 * kBits <= kBitsPerLoad   ? 16
+                                  : 8 * kBits <= kBitsPerLoad ? 8
+                                  : 4 * kBits <= kBitsPerLoad ? 4
+                                                              : 2;
     constexpr uint64_t kMask = (uint64_t{1} << kBits) - 1u;
     for (int32_t row = 0; row < kMXJ2BlockSize; ++row) {
         uint32_t* out = block + row * kRowWords;
@@ -157,33 +165,155 @@ constexpr std::array<RawIndexBlock, sizeof...(kWidths) + 1> MakeRawIndexBlocks(s
 
 constexpr auto kRawIndexBlocks = MakeRawIndexBlocks(std::make_integer_sequence<uint32_t, 16>{});
 
+// Raw palette blocks of narrow indices (up to kMaxPairIndexBits bits) go
+// two pixels at a time: a table of 2^(2W) pixel pairs, built at the tile's
+// first raw block, gives both words of one 2W-bit field with one load and
+// one 64-bit store. A pair with an invalid index has a word with alpha 0.
+constexpr uint32_t kMaxPairIndexBits = 5;
+constexpr uint32_t kMaxPairTableWords = uint32_t{1} << (2 * kMaxPairIndexBits);
+
+uint64_t PixelPair(uint32_t first, uint32_t second)
+{
+    const uint32_t words[2] = {first, second};
+    uint64_t pair = 0;
+    std::memcpy(&pair, words, sizeof pair);      // `first` at the lower address
+    return pair;
+}
+
+void BuildPairTable(uint64_t* pairs, CTableValues palette)
+{
+    const uint32_t count = uint32_t{1} << palette.indexBits;
+    for (uint32_t second = 0; second < count; ++second)
+        for (uint32_t first = 0; first < count; ++first)
+            pairs[first | second << palette.indexBits] = PixelPair(palette.table[first], palette.table[second]);
+}
+
+template <uint32_t kBits>
+void DecodeRawPairBlock(uint32_t* block, CMXJ2BitReader& bits, CTableValues palette, const uint64_t* pairs,
+                        uint32_t& alpha)
+{
+    if (!bits.CanPeek(uint64_t{kBits} * kBlockPixels)) {
+        DecodeRawBlock<kBits>(block, bits, palette, alpha);
+        return;
+    }
+    constexpr uint32_t kPerLoad = 16 * kBits <= kBitsPerLoad ? 16 : 8;
+    constexpr uint64_t kPairMask = (uint64_t{1} << (2 * kBits)) - 1u;
+    uint64_t valid = ~uint64_t{0};
+    for (int32_t row = 0; row < kMXJ2BlockSize; ++row) {
+        uint32_t* out = block + row * kRowWords;
+        for (uint32_t column = 0; column < static_cast<uint32_t>(kMXJ2BlockSize); column += kPerLoad) {
+            const uint64_t fields = bits.Peek64();
+            for (uint32_t k = 0; k < kPerLoad; k += 2) {
+                const uint64_t pair = pairs[(fields >> (k * kBits)) & kPairMask];
+                std::memcpy(out + column + k, &pair, sizeof pair);
+                valid &= pair;
+            }
+            bits.Skip(kPerLoad * kBits);
+        }
+    }
+    alpha &= static_cast<uint32_t>(valid) & static_cast<uint32_t>(valid >> 32);
+}
+
+using RawPairBlock = void (*)(uint32_t*, CMXJ2BitReader&, CTableValues, const uint64_t*, uint32_t&);
+
+template <uint32_t... kWidths>
+constexpr std::array<RawPairBlock, sizeof...(kWidths) + 1> MakeRawPairBlocks(std::integer_sequence<uint32_t, kWidths...>)
+{
+    return {nullptr, &DecodeRawPairBlock<kWidths + 1>...};
+}
+
+constexpr auto kRawPairBlocks = MakeRawPairBlocks(std::make_integer_sequence<uint32_t, kMaxPairIndexBits>{});
+
+// A raw palette block: by pairs for narrow indices, else one index at a time.
+class CRawPaletteBlocks {
+public:
+    explicit CRawPaletteBlocks(CTableValues palette) : m_palette(palette) {}
+
+    void Decode(uint32_t* block, CMXJ2BitReader& bits, uint32_t& alpha)
+    {
+        if (m_palette.indexBits > kMaxPairIndexBits) {
+            kRawIndexBlocks[m_palette.indexBits](block, bits, m_palette, alpha);
+            return;
+        }
+        if (!m_pairsBuilt) {
+            BuildPairTable(m_pairs, m_palette);
+            m_pairsBuilt = true;
+        }
+        kRawPairBlocks[m_palette.indexBits](block, bits, m_palette, m_pairs, alpha);
+    }
+
+private:
+    CTableValues m_palette;
+    bool m_pairsBuilt = false;
+    uint64_t m_pairs[kMaxPairTableWords];
+};
+
+// `length` values of a plain run. Where the stream holds them all, one
+// 64-bit load gives 57 / width of them; near its end each goes through the
+// checked Read.
+template <typename Values>
+void DecodePlainRun(uint32_t* out, uint32_t length, CMXJ2BitReader& bits, Values values, uint32_t& valid)
+{
+    const uint32_t width = values.FieldBits();
+    if (!bits.CanPeek(uint64_t{length} * width)) {
+        for (uint32_t i = 0; i < length; ++i) {
+            out[i] = values.Next(bits);
+            valid &= out[i];
+        }
+        return;
+    }
+    const uint32_t perLoad = kBitsPerLoad / width;
+    const uint64_t mask = (uint64_t{1} << width) - 1u;
+    for (uint32_t i = 0; i < length;) {
+        uint64_t fields = bits.Peek64();
+        const uint32_t n = std::min(perLoad, length - i);
+        for (const uint32_t last = i + n; i < last; ++i) {
+            out[i] = values.FromField(static_cast<uint32_t>(fields & mask));
+            valid &= out[i];
+            fields >>= width;
+        }
+        bits.Skip(n * width);
+    }
+}
+
 // Runs until the block's 256 pixels are filled: 1 flag bit (1 repeat, 0
 // plain), 8 bits length - 1, then one value (repeat) or `length` values.
+// A run's header and a repeat run's value come from one 64-bit load.
 // False when a run passes the end of the block.
 template <typename Values>
-bool DecodeRuns(CBlockStage& stage, CMXJ2BitReader& bits, Values values, uint32_t& alpha)
+bool DecodeRuns(CBlockStage& stage, CMXJ2BitReader& stream, Values values, uint32_t& alpha)
 {
     constexpr uint32_t kHeaderBits = kMXJ2RunFlagBits + kMXJ2RunLengthBits;
+    // A copy in registers: stores to the pixels cannot touch it.
+    CMXJ2BitReader bits = stream;
+    const uint32_t width = values.FieldBits();
+    const uint64_t mask = (uint64_t{1} << width) - 1u;
     uint32_t valid = kOpaque;
     uint32_t p = 0;
     while (p < kBlockPixels) {
-        const uint32_t header = bits.Read(kHeaderBits);
+        uint32_t header = 0;
+        uint32_t repeatValue = 0;
+        if (bits.CanPeek(kHeaderBits + kMXJ2DirectColourBits)) [[likely]] {
+            const uint64_t fields = bits.Peek64();
+            header = static_cast<uint32_t>(fields) & ((1u << kHeaderBits) - 1u);
+            repeatValue = values.FromField(static_cast<uint32_t>((fields >> kHeaderBits) & mask));
+            bits.Skip((header & 1u) != 0 ? kHeaderBits + width : kHeaderBits);
+        } else {
+            header = bits.Read(kHeaderBits);
+            if ((header & 1u) != 0) repeatValue = values.Next(bits);
+        }
         const uint32_t length = (header >> kMXJ2RunFlagBits) + 1u;
         if (length > kBlockPixels - p) return false;
         uint32_t* out = stage.words + p;
         if ((header & 1u) != 0) {
-            const uint32_t value = values.Next(bits);
-            valid &= value;
-            FillSteps(out, length, value);
+            valid &= repeatValue;
+            FillSteps(out, length, repeatValue);
         } else {
-            for (uint32_t i = 0; i < length; ++i) {
-                const uint32_t value = values.Next(bits);
-                valid &= value;
-                out[i] = value;
-            }
+            DecodePlainRun(out, length, bits, values, valid);
         }
         p += length;
     }
+    stream = bits;
     alpha &= valid;
     return true;
 }
@@ -226,7 +356,7 @@ CTableValues SubPaletteValues(uint32_t* subPalette, uint32_t count)
 const uint8_t* DecodePaletteImage(uint32_t* image, const uint8_t* data, const uint8_t* end, CTableValues palette)
 {
     CMXJ2BitReader bits(data, end);
-    const RawIndexBlock rawBlock = kRawIndexBlocks[palette.indexBits];
+    CRawPaletteBlocks rawBlocks(palette);
     CBlockStage stage;
     uint32_t subPalette[kSubPaletteTableWords];
     for (int32_t blockRow = 0; blockRow < kMXJ2BlocksPerRow; ++blockRow) {
@@ -240,7 +370,7 @@ const uint8_t* DecodePaletteImage(uint32_t* image, const uint8_t* data, const ui
                 alpha &= value;
                 FillBlock(block, value);
             } else if (mode == kMXJ2ModeRaw) {
-                rawBlock(block, bits, palette, alpha);
+                rawBlocks.Decode(block, bits, alpha);
             } else if (mode == kMXJ2ModeRuns) {
                 runsFit = DecodeRunsBlock(block, stage, bits, palette, alpha);
             } else {
