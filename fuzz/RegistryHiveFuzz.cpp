@@ -89,7 +89,8 @@ void ReadValue(HKEY root, const NarrowName& path, const platform::RegistryValue&
     ReadFixed(root, path, name, value, REG_BINARY, 4);
     ReadFixed(root, path, name, value, REG_BINARY, 8);
     ReadFixed(root, path, name, value, REG_BINARY, 16);
-    if (value.data.size() <= 4096) ReadFixed(root, path, name, value, value.type, static_cast<uint32_t>(value.data.size()));
+    if (value.data.size() <= 4096)
+        ReadFixed(root, path, name, value, value.type, static_cast<uint32_t>(value.data.size()));
 
     CStr text;
     int32_t error = ErrNone;
@@ -110,7 +111,8 @@ void ReadValue(HKEY root, const NarrowName& path, const platform::RegistryValue&
         std::vector<uint8_t> small(2);
         uint32_t smallSize = 2;
         RegQueryValueChecked(key, name.text, small.data(), smallSize, type, error);
-        if (exact) Require((error == ErrNone) == (value.data.size() <= 2), "a small buffer refused only when too small");
+        if (exact)
+            Require((error == ErrNone) == (value.data.size() <= 2), "a small buffer refused only when too small");
         uint8_t byte = 0;
         RegReadByteValue(name.text, byte, error, key);          // closes the key
         if (exact && value.type != REG_NONE && value.data.size() == 1)

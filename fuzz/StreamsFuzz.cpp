@@ -236,9 +236,10 @@ void RunOperation(CScript& script, CSideBySide& streams)
     case 7: {
         const int32_t count = static_cast<int32_t>(script.Byte() % 70);     // 65..69 are refused
         const std::vector<uint8_t> expected = script.Bytes(70);
-        streams.Typed<int>("read signature",
-                           [&](CStream& s, int&, int32_t& e) { return StreamReadSignature(s, expected.data(), count, e); },
-                           [](int, int) { return true; });
+        const auto readSignature = [&](CStream& s, int&, int32_t& e) {
+            return StreamReadSignature(s, expected.data(), count, e);
+        };
+        streams.Typed<int>("read signature", readSignature, [](int, int) { return true; });
         break;
     }
     case 8: {

@@ -92,7 +92,8 @@ private:
         const uint64_t first = m_position >> 3;
         const uint64_t last = (m_position + bits + 7u) >> 3;      // just after the field's last byte
         uint64_t window = 0;
-        for (uint64_t byte = first; byte < last; ++byte) window |= static_cast<uint64_t>(m_data[byte]) << (8u * (byte - first));
+        for (uint64_t byte = first; byte < last; ++byte)
+            window |= static_cast<uint64_t>(m_data[byte]) << (8u * (byte - first));
         const uint32_t value = static_cast<uint32_t>(window >> (m_position & 7u)) & Mask(bits);
         m_position += bits;
         return value;

@@ -158,7 +158,8 @@ void DecodeRawBlock(uint32_t* block, CMXJ2BitReader& bits, Values values, uint32
 using RawIndexBlock = void (*)(uint32_t*, CMXJ2BitReader&, CTableValues, uint32_t&);
 
 template <uint32_t... kWidths>
-constexpr std::array<RawIndexBlock, sizeof...(kWidths) + 1> MakeRawIndexBlocks(std::integer_sequence<uint32_t, kWidths...>)
+constexpr std::array<RawIndexBlock, sizeof...(kWidths) + 1>
+MakeRawIndexBlocks(std::integer_sequence<uint32_t, kWidths...>)
 {
     return {nullptr, &DecodeRawBlock<kWidths + 1, CTableValues>...};
 }
@@ -217,7 +218,8 @@ void DecodeRawPairBlock(uint32_t* block, CMXJ2BitReader& bits, CTableValues pale
 using RawPairBlock = void (*)(uint32_t*, CMXJ2BitReader&, CTableValues, const uint64_t*, uint32_t&);
 
 template <uint32_t... kWidths>
-constexpr std::array<RawPairBlock, sizeof...(kWidths) + 1> MakeRawPairBlocks(std::integer_sequence<uint32_t, kWidths...>)
+constexpr std::array<RawPairBlock, sizeof...(kWidths) + 1>
+MakeRawPairBlocks(std::integer_sequence<uint32_t, kWidths...>)
 {
     return {nullptr, &DecodeRawPairBlock<kWidths + 1>...};
 }

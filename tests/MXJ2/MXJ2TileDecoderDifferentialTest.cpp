@@ -127,7 +127,9 @@ void Damage(std::mt19937& random, std::vector<uint8_t>& bytes)
         if (bytes.size() >= 2) bytes[random() % 2] = static_cast<uint8_t>(random());
         break;
     default:       // a mode field or byte changed early in the colour data
-        bytes[std::min<size_t>(bytes.size() - 1, 2 + random() % 64)] = static_cast<uint8_t>(random() % 4 == 0 ? 255 : random());
+        if (bytes.empty()) break;
+        bytes[std::min<size_t>(bytes.size() - 1, 2 + random() % 64)] =
+            static_cast<uint8_t>(random() % 4 == 0 ? 255 : random());
         break;
     }
 }
