@@ -4,6 +4,7 @@
 #include "QvLibC/Geodesy/QvGeodeticDatabase.h"
 #include "QvLibC/MXJ2/QvMXJ2Startup.h"
 #include "QvLibC/NavMsg/QvGPSClock.h"
+#include "QvLibC/NavMsg/QvNMEASimulatorPort.h"
 #include "QvLibC/UI/QvUIStartup.h"
 #include "handheld/wnd/AppStart.h"
 
@@ -13,6 +14,7 @@ int main()
     RegisterGeodesyStartup();
     RegisterMXJ2Startup();
     RegisterNavMsgStartup();               // the GPS clock
+    RegisterNMEASimulator();               // the simulator ports the own ship asks for
     // "-d" ends right after the command line is read: the clock's start-up,
     // which waits for the next second of the system clock, would only make
     // the installer wait.
