@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr int32_t kWriteBufferSize = 8192;
+constexpr int32_t kLogbookWriteBufferSize = 8192;
 
 // A value with its valid flag and the zero byte after it.
 bool WriteFlagged(CStream& stream, float value, bool valid, int32_t& error)
@@ -107,7 +107,7 @@ void CNavLogbook::Save(int32_t& error)
 
 void CNavLogbook::ReplaceFile(const uint8_t* bytes, int64_t size, int32_t& error) const
 {
-    CBufferedFileStream stream(FilePath, kFileModeCreate, kWriteBufferSize, error);
+    CBufferedFileStream stream(FilePath, kFileModeCreate, kLogbookWriteBufferSize, error);
     if (error != ErrNone) return;
     StreamWriteBuffer(stream, bytes, static_cast<int32_t>(size), error);
     // The replacing create renames the new file over the old one at the

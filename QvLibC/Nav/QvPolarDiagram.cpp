@@ -23,7 +23,7 @@ constexpr int32_t kSaveBufferSize = 8192;
 constexpr int64_t kCurveHeaderBytes = 5 * 4 + 4;   // five floats and the point count
 constexpr int64_t kPointBytes = 8;
 
-bool Finite(float value)
+bool PolarValueFinite(float value)
 {
     return std::isfinite(value);
 }
@@ -181,11 +181,11 @@ void CPolarDiagram::ReadContents(CStream& stream, uint32_t& version, int32_t& er
     float value = 0.0f;
     if (version != kVersion1000) {
         if (!StreamRead32c(stream, value, error)) return;
-        if (!Finite(value)) { error = ErrFileFormat; return; }
+        if (!PolarValueFinite(value)) { error = ErrFileFormat; return; }
         SetMaximumSpeed(value);
     }
     if (!StreamRead32c(stream, value, error)) return;
-    if (!Finite(value)) { error = ErrFileFormat; return; }
+    if (!PolarValueFinite(value)) { error = ErrFileFormat; return; }
     SetLength(value);
     if (version == kVersionCurrent && !StreamRead128(stream, m_key, error)) return;
     uint32_t curveCount = 0;
@@ -204,7 +204,7 @@ bool CPolarDiagram::ReadCurve(CStream& stream, int32_t& error)
     float* const fields[] = {&curve->WindSpeed, &curve->BeatAngle, &curve->BeatVmg, &curve->RunVmg, &curve->RunAngle};
     for (float* field : fields) {
         if (!StreamRead32c(stream, *field, error)) return false;
-        if (!Finite(*field)) { error = ErrFileFormat; return false; }
+        if (!PolarValueFinite(*field)) { error = ErrFileFormat; return false; }
     }
     uint32_t pointCount = 0;
     if (!StreamRead32(stream, pointCount, error)) return false;
@@ -215,7 +215,7 @@ bool CPolarDiagram::ReadCurve(CStream& stream, int32_t& error)
     for (uint32_t i = 0; i < pointCount; ++i) {
         CPolarPoint point;
         if (!StreamRead32c(stream, point.angle, error) || !StreamRead32c(stream, point.speed, error)) return false;
-        if (!Finite(point.angle) || !Finite(point.speed)) { error = ErrFileFormat; return false; }
+        if (!PolarValueFinite(point.angle) || !PolarValueFinite(point.speed)) { error = ErrFileFormat; return false; }
         curve->AddPoint(point);
     }
     AddCurve(std::move(curve));

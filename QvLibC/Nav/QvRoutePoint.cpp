@@ -14,7 +14,7 @@
 
 namespace {
 
-CGeoPos3 Wrapped(const CGeoPos3& position)
+CGeoPos3 RoutePointPositionWrapped(const CGeoPos3& position)
 {
     return {position.latitude, NormalizeAngle(position.longitude), position.height};
 }
@@ -22,7 +22,7 @@ CGeoPos3 Wrapped(const CGeoPos3& position)
 } // namespace
 
 CRoutePoint::CRoutePoint(CRoute* route, const CStr& name, const CGeoPos3& position, float arrivalRadiusM)
-    : m_name(name), m_position(Wrapped(position)), m_arrivalRadius(arrivalRadiusM), m_route(route)
+    : m_name(name), m_position(RoutePointPositionWrapped(position)), m_arrivalRadius(arrivalRadiusM), m_route(route)
 {
 }
 
@@ -41,7 +41,7 @@ void CRoutePoint::SetPosition(const CGeoPos3& position, int32_t& error)
         error = ErrWptRoutePointAttached;
         return;
     }
-    const CGeoPos3 wrapped = Wrapped(position);
+    const CGeoPos3 wrapped = RoutePointPositionWrapped(position);
     if (wrapped.latitude == m_position.latitude && wrapped.longitude == m_position.longitude &&
         wrapped.height == m_position.height)
         return;

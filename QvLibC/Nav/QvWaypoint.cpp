@@ -11,7 +11,7 @@
 
 namespace {
 
-CGeoPos3 Wrapped(const CGeoPos3& position)
+CGeoPos3 WaypointPositionWrapped(const CGeoPos3& position)
 {
     return {position.latitude, NormalizeAngle(position.longitude), position.height};
 }
@@ -32,7 +32,7 @@ int64_t OptionalTextSize(const std::unique_ptr<CStr>& text)
 CWaypoint::CWaypoint(const GUID& guid, const CWaypointFields& fields, CWaypointDatabase* database,
                      CWaypointManager& manager)
     : CWaypointObject(guid, 0, fields.name, fields.created, fields.modified, database, manager),
-      m_intAttribute(fields.intAttribute), m_labelPosition(fields.labelPosition), m_position(Wrapped(fields.position)),
+      m_intAttribute(fields.intAttribute), m_labelPosition(fields.labelPosition), m_position(WaypointPositionWrapped(fields.position)),
       m_floatAttribute(fields.floatAttribute), m_proximityDistance(fields.proximityDistance),
       m_fullSizeScale(fields.fullSizeScale),
       m_type(fields.type != nullptr ? fields.type : &manager.DefaultType())
@@ -69,7 +69,7 @@ const CStr& CWaypoint::GetExtraText() const
 void CWaypoint::SetPosition(const CGeoPos3& position, int32_t& error)
 {
     if (RefuseWhenReadOnly(error)) return;
-    const CGeoPos3 wrapped = Wrapped(position);
+    const CGeoPos3 wrapped = WaypointPositionWrapped(position);
     if (SamePosition(wrapped, m_position)) return;
     m_position = wrapped;
     if (m_routePoints != nullptr) {
