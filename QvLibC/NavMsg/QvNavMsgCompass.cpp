@@ -25,6 +25,7 @@ CNavMsgCompass::CNavMsgCompass(CNavMsgDeviceManager* manager) : CNavMsgDevice(ma
 void CNavMsgCompass::OnDisconnected(int32_t)
 {
     SetHeading(kNavMsgNoValue, false, 0);
+    m_sentenceVariationValid = false;
     m_headingTracker = CNavMsgDataAge(kHeadingTimeoutSeconds);
 }
 
@@ -70,7 +71,19 @@ void CNavMsgCompass::HandleHDG(const CNMEAPacket& packet)
     else if (hdg.deviationValid) h += hdg.deviation;
     if (UseOwnVariation) h += OwnVariation;
     else if (hdg.variationValid) h += hdg.variation;
+    if (hdg.variationValid) {
+        m_sentenceVariation = hdg.variation;
+        m_sentenceVariationValid = true;
+    }
     Take(kCompassSourceHDG, h, packet.TimeStamp);
+}
+
+bool CNavMsgCompass::GetVariation(float& variation) const
+{
+    variation = UseOwnVariation ? OwnVariation : m_sentenceVariation;
+    if (UseOwnVariation || m_sentenceVariationValid) return true;
+    variation = 0.0F;
+    return false;
 }
 
 // $HCHDM,238.5,M: 0 magnetic heading (degrees). The own variation applies

@@ -38,6 +38,11 @@ public:
     // change bit 1; an invalid heading holds -9999.0.
     void SetHeading(float heading, bool valid, int64_t stamp);
 
+    // The magnetic variation the heading was corrected by (radians, east
+    // positive): the own one while it is switched on, else the last HDG
+    // sentence's; false when there is none.
+    bool GetVariation(float& variation) const;
+
     float Heading() const { return m_heading; }
     bool HeadingValid() const { return m_headingValid; }
     int64_t HeadingTimeStamp() const { return m_headingTimeStamp; }
@@ -58,6 +63,8 @@ private:
     static constexpr float kHeadingTimeoutSeconds = 10.0F;
 
     int64_t m_headingTimeStamp = 0;
+    float m_sentenceVariation = 0.0F;             // radians, east positive
+    bool m_sentenceVariationValid = false;
     float m_heading = kNavMsgNoValue;
     bool m_headingValid = false;
     CNavMsgDataAge m_headingTracker{kHeadingTimeoutSeconds};

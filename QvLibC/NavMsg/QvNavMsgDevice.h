@@ -144,15 +144,18 @@ public:
                  int32_t& error);
     void SendBWC(DateTime utc, const CGeoPos& waypoint, std::optional<float> bearingTrue,
                  std::optional<float> distance, const CStr& name, int32_t nameLength, int32_t& error);
-    // prns: at most 12 used. PDOP is always written.
-    void SendGSA(std::optional<uint8_t> fixType, std::span<const uint8_t> prns, float pdop, std::optional<float> vdop,
-                 std::optional<float> hdop, int32_t& error);
+    // prns: at most 12 used. The precision values in field order (PDOP,
+    // HDOP, VDOP), so that a caller cannot put one into the other's field.
+    void SendGSA(std::optional<uint8_t> fixType, std::span<const uint8_t> prns, std::optional<float> pdop,
+                 std::optional<float> hdop, std::optional<float> vdop, int32_t& error);
     // The satellites of sentence `sentenceNumber` (1-based): indexes
     // 4 x (number - 1) up to 4 x number of the lists (as long as the shortest).
     void SendGSV(int32_t totalSentences, int32_t sentenceNumber, std::optional<int32_t> satellitesInView,
                  std::span<const uint8_t> prns, std::span<const float> elevations, std::span<const float> azimuths,
                  std::span<const uint8_t> signalToNoise, int32_t& error);
-    void SendHDG(std::optional<float> heading, std::optional<float> variation, int32_t& error);
+    // Heading magnetic; deviation and variation east positive.
+    void SendHDG(std::optional<float> heading, std::optional<float> deviation, std::optional<float> variation,
+                 int32_t& error);
     void SendHDM(std::optional<float> heading, int32_t& error);
     void SendHDT(std::optional<float> heading, int32_t& error);
     // The wind angle sent is the direction the wind comes from (direction + pi).

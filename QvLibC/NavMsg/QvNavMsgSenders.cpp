@@ -112,8 +112,8 @@ void CNavMsgDevice::SendBWC(DateTime utc, const CGeoPos& waypoint, std::optional
     BuildAndSend(*this, r, &NMEABuildBWC, error);
 }
 
-void CNavMsgDevice::SendGSA(std::optional<uint8_t> fixType, std::span<const uint8_t> prns, float pdop,
-                            std::optional<float> vdop, std::optional<float> hdop, int32_t& error)
+void CNavMsgDevice::SendGSA(std::optional<uint8_t> fixType, std::span<const uint8_t> prns, std::optional<float> pdop,
+                            std::optional<float> hdop, std::optional<float> vdop, int32_t& error)
 {
     error = ErrNone;
     NMEAGSAData r;
@@ -125,8 +125,7 @@ void CNavMsgDevice::SendGSA(std::optional<uint8_t> fixType, std::span<const uint
         r.satellites[i] = prns[i];
         r.satellitesValid[i] = 1;
     }
-    r.pdop = pdop;
-    r.pdopValid = 1;
+    PutOptional(pdop, r.pdop, r.pdopValid);
     PutOptional(hdop, r.hdop, r.hdopValid);
     PutOptional(vdop, r.vdop, r.vdopValid);
     BuildAndSend(*this, r, [](CNMEAPacket& p, const NMEAGSAData& d) { NMEABuildGSA(p, d, kSenderTalker, kOneDecimal); },
@@ -157,11 +156,13 @@ void CNavMsgDevice::SendGSV(int32_t totalSentences, int32_t sentenceNumber, std:
     BuildAndSend(*this, r, [](CNMEAPacket& p, const NMEAGSVData& d) { NMEABuildGSV(p, d, kSenderTalker); }, error);
 }
 
-void CNavMsgDevice::SendHDG(std::optional<float> heading, std::optional<float> variation, int32_t& error)
+void CNavMsgDevice::SendHDG(std::optional<float> heading, std::optional<float> deviation,
+                            std::optional<float> variation, int32_t& error)
 {
     error = ErrNone;
     NMEAHDGData r;
     PutOptional(heading, r.heading, r.headingValid);
+    PutOptional(deviation, r.deviation, r.deviationValid);
     PutOptional(variation, r.variation, r.variationValid);
     BuildAndSend(*this, r, [](CNMEAPacket& p, const NMEAHDGData& d) { NMEABuildHDG(p, d, kSenderTalker, kOneDecimal); },
                  error);

@@ -52,12 +52,18 @@ TEST(CNavMsgRouteOutput, SendersWriteOneSentenceEach)
         {"gsa",
          [](CNavMsgDevice& d, int32_t& e) {
              const uint8_t prns[] = {4, 17, 23};
-             d.SendGSA(uint8_t{3}, prns, 2.54F, {}, 1.3F, e);
+             d.SendGSA(uint8_t{3}, prns, 2.54F, 1.3F, {}, e);
          },
          "$GPGSA,A,3,04,17,23,,,,,,,,,,2.5,1.3,"},
         {"hdg_west",
-         [](CNavMsgDevice& d, int32_t& e) { d.SendHDG(101.2F * kSenderDeg, -3.5F * kSenderDeg, e); },
+         [](CNavMsgDevice& d, int32_t& e) { d.SendHDG(101.2F * kSenderDeg, {}, -3.5F * kSenderDeg, e); },
          "$GPHDG,101.2,,,3.5,W"},
+        {"hdg_deviation_zero",
+         [](CNavMsgDevice& d, int32_t& e) { d.SendHDG(98.0F * kSenderDeg, 0.0F, 2.0F * kSenderDeg, e); },
+         "$GPHDG,98.0,0.0,E,2.0,E"},
+        {"gsa_pdop_unknown",
+         [](CNavMsgDevice& d, int32_t& e) { d.SendGSA(uint8_t{2}, {}, {}, 1.3F, 2.1F, e); },
+         "$GPGSA,A,2,,,,,,,,,,,,,,1.3,2.1"},
         {"hdm", [](CNavMsgDevice& d, int32_t& e) { d.SendHDM(-90.0F * kSenderDeg, e); }, "$GPHDM,270.0,M"},
         {"hdt_invalid", [](CNavMsgDevice& d, int32_t& e) { d.SendHDT({}, e); }, "$GPHDT,,"},
         {"mwv",
