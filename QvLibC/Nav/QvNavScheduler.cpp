@@ -1,6 +1,7 @@
 #include "QvLibC/Nav/QvNavScheduler.h"
 
 #include "QvLibC/Base/QvHighResolutionClock.h"
+#include "QvLibC/Nav/QvNavClock.h"
 #include "platform/SystemTime.h"
 
 #include <cmath>
@@ -57,7 +58,7 @@ void CNavScheduler::OnTick()
 
 DateTime CNavScheduler::DefaultUtcNow()
 {
-    return CHighResolutionClock::Now();
+    return NavUtcNow();
 }
 
 void CNavScheduler::TimerHandler(void* context, CTimer*)

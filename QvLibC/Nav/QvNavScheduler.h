@@ -12,8 +12,8 @@
 // Timer() after start-up and switches it off at shut-down.
 //
 // Clock: the counter is CHighResolutionClock::GetCounter; the channel time is
-// read through UtcNow, which the owner points at the GPS clock's Now (until
-// then it is CHighResolutionClock::Now, the handheld's own UTC clock).
+// read through UtcNow, by default NavUtcNow (QvNavClock.h): the GPS clock's
+// Now, or the handheld's own UTC clock while there is no GPS clock.
 #pragma once
 
 #include "QvLibC/Base/QvDateTime.h"

@@ -146,8 +146,8 @@ CStr MakeDatedTrackPath(const CStr& folder, double time);
 void MakeTrackFileName(CNavTrack& track, const CStr& folder, double time);
 
 // Where MakeTrackFileName learns the offset of local time from UTC
-// (minutes): the GPS clock's display offset. Until the instrument link sets
-// it, the offset is 0 (file names in UTC).
+// (minutes): by default the GPS clock's display offset (NavDisplayTimeOffset:
+// 0, file names in UTC, while there is no GPS clock); null restores that.
 using TrackTimeOffsetSource = int32_t (*)();
 void SetTrackTimeOffsetSource(TrackTimeOffsetSource source);
 

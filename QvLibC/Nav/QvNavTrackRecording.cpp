@@ -26,8 +26,10 @@
 #include "QvLibC/Base/QvFiles.h"
 #include "QvLibC/Base/QvFormatDateTime.h"
 #include "QvLibC/Base/QvPathNames.h"
+#include "QvLibC/Geodesy/QvAngles.h"
 #include "QvLibC/Geodesy/QvGreatCircle.h"
 #include "QvLibC/Geodesy/QvHorizontalFrame.h"
+#include "QvLibC/Nav/QvNavClock.h"
 #include "platform/Files.h"
 
 #include <cmath>
@@ -43,11 +45,10 @@ constexpr float kSpeedChangeThreshold = 1.11111f; // 4 km/h
 constexpr float kDeadReckoningError = 15.0f;     // metres off the predicted straight line
 constexpr float kShortestPrediction = 0.01f;     // seconds
 constexpr float kShortestStep = 0.1f;            // seconds between points
-constexpr float kPiF = 3.14159274f;
 constexpr const char* kDatedNameFormat = "yyyy-mm-dd hh.nn.ss";
 constexpr const char* kTrackExtension = ".trk";
 
-TrackTimeOffsetSource g_timeOffsetSource = nullptr;
+TrackTimeOffsetSource g_timeOffsetSource = &NavDisplayTimeOffset;
 
 CGeoPos AnchorPosition(const CNavTrackRecorder& recorder)
 {
@@ -304,12 +305,12 @@ void CNavTrack::SplitFile(CNavTrackRecorder& recorder, int32_t& error)
 
 void SetTrackTimeOffsetSource(TrackTimeOffsetSource source)
 {
-    g_timeOffsetSource = source;
+    g_timeOffsetSource = source != nullptr ? source : &NavDisplayTimeOffset;
 }
 
 CStr MakeDatedTrackPath(const CStr& folder, double time)
 {
-    const int32_t offsetMinutes = g_timeOffsetSource ? g_timeOffsetSource() : 0;
+    const int32_t offsetMinutes = g_timeOffsetSource();
     const double local = time + offsetMinutes / 1440.0;
     return MakeUniqueFileName(folder, FormatDateTime(CStr(kDatedNameFormat), local), CStr(kTrackExtension));
 }
