@@ -3,6 +3,8 @@
 #include "QvLibC/Base/QvStartupSlots.h"
 #include "QvLibC/Geodesy/QvGeodeticDatabase.h"
 #include "QvLibC/MXJ2/QvMXJ2Startup.h"
+#include "QvLibC/NavMsg/Garmin/QvGarminProtocol.h"
+#include "QvLibC/NavMsg/NMEA/QvNMEAProtocol.h"
 #include "QvLibC/NavMsg/QvGPSClock.h"
 #include "QvLibC/NavMsg/QvNMEASimulatorPort.h"
 #include "QvLibC/UI/QvUIStartup.h"
@@ -15,6 +17,10 @@ int main()
     RegisterMXJ2Startup();
     RegisterNavMsgStartup();               // the GPS clock
     RegisterNMEASimulator();               // the simulator ports the own ship asks for
+    // Hosts of protocol id 1 and 2 speak the Garmin link and NMEA 0183
+    // (with their connect transfers) before any device opens.
+    RegisterGarminProtocol();
+    RegisterNMEAProtocol();
     // "-d" ends right after the command line is read: the clock's start-up,
     // which waits for the next second of the system clock, would only make
     // the installer wait.
