@@ -1,0 +1,438 @@
+// Sections: free functions; construction and destruction; communication
+// (start, stop, the device callbacks, the data watch); position, snapshot and
+// autopilot. The once-a-second update is in QvNavBoatUpdate.cpp, the
+// own-ship sentences in QvNavBoatNMEAOutput.cpp.
+#include "QvLibC/Nav/QvNavBoat.h"
+
+#include "QvLibC/Base/QvErrors.h"
+#include "QvLibC/Base/QvException.h"
+#include "QvLibC/Geodesy/QvAngles.h"
+#include "QvLibC/Geodesy/QvGeoPos3.h"
+#include "QvLibC/Nav/QvAisTargetList.h"
+#include "QvLibC/Nav/QvDepthProfile.h"
+#include "QvLibC/Nav/QvNavAlarmList.h"
+#include "QvLibC/Nav/QvNavClock.h"
+#include "QvLibC/Nav/QvNavSnapshot.h"
+#include "QvLibC/Nav/QvNavTrack.h"
+#include "QvLibC/Nav/QvNavVectors.h"
+#include "QvLibC/NavMsg/Garmin/QvGarminProtocol.h"
+#include "QvLibC/NavMsg/QvNavMsgAISReceiver.h"
+#include "QvLibC/NavMsg/QvNavMsgCompass.h"
+#include "QvLibC/NavMsg/QvNavMsgDataOutput.h"
+#include "QvLibC/NavMsg/QvNavMsgDeviceManager.h"
+#include "QvLibC/NavMsg/QvNavMsgHost.h"
+#include "QvLibC/NavMsg/QvNavMsgPort.h"
+#include "QvLibC/NavMsg/QvNavMsgProtocol.h"
+#include "QvLibC/NavMsg/QvNavMsgRouteOutput.h"
+#include "QvLibC/NavMsg/QvNavMsgSounder.h"
+#include "QvLibC/NavMsg/QvNavMsgSpeedLog.h"
+#include "QvLibC/NavMsg/QvNavMsgWindSensor.h"
+
+#include <cmath>
+#include <type_traits>
+#include <utility>
+
+namespace {
+
+// Where the GPS's construction errors point in the crash report.
+constexpr const char* kBoatSourceFile = "QvNavBoat";
+constexpr int32_t kBoatLineSwitchOff = 518;
+constexpr int32_t kBoatLinePlace = 520;
+
+// The Garmin position-data capability of a connected unit.
+constexpr uint32_t kBoatCapabilityPvtData = 0x100;
+
+} // namespace
+
+// ---- free functions --------------------------------------------------------------
+
+bool PositionsEqual(const CGeoPos& a, const CGeoPos& b)
+{
+    return a.latitude == b.latitude && a.longitude == b.longitude;
+}
+
+// ---- construction and destruction -------------------------------------------------
+
+CNavBoat::CNavBoat(CWaypointManager* waypointManager, CNavMsgDeviceManager* deviceManager,
+                   const Callbacks& callbacks)
+    : m_deviceManager(deviceManager), m_callbacks(callbacks)
+{
+    try {
+        MakeHorizontalCoordinateSystem(m_horizontalFrame, CGeoPos3{0.0, 0.0, 0.0});
+        m_alarmList = std::make_unique<CNavAlarmList>();
+        m_vectors = std::make_unique<CNavVectors>();
+        m_vectors->SetVectorMask(kStoppedVectorMask);
+        m_depthProfile = std::make_unique<CDepthProfile>();
+        m_simulatorPort.reset(m_deviceManager->CreateSimulatorPort());
+        m_realAisList = std::make_unique<CAisTargetList>();
+        m_realAisList->alarmList = m_alarmList.get();
+        m_simulatedAisList = std::make_unique<CAisTargetList>();
+        m_simulatedAisList->alarmList = m_alarmList.get();
+        m_activeAisList = m_realAisList.get();
+        CreateDevices();
+        m_waypointManager = waypointManager;
+        UpdateDataWatch();
+    } catch (...) {
+        // The manager lists what was made so far; take it back before the
+        // members delete it.
+        ReleaseAll();
+        throw;
+    }
+}
+
+CNavBoat::~CNavBoat()
+{
+    Stop();
+    RecordingTrack = nullptr;
+    ReleaseAll();
+}
+
+// Real before simulated, kind by kind; the devices are made one after the
+// other so that the manager lists them in that order.
+void CNavBoat::CreateDevices()
+{
+    CNavMsgDeviceManager* manager = m_deviceManager;
+    CreateDevice(m_aisReceiver, [manager] { return std::make_unique<CNavMsgAISReceiver>(manager); });
+    CreateDevice(m_routeOutput, [manager] { return std::make_unique<CNavMsgRouteOutput>(manager); });
+    CreateDevice(m_compass, [manager] { return std::make_unique<CNavMsgCompass>(manager); });
+    CreateDevice(m_gps, [manager] { return std::make_unique<CNavMsgGPS>(manager); });
+    CreateDevice(m_speedLog, [manager] { return std::make_unique<CNavMsgSpeedLog>(manager); });
+    // The data output lists itself with the manager when it is made.
+    CreateDevice(m_dataOutput,
+                 [manager] { return std::unique_ptr<CNavMsgDataOutput>(CNavMsgDataOutput::Create(manager)); });
+    CreateDevice(m_sounder, [manager] { return std::make_unique<CNavMsgSounder>(manager); });
+    CreateDevice(m_windSensor, [manager] { return std::make_unique<CNavMsgWindSensor>(manager); });
+}
+
+template <typename Device, typename Make>
+void CNavBoat::CreateDevice(CNavBoatDeviceTriple<Device>& triple, Make make)
+{
+    triple.Real = make();
+    const bool listsItself = triple.Real->Kind() == kNavMsgDeviceDataOutput;
+    const bool throwOnError = triple.Real->Kind() == kNavMsgDeviceGPS;
+    if (!listsItself) m_deviceManager->AddDevice(triple.Real.get());
+    PrepareDevice(*triple.Real, nullptr, throwOnError);
+    triple.Simulated = make();
+    if (!listsItself) m_deviceManager->AddDevice(triple.Simulated.get());
+    PrepareDevice(*triple.Simulated, m_simulatorPort.get(), throwOnError);
+    triple.UseReal();
+}
+
+// The device starts switched off on its port, with the own ship's callbacks.
+template <typename Device>
+void CNavBoat::PrepareDevice(Device& device, CNavMsgPort* port, bool throwOnError)
+{
+    int32_t error = ErrNone;
+    if (device.Enabled()) {
+        device.CheckPort(false, device.Port(), device.Protocol(), error);
+        if (error == ErrNone) device.SetEnabled(false);
+        else if (throwOnError) throw CException(MakeErrorText(error, CStr(), kBoatSourceFile, kBoatLineSwitchOff));
+    }
+    device.SetPort(port, error);
+    if (error != ErrNone && throwOnError) throw CException(MakeErrorText(error, CStr(), kBoatSourceFile, kBoatLinePlace));
+    device.NoDataCallback = {&OnNoData, this};
+    device.DataResumedCallback = {&OnDataBack, this};
+    if constexpr (std::is_same_v<Device, CNavMsgGPS>) device.OnPosition = {&OnGPSPosition, this};
+    if constexpr (std::is_same_v<Device, CNavMsgAISReceiver>) device.OnMessage = {&OnAisMessage, this};
+}
+
+template <typename Device>
+void CNavBoat::ReleaseDevices(CNavBoatDeviceTriple<Device>& triple)
+{
+    triple.Active = nullptr;
+    for (std::unique_ptr<Device>* device : {&triple.Real, &triple.Simulated}) {
+        if (*device == nullptr) continue;
+        m_deviceManager->RemoveDevice(device->get());
+        device->reset();
+    }
+}
+
+void CNavBoat::ReleaseAll()
+{
+    ReleaseDevices(m_windSensor);
+    ReleaseDevices(m_sounder);
+    ReleaseDevices(m_dataOutput);
+    ReleaseDevices(m_speedLog);
+    ReleaseDevices(m_gps);
+    ReleaseDevices(m_compass);
+    ReleaseDevices(m_routeOutput);
+    ReleaseDevices(m_aisReceiver);
+    m_activeAisList = nullptr;
+    m_realAisList.reset();
+    m_simulatedAisList.reset();
+    if (m_simulatorPort != nullptr) m_deviceManager->RemoveSimulatorPort(m_simulatorPort.get());
+    m_simulatorPort.reset();
+    m_depthProfile.reset();
+    m_vectors.reset();
+    m_alarmList.reset();
+}
+
+CNavMsgDevice* CNavBoat::ActiveDevice(int32_t index) const
+{
+    switch (index) {
+    case 0: return m_aisReceiver.Active;
+    case 1: return m_routeOutput.Active;
+    case 2: return m_compass.Active;
+    case 3: return m_gps.Active;
+    case 4: return m_speedLog.Active;
+    case 5: return m_dataOutput.Active;
+    case 6: return m_sounder.Active;
+    case 7: return m_windSensor.Active;
+    default: return nullptr;
+    }
+}
+
+// ---- communication --------------------------------------------------------------------
+
+void CNavBoat::Start()
+{
+    if (m_state != Stopped) return;
+    m_state = Starting;
+    m_starting = true;
+    SetMonitorCallbacks(true);
+    m_pendingOpens = 0;
+    for (int32_t i = 0; i < kDeviceKinds; ++i)
+        if (ActiveDevice(i)->Enabled()) ++m_pendingOpens;
+    for (int32_t i = 0; i < kDeviceKinds; ++i) {
+        CNavMsgDevice* device = ActiveDevice(i);
+        // A device may report back (and call Stop) during Open.
+        if (device->Enabled() && !m_stopRequested) device->Open({&OnDeviceOpened, this}, {&OnDeviceClosed, this});
+    }
+    m_starting = false;
+    if (m_stopRequested) {
+        Stop();
+        return;
+    }
+    // With no device switched on no open reports back: run at once.
+    if (m_pendingOpens == 0) EnterRunningWhenOpened();
+    uint32_t mode = 0;
+    if (Compass()->Enabled()) mode |= CNavVectors::kHeadingMeasured;
+    if (SpeedLog()->Enabled()) mode |= CNavVectors::kRunMeasured;
+    if (WindSensor()->Enabled()) mode |= CNavVectors::kWindMeasured;
+    m_vectors->SetMode(mode);
+}
+
+void CNavBoat::Stop()
+{
+    if (m_state == Stopped) return;
+    if (m_starting) {
+        m_stopRequested = true;
+        return;
+    }
+    SetMonitorCallbacks(false);
+    m_distanceSinceStart = kNoValue;
+    m_state = Stopped;
+    m_startTime = 0.0;
+    m_countingDistance = false;
+    m_stopRequested = false;
+    for (int32_t i = 0; i < kDeviceKinds; ++i) ActiveDevice(i)->Close(ErrNone);
+    m_vectors->SetVectorMask(kStoppedVectorMask);
+    m_vectors->SetMode(0);
+    m_depthProfile->SetValid(false);
+    UseRealSet();
+    UpdateDataWatch();
+}
+
+// The alarm list sees every sentence of the NMEA 0183 ports while
+// communication runs (the protocol's monitor callback).
+void CNavBoat::SetMonitorCallbacks(bool install)
+{
+    const CNavMsgPacketObserver monitor =
+        install ? CNavMsgPacketObserver{&CNavAlarmList::OnNMEASentence, m_alarmList.get()} : CNavMsgPacketObserver{};
+    const auto& ports = m_deviceManager->Ports();
+    for (auto port = ports.rbegin(); port != ports.rend(); ++port) {
+        CNavMsgHost* host = (*port)->Host();
+        if (host == nullptr || host->Protocol() == nullptr) continue;
+        if (host->Protocol()->ProtocolId() == kNavMsgProtocolNMEA0183) host->Protocol()->MonitorCallback = monitor;
+    }
+}
+
+void CNavBoat::OpenDone()
+{
+    --m_pendingOpens;
+    if (m_pendingOpens <= 0) EnterRunningWhenOpened();
+}
+
+void CNavBoat::EnterRunningWhenOpened()
+{
+    if (m_state != Starting || m_stopRequested) return;
+    m_vectors->SetVectorMask(kRunningVectorMask);
+    m_state = Running;
+    m_startTime = NavUtcNow();
+    m_distanceSinceStart = 0.0;
+    m_countingDistance = true;
+    if (m_callbacks.Started.Function != nullptr) m_callbacks.Started.Function(m_callbacks.Started.Context, this, 0);
+    m_depthProfile->SetValid(true);
+    UpdateDataWatch();
+}
+
+void CNavBoat::OpenError(CNavMsgDevice* device, int32_t error)
+{
+    if (m_state == Stopped) return;
+    if (error != ErrNone && error != ErrNavPortError && m_callbacks.DeviceError.Function != nullptr)
+        m_callbacks.DeviceError.Function(m_callbacks.DeviceError.Context, this, device, error, true);
+    OpenDone();
+}
+
+void CNavBoat::OnDeviceOpened(void* context, CNavMsgDevice* device)
+{
+    auto* boat = static_cast<CNavBoat*>(context);
+    // A Garmin unit sends positions only when asked to.
+    CNavMsgHost* host = device->Host();
+    if (device == boat->GPS() && device->Protocol() == kNavMsgProtocolGarmin &&
+        device->OpenState() == kNavMsgDeviceOpen && (boat->GPS()->CapabilityMask() & kBoatCapabilityPvtData) != 0 &&
+        host != nullptr && host->Protocol() != nullptr && host->Protocol()->ProtocolId() == kNavMsgProtocolGarmin) {
+        int32_t ignored = ErrNone;
+        static_cast<CGarminProtocol*>(host->Protocol())->StartPvtData(ignored);
+    }
+    boat->OpenDone();
+}
+
+// The device's single closing report: an open that failed (it was still
+// opening), or an open device that stopped (a port error).
+void CNavBoat::OnDeviceClosed(void* context, CNavMsgDevice* device, int32_t stateBefore, int32_t error)
+{
+    auto* boat = static_cast<CNavBoat*>(context);
+    if (stateBefore != kNavMsgDeviceOpen) {
+        boat->OpenError(device, error);
+        return;
+    }
+    const CommunicationStoppedCallback& stopped = boat->m_callbacks.CommunicationStopped;
+    if (boat->m_state != Stopped && stopped.Function != nullptr)
+        stopped.Function(stopped.Context, boat, device, stateBefore, error);
+}
+
+void CNavBoat::OnNoData(void* context, CNavMsgDevice* device, int32_t state)
+{
+    auto* boat = static_cast<CNavBoat*>(context);
+    const DeviceStateCallback& callback = boat->m_callbacks.NoData;
+    if (callback.Function != nullptr) callback.Function(callback.Context, boat, device, state);
+}
+
+void CNavBoat::OnDataBack(void* context, CNavMsgDevice* device, int32_t state)
+{
+    auto* boat = static_cast<CNavBoat*>(context);
+    const DeviceStateCallback& callback = boat->m_callbacks.DataBack;
+    if (callback.Function != nullptr) callback.Function(callback.Context, boat, device, state);
+}
+
+// Every fix goes to the track being recorded; its file errors are the
+// track's own business (it reports them once and rewrites the file).
+void CNavBoat::OnGPSPosition(void* context, DateTime fixTime, const CGeoPos& position)
+{
+    CNavTrack* track = static_cast<CNavBoat*>(context)->RecordingTrack;
+    if (track == nullptr || track->Recorder() == nullptr) return;
+    int32_t ignored = ErrNone;
+    track->AddTrackPoint(track->Recorder(), fixTime, position, ignored);
+}
+
+void CNavBoat::OnAisMessage(void* context, CNavMsgAISReceiver* device, const CNMEAPacket* packet,
+                            const CAisBitBuffer& message)
+{
+    auto* boat = static_cast<CNavBoat*>(context);
+    CAisMessageSource source;
+    if (packet != nullptr) {
+        source.time = packet->TimeStamp;
+        source.talker = MakeTalkerString(packet->Talker);
+    }
+    if (const CNavMsgPort* port = device->Port(); port != nullptr) source.portName = port->Name();
+    int32_t ignored = ErrNone;
+    boat->m_activeAisList->HandleMessage(source, message, ignored);
+}
+
+void CNavBoat::UseRealSet()
+{
+    m_activeAisList = m_realAisList.get();
+    m_aisReceiver.UseReal();
+    m_routeOutput.UseReal();
+    m_compass.UseReal();
+    m_gps.UseReal();
+    m_speedLog.UseReal();
+    m_dataOutput.UseReal();
+    m_sounder.UseReal();
+    m_windSensor.UseReal();
+    m_simulatedSetInUse = false;
+}
+
+void CNavBoat::SetDeviceWatch(CNavMsgDevice* device, bool watch) const
+{
+    if (device->DataMonitoring() != watch) device->SetDataMonitoring(watch);
+}
+
+// The instruments are watched for silence only while communication runs,
+// on the set in use; the AIS receiver and the two outputs never (an AIS
+// receiver is silent when no vessel is near).
+void CNavBoat::UpdateDataWatch()
+{
+    const bool running = WatchData && m_state == Running;
+    const bool real = running && !m_simulatedSetInUse;
+    const bool simulated = running && m_simulatedSetInUse;
+    struct Watched {
+        CNavMsgDevice* real;
+        CNavMsgDevice* simulated;
+        bool watched;
+    };
+    const Watched devices[] = {
+        {m_compass.Real.get(), m_compass.Simulated.get(), true},
+        {m_gps.Real.get(), m_gps.Simulated.get(), true},
+        {m_speedLog.Real.get(), m_speedLog.Simulated.get(), true},
+        {m_sounder.Real.get(), m_sounder.Simulated.get(), true},
+        {m_windSensor.Real.get(), m_windSensor.Simulated.get(), true},
+        {m_aisReceiver.Real.get(), m_aisReceiver.Simulated.get(), false},
+        {m_routeOutput.Real.get(), m_routeOutput.Simulated.get(), false},
+        {m_dataOutput.Real.get(), m_dataOutput.Simulated.get(), false},
+    };
+    for (const Watched& device : devices) {
+        SetDeviceWatch(device.real, device.watched && real);
+        SetDeviceWatch(device.simulated, device.watched && simulated);
+    }
+}
+
+// ---- position, snapshot and autopilot -----------------------------------------------------
+
+void CNavBoat::SetPosition(const CGeoPos& position)
+{
+    if (!PositionsEqual(position, m_position)) {
+        m_position = position;
+        MakeHorizontalCoordinateSystem(m_horizontalFrame, CGeoPos3{position.latitude, position.longitude, 0.0});
+    }
+    m_positionValid = true;
+}
+
+void CNavBoat::GetNavSnapshot(CNavSnapshot& out) const
+{
+    out.SetTime(NavUtcNow());
+    float speed = 0.0F;
+    float course = 0.0F;
+    const bool velocityValid = GPS()->GetVelocity(speed, course);
+    out.SetCourse(velocityValid ? course : CNavSnapshot::kNotAvailable);
+    out.SetSpeed(velocityValid ? speed : CNavSnapshot::kNotAvailable);
+    out.SetFlag(CNavSnapshot::Flag::CourseValid, velocityValid);
+    out.SetFlag(CNavSnapshot::Flag::SpeedValid, velocityValid);
+    out.SetFixKind(GPS()->FixState().value);
+    out.SetFlag(CNavSnapshot::Flag::FixValid, GPS()->FixState().valid);
+    out.SetHeading(m_vectors->Heading());
+    out.SetFlag(CNavSnapshot::Flag::HeadingValid, true);
+    out.SetPosition(m_position.latitude, m_position.longitude);
+    out.SetFlag(CNavSnapshot::Flag::PositionValid, m_positionValid);
+    // Wind directions as sailors give them: the way the wind blows from.
+    const CPolarVector& trueWind = m_vectors->WindAbs();
+    const CPolarVector& apparentWind = m_vectors->WindRel();
+    out.SetTrueWindDirection(NormalizeAngleF(trueWind.Angle() + kNavPi));
+    out.SetApparentWindDirection(NormalizeAngleF(apparentWind.Angle() + kNavPi));
+    out.SetTrueWindSpeed(trueWind.Length());
+    out.SetApparentWindSpeed(apparentWind.Length());
+    for (CNavSnapshot::Flag flag :
+         {CNavSnapshot::Flag::TrueWindDirectionValid, CNavSnapshot::Flag::ApparentWindDirectionValid,
+          CNavSnapshot::Flag::TrueWindSpeedValid, CNavSnapshot::Flag::ApparentWindSpeedValid})
+        out.SetFlag(flag, true);
+}
+
+// FIXME: with the simulated set in use the simulator port's running and
+// autopilot flags decide as well; that needs the simulator port's interface
+// (nothing in the program uses the simulated set, so this answers false there).
+bool CNavBoat::IsAutopilotEngaged() const
+{
+    const CNavMsgRouteOutput* output = RouteOutput();
+    return output != nullptr && output->Enabled() && output->AutopilotAttached;
+}
