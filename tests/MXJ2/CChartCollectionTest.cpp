@@ -9,9 +9,11 @@
 #include "QvLibC/Geodesy/QvGeodeticDatabase.h"
 #include "tests/MXJ2/MXJ2TestCharts.h"
 #include "tests/support/ScopedLibrary.h"
+#include "platform/Registry.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -189,6 +191,122 @@ TEST_F(CChartCollectionTest, BSBFolderTakesTheLanguagesNameAndNoFilesMeansNoProg
     ASSERT_EQ(m_collection->Folders().size(), 1u);
     EXPECT_EQ(m_collection->Folders()[0]->GetDisplayName(), CStr("BSB charts"));
     EXPECT_EQ(m_loadProgress.back(), std::make_pair(1, 1));
+}
+
+TEST_F(CChartCollectionTest, FoldersSortByDisplayNameWithBSBUnderItsText)
+{
+    // By names "_BSB" would come last ('_' after 'Z'); by display names it
+    // stands between "Alpha" and "Zulu".
+    Chart("z", {.folderName = "Zulu", .folderNumber = 3, .path = CStr()});
+    Chart("b", {.folderName = "_BSB", .folderNumber = 2, .path = CStr()});
+    Chart("a", {.folderName = "Alpha", .folderNumber = 1, .path = CStr()});
+    m_collection->AddChartRoot("\\Storage Card");
+    m_collection->ScanChartFolders();
+    std::vector<std::string> order;
+    for (const auto& folder : m_collection->Folders()) order.emplace_back(folder->GetDisplayName().View());
+    EXPECT_EQ(order, (std::vector<std::string>{"Alpha", "BSB charts", "Zulu"}));
+}
+
+TEST_F(CChartCollectionTest, OneEnabledChartOfFiveCountsItsSet)
+{
+    for (const char* name : {"a", "b", "c", "d", "e"}) Chart(name);
+    Chart("f", {.setName = "Other", .setNumber = 1, .path = CStr()});
+    m_collection->AddChartRoot("\\Storage Card");
+    m_collection->ScanChartFolders();
+    const auto& sets = m_collection->Folders()[0]->Sets;
+    ASSERT_EQ(sets.size(), 2u);
+    for (const auto& set : sets)
+        for (size_t i = set->Name == CStr("Set") ? 1 : 0; i < set->Entries.size(); ++i) set->Entries[i]->SetEnabled(false);
+    EXPECT_EQ(m_collection->GetChartSetCount(), 2);
+    EXPECT_EQ(m_collection->GetEnabledChartSetCount(), 1) << "one of five in \"Set\", none in \"Other\"";
+}
+
+TEST_F(CChartCollectionTest, ChartsWhoseNumbersDisagreeWithTheirFolderOrSetAreSkipped)
+{
+    Chart("first");
+    m_collection->AddChartRoot("\\Storage Card");
+    m_collection->ScanChartFolders();
+    // Scanned later, on the device's own root: same folder and set names,
+    // other numbers.
+    Chart("folder", {.folderNumber = 5, .path = "\\MXJ2 Charts\\Test\\Set\\folder.mxj2"});
+    Chart("set", {.setNumber = 7, .path = "\\MXJ2 Charts\\Test\\Set\\set.mxj2"});
+    Chart("same", {.path = "\\MXJ2 Charts\\Test\\Set\\same.mxj2"});
+    m_collection->AddChartRoot("\\");
+    m_collection->ScanChartFolders();
+    ASSERT_EQ(m_collection->Folders().size(), 1u);
+    ASSERT_EQ(m_collection->Folders()[0]->Sets.size(), 1u);
+    std::vector<std::string> names;
+    for (const auto& entry : m_collection->Folders()[0]->Sets[0]->Entries) names.emplace_back(entry->FileName.View());
+    EXPECT_EQ(names, (std::vector<std::string>{"first.mxj2", "same.mxj2"}));
+}
+
+// The registry's saves fail from the n-th on (a full disk).
+class FailingRegistrySaves {
+public:
+    explicit FailingRegistrySaves(int failFrom) : m_failFrom(failFrom)
+    {
+        platform::SetRegistrySaveHook(&Hook, this);
+    }
+    ~FailingRegistrySaves() { platform::SetRegistrySaveHook(nullptr, nullptr); }
+    FailingRegistrySaves(const FailingRegistrySaves&) = delete;
+    FailingRegistrySaves& operator=(const FailingRegistrySaves&) = delete;
+
+private:
+    static bool Hook(void* context, platform::SystemError& error)
+    {
+        auto* self = static_cast<FailingRegistrySaves*>(context);
+        if (self->m_saves++ < self->m_failFrom) return false;
+        error = platform::kErrorDiskFull;
+        return true;
+    }
+    int m_failFrom;
+    int m_saves = 0;
+};
+
+TEST_F(CChartCollectionTest, AFailedSaveReportsItsErrorAndKeepsTheStoredChoice)
+{
+    Chart("a");
+    Chart("b");
+    Chart("c");
+    m_collection->AddChartRoot("\\Storage Card");
+    m_collection->ScanChartFolders();
+    auto& entries = m_collection->Folders()[0]->Sets[0]->Entries;
+    entries[0]->SetEnabled(false);
+    entries[1]->SetEnabled(false);
+    int32_t error = -1;
+    m_collection->ApplyChartSelection(error);
+    ASSERT_EQ(error, 0);
+    // The stored value names, in byte order.
+    auto sorted = [&] {
+        std::vector<std::string> names;
+        for (const CStr& name : StoredSwitchedOff()) names.emplace_back(name.View());
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    const std::vector<std::string> stored{"Test\\Set\\a.mxj2", "Test\\Set\\b.mxj2"};
+    ASSERT_EQ(sorted(), stored);
+
+    // b on, c off; the disk fills up at the first or the second save: the
+    // values stored before are all still there (the new one may be too).
+    entries[1]->SetEnabled(true);
+    entries[2]->SetEnabled(false);
+    for (const int failFrom : {0, 1}) {
+        SCOPED_TRACE(failFrom);
+        {
+            FailingRegistrySaves full(failFrom);
+            EXPECT_NO_THROW(m_collection->SaveDeselectedCharts(error));
+            EXPECT_NE(error, 0);
+        }
+        platform::RegistryForgetCache();             // what a new start would read
+        const std::vector<std::string> now = sorted();
+        for (const std::string& name : stored)
+            EXPECT_NE(std::find(now.begin(), now.end(), name), now.end()) << name << " was lost";
+    }
+
+    m_collection->SaveDeselectedCharts(error);       // room again
+    EXPECT_EQ(error, 0);
+    platform::RegistryForgetCache();
+    EXPECT_EQ(sorted(), (std::vector<std::string>{"Test\\Set\\a.mxj2", "Test\\Set\\c.mxj2"}));
 }
 
 } // namespace
