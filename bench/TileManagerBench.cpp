@@ -14,18 +14,10 @@
 //                  its new tiles) and warm (every tile cached): frames per
 //                  second, the worst frame, and the peak resident memory
 //                  during the pan (VmHWM) beside the cache limit.
-#include "QvLibC/Base/QvLibrary.h"
-#include "QvLibC/Base/QvStartupSlots.h"
-#include "QvLibC/Geodesy/QvGeodeticDatabase.h"
-#include "QvLibC/Graphics/QvRowFunctions.h"
-#include "QvLibC/MXJ2/QvMXJ2Chart.h"
+#include "bench/DemoWaddenChart.h"
+
 #include "QvLibC/MXJ2/QvMXJ2TileDecoder.h"
 #include "QvLibC/MXJ2/QvTileManager.h"
-#include "QvLibC/UI/QvColourScheme.h"
-#include "platform/DeviceRoot.h"
-#include "platform/Png.h"
-#include "tools/mxj2writer/QvMXJ2ChartSet.h"
-#include "tools/mxj2writer/QvMXJ2ChartWriter.h"
 
 #include <benchmark/benchmark.h>
 
@@ -42,61 +34,8 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
 constexpr int32_t kViewWidth = 480;
 constexpr int32_t kViewHeight = 640;
-
-double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
-
-// Brings the library up once for the process, on a temporary device root
-// holding the Wadden chart.
-class DemoChart {
-public:
-    static DemoChart& Get()
-    {
-        static DemoChart chart;
-        return chart;
-    }
-    CMXJ2Chart& Chart() { return *m_chart; }
-
-private:
-    DemoChart()
-    {
-        std::string root = std::string(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") + "/vaerlo-bench-XXXXXX";
-        if (!mkdtemp(root.data())) std::abort();
-        platform::SetDeviceRoot(root);
-        SetStartupSlot(StartupSlot::InitPixelTables, {&InitPixelTables});
-        SetStartupSlot(StartupSlot::InitColourScheme, {&InitColourScheme});
-        SetStartupSlot(StartupSlot::CreateGeodeticDatabase, {&CreateGeodeticDatabase});
-        SetStartupSlot(StartupSlot::InitBitCountTable, {&InitBitCountTable});
-        LibraryInitialize();
-
-        platform::PngImage png;
-        std::string problem;
-        if (platform::ReadPng(QV_SOURCE_DIR "/tests/fixtures/demo-charts/wadden.png", png, problem) !=
-            platform::kErrorNone)
-            std::abort();
-        const CMXJ2SourceImage image{png.width, png.height, std::move(png.pixels)};
-        CMXJ2ChartHeader header;
-        header.Reset();
-        header.Title = "Waddenzee west";
-        header.FolderName = "Demo";
-        header.SetName = "Wadden";
-        SetMXJ2MercatorFrame(header, {4.55, 5.55, 52.85, 53.30}, image.width, image.height);
-        CChartBorder border;
-        CMXJ2NameRecord name;
-        CMemoryStream bytes;
-        int32_t error = 0;
-        WriteMXJ2Layout4(bytes, image, {header, border, name}, {}, error);
-        const CStr path = MXJ2ChartSetPath("\\Storage Card", header, "Wadden.mxj2");
-        SaveMXJ2ChartToDevice(bytes, path, error);
-        uint32_t warnings = 0;
-        m_chart = std::make_unique<CMXJ2Chart>(path, warnings, error);
-        if (error != 0) std::abort();
-    }
-
-    std::unique_ptr<CMXJ2Chart> m_chart;
-};
 
 // A 480 x 640 view in the chart's projection at magnification 1 whose
 // top-left pixel is the chart pixel (x, y).
