@@ -12,9 +12,10 @@
 # Sea with the Marsdiep inside it) onto the device's storage card, and the charts open. Until the
 # program's main window is built, the chart viewer program (tools/chartview)
 # stands in for it: the device's chart collection in a chart viewer control,
-# starting on the Marsdiep (drag pans, arrow keys up/down zoom, left/right
-# turn, Escape ends); without a display it writes a PNG of the view and says
-# where.
+# starting on the Marsdiep (drag pans, the mouse wheel and the arrow keys
+# up/down zoom, left/right turn, Escape ends; moving the "Storage Card"
+# folder out of the device and back takes its charts away and brings them
+# back); without a display it writes a PNG of the view and says where.
 set -euo pipefail
 cd "$(dirname "$0")"
 tools/install-packages.sh run
