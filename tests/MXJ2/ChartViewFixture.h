@@ -6,65 +6,27 @@
 #pragma once
 
 #include "QvLibC/Base/QvCriticalSection.h"
-#include "QvLibC/Base/QvLibrary.h"
-#include "QvLibC/Base/QvScreenMetrics.h"
 #include "QvLibC/Geodesy/QvGeodeticDatabase.h"
 #include "QvLibC/Graphics/QvBmp32.h"
-#include "QvLibC/Graphics/QvRowFunctions.h"
 #include "QvLibC/MXJ2/QvMXJ2ChartViewer.h"
 #include "QvLibC/MXJ2/QvTileManager.h"
-#include "QvLibC/UI/QvColourScheme.h"
-#include "QvLibC/UI/QvUIStartup.h"
-#include "QvLibC/UI/QvWindow.h"
-#include "platform/DeviceProfile.h"
 #include "platform/MessageQueue.h"
 #include "platform/WindowSystem.h"
+#include "tests/UI/ToolkitFixture.h"
 #include "tests/support/MessagePump.h"
-#include "tests/support/ScopedStartupSlots.h"
-#include "tests/support/TempDeviceRoot.h"
 
 #include <cstdint>
 #include <memory>
 #include <thread>
 
-class ScopedChartViewToolkit {
+// The toolkit on a headless screen of width x height at 96 dpi, with the
+// geodetic database.
+class ScopedChartViewToolkit : public ScopedToolkit {
 public:
-    ScopedChartViewToolkit(int32_t width, int32_t height) : m_profile(Profile(width, height)), m_slots(Slots())
+    ScopedChartViewToolkit(int32_t width, int32_t height)
+        : ScopedToolkit({width, height, 96}, {{StartupSlot::CreateGeodeticDatabase, {&CreateGeodeticDatabase}}})
     {
-        LibraryInitialize();
     }
-    ~ScopedChartViewToolkit()
-    {
-        PumpQueuedMessages();              // deferred deletes
-        LibraryFinalize();
-    }
-    ScopedChartViewToolkit(const ScopedChartViewToolkit&) = delete;
-    ScopedChartViewToolkit& operator=(const ScopedChartViewToolkit&) = delete;
-
-    const TempDeviceRoot& Device() const { return m_device; }
-
-private:
-    static bool Profile(int32_t width, int32_t height)
-    {
-        platform::DeviceProfile profile;
-        profile.screenWidth = width;
-        profile.screenHeight = height;
-        profile.dotsPerInch = 96;
-        return platform::SaveDeviceProfile(profile) == platform::kErrorNone;
-    }
-    static ScopedStartupSlots Slots()
-    {
-        RegisterUIStartup();               // the back buffer's factory
-        return ScopedStartupSlots({{StartupSlot::InitPixelTables, {&InitPixelTables}},
-                                   {StartupSlot::InitScreenMetrics, {&InitScreenMetrics}},
-                                   {StartupSlot::InitColourScheme, {&InitColourScheme}},
-                                   {StartupSlot::InitWindowRegistry, {&InitWindowRegistry}},
-                                   {StartupSlot::CreateGeodeticDatabase, {&CreateGeodeticDatabase}}});
-    }
-
-    TempDeviceRoot m_device;
-    bool m_profile;
-    ScopedStartupSlots m_slots;
 };
 
 inline bool TileManagerBusy(CTileManager& tiles)

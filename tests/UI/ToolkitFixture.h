@@ -19,7 +19,9 @@
 
 
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
+#include <utility>
 
 struct ScreenShape {
     int32_t width = 480;
@@ -29,8 +31,13 @@ struct ScreenShape {
 
 class ScopedToolkit {
 public:
-    explicit ScopedToolkit(ScreenShape shape = {}) : m_profile(Profile(shape, m_device)), m_slots(Slots())
+    // `more`: start-up slots of higher libraries to fill as well (the
+    // geodetic database for the chart engine's forms).
+    explicit ScopedToolkit(ScreenShape shape = {},
+                           std::initializer_list<std::pair<StartupSlot, StartupEntry>> more = {})
+        : m_profile(Profile(shape, m_device)), m_slots(Slots())
     {
+        for (const auto& [slot, entry] : more) SetStartupSlot(slot, entry);
         LibraryInitialize();
     }
     ~ScopedToolkit()

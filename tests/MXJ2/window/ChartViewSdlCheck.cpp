@@ -14,6 +14,7 @@
 #include "platform/Png.h"
 #include "platform/WindowSystem.h"
 #include "platform/WindowTimers.h"
+#include "tests/support/ScreenColours.h"
 #include "tests/MXJ2/ChartViewFixture.h"
 #include "tests/MXJ2/MXJ2TestCharts.h"
 
@@ -30,16 +31,6 @@ constexpr int32_t kHeight = 320;
 constexpr platform::PixelPoint kDragFrom{120, 160};
 constexpr platform::PixelPoint kDragTo{90, 140};
 constexpr platform::PixelPoint kWheelAt{60, 220};
-
-std::vector<uint32_t> CopyScreen()
-{
-    const platform::Surface& screen = platform::ScreenSurface();
-    std::vector<uint32_t> pixels;
-    for (int32_t y = 0; y < screen.Height(); ++y)
-        for (int32_t x = 0; x < screen.Width(); ++x)
-            pixels.push_back(reinterpret_cast<const uint32_t*>(screen.Row(y))[x] & 0xFFFFFFu);
-    return pixels;
-}
 
 std::unique_ptr<CChartViewForm> OpenForm(CTileManager& tiles)
 {
@@ -125,7 +116,7 @@ int main(int argc, char** argv)
         platform::InjectPen(platform::PenAction::Up, kDragTo, 20);
         platform::InjectWheel(kWheelAt, platform::kWheelDelta, 30);
         if (!PumpUntilTilesLoaded(tiles)) return 1;
-        headless = CopyScreen();
+        headless = ScreenColours();
     }
     PumpQueuedMessages();
     if (!platform::StartDisplay(platform::DisplayKind::Sdl)) {

@@ -12,6 +12,7 @@
 #include "platform/Png.h"
 #include "platform/WindowSystem.h"
 #include "platform/WindowTimers.h"
+#include "tests/support/ScreenColours.h"
 
 #include <SDL.h>
 
@@ -19,16 +20,6 @@
 #include <vector>
 
 namespace {
-
-std::vector<uint32_t> CopyScreen()
-{
-    const platform::Surface& screen = platform::ScreenSurface();
-    std::vector<uint32_t> pixels;
-    for (int32_t y = 0; y < screen.Height(); ++y)
-        for (int32_t x = 0; x < screen.Width(); ++x)
-            pixels.push_back(reinterpret_cast<const uint32_t*>(screen.Row(y))[x] & 0xFFFFFFu);
-    return pixels;
-}
 
 platform::PixelPoint ButtonCentre(const LabelsForm& form)
 {
@@ -76,7 +67,7 @@ int main(int argc, char** argv)
         platform::InjectPen(platform::PenAction::Down, ButtonCentre(form), 0);
         platform::InjectPen(platform::PenAction::Up, ButtonCentre(form), 10);
         PumpQueuedMessages();
-        headless = CopyScreen();
+        headless = ScreenColours();
     }
     if (!platform::StartDisplay(platform::DisplayKind::Sdl)) {
         std::fprintf(stderr, "no SDL window: %s\n", SDL_GetError());
