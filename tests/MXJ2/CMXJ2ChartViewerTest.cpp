@@ -78,6 +78,47 @@ TEST_F(CMXJ2ChartViewerTest, StackingByFrontBackFitAndDetail)
     m_viewer.RemoveAllCharts();
 }
 
+TEST_F(CMXJ2ChartViewerTest, FrontBeforeBackAndTiesByAddress)
+{
+    // Two files of the same chart: equal fit, scale and title.
+    auto a = OpenTestChart(WriteTestChart("twin", 600, 400, m_frame, {}, {.path = "\\Storage Card\\twin-a.mxj2"}));
+    auto b = OpenTestChart(WriteTestChart("twin", 600, 400, m_frame, {}, {.path = "\\Storage Card\\twin-b.mxj2"}));
+    CChartViewEntry* ea = m_viewer.AddChart(a.get());
+    CChartViewEntry* eb = m_viewer.AddChart(b.get());
+    m_viewer.ShowChart(a.get());
+    const int32_t byAddress = ea < eb ? -1 : 1;
+    EXPECT_EQ(m_viewer.CompareCharts(ea, eb), byAddress);
+    EXPECT_EQ(m_viewer.CompareCharts(eb, ea), -byAddress);
+    EXPECT_EQ(m_viewer.CompareCharts(ea, ea), 0);
+    // The front chart sorts first even when it is the back chart as well.
+    m_viewer.FrontChart = b.get();
+    m_viewer.BackChart = b.get();
+    EXPECT_EQ(m_viewer.CompareCharts(eb, ea), -1);
+    EXPECT_EQ(m_viewer.CompareCharts(ea, eb), 1);
+    m_viewer.RemoveAllCharts();
+}
+
+TEST_F(CMXJ2ChartViewerTest, DetailInsideAnOpaqueChartShowsOnlyWhenItSortsAbove)
+{
+    auto general = OpenTestChart(WriteTestChart("general", 600, 400, m_frame));
+    auto detail = OpenTestChart(WriteTestChart("detail", 600, 400, {4.70, 4.76, 52.98, 53.02}));
+    m_viewer.AddChart(general.get());
+    m_viewer.AddChart(detail.get());
+    m_viewer.ShowChart(general.get());
+    m_viewer.Zoom(0.5, m_viewer.ViewCentrePixel());     // the general chart no longer fills the view
+    const auto drawn = [&] {
+        std::vector<std::pair<CMXJ2Chart*, bool>> result;
+        for (CChartViewEntry* entry : m_viewer.VisibleEntries()) result.emplace_back(entry->Chart, entry->Drawn);
+        return result;
+    };
+    using Drawn = std::vector<std::pair<CMXJ2Chart*, bool>>;
+    EXPECT_EQ(drawn(), (Drawn{{general.get(), true}, {detail.get(), false}})) << "the better fit on top hides it";
+    m_viewer.FrontChart = detail.get();
+    m_viewer.Refresh();
+    EXPECT_EQ(drawn(), (Drawn{{detail.get(), true}, {general.get(), true}}));
+    m_viewer.RemoveAllCharts();
+}
+
 TEST_F(CMXJ2ChartViewerTest, UpdateBracketFiresOneChange)
 {
     auto a = OpenTestChart(WriteTestChart("a", 600, 400, m_frame));
