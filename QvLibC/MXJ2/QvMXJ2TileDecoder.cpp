@@ -57,16 +57,21 @@ bool AllValuesValid(uint32_t alphaAccumulator)
 struct CTableValues {
     const uint32_t* table;       // 2^indexBits words
     uint32_t indexBits;
+    // Null, or the 2^(2 indexBits) pixel pairs of the table (see
+    // BuildPairTable): two pixels of a plain run with one load.
+    const uint64_t* pairs = nullptr;
 
     uint32_t Next(CMXJ2BitReader& bits) const { return table[bits.Read(indexBits)]; }
     uint32_t FromField(uint32_t field) const { return table[field]; }
     uint32_t FieldBits() const { return indexBits; }
+    const uint64_t* Pairs() const { return pairs; }
 };
 
 struct CDirectValues {
     uint32_t Next(CMXJ2BitReader& bits) const { return kOpaque | bits.Read(kMXJ2DirectColourBits); }
     uint32_t FromField(uint32_t field) const { return kOpaque | field; }
     uint32_t FieldBits() const { return kMXJ2DirectColourBits; }
+    const uint64_t* Pairs() const { return nullptr; }
 };
 
 // Fills table[count .. 2^indexBits) with zero words (alpha 0: invalid).
@@ -91,6 +96,17 @@ constexpr uint32_t kFillStep = 16;
 
 // Bits one 64-bit load at any bit position holds for certain (Peek64).
 constexpr uint32_t kBitsPerLoad = 57;
+
+// Fields of each width (0..24 bits) one load holds, without a division.
+constexpr std::array<uint8_t, kMXJ2DirectColourBits + 1> MakeFieldsPerLoad()
+{
+    std::array<uint8_t, kMXJ2DirectColourBits + 1> table{};
+    for (uint32_t width = 1; width <= kMXJ2DirectColourBits; ++width)
+        table[width] = static_cast<uint8_t>(kBitsPerLoad / width);
+    return table;
+}
+
+constexpr auto kFieldsPerLoad = MakeFieldsPerLoad();
 
 struct alignas(64) CBlockStage {
     uint32_t words[kBlockPixels + kFillStep];
@@ -226,33 +242,41 @@ MakeRawPairBlocks(std::integer_sequence<uint32_t, kWidths...>)
 
 constexpr auto kRawPairBlocks = MakeRawPairBlocks(std::make_integer_sequence<uint32_t, kMaxPairIndexBits>{});
 
-// A raw palette block: by pairs for narrow indices, else one index at a time.
-class CRawPaletteBlocks {
+// The palette of a tile with its pair table, built at the first block that
+// can use it (raw or runs) when the indices are narrow enough.
+class CPaletteValues {
 public:
-    explicit CRawPaletteBlocks(CTableValues palette) : m_palette(palette) {}
+    explicit CPaletteValues(CTableValues palette) : m_palette(palette) {}
 
-    void Decode(uint32_t* block, CMXJ2BitReader& bits, uint32_t& alpha)
+    CTableValues Plain() const { return m_palette; }
+
+    CTableValues WithPairs()
+    {
+        if (m_palette.indexBits <= kMaxPairIndexBits && m_palette.pairs == nullptr) {
+            BuildPairTable(m_pairs, m_palette);
+            m_palette.pairs = m_pairs;
+        }
+        return m_palette;
+    }
+
+    // A raw block: by pairs for narrow indices, else one index at a time.
+    void DecodeRaw(uint32_t* block, CMXJ2BitReader& bits, uint32_t& alpha)
     {
         if (m_palette.indexBits > kMaxPairIndexBits) {
             kRawIndexBlocks[m_palette.indexBits](block, bits, m_palette, alpha);
             return;
         }
-        if (!m_pairsBuilt) {
-            BuildPairTable(m_pairs, m_palette);
-            m_pairsBuilt = true;
-        }
-        kRawPairBlocks[m_palette.indexBits](block, bits, m_palette, m_pairs, alpha);
+        kRawPairBlocks[m_palette.indexBits](block, bits, m_palette, WithPairs().pairs, alpha);
     }
 
 private:
     CTableValues m_palette;
-    bool m_pairsBuilt = false;
     uint64_t m_pairs[kMaxPairTableWords];
 };
 
 // `length` values of a plain run. Where the stream holds them all, one
-// 64-bit load gives 57 / width of them; near its end each goes through the
-// checked Read.
+// 64-bit load gives 57 / width of them (two at a time through the pair
+// table when there is one); near its end each goes through the checked Read.
 template <typename Values>
 void DecodePlainRun(uint32_t* out, uint32_t length, CMXJ2BitReader& bits, Values values, uint32_t& valid)
 {
@@ -264,15 +288,34 @@ void DecodePlainRun(uint32_t* out, uint32_t length, CMXJ2BitReader& bits, Values
         }
         return;
     }
-    const uint32_t perLoad = kBitsPerLoad / width;
     const uint64_t mask = (uint64_t{1} << width) - 1u;
-    for (uint32_t i = 0; i < length;) {
-        uint64_t fields = bits.Peek64();
+    uint32_t i = 0;
+    if (const uint64_t* pairs = values.Pairs(); pairs != nullptr) {
+        const uint32_t pairsPerLoad = kFieldsPerLoad[width] / 2;        // width <= 5: at least 5
+        const uint64_t pairMask = (uint64_t{1} << (2 * width)) - 1u;
+        uint64_t validPairs = ~uint64_t{0};
+        while (length - i >= 2) {
+            const uint64_t fields = bits.Peek64();
+            const uint32_t n = std::min(pairsPerLoad, (length - i) / 2);
+            uint32_t shift = 0;
+            for (const uint32_t last = i + 2 * n; i < last; i += 2, shift += 2 * width) {
+                const uint64_t pair = pairs[(fields >> shift) & pairMask];
+                std::memcpy(out + i, &pair, sizeof pair);
+                validPairs &= pair;
+            }
+            bits.Skip(2 * n * width);
+        }
+        valid &= static_cast<uint32_t>(validPairs) & static_cast<uint32_t>(validPairs >> 32);
+    }
+    const uint32_t perLoad = kFieldsPerLoad[width];
+    while (i < length) {
+        const uint64_t fields = bits.Peek64();
         const uint32_t n = std::min(perLoad, length - i);
-        for (const uint32_t last = i + n; i < last; ++i) {
-            out[i] = values.FromField(static_cast<uint32_t>(fields & mask));
+        // Each field shifted out on its own: no chain of shifts through the load.
+        uint32_t shift = 0;
+        for (const uint32_t last = i + n; i < last; ++i, shift += width) {
+            out[i] = values.FromField(static_cast<uint32_t>((fields >> shift) & mask));
             valid &= out[i];
-            fields >>= width;
         }
         bits.Skip(n * width);
     }
@@ -335,15 +378,27 @@ uint32_t* BlockOrigin(uint32_t* image, int32_t blockRow, int32_t blockColumn)
 
 // The largest sub-palette index table: 253 entries take 8-bit indices.
 constexpr uint32_t kSubPaletteTableWords = 256;
+// Sub-palettes of 1- and 2-bit indices get a pair table (at most 16 pairs,
+// cheaper to build per block than the plain runs they speed up).
+constexpr uint32_t kMaxSubPalettePairBits = 2;
 
-// A block sub-palette of `count` words as an index table (padded with
-// invalid words) and the width of its indices.
-CTableValues SubPaletteValues(uint32_t* subPalette, uint32_t count)
-{
-    const uint32_t indexBits = g_bitCounts[count - 1u];
-    PadIndexTable(subPalette, count, indexBits);
-    return {subPalette, indexBits};
-}
+struct CSubPalette {
+    uint32_t words[kSubPaletteTableWords];
+    uint64_t pairs[uint32_t{1} << (2 * kMaxSubPalettePairBits)];
+
+    // The first `count` words as an index table (padded with invalid words)
+    // and the width of its indices.
+    CTableValues Values(uint32_t count)
+    {
+        CTableValues values{words, g_bitCounts[count - 1u]};
+        PadIndexTable(words, count, values.indexBits);
+        if (values.indexBits <= kMaxSubPalettePairBits) {
+            BuildPairTable(pairs, values);
+            values.pairs = pairs;
+        }
+        return values;
+    }
+};
 
 // ---- The palette image ------------------------------------------------------------
 // One bit stream over all blocks; each block starts with an 8-bit mode:
@@ -358,9 +413,9 @@ CTableValues SubPaletteValues(uint32_t* subPalette, uint32_t count)
 const uint8_t* DecodePaletteImage(uint32_t* image, const uint8_t* data, const uint8_t* end, CTableValues palette)
 {
     CMXJ2BitReader bits(data, end);
-    CRawPaletteBlocks rawBlocks(palette);
+    CPaletteValues paletteValues(palette);
     CBlockStage stage;
-    uint32_t subPalette[kSubPaletteTableWords];
+    CSubPalette subPalette;
     for (int32_t blockRow = 0; blockRow < kMXJ2BlocksPerRow; ++blockRow) {
         for (int32_t blockColumn = 0; blockColumn < kMXJ2BlocksPerRow; ++blockColumn) {
             uint32_t* block = BlockOrigin(image, blockRow, blockColumn);
@@ -372,15 +427,15 @@ const uint8_t* DecodePaletteImage(uint32_t* image, const uint8_t* data, const ui
                 alpha &= value;
                 FillBlock(block, value);
             } else if (mode == kMXJ2ModeRaw) {
-                rawBlocks.Decode(block, bits, alpha);
+                paletteValues.DecodeRaw(block, bits, alpha);
             } else if (mode == kMXJ2ModeRuns) {
-                runsFit = DecodeRunsBlock(block, stage, bits, palette, alpha);
+                runsFit = DecodeRunsBlock(block, stage, bits, paletteValues.WithPairs(), alpha);
             } else {
                 for (uint32_t i = 0; i < mode; ++i) {
-                    subPalette[i] = palette.Next(bits);
-                    alpha &= subPalette[i];
+                    subPalette.words[i] = palette.Next(bits);
+                    alpha &= subPalette.words[i];
                 }
-                runsFit = DecodeRunsBlock(block, stage, bits, SubPaletteValues(subPalette, mode), alpha);
+                runsFit = DecodeRunsBlock(block, stage, bits, subPalette.Values(mode), alpha);
             }
             if (!runsFit || !AllValuesValid(alpha) || bits.Failed()) return nullptr;
         }
@@ -402,7 +457,7 @@ const uint8_t* DecodeDirectImage(uint32_t* image, const uint8_t* data, const uin
 {
     constexpr int32_t kColourBytes = 3;
     CBlockStage stage;
-    uint32_t subPalette[kSubPaletteTableWords];
+    CSubPalette subPalette;
     for (int32_t blockRow = 0; blockRow < kMXJ2BlocksPerRow; ++blockRow) {
         for (int32_t blockColumn = 0; blockColumn < kMXJ2BlocksPerRow; ++blockColumn) {
             uint32_t* block = BlockOrigin(image, blockRow, blockColumn);
@@ -418,12 +473,12 @@ const uint8_t* DecodeDirectImage(uint32_t* image, const uint8_t* data, const uin
             bool runsFit = true;
             if (mode != kMXJ2ModeRaw && mode != kMXJ2ModeRuns) {
                 if (end - data < static_cast<ptrdiff_t>(mode) * kColourBytes) return nullptr;
-                for (uint32_t i = 0; i < mode; ++i, data += kColourBytes) subPalette[i] = ColourFromBytes(data);
+                for (uint32_t i = 0; i < mode; ++i, data += kColourBytes) subPalette.words[i] = ColourFromBytes(data);
             }
             CMXJ2BitReader bits(data, end);
             if (mode == kMXJ2ModeRaw) DecodeRawBlock<kMXJ2DirectColourBits>(block, bits, CDirectValues{}, alpha);
             else if (mode == kMXJ2ModeRuns) runsFit = DecodeRunsBlock(block, stage, bits, CDirectValues{}, alpha);
-            else runsFit = DecodeRunsBlock(block, stage, bits, SubPaletteValues(subPalette, mode), alpha);
+            else runsFit = DecodeRunsBlock(block, stage, bits, subPalette.Values(mode), alpha);
             if (!runsFit || !AllValuesValid(alpha) || bits.Failed()) return nullptr;
             data = bits.End();
         }
