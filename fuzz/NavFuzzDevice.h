@@ -1,37 +1,24 @@
-// NavFuzzDevice.h: a private device root for the navigation model's fuzz
-// targets, whose readers open files by device path.
+// NavFuzzDevice.h: the navigation model's fuzz targets use the common
+// private device root of FuzzDevice.h under these names.
 #pragma once
 
-#include "platform/DeviceRoot.h"
+#include "fuzz/FuzzDevice.h"
 
+#include <cstddef>
 #include <cstdint>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <string>
 
 inline std::string& NavFuzzDeviceFolder()
 {
-    static std::string folder;
-    return folder;
+    return FuzzDeviceFolder();
 }
 
-// Makes the folder and points the device root at it; removed at exit.
 inline void InitNavFuzzDevice(const char* name)
 {
-    std::string pattern = (std::filesystem::temp_directory_path() / (std::string(name) + "-XXXXXX")).string();
-    if (mkdtemp(pattern.data()) == nullptr) std::abort();
-    NavFuzzDeviceFolder() = pattern;
-    platform::SetDeviceRoot(pattern);
-    std::atexit([] {
-        std::error_code ignored;
-        std::filesystem::remove_all(NavFuzzDeviceFolder(), ignored);
-    });
+    InitFuzzDevice(name);
 }
 
-// The bytes as the device file "\<name>".
 inline void WriteNavFuzzFile(const char* name, const uint8_t* data, size_t size)
 {
-    std::ofstream file(NavFuzzDeviceFolder() + "/" + name, std::ios::binary | std::ios::trunc);
-    file.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    WriteFuzzDeviceFile(name, data, size);
 }

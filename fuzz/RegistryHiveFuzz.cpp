@@ -16,7 +16,7 @@
 #include "QvLibC/Base/QvRegistryApp.h"
 #include "QvLibC/Base/QvStringList.h"
 #include "platform/CodePage.h"
-#include "platform/DeviceRoot.h"
+#include "fuzz/FuzzDevice.h"
 #include "platform/Log.h"
 #include "platform/Registry.h"
 #include "platform/RegistryHive.h"
@@ -26,15 +26,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace {
 
-std::string DeviceFolder;
 constexpr int kMaxValuesRead = 64;
 constexpr std::u16string_view kMakerKey = u"Software\\Quorvane\\";
 
@@ -189,10 +186,8 @@ private:
 
 void InstallHives(std::string_view text)
 {
-    for (const std::string_view file : {platform::kUserHiveFileName, platform::kMachineHiveFileName}) {
-        std::ofstream hive(DeviceFolder + "/" + std::string(file), std::ios::binary | std::ios::trunc);
-        hive.write(text.data(), static_cast<std::streamsize>(text.size()));
-    }
+    for (const std::string_view file : {platform::kUserHiveFileName, platform::kMachineHiveFileName})
+        WriteFuzzDeviceFile(std::string(file), reinterpret_cast<const uint8_t*>(text.data()), text.size());
     platform::RegistryForgetCache();
 }
 
@@ -200,17 +195,10 @@ void InstallHives(std::string_view text)
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    std::string pattern = (std::filesystem::temp_directory_path() / "vaerlo-fuzz-registry-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) std::abort();
-    DeviceFolder = pattern;
-    platform::SetDeviceRoot(DeviceFolder);
+    InitFuzzDevice("vaerlo-fuzz-registry");
     platform::SetLogSink([](void*, platform::LogLevel, std::string_view) {}, nullptr);
     LibraryInitialize();
-    std::atexit([] {
-        LibraryFinalize();
-        std::error_code ignored;
-        std::filesystem::remove_all(DeviceFolder, ignored);
-    });
+    std::atexit(LibraryFinalize);
     return 0;
 }
 

@@ -21,7 +21,7 @@
 #include "QvLibC/Base/QvLibrary.h"
 #include "QvLibC/Base/QvMemoryStream.h"
 #include "QvLibC/Base/QvStreamFunctions.h"
-#include "platform/DeviceRoot.h"
+#include "fuzz/FuzzDevice.h"
 
 #include <array>
 #include <cstddef>
@@ -29,15 +29,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
 
 namespace {
-
-std::string DeviceFolder;
 
 void Require(bool condition, const char* what)
 {
@@ -66,12 +63,6 @@ private:
     size_t m_size;
     size_t m_next = 0;
 };
-
-void WriteHostFile(const std::string& path, const std::vector<uint8_t>& bytes)
-{
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
 
 std::vector<uint8_t> ReadHostFile(const std::string& path)
 {
@@ -279,16 +270,9 @@ void RunOperation(CScript& script, CSideBySide& streams)
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    std::string pattern = (std::filesystem::temp_directory_path() / "vaerlo-fuzz-streams-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) std::abort();
-    DeviceFolder = pattern;
-    platform::SetDeviceRoot(DeviceFolder);
+    InitFuzzDevice("vaerlo-fuzz-streams");
     LibraryInitialize();
-    std::atexit([] {
-        LibraryFinalize();
-        std::error_code ignored;
-        std::filesystem::remove_all(DeviceFolder, ignored);
-    });
+    std::atexit(LibraryFinalize);
     return 0;
 }
 
@@ -297,10 +281,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     CScript script(data, size);
     const int32_t bufferSize = static_cast<int32_t>(1 + script.Byte() % 64);
     const std::vector<uint8_t> initial = script.Bytes(2 * script.Byte());
-    const std::string plainPath = DeviceFolder + "/plain.bin";
-    const std::string bufferedPath = DeviceFolder + "/buffered.bin";
-    WriteHostFile(plainPath, initial);
-    WriteHostFile(bufferedPath, initial);
+    WriteFuzzDeviceFile("plain.bin", initial.data(), initial.size());
+    WriteFuzzDeviceFile("buffered.bin", initial.data(), initial.size());
 
     CMemoryStream memory;
     int32_t error = ErrNone;
@@ -321,7 +303,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     Require(plain.Close(error) && buffered.Close(false, error), "close");
     const std::vector<uint8_t> inMemory(memory.Memory(), memory.Memory() + memory.GetSize());
-    Require(ReadHostFile(plainPath) == inMemory, "file stream's file");
-    Require(ReadHostFile(bufferedPath) == inMemory, "buffered stream's file");
+    Require(ReadHostFile(FuzzDeviceFolder() + "/plain.bin") == inMemory, "file stream's file");
+    Require(ReadHostFile(FuzzDeviceFolder() + "/buffered.bin") == inMemory, "buffered stream's file");
     return 0;
 }
