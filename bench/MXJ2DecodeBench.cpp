@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -82,7 +83,14 @@ void DecodeTile(benchmark::State& state, Picture picture, MXJ2TileColours colour
     const MXJ2EncodedTile tile = EncodeMXJ2Tile(source.data(), {colours, mode});
     CMXJ2TileDecodeBuffers buffers;
     std::vector<uint32_t> pixels(static_cast<size_t>(width) * height);
-    std::vector<uint32_t> copy(kMXJ2TilePixels);
+    // The copy's destination lies half a page after its source modulo 4 KiB:
+    // where the allocator happens to place the two a multiple of 4 KiB
+    // apart, loads that seem to alias the stores just made slow the copy
+    // several times over, and the reference would swing from case to case.
+    std::vector<uint32_t> copyBlock(kMXJ2TilePixels + 1024);
+    const uintptr_t apart =
+        (reinterpret_cast<uintptr_t>(copyBlock.data()) - reinterpret_cast<uintptr_t>(source.data())) % 4096;
+    uint32_t* copy = copyBlock.data() + ((2048 + 4096 - apart) % 4096) / 4;
     uint8_t transparent = 0, opaque = 0;
     int32_t colourLength = 0, error = 0;
     std::vector<double> decodeSeconds;
@@ -94,8 +102,8 @@ void DecodeTile(benchmark::State& state, Picture picture, MXJ2TileColours colour
         benchmark::DoNotOptimize(pixels.data());
         benchmark::ClobberMemory();
         const double decoded = ThreadSeconds();
-        std::memcpy(copy.data(), source.data(), source.size() * 4);
-        benchmark::DoNotOptimize(copy.data());
+        std::memcpy(copy, source.data(), source.size() * 4);
+        benchmark::DoNotOptimize(copy);
         benchmark::ClobberMemory();
         const double copied = ThreadSeconds();
         decodeSeconds.push_back(decoded - start);
