@@ -50,12 +50,14 @@ void CNavMsgTransfer::SendNextWaypoint() {}
 void CNavMsgTransfer::EndUpload() {}
 void CNavMsgTransfer::PrepareDevice(bool& done) { done = true; }
 bool CNavMsgTransfer::HandlePacket(const CNMEAPacket&) { return false; }
+void CNavMsgTransfer::OnFinishing(int32_t) {}
 
 // ---- running ----------------------------------------------------------------------------
 
 void CNavMsgTransfer::Finish(int32_t result)
 {
     m_finishing = true;
+    OnFinishing(result);
     m_timer.Enabled = false;
     m_timer.UpdateTimer();
     m_timer.Interval = 0;

@@ -51,6 +51,9 @@ struct CNavMsgTransferProgress {
     int32_t RoutePoints = -1;
     int32_t Tracks = -1;
     int32_t TrackPoints = -1;
+    // Texts an upload cut so that their sentence keeps the 82-character
+    // limit of NMEA 0183 (names, comments, route names), counted per text.
+    int32_t TextsShortened = 0;
 };
 
 class CNavMsgTransfer : public CObject {
@@ -79,6 +82,9 @@ public:
     // A verified sentence, offered before the devices see it; true consumes
     // it. The NMEA transfers answer; the base takes nothing.
     virtual bool HandlePacket(const CNMEAPacket& packet);
+    // Finish is ending the transfer with `result`, before the last progress
+    // report [nothing]. Downloads take back what they must not leave behind.
+    virtual void OnFinishing(int32_t result);
 
     // ---- running
     // Ends the transfer: afterwards it no longer exists.

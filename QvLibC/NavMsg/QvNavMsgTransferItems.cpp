@@ -118,6 +118,7 @@ INavMsgWaypoint* CNavMsgTransfer::CreateWaypoint(const CStr& name, const CStr& s
                                                  double longitude, float proximityM)
 {
     INavMsgWaypoint* waypoint = Database->CreateWaypointAt(latitude, longitude);
+    if (waypoint == nullptr) throw CException("CNavMsgTransfer::CreateWaypoint: the database refused a new waypoint");
     int32_t error = ErrNone;
     waypoint->SetName(name, error);
     ThrowOnError(error, "CNavMsgTransfer::CreateWaypoint: Cannot set waypoint name to '" + name + "'", __LINE__);
@@ -148,6 +149,7 @@ INavMsgRoute* CNavMsgTransfer::CreateRoute(int32_t number, bool hasNumber, const
 {
     EndRoute();
     CurrentRoute = Database->CreateRoute();
+    if (CurrentRoute == nullptr) throw CException("CNavMsgTransfer::CreateRoute: the database refused a new route");
     ++Progress.Routes;
     const CStr name = MakeItemName("Route", number, hasNumber, text, hasText, sourceName).Left(kMaxNameLength);
     int32_t error = ErrNone;

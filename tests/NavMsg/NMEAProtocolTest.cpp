@@ -209,9 +209,11 @@ TEST_F(NMEAProtocolTest, TransferCreateByBrand)
               "CNMEAProtocol::TransferCreate: unknwon case");
     device.SetBrand(3);
     EXPECT_NE(protocol->TransferCreate(&device), nullptr);
-    device.SetBrand(2);                                      // Furuno: no transfer registered
+    device.SetBrand(2);
+    const CNMEAProtocol::TransferMaker furuno = CNMEAProtocol::SetTransferMaker(NMEATransferKind::Furuno, nullptr);
     EXPECT_EQ(ExceptionMessageOf([&] { protocol->TransferCreate(&device); }),
               "CNMEAProtocol::TransferCreate: no transfer for this device");
+    CNMEAProtocol::SetTransferMaker(NMEATransferKind::Furuno, furuno);
 }
 
 } // namespace

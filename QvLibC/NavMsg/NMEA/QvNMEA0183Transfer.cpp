@@ -55,23 +55,43 @@ const BrandCapabilities* FindBrand(int32_t brand, int32_t model)
     return nullptr;
 }
 
+enum class SmallLetters : uint8_t { Refused, Kept, Capitals };
+
+// What a character map allows besides digits and capitals (every map here
+// allows both but Digits, which allows no letters).
+struct CharacterMapRow {
+    NMEACharacterMap map;
+    const char* others;            // further characters allowed as they are
+    SmallLetters small;
+    bool capitals;
+};
+
+constexpr CharacterMapRow kCharacterMaps[] = {
+    {NMEACharacterMap::UpperSpaceDash, " -", SmallLetters::Capitals, true},
+    {NMEACharacterMap::UpperAlphanumeric, "", SmallLetters::Capitals, true},
+    {NMEACharacterMap::Digits, "", SmallLetters::Refused, false},
+    {NMEACharacterMap::FurunoName, "-", SmallLetters::Capitals, true},
+    {NMEACharacterMap::FurunoText1, " &()+-/=?_", SmallLetters::Capitals, true},
+    {NMEACharacterMap::FurunoText2, " #&'_", SmallLetters::Capitals, true},
+    {NMEACharacterMap::MagellanName, " ", SmallLetters::Capitals, true},
+    {NMEACharacterMap::MagellanText, " #%&'()+-./:<=>@", SmallLetters::Kept, true},
+};
+
 uint8_t MapCharacter(NMEACharacterMap map, int c)
 {
-    const bool digit = c >= '0' && c <= '9';
-    const bool upper = c >= 'A' && c <= 'Z';
-    const bool lower = c >= 'a' && c <= 'z';
-    const int capital = lower ? c - 'a' + 'A' : c;
-    switch (map) {
-    case NMEACharacterMap::Printable:
+    if (map == NMEACharacterMap::Printable) {
         if (c < 32 || c > 126 || std::strchr("!$*,\\^~", c) != nullptr) return 0;
         return static_cast<uint8_t>(c);
-    case NMEACharacterMap::UpperSpaceDash:
-        if (c == ' ' || c == '-') return static_cast<uint8_t>(c);
-        [[fallthrough]];
-    case NMEACharacterMap::UpperAlphanumeric:
-        return digit || upper || lower ? static_cast<uint8_t>(capital) : 0;
-    case NMEACharacterMap::Digits:
-        return digit ? static_cast<uint8_t>(c) : 0;
+    }
+    for (const CharacterMapRow& row : kCharacterMaps) {
+        if (row.map != map) continue;
+        if (c >= '0' && c <= '9') return static_cast<uint8_t>(c);
+        if (c >= 'A' && c <= 'Z') return row.capitals ? static_cast<uint8_t>(c) : 0;
+        if (c >= 'a' && c <= 'z') {
+            if (row.small == SmallLetters::Kept) return static_cast<uint8_t>(c);
+            return row.small == SmallLetters::Capitals ? static_cast<uint8_t>(c - 'a' + 'A') : 0;
+        }
+        return c > 0 && std::strchr(row.others, c) != nullptr ? static_cast<uint8_t>(c) : 0;
     }
     return 0;
 }
@@ -110,15 +130,6 @@ void CNMEA0183Transfer::ConnectToDevice(bool& done)
     done = true;
 }
 
-void CNMEA0183Transfer::HandleTimeout(bool& handled)
-{
-    handled = true;
-    Step();
-}
-
-void CNMEA0183Transfer::EndUpload() { Finish(0); }
-
-bool CNMEA0183Transfer::HandlePacket(const CNMEAPacket&) { return false; }
 
 // ---- registration ---------------------------------------------------------------------------
 

@@ -25,11 +25,31 @@ public:
     // Fills the capability mask and records by the device's brand and model
     // and sets done. Throws for a brand other than 1, 3, 5 and 6.
     void ConnectToDevice(bool& done) override;
+
+    // ---- upload (WPL, then RTE; one sentence every 250 ms, nothing answers)
+    // Progress totals: one step per waypoint and per RTE sentence (brand 1:
+    // 7 names a sentence; brand 5: 4 sentences a route). Throws, before
+    // anything is sent, for what the brand cannot take: waypoints for brands
+    // other than 1, 5 and 6, routes for brands other than 1 and 5.
+    void InitUploadProgress() override;
     // The timer paces an upload: handled, then the next step.
     void HandleTimeout(bool& handled) override;
+    void SendNextWaypoint() override;
+    void SendNextRouteItem() override;
     void EndUpload() override;
-    // Takes no sentence until downloads are built.
+
+    // ---- download (WPL and RTE as they arrive; no end of its own)
+    // Throws for a brand whose names it cannot split (other than 1, 5, 6).
+    void StartDownload() override;
+    // While a download runs every sentence is taken (none reaches the
+    // devices); WPL and RTE without flags are received.
     bool HandlePacket(const CNMEAPacket& packet) override;
+
+    // A received name field split by the brand's layout (name, separator,
+    // comment width); the comment takes at most its width.
+    void SplitWaypointAndComment(const CStr& text, CStr& name, CStr& comment) const;
+    // The name field sent for a waypoint, by brand and model.
+    CStr ComposeWaypointName(const INavMsgWaypoint& waypoint) const;
 
     // The route id of the first sentence of the route being received.
     CStr ReceivedRouteId;
@@ -37,15 +57,34 @@ public:
     // download waiting for waypoints; 4 for waypoints or routes; 5 inside a
     // route.
     int32_t SubState = 0;
+
+protected:
+    // The caller ends a generic download; what was complete stays.
+    bool DownloadIsAllOrNothing() const override { return false; }
+
+private:
+    void SendWPL();
+    void SendRTE();
+    void SendAndCount(CNMEAPacket& packet, int32_t subState);
+    bool ReceiveWPL(const CNMEAPacket& packet, bool& cancelled);
+    bool ReceiveRTE(const CNMEAPacket& packet, bool& complete, bool& cancelled);
+    bool AppendRouteNames(const CNMEAPacket& packet, int32_t count);
+    int32_t Brand() const;
+    int32_t Model() const;
 };
 
-// Character maps of the NMEA 0183 brands (entry c: the character sent for c,
-// 0 where c is not allowed).
+// Character maps of the NMEA units (entry c: the character sent for c, 0
+// where c is not allowed).
 enum class NMEACharacterMap : int32_t {
     Printable,          // 32..126 without ! $ * , \ ^ ~; letters keep their case
     UpperSpaceDash,     // space, "-", digits, capitals; small letters become capitals
     UpperAlphanumeric,  // digits and capitals; small letters become capitals
     Digits,             // digits only
+    FurunoName,         // "-", digits, capitals; small letters become capitals
+    FurunoText1,        // space & ( ) + - / digits = ? capitals _; small letters become capitals
+    FurunoText2,        // space # & ' digits capitals _; small letters become capitals
+    MagellanName,       // space, digits, capitals; small letters become capitals
+    MagellanText,       // space # % & ' ( ) + - . / digits : < = > @, letters keep their case
 };
 CNavMsgTextRule MakeNMEATextRule(int32_t maxLength, NMEACharacterMap map);
 

@@ -2,6 +2,8 @@
 
 #include "QvLibC/Base/QvException.h"
 #include "QvLibC/NavMsg/NMEA/QvNMEA0183Transfer.h"
+#include "QvLibC/NavMsg/NMEA/QvNMEAFurunoTransfer.h"
+#include "QvLibC/NavMsg/NMEA/QvNMEAMagellanTransfer.h"
 #include "QvLibC/NavMsg/QvNavMsgDevice.h"
 #include "QvLibC/NavMsg/QvNavMsgHost.h"
 #include "QvLibC/NavMsg/QvNavMsgPort.h"
@@ -108,4 +110,6 @@ void RegisterNMEAProtocol()
         return std::make_unique<CNMEAProtocol>(host);
     });
     RegisterNMEA0183Transfer();
+    RegisterNMEAFurunoTransfer();
+    RegisterNMEAMagellanTransfer();
 }
