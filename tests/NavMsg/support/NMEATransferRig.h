@@ -28,6 +28,16 @@
 class RigDevice : public TestDevice {
 public:
     explicit RigDevice(CNavMsgDeviceManager* manager) : TestDevice(manager) { AcceptSentence(NMEAFormatterId("GGA")); }
+    // Keeps what the connect handed over, as the GPS device does.
+    void OnConnected(CNavMsgTransfer& transfer) override
+    {
+        mask = transfer.CapabilityMask;
+        waypointName = transfer.TextRule2.MaxLength;
+        comment = transfer.TextRule3.MaxLength;
+    }
+    uint32_t mask = 0;
+    uint32_t waypointName = 0;
+    uint32_t comment = 0;
 };
 
 class NMEATransferRig : public ::testing::Test {
