@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -277,6 +279,46 @@ TEST_F(GenericTransferTest, BeforeTheFirstWaypointOtherSentencesAreTakenAndIgnor
     transfer->Finish(ErrNone);
     Feed(WithChecksum("$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,"));
     EXPECT_EQ(device.formatters.size(), 1U);                     // without a download the device sees it
+}
+
+// The route sentences of public logs (tests/fixtures/nmea, see its
+// SOURCE.md): a Garmin GPSmap 76S and a Foretrex 201 send "$GPRTE,1,1,c,*37"
+// while navigating (a route sentence without route id or names), and none
+// of the logs sends a WPL sentence; BOD, RMB and BWC name no waypoint
+// either. So the download, with a waypoint of its own already taken, looks at
+// every one of those RTE sentences and refuses it, and keeps every sentence
+// from the devices while it runs.
+TEST_F(GenericTransferTest, ThePublicLogsRouteSentencesNameNoWaypointsAndMakeNoRoutes)
+{
+    const std::filesystem::path captures = std::filesystem::path(QV_SOURCE_DIR) / "tests/fixtures/nmea";
+    for (const char* log : {"receivers/GPSmap-76S.log", "receivers/foretrex-201.log", "instruments/gofree-merrimac.log"}) {
+        SCOPED_TRACE(log);
+        Use(1, 0);
+        database.Waypoints.clear();
+        device.formatters.clear();
+        auto* transfer = Start<CNMEA0183Transfer>(kNavMsgTransferDownload);
+        transfer->WantedCategories = 2 | 8;
+        transfer->StartDownload();
+        Feed(WithChecksum("$GPWPL," + PositionFields(1, 4) + ",W01"));
+        ASSERT_EQ(transfer->SubState, 4);
+        std::ifstream in(captures / log, std::ios::binary);
+        ASSERT_TRUE(in.good());
+        std::string line;
+        int routeSentences = 0;
+        while (std::getline(in, line)) {
+            if (line.empty() || line[0] == '#') continue;
+            for (const char* type : {"RTE,", "BOD,", "RMB,", "WPL,"})
+                routeSentences += line.find(type) != std::string::npos ? 1 : 0;
+            Feed(line + "\n");
+        }
+        EXPECT_GT(routeSentences, 0);
+        EXPECT_EQ(transfer->SubState, 4);                        // no route sentence was accepted
+        EXPECT_TRUE(database.Routes.empty());
+        EXPECT_EQ(database.Waypoints.size(), 1U);
+        EXPECT_TRUE(device.formatters.empty());
+        transfer->Finish(ErrNone);
+        device.Close(ErrNone);
+    }
 }
 
 } // namespace
