@@ -11,3 +11,6 @@ qv_add_fuzz_target(GarminLink SOURCES ${CMAKE_CURRENT_LIST_DIR}/GarminLinkFuzz.c
 # The instrument devices that take NMEA sentences (heading, speed, depth,
 # wind) and the AIS receiver's reassembly and de-armouring.
 qv_add_fuzz_target(NMEADevices SOURCES ${CMAKE_CURRENT_LIST_DIR}/NMEADevicesFuzz.cpp LINK QvNavMsg)
+# The waypoint and route transfers' download state machines (generic,
+# Furuno, Magellan) and the Magellan upload's acknowledgements.
+qv_add_fuzz_target(NMEATransfers SOURCES ${CMAKE_CURRENT_LIST_DIR}/NMEATransfersFuzz.cpp LINK QvNavMsg)

@@ -1,0 +1,179 @@
+// Waypoints and routes of the waypoint database through the NMEA 0183
+// transfers end to end: an upload of 50 waypoints and 5 routes to a serial
+// port (a pseudo-terminal), and a download of what the unit received, played
+// back by the test at the master end, into a second database. The names,
+// positions (within the sentence's precision) and route orders come back.
+// The fake clock paces the open-loop upload; nothing waits for a time-out.
+#include "QvLibC/NavMsg/NMEA/QvNMEA0183Transfer.h"
+#include "QvLibC/NavMsg/NMEA/QvNMEAFurunoTransfer.h"
+#include "QvLibC/NavMsg/NMEA/QvNMEAProtocol.h"
+#include "QvLibC/NavMsg/QvNavMsgDeviceManager.h"
+#include "QvLibC/NavMsg/QvNavMsgHost.h"
+#include "QvLibC/Nav/QvNavMsgDatabaseAdapter.h"
+#include "QvLibC/Nav/QvRoute.h"
+#include "QvLibC/Nav/QvWaypoint.h"
+#include "QvLibC/Nav/QvWaypointDatabase.h"
+#include "tests/Nav/WaypointTestSupport.h"
+#include "tests/NavMsg/support/PseudoTerminal.h"
+#include "tests/NavMsg/support/TestDevice.h"
+#include "tests/support/ScopedLocaleSettings.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kPtyWaypoints = 50;
+constexpr int kPtyRoutes = 5;
+constexpr int kPtyRoutePoints = 10;
+
+struct Dialect {
+    const char* name;
+    int32_t brand;
+    int32_t model;
+    double toleranceDeg;          // half the last decimal of the sentence's minutes
+};
+
+class NMEAWaypointTransferOverPty : public WaypointModelTest, public ::testing::WithParamInterface<Dialect> {
+protected:
+    NMEAWaypointTransferOverPty()
+    {
+        pty.Register("COM1:");
+        m_saved = SetNavMsgProtocolMaker(kNavMsgProtocolNMEA0183, nullptr);
+        RegisterNMEAProtocol();
+        gps = new TestDevice(&devices);
+        devices.AddDevice(gps);
+        gps->SetBrand(GetParam().brand);
+        gps->SetModel(GetParam().model);
+        int32_t error = -1;
+        gps->SetPort(devices.GetPort("COM1:"), error);
+        EXPECT_EQ(error, 0);
+    }
+    ~NMEAWaypointTransferOverPty() override { SetNavMsgProtocolMaker(kNavMsgProtocolNMEA0183, m_saved); }
+
+    CNavMsgTransfer* Start(int32_t kind, CNavMsgDatabaseAdapter& database)
+    {
+        auto made = gps->Host()->Protocol()->TransferCreate(gps);
+        CNavMsgTransfer* transfer = made.get();
+        transfer->Kind = kind;
+        transfer->Database = &database;
+        transfer->WantedCategories = 2 | 8;
+        gps->Host()->Protocol()->Transfers().Add(std::move(made));
+        return transfer;
+    }
+    bool Running() const { return gps->Host()->Protocol()->Transfers().Count() > 0; }
+
+    // The source: waypoints "WP01".. at spread positions (both hemispheres),
+    // routes "R1".. of 10 points each, numbered 11..15.
+    void FillSource(CWaypointDatabase& source)
+    {
+        int32_t error = 0;
+        for (int i = 1; i <= kPtyWaypoints; ++i) {
+            const double latitude = (i % 2 == 0 ? 1 : -1) * (i * 1.7 + 0.123456);
+            const double longitude = (i % 3 == 0 ? 1 : -1) * (i * 3.3 + 0.654321);
+            CWaypoint* waypoint = source.CreateWaypointAt({latitude * kDegree, longitude * kDegree}, error);
+            waypoint->SetName(CStr(("WP" + std::string(i < 10 ? "0" : "") + std::to_string(i)).c_str()), error);
+        }
+        for (int r = 0; r < kPtyRoutes; ++r) {
+            CRoute* route = source.CreateRoute(error);
+            route->SetName(CStr(("R" + std::to_string(r + 1)).c_str()), error);
+            for (int p = 0; p < kPtyRoutePoints; ++p) {
+                CWaypoint* waypoint = source.WaypointList()[(r * 7 + p * 3) % kPtyWaypoints];
+                route->InsertPoint(p, waypoint, waypoint->Position(), 50.0F, error);
+            }
+        }
+    }
+
+    PseudoTerminal pty;
+    ScopedLocaleSettings locale;
+    CNavMsgDeviceManager devices;
+    TestDevice* gps = nullptr;                 // owned by the device manager
+
+private:
+    NavMsgProtocolMaker m_saved = nullptr;
+};
+
+std::vector<std::string> RouteNames(const CRoute& route)
+{
+    std::vector<std::string> names;
+    for (int32_t i = 0; i < route.PointCount(); ++i) names.emplace_back(route.Point(i).Waypoint()->Name().Text());
+    return names;
+}
+
+TEST_P(NMEAWaypointTransferOverPty, AnUploadDownloadedAgainGivesBackTheSameWaypointsAndRoutes)
+{
+    ASSERT_TRUE(pty.Ok());
+    gps->OpenRecorded();
+    ASSERT_TRUE(PumpUntil([&] { return gps->OpenState() == kNavMsgDeviceOpen; }));
+
+    CWaypointDatabase& source = Database();
+    FillSource(source);
+    CNavMsgDatabaseAdapter sourceView(source);
+    CNavMsgTransfer* upload = Start(kNavMsgTransferUpload, sourceView);
+    for (int32_t i = 0; i < sourceView.WaypointCount(); ++i) upload->WaypointsToSend.push_back(sourceView.Waypoint(i));
+    for (int r = 0; r < kPtyRoutes; ++r) upload->RouteNumbers.push_back(11 + r);
+    upload->InitUploadProgress();
+    upload->Step();
+    for (int i = 0; i < 2000 && Running(); ++i) {
+        Advance(250);
+        PumpQueuedMessages();
+    }
+    ASSERT_FALSE(Running());
+    // What the unit received: read until the stream has been quiet a while.
+    std::string received;
+    for (std::string more; !(more = pty.Receive(1 << 20, 300)).empty();) received += more;
+    ASSERT_FALSE(received.empty());
+
+    CWaypointDatabase& copy = Manager().CreateDatabase();
+    CNavMsgDatabaseAdapter copyView(copy);
+    CNavMsgTransfer* download = Start(kNavMsgTransferDownload, copyView);
+    download->StartDownload();
+    pty.Send(received);
+    const auto whole = [&] {
+        return copy.WaypointList().Count() == kPtyWaypoints && copy.RouteList().Count() == kPtyRoutes &&
+               copy.RouteList()[kPtyRoutes - 1]->PointCount() == kPtyRoutePoints;
+    };
+    if (GetParam().brand == 2) {
+        ASSERT_TRUE(PumpUntil([&] { return !Running(); }));     // the end message finishes it
+    } else {
+        ASSERT_TRUE(PumpUntil(whole));
+        download->Finish(0);                                     // a generic download has no end of its own
+    }
+    ASSERT_TRUE(whole());
+
+    std::map<std::string, const CWaypoint*> byName;
+    for (int32_t i = 0; i < copy.WaypointList().Count(); ++i)
+        byName[copy.WaypointList()[i]->Name().Text()] = copy.WaypointList()[i];
+    for (int32_t i = 0; i < source.WaypointList().Count(); ++i) {
+        const CWaypoint& original = *source.WaypointList()[i];
+        const auto found = byName.find(original.Name().Text());
+        ASSERT_NE(found, byName.end()) << original.Name().Text();
+        EXPECT_NEAR(found->second->Position().latitude / kDegree, original.Position().latitude / kDegree,
+                    GetParam().toleranceDeg);
+        EXPECT_NEAR(found->second->Position().longitude / kDegree, original.Position().longitude / kDegree,
+                    GetParam().toleranceDeg);
+    }
+    // Routes arrive in the order they were sent, each with its points in order.
+    for (int r = 0; r < kPtyRoutes; ++r) {
+        const CRoute* sent = source.RouteList()[r];
+        const CRoute* got = nullptr;
+        for (int32_t k = 0; k < copy.RouteList().Count(); ++k)
+            if (RouteNames(*copy.RouteList()[k]) == RouteNames(*sent)) got = copy.RouteList()[k];
+        ASSERT_NE(got, nullptr) << sent->Name().Text();
+        EXPECT_EQ(got->Point(0).ArrivalRadius(), 50.0F);
+    }
+    EXPECT_EQ(CheckWaypointModel(Manager()), "");
+}
+
+// Brand 1 sends 4 decimals of minutes (half of 0.0001' is 8.3e-7 degrees),
+// Furuno 3.
+INSTANTIATE_TEST_SUITE_P(Dialects, NMEAWaypointTransferOverPty,
+                         ::testing::Values(Dialect{"Generic", 1, 0, 0.00005 / 60.0 + 1e-12},
+                                           Dialect{"Furuno", 2, 2, 0.0005 / 60.0 + 1e-12}),
+                         [](const ::testing::TestParamInfo<Dialect>& info) { return std::string(info.param.name); });
+
+} // namespace
