@@ -14,7 +14,7 @@
 #include "QvLibC/NavMsg/NMEA/QvNMEAProtocol.h"
 #include "QvLibC/NavMsg/QvNavMsgDeviceManager.h"
 #include "QvLibC/NavMsg/QvNavMsgHost.h"
-#include "platform/DeviceRoot.h"
+#include "fuzz/FuzzDevice.h"
 #include "tests/NavMsg/support/FakeNavMsgLink.h"
 #include "tests/NavMsg/support/FakeTransferData.h"
 #include "tests/NavMsg/support/TestDevice.h"
@@ -24,7 +24,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -65,10 +64,7 @@ bool RoutesHoldOnlyDatabaseWaypoints(const FakeWaypointDatabase& database)
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    static std::string folder;
-    folder = (std::filesystem::temp_directory_path() / "vaerlo-fuzz-nmea-transfers-XXXXXX").string();
-    if (mkdtemp(folder.data()) == nullptr) std::abort();
-    platform::SetDeviceRoot(folder);
+    InitFuzzDevice("vaerlo-fuzz-nmea-transfers");
     SetStartupSlot(StartupSlot::HighResolutionClockInitialize, {});
     TransferFuzzClock = std::make_unique<FakeTimeSource>();   // timers never run on their own
     LibraryInitialize();
@@ -76,7 +72,6 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     std::atexit([] {
         LibraryFinalize();
         TransferFuzzClock.reset();
-        std::filesystem::remove_all(folder);
     });
     return 0;
 }
