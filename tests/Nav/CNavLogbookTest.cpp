@@ -195,11 +195,10 @@ TEST(CTrackList, KeepsOrderAndOwnsTheTracks)
         track->SetName(CStr(std::to_string(i).c_str()));
         EXPECT_EQ(list.Add(std::move(track)), i);
     }
-    EXPECT_EQ(list.Insert(std::make_unique<CTrackSegmentIndex>()), 3);   // an entry without a track
-    ASSERT_EQ(list.Count(), 4);
-    EXPECT_EQ(list.Entry(1).track->Name().View(), "1");
-    EXPECT_EQ(list.Entry(0).segmentCount, 0);
-    EXPECT_EQ(list.Entry(3).track, nullptr);
+    ASSERT_EQ(list.Count(), 3);
+    EXPECT_EQ(list.Entry(1).Track()->Name().View(), "1");
+    EXPECT_EQ(list.Entry(1).Track(), list.Track(1));
+    EXPECT_EQ(list.Entry(0).Count(), 0);
     list.DeleteAll();
     EXPECT_EQ(list.Count(), 0);
 }
