@@ -285,10 +285,10 @@ def pictures():
     p["btn_main_view"] = (s32, s32, [poly([(3, 16), (16, 7), (29, 16), (16, 25)], WHITE), ring(16, 16, 6, 2, DARK),
                                      circle(16, 16, 3, DARK), line(3, 16, 16, 7, 1.5, DARK), line(16, 7, 29, 16, 1.5, DARK),
                                      line(29, 16, 16, 25, 1.5, DARK), line(16, 25, 3, 16, 1.5, DARK)])
-    p["btn_menu_close"] = (s20, s20, cross(s20, WHITE, 2.5))
-    p["btn_menu_ok"] = (s20, s20, tick(s20, WHITE, 2.5))
-    p["btn_menu_prev"] = (s20, s20, [triangle_left(s20, WHITE)])
-    p["btn_menu_next"] = (s20, s20, [triangle_right(s20, WHITE)])
+    p["btn_menu_close"] = (s20, s20, cross(s20, DARK, 2.5))
+    p["btn_menu_ok"] = (s20, s20, tick(s20, DARK, 2.5))
+    p["btn_menu_prev"] = (s20, s20, [triangle_left(s20, DARK)])
+    p["btn_menu_next"] = (s20, s20, [triangle_right(s20, DARK)])
     p["btn_menu_small"] = (s20, s20, [rect(4, 13, 16, 16, WHITE)])
     p["btn_nav_expand"] = (s24, s24, [line(6, 9, 12, 15, 3, DARK), line(12, 15, 18, 9, 3, DARK)])
     p["btn_nav_collapse"] = (s24, s24, [line(6, 15, 12, 9, 3, DARK), line(12, 9, 18, 15, 3, DARK)])

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # update-ui-golden.sh: draws the window toolkit's golden pictures again
 # (the labels form in day and night colours on every screen shape and dpi,
-# and the form of every control at both dpi)
+# the form of every control at both dpi, and the dialogs)
 # and writes tests/fixtures/ui/*.png. Run it only when a change of the
 # drawing is intended, then look at the new pictures and review the diff
 # before committing them.
