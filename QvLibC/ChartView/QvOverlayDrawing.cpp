@@ -4,6 +4,7 @@
 
 #include "QvLibC/ChartView/QvOverlayColours.h"
 #include "QvLibC/Geodesy/QvAngles.h"
+#include "QvLibC/Geodesy/QvDoubleToInteger.h"
 #include "QvLibC/Geodesy/QvVectorMath.h"
 #include "QvLibC/Graphics/QvBmp32.h"
 #include "QvLibC/UI/QvScreenScale.h"
@@ -12,7 +13,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 #include <string_view>
 #include <vector>
 
@@ -26,18 +26,7 @@ constexpr double kOverlayDrawingNoVector = 0.1;
 
 bool OverlayDrawingVisible(uint32_t argb) { return (argb >> 24) != 0; }
 
-// Truncation toward zero of a coordinate that may be far outside any
-// screen (a hull drawn at true size when zoomed far in): saturates instead
-// of overflowing the int.
-int32_t OverlayDrawingTruncate(double value)
-{
-    constexpr double kLimit = static_cast<double>(std::numeric_limits<int32_t>::max());
-    if (!(value > -kLimit)) return std::isnan(value) ? 0 : -std::numeric_limits<int32_t>::max();
-    if (value >= kLimit) return std::numeric_limits<int32_t>::max();
-    return static_cast<int32_t>(value);
-}
-
-// ScaleX / ScaleY over the whole int32 range (the product is 64-bit there).
+// Screen units as doubles.
 double OverlayDrawingAcross(int32_t k) { return static_cast<double>(ScaleX(k)); }
 double OverlayDrawingDown(int32_t k) { return static_cast<double>(ScaleY(k)); }
 
@@ -131,9 +120,11 @@ void DrawStyledPolyline(CBmp32& bitmap, const CPoint2D& origin, const CPoint2D* 
     if (points == nullptr || count <= 0) return;
     std::vector<CPoint2D> turned(static_cast<std::size_t>(count));
     for (int32_t i = 0; i < count; ++i) {
-        // Snapped to whole reference pixels before the screen scaling.
-        const double x = static_cast<double>(ScaleX(OverlayDrawingTruncate(scale * points[i].x)));
-        const double y = static_cast<double>(ScaleY(OverlayDrawingTruncate(scale * points[i].y)));
+        // Snapped to whole reference pixels before the screen scaling; a
+        // hull drawn at true size when zoomed far in may lie far outside
+        // any screen, so the truncation saturates.
+        const double x = static_cast<double>(ScaleX(SaturatingDoubleToInt32(scale * points[i].x)));
+        const double y = static_cast<double>(ScaleY(SaturatingDoubleToInt32(scale * points[i].y)));
         turned[static_cast<std::size_t>(i)] = {x * cosine - y * sine + origin.x, x * sine + y * cosine + origin.y};
     }
     if (OverlayDrawingVisible(fill) && count >= 3) bitmap.FillPolygon(turned.data(), count, fill);

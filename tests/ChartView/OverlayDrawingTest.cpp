@@ -172,19 +172,6 @@ namespace {
 // A triangle in reference pixels: apex up 10, base 20 wide.
 const CPoint2D kOverlayTestTriangle[] = {{0.0, -10.0}, {10.0, 10.0}, {-10.0, 10.0}};
 
-// Within 16 of the colour in each channel: the filled inside of a polygon
-// may show the fill's edge coverage by a level or two.
-bool NearColour(const CBmp32& bitmap, int32_t x, int32_t y, uint32_t colour)
-{
-    const uint32_t pixel = bitmap.Row(y)[x];
-    for (int shift = 0; shift < 24; shift += 8) {
-        const int a = static_cast<int>((pixel >> shift) & 0xFF);
-        const int b = static_cast<int>((colour >> shift) & 0xFF);
-        if (std::abs(a - b) > 16) return false;
-    }
-    return true;
-}
-
 bool SameBitmaps(const CBmp32& a, const CBmp32& b)
 {
     for (int32_t y = 0; y < a.Height(); ++y)
@@ -201,7 +188,7 @@ TEST_F(OverlayDrawingTest, StyledPolylineFillsOnlyWithAVisibleFillAndThreePoints
     CBmp32 filled(60, 60);
     filled.Fill(kWhite);
     DrawStyledPolyline(filled, {30.0, 30.0}, kOverlayTestTriangle, 3, 0.0, 1.0, 1.0, 0xFF000000, kBlue);
-    EXPECT_TRUE(NearColour(filled, 30, 32, kBlue));
+    EXPECT_TRUE(OverlayTestNearColour(filled, 30, 32, kBlue));
 
     CBmp32 outlineOnly(60, 60);
     outlineOnly.Fill(kWhite);
@@ -225,9 +212,9 @@ TEST_F(OverlayDrawingTest, StyledPolylineScalesToTheScreenAndTurnsClockwise)
     CBmp32 bitmap(80, 80);
     bitmap.Fill(kWhite);
     DrawStyledPolyline(bitmap, {40.0, 40.0}, kOverlayTestTriangle, 3, 1.0, 0.0, 1.0, 0x00000000, kBlue);
-    EXPECT_TRUE(NearColour(bitmap, 55, 40, kBlue));    // towards the apex
+    EXPECT_TRUE(OverlayTestNearColour(bitmap, 55, 40, kBlue));    // towards the apex
     EXPECT_EQ(OverlayTestColour(bitmap, 62, 40), kWhite & 0xFFFFFF);   // beyond it
-    EXPECT_TRUE(NearColour(bitmap, 26, 55, kBlue));    // near the base corner (-20, 20) turned
+    EXPECT_TRUE(OverlayTestNearColour(bitmap, 26, 55, kBlue));    // near the base corner (-20, 20) turned
     EXPECT_EQ(OverlayTestColour(bitmap, 40, 25), kWhite & 0xFFFFFF);
 }
 

@@ -1,6 +1,6 @@
 // OverlayTestView.h: what an overlay painter test needs around it: the
-// runtime with the pixel tables, the colour scheme and the geodetic
-// database; a screen record of a chosen size (the painters' screen units
+// runtime with the pixel tables, the colour scheme, the geodetic database
+// and the waypoint name prefix; a screen record of a chosen size (the painters' screen units
 // follow it); a view calibration built in the test; small pixel helpers.
 //
 //     OverlayTestRuntime runtime;                    // per test or fixture
@@ -15,19 +15,22 @@
 #include "QvLibC/Geodesy/QvMapProjections.h"
 #include "QvLibC/Graphics/QvBmp32.h"
 #include "QvLibC/Graphics/QvRowFunctions.h"
+#include "QvLibC/Nav/QvWaypointNamePrefix.h"
 #include "QvLibC/UI/QvColourScheme.h"
 #include "tests/support/ScopedLibrary.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstdint>
 #include <string>
 
 struct OverlayTestRuntime {
     ScopedLibrary library{{{StartupSlot::InitPixelTables, {&InitPixelTables}},
                            {StartupSlot::InitColourScheme, {&InitColourScheme}},
-                           {StartupSlot::CreateGeodeticDatabase, {&CreateGeodeticDatabase}}}};
+                           {StartupSlot::CreateGeodeticDatabase, {&CreateGeodeticDatabase}},
+                           {StartupSlot::InitWaypointNamePrefix, {&InitWaypointNamePrefix, &ReleaseWaypointNamePrefix}}}};
 };
 
 // GlobalScreenMetrics points at a record of this size (reference size and
@@ -93,6 +96,19 @@ inline CGeoPos OverlayTestPosition(double latitudeDeg, double longitudeDeg)
 inline uint32_t OverlayTestColour(const CBmp32& bitmap, int32_t x, int32_t y)
 {
     return bitmap.Row(y)[x] & 0x00FFFFFFu;
+}
+
+// Within 16 of the colour in each of red, green and blue: blends and the
+// inside of anti-aliased fills may be a level or two off the pure colour.
+inline bool OverlayTestNearColour(const CBmp32& bitmap, int32_t x, int32_t y, uint32_t colour)
+{
+    const uint32_t pixel = bitmap.Row(y)[x];
+    for (int shift = 0; shift < 24; shift += 8) {
+        const int a = static_cast<int>((pixel >> shift) & 0xFF);
+        const int b = static_cast<int>((colour >> shift) & 0xFF);
+        if (std::abs(a - b) > 16) return false;
+    }
+    return true;
 }
 
 // Golden pictures of the overlay tests live in tests/fixtures/overlays/.
