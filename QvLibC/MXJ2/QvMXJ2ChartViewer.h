@@ -95,6 +95,15 @@ public:
     virtual void ClearCursorMoved();
     virtual void PenMove(uint32_t flags, int32_t x, int32_t y, int32_t& error);
     virtual void PenUp(int32_t, int32_t, int32_t x, int32_t y, int32_t& error);
+    // The pen as the pen operations left it: the pen-down point, whether the
+    // pen is down, the Manhattan distance (pixels) of the last point from the
+    // pen-down point and the movement of the last move while it was down.
+    bool PenIsDown() const { return m_penDown; }
+    int32_t PenDownX() const { return m_penDownX; }
+    int32_t PenDownY() const { return m_penDownY; }
+    int32_t DragDistance() const { return m_dragDistance; }
+    int32_t LastMoveX() const { return m_lastDx; }
+    int32_t LastMoveY() const { return m_lastDy; }
     // Rebuilds the back buffer when needed, copies it into the target and
     // draws the borders asked for.
     virtual void Draw(CBmp32& target);

@@ -66,6 +66,11 @@ public:
     // Asks the router, when there is one, to recompute at the GPS clock's now.
     void RecomputeRouter() const;
 
+    // Leg values the chart view shows and lets the pen edit, each when 1:
+    // the points' leg currents, level offsets and leg winds.
+    int32_t CurrentSwitch = 0;
+    int32_t OffsetSwitch = 0;
+    int32_t WindSwitch = 0;
     CStr File;                      // the plan's file; deleted when the plan leaves a plan list
     bool Forward = true;            // travel from the route's first point to its last
     int32_t CurrentSource = 0;
