@@ -454,6 +454,11 @@ PixelRect GetUpdateRect(WindowHandle window)
     return record == nullptr ? PixelRect{} : record->update;
 }
 
+void UpdateWindow(WindowHandle window)
+{
+    if (!GetUpdateRect(window).IsEmpty()) SendMessage(window, kMessagePaint, 0, 0);
+}
+
 DeviceContext* BeginPaint(WindowHandle window, PixelRect& paintRect)
 {
     State& state = TheState();

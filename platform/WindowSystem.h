@@ -130,6 +130,9 @@ PixelRect GetUpdateRect(WindowHandle window);
 DeviceContext* BeginPaint(WindowHandle window, PixelRect& paintRect);
 // Puts what was painted on the screen.
 void EndPaint(WindowHandle window);
+// Paints the window at once: sends it kMessagePaint when its update region
+// is not empty (a form that must show progress before its handler returns).
+void UpdateWindow(WindowHandle window);
 
 // ---- gestures ----------------------------------------------------------------------
 

@@ -226,15 +226,23 @@ def bang(s, colour):
 
 
 def splash():
-    w, h = 240, 320
-    shapes = [rect(0, 0, w, h, (24, 60, 110, 255)), rect(0, h * 0.62, w, h, SEA)]
+    # The picture area of the splash form: 210 x 165 reference pixels.
+    w, h = 210, 165
+
+    def at(x, y):                                      # scene drawn on 240 x 320
+        return (105 + (x - 120) * 0.85, (y - 55) * 0.85)
+
+    def box(x0, y0, x1, y1, colour):
+        return poly([at(x0, y0), at(x1, y0), at(x1, y1), at(x0, y1)], colour)
+
+    shapes = [rect(0, 0, w, h, (24, 60, 110, 255)), rect(0, at(0, 198)[1], w, h, SEA)]
     for i in range(6):                                             # light beams
-        shapes.append(poly([(120, 96), (120 - 110 + i * 6, 60 + i * 8), (120 - 110 + i * 6, 70 + i * 8)],
+        shapes.append(poly([at(120, 96), at(120 - 110 + i * 6, 60 + i * 8), at(120 - 110 + i * 6, 70 + i * 8)],
                            (255, 240, 160, 90)))
-    shapes += [poly([(108, 200), (132, 200), (126, 110), (114, 110)], WHITE),            # tower
-               rect(111, 140, 129, 152, RED), rect(109, 172, 131, 184, RED),
-               rect(110, 94, 130, 110, (255, 230, 120, 255)), poly([(106, 94), (134, 94), (120, 80)], RED),
-               poly([(60, 210), (180, 210), (200, 230), (40, 230)], LAND)]
+    shapes += [poly([at(108, 200), at(132, 200), at(126, 110), at(114, 110)], WHITE),            # tower
+               box(111, 140, 129, 152, RED), box(109, 172, 131, 184, RED),
+               box(110, 94, 130, 110, (255, 230, 120, 255)), poly([at(106, 94), at(134, 94), at(120, 80)], RED),
+               poly([at(60, 210), at(180, 210), at(200, 230), at(40, 230)], LAND)]
     return w, h, shapes, 2
 
 
