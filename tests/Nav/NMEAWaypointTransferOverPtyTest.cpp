@@ -123,11 +123,15 @@ protected:
             const double latitude = (i % 2 == 0 ? 1 : -1) * (i * 1.7 + 0.123456);
             const double longitude = (i % 3 == 0 ? 1 : -1) * (i * 3.3 + 0.654321);
             CWaypoint* waypoint = source.CreateWaypointAt({latitude * kDegree, longitude * kDegree}, error);
-            waypoint->SetName(CStr(("WP" + std::string(i < 10 ? "0" : "") + std::to_string(i)).c_str()), error);
+            std::string name = i < 10 ? "WP0" : "WP";
+            name += std::to_string(i);
+            waypoint->SetName(CStr(name.c_str()), error);
         }
         for (int r = 0; r < kPtyRoutes; ++r) {
             CRoute* route = source.CreateRoute(error);
-            route->SetName(CStr(("R" + std::to_string(r + 1)).c_str()), error);
+            std::string name = "R";
+            name += std::to_string(r + 1);
+            route->SetName(CStr(name.c_str()), error);
             for (int p = 0; p < kPtyRoutePoints; ++p) {
                 CWaypoint* waypoint = source.WaypointList()[(r * 7 + p * 3) % kPtyWaypoints];
                 route->InsertPoint(p, waypoint, waypoint->Position(), 50.0F, error);

@@ -191,7 +191,9 @@ std::optional<double> TimeOfDay(const std::string& text)
     if (text.size() > 6) {
         if (text[6] != '.') return std::nullopt;
         if (text.size() > 7) {
-            const auto f = Number("0" + text.substr(6));
+            std::string decimal = "0";
+            decimal.append(text, 6);
+            const auto f = Number(decimal);
             if (!f) return std::nullopt;
             fraction = *f;
         }
