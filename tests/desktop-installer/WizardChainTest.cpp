@@ -525,9 +525,13 @@ TEST(InstallerChain, SetupFailureEndsThePollAtItsTimeLimit)
     // device's installer removes the package again; "Version" never comes.
     ReplaceWithScript(run.Folder().Path("Vaerlo 4R Mobile/Vaerlo 4R Mobile.exe"), "exit 0");
     // The clock stands still until the device's installer has ended, then
-    // jumps to the limit.
+    // moves a whole limit with every reading. (A clock that only jumped once
+    // never timed out when the detached installer ended before the wizard
+    // took the poll's start time.)
     run.environment.pollLimitMs = TWizardEnvironment::kPollLimitMs;
-    run.environment.clockMs = [&run] { return run.Folder().InstallerEnded() ? TWizardEnvironment::kPollLimitMs : 0; };
+    run.environment.clockMs = [&run, limits = int64_t{0}]() mutable {
+        return run.Folder().InstallerEnded() ? ++limits * TWizardEnvironment::kPollLimitMs : int64_t{0};
+    };
     TWizard& wizard = run.Start();
     run.Next();
     run.Next();
