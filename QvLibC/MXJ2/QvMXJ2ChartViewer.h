@@ -140,6 +140,7 @@ public:
     const CPoint2D& ViewCentrePixel() const { return m_viewCentrePixel; }
     const CGeoPos& CursorPosition() const { return m_cursorPosition; }
     int32_t ViewWidth() const { return m_viewWidth; }
+    uint16_t ViewerBit() const { return m_viewerBit; }
     int32_t ViewHeight() const { return m_viewHeight; }
     bool RedrawNeeded() const { return m_redrawNeeded; }
     uint32_t MixedBackground() const { return m_mixedBackground; }

@@ -54,6 +54,7 @@ class CNavMsgRouteOutput;
 class CNavMsgSounder;
 class CNavMsgSpeedLog;
 class CNavMsgWindSensor;
+class CNavRouter;
 class CNavSnapshot;
 class CNavTrack;
 class CNavVectors;
@@ -226,6 +227,9 @@ public:
     const CCurrentStationSet* CurrentStations = nullptr;
     // Automatic entries and the distance total (when attached).
     CNavLogbook* Logbook = nullptr;
+    // The route follower whose active leg the chart view can turn up and
+    // whose route it draws as the active route (when attached).
+    CNavRouter* Router = nullptr;
     // Data-age watching is switched on only while this is set.
     bool WatchData = true;
 

@@ -1,0 +1,142 @@
+// Sections: fonts; construction and destruction; the model; calibration
+// changes.
+#include "QvLibC/ChartView/QvNavChartView.h"
+
+#include "QvLibC/Nav/QvDrawnObjectList.h"
+#include "QvLibC/Nav/QvObjectSelection.h"
+#include "QvLibC/Nav/QvWaypointManager.h"
+#include "QvLibC/UI/QvColourScheme.h"
+
+#include <memory>
+
+// -- fonts ----------------------------------------------------------------------------
+
+namespace {
+
+struct NavChartViewFontRow {
+    int32_t points;
+    int32_t style;
+};
+
+// In the order of CNavChartView::ViewFont.
+constexpr NavChartViewFontRow kNavChartViewFonts[CNavChartView::kFontCount] = {
+    {7, kFontBold},                 // AIS labels
+    {10, kFontBold},                // cursor
+    {10, kFontBold},                // measurement
+    {10, 0},
+    {7, kFontBold},
+    {7, 0},
+    {8, 0},                         // grid and current stations
+    {7, 0},                         // routes and time series
+    {7, kFontBold},
+    {7, kFontBold | kFontItalic},
+    {6, kFontBold | kFontItalic},
+    {7, 0},                         // scale bar
+    {7, 0},                         // track labels
+    {7, 0},                         // logbook
+    {7, 0},                         // active-viewer caption
+};
+
+constexpr const char* kNavChartViewFontFace = "Tahoma";
+
+} // namespace
+
+// -- construction and destruction -----------------------------------------------------
+
+CNavChartView::CNavChartView(void* owner, uint16_t viewerBit) : CMXJ2ChartViewer(owner, viewerBit)
+{
+    for (size_t i = 0; i < m_fonts.size(); ++i) {
+        m_fonts[i] = std::make_unique<CFont>(kNavChartViewFontFace, kNavChartViewFonts[i].points,
+                                             kNavChartViewFonts[i].style);
+    }
+    RegisterColours();
+}
+
+CNavChartView::~CNavChartView()
+{
+    Detach();
+    UnregisterColours();
+    SelectionCopy.SetCapacity(0);
+    VectorScale = CVectorScale();
+    GridGeometry.SetCapacity(0);
+    for (auto font = m_fonts.rbegin(); font != m_fonts.rend(); ++font) font->reset();
+    MeasurementPoints.SetCapacity(0);
+    BoatBoundPoint = nullptr;
+    MeasurementHit = nullptr;
+    DraggedPoint = nullptr;
+    HullOutline.clear();
+    AISScreenItems.Free();
+}
+
+// The colour scheme dims these in night mode; without a scheme (a test that
+// brings up no toolkit) they keep their day values.
+void CNavChartView::RegisterColours()
+{
+    if (!ColourScheme) return;
+    ColourScheme->RegisterColour(&DangerousTargetColour);
+    ColourScheme->RegisterColour(&TargetColour);
+    ColourScheme->RegisterColour(&FrameColour);
+    ColourScheme->RegisterColour(&FrameShade);
+    ColourScheme->RegisterColour(&HullColour);
+    ColourScheme->RegisterColour(&WarningColour);
+    ColourScheme->AddColourEntry(&CaptionColour);
+}
+
+void CNavChartView::UnregisterColours()
+{
+    if (!ColourScheme) return;
+    ColourScheme->UnregisterColour(&DangerousTargetColour);
+    ColourScheme->UnregisterColour(&TargetColour);
+    ColourScheme->UnregisterColour(&FrameColour);
+    ColourScheme->UnregisterColour(&FrameShade);
+    ColourScheme->UnregisterColour(&HullColour);
+    ColourScheme->UnregisterColour(&WarningColour);
+    ColourScheme->UnregisterColourEntry(&CaptionColour);
+}
+
+// -- the model --------------------------------------------------------------------------
+
+void CNavChartView::Attach(CWaypointManager* manager, void*, CNavBoat* boat)
+{
+    WaypointManager = manager;
+    Boat = boat;
+    WaypointDatabase = nullptr;
+    RouteCollection = nullptr;
+    GridData = nullptr;
+    StationSet = nullptr;
+    PolarSet = nullptr;
+    SeriesSet = nullptr;
+    if (!manager) {
+        DrawnObjects = nullptr;
+        Selection = nullptr;
+        return;
+    }
+    DrawnObjects = &manager->AddDrawnList(
+        std::make_unique<CDrawnObjectList>(CDrawnObjectList::kDefaultCapacity, ViewerBit(), *manager));
+    Selection = &manager->AddSelection(
+        std::make_unique<CObjectSelection>(CObjectSelection::kDefaultCapacity, ViewerBit(), *manager));
+}
+
+void CNavChartView::Detach()
+{
+    // The two lists stay registered with the manager, which frees them.
+    Selection = nullptr;
+    SelectionCopy.SetCapacity(0);
+    DrawnObjects = nullptr;
+    WaypointDatabase = nullptr;
+    WaypointManager = nullptr;
+    StationSet = nullptr;
+    GridData = nullptr;
+    RouteCollection = nullptr;
+    Boat = nullptr;
+}
+
+// -- calibration changes ------------------------------------------------------------------
+
+void CNavChartView::OnCalibrationChanged()
+{
+    VectorScale.ViewScale = float(ViewScale());
+    // The wind lattice lies in screen coordinates of the old calibration.
+    GridGeometry.SetCapacity(0);
+    GridGeometryDirty = true;
+}

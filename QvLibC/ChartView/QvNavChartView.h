@@ -1,0 +1,335 @@
+// QvNavChartView.h: the navigation chart view: the chart engine's viewer
+// with everything the program draws over the charts (own ship, vectors,
+// tracks, waypoints, routes, AIS targets, grids, current stations,
+// annotations), the tracking modes that keep the own ship in view, and the
+// pen interaction on the chart (hit tests, pen tools).
+//
+// The view holds, borrowed, the own ship and the waypoint manager (Attach),
+// the switches and option words of every layer, the fonts and colours the
+// layer painters get, the data each layer draws, the results of the last
+// hit test, the state of the current pen drag, the tracking state and the
+// vector scale. Owners set the public fields directly.
+//
+// Sources: QvNavChartView.cpp (construction, the model, calibration
+// changes), QvNavChartViewDraw.cpp (the paint and its fixed layer order),
+// QvNavChartViewTracking.cpp (tracking modes), QvNavChartViewPen.cpp (pen
+// operations).
+//
+// Frames: view pixels x right, y down, centres at whole numbers; positions
+// WGS 84 latitude, longitude in radians; angles radians clockwise from north;
+// distances metres; speeds m/s; times DateTime (days, UTC). Colours:
+// 0xAARRGGBB words unless said otherwise. User-interface thread only.
+#pragma once
+
+#include "QvLibC/Base/QvDateTime.h"
+#include "QvLibC/Base/QvPtrList.h"
+#include "QvLibC/ChartView/QvGridSampleCell.h"
+#include "QvLibC/ChartView/QvScreenHandle.h"
+#include "QvLibC/ChartView/QvScreenItemArray.h"
+#include "QvLibC/ChartView/QvVectorScale.h"
+#include "QvLibC/Geodesy/QvGeoPos.h"
+#include "QvLibC/Geodesy/QvPoint2D.h"
+#include "QvLibC/MXJ2/QvMXJ2ChartViewer.h"
+#include "QvLibC/Nav/QvTrackSegmentIndex.h"
+#include "QvLibC/UI/QvFont.h"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class CCurrentStationSet;
+class CDrawnObjectList;
+class CGridDataSet;
+class CLogbookEntry;
+class CNavBoat;
+class CNavRoutePlan;
+class CNavRoutePoint;
+class CNavTrack;
+class CObjectSelection;
+class CPolarDiagramSet;
+class CRoute;
+class CRoutePlanList;
+class CTimeSeriesSet;
+class CTrackList;
+class CWaypoint;
+class CWaypointDatabase;
+class CWaypointManager;
+class CWaypointObject;
+
+class CNavChartView : public CMXJ2ChartViewer {
+public:
+    // What the pen changed or tapped, handed to the owner's callbacks; the
+    // kinds belong to the pen tools.
+    struct ItemEvent {
+        int32_t Kind = 0;
+        void* Item = nullptr;
+    };
+    struct ItemCallback {
+        void (*Function)(void* context, const ItemEvent* event) = nullptr;
+        void* Context = nullptr;
+    };
+
+    // The fifteen fonts, numbered as their users know them (all "Tahoma").
+    enum class ViewFont : int32_t {
+        AISLabels = 1,          // 7 bold
+        Cursor,                 // 10 bold
+        MeasurementLarge,       // 10 bold
+        MeasurementLargeThin,   // 10 regular
+        MeasurementSmall,       // 7 bold
+        MeasurementSmallThin,   // 7 regular
+        Grid,                   // 8 regular: grid labels, current stations
+        Route1,                 // 7 regular: routes, time series
+        Route2,                 // 7 bold
+        Route3,                 // 7 bold italic: routes, time series
+        Route4,                 // 6 bold italic: routes, time series
+        ScaleBar,               // 7 regular
+        TrackLabels,            // 7 regular
+        Logbook,                // 7 regular
+        Caption,                // 7 regular: the active-viewer caption
+    };
+    static constexpr int32_t kFontCount = 15;
+
+    // Values of TrackingMode.
+    enum TrackingModes : int32_t {
+        tmNone = 0,
+        tmFollow = 1,
+        tmChartUp = 2,
+        tmCourseUp = 3,
+        tmHeadUp = 4,
+        tmLegUp = 5,
+        tmNorthUp = 6,
+        tmWindUp = 7,
+    };
+
+    // The painted layers in the order Draw paints them.
+    enum class PaintLayer : int32_t {
+        Charts,
+        GridOverlay,
+        CurrentStations,
+        TimeSeriesStations,
+        Logbook,
+        Waypoints,
+        ListedRoutes,
+        ActiveRoute,
+        TrackList,
+        BoatTrack,
+        EditedRoute,
+        PositionCircle,
+        ScaleBar,
+        CompassNeedle,
+        AISTargets,
+        OwnShip,
+        DistanceMeasurement,
+        Cursor,
+        SelectionBox,
+        ActiveViewer,
+    };
+    // Told each layer just before Draw paints it (a seam for tests and
+    // diagnostics; nothing in the program sets it).
+    struct PaintObserver {
+        void (*Function)(void* context, PaintLayer layer) = nullptr;
+        void* Context = nullptr;
+    };
+
+    // The base viewer on the owner (the control) with the viewer bit, the
+    // fields at their start values, the fonts, then the colour registrations.
+    CNavChartView(void* owner, uint16_t viewerBit);
+    // Detach, the colour registrations undone, then the owned parts.
+    ~CNavChartView() override;
+    CNavChartView(const CNavChartView&) = delete;
+    CNavChartView& operator=(const CNavChartView&) = delete;
+
+    // -- the model --
+    // Borrows the manager and the boat; forgets every other data reference;
+    // registers a drawn-object list and an object selection with the
+    // manager (which owns them) and keeps them. The second argument is not
+    // used. Without a manager no lists are made.
+    void Attach(CWaypointManager* manager, void* unused, CNavBoat* boat);
+    // Forgets the boat, the manager, their two registered lists and the
+    // other data references; empties the selection copy.
+    void Detach();
+
+    // -- virtual operations of the viewer --
+    // A new view calibration: the vector scale's view scale, the grid
+    // geometry discarded and marked dirty.
+    void OnCalibrationChanged() override;
+    void PenDown(int32_t button, int32_t modifiers, int32_t x, int32_t y, int32_t& error) override;
+    void PenMove(uint32_t flags, int32_t x, int32_t y, int32_t& error) override;
+    void PenUp(int32_t button, int32_t modifiers, int32_t x, int32_t y, int32_t& error) override;
+    // The charts, then the layers in their fixed order (QvNavChartViewDraw.cpp).
+    void Draw(CBmp32& target) override;
+
+    // -- tracking (QvNavChartViewTracking.cpp) --
+    // Tool mode 0, a tracking mode, and a boat that runs (or TrackingFlag),
+    // or replay.
+    bool IsTracking() const;
+    // No selection box being drawn and no tracking.
+    bool CanPan() const;
+    // While tracking: moves (and turns) the view so that the tracked
+    // position lies at the tracking point, then the change callback.
+    void UpdateTracking();
+    // The boat's position and its valid flag, or in replay the replay
+    // track's position at the replay time; false without a view calibration.
+    bool GetTrackedPosition(CGeoPos& position) const;
+    // Course (radians true) and speed (m/s) over ground: the boat's ground
+    // track, or the replay track's; left as they are when neither exists.
+    void GetTrackedMotion(float& course, float& speed) const;
+    // The wind over water's direction - pi and its speed, or in replay the
+    // replay track's course and speed.
+    void GetTrackedWind(float& direction, float& speed) const;
+    // The view pixel for the tracked position: the plot position, or with
+    // the look-ahead shifted against the screen direction of motion
+    // (radians clockwise from screen up) by up to 3/4 of the half view at
+    // 1.5 m/s and more.
+    CPoint2D GetTrackingPoint(float direction, float speed) const;
+
+    CFont& Font(ViewFont font) const { return *m_fonts[size_t(int32_t(font) - 1)]; }
+
+    // ---- fields, set directly by owners and by the layers ----
+    // AIS layer
+    uint32_t AISOptions = 0;                  // bit 0 draws the layer; handed to the painter whole
+    CScreenItemArray AISScreenItems;          // one record per target drawn
+    uint32_t AISHit = 0;                      // target found by the last hit test, 0 none
+    uint32_t SelectedAISTarget = 0;           // MMSI of the selected target
+    float AISDistanceLimit = 0.0f;            // metres
+    // position circle
+    float CircleRadius = 0.0f;                // metres
+    CGeoPos CircleCentre;                     // WGS 84
+    // colours (registered with the colour scheme while the view lives)
+    uint32_t DangerousTargetColour = 0xFFFF0000;
+    uint32_t TargetColour = 0xFFFFFF9F;
+    uint32_t FrameColour = 0xFF000000;        // active-viewer marking: outer frame
+    uint32_t FrameShade = 0x7F000000;         // inner frame, caption background
+    uint32_t CaptionColour = 0x00FFFFFF;      // caption text, 0x00BBGGRR (a colour entry)
+    uint32_t HullColour = 0x7F7F7F;           // 0xRRGGBB: own ship with a valid position
+    uint32_t WarningColour = 0xFF3F3F;        // 0xRRGGBB: own ship without one; boat symbol fill of routes
+    CScreenHandle CurrentEndHandle;
+    std::vector<CPoint2D> HullOutline;        // metres relative to the antenna; nothing fills it
+    float SymbolSizeFactor = 1.0f;            // own-ship and AIS symbols
+    DateTime ViewTime = 0.0;                  // time of the grid and station layers; nothing sets it
+    // distance measurement
+    CGeoPos* BoatBoundPoint = nullptr;        // a point of MeasurementPoints that follows the boat
+    float RingSpacing = 0.0f;                 // metres, own-ship range rings
+    int32_t RingCount = 0;
+    CGeoPos* MeasurementHit = nullptr;        // found by the last hit test
+    CPtrList<CGeoPos> MeasurementPoints{ListOrder::Unsorted, nullptr, 1, ListOwnership::Owns, ListDuplicates::Allow};
+    CGeoPos* DraggedPoint = nullptr;
+    int32_t DistanceMode = 2;
+    // layer switches
+    bool DrawPositionCircle = false;
+    bool DrawCursor = false;
+    bool DrawCompassNeedle = false;
+    bool DrawActiveViewer = false;
+    bool OwnShipSimpleMarker = false;
+    bool DrawLogbook = false;
+    bool DrawScaleBar = false;
+    bool DrawBoatTrack = false;
+    bool Replay = false;
+    bool TrackLabels = false;
+    bool DrawTrackList = false;
+    // pen drag
+    int32_t DragOffsetX = 0;                  // handle minus pen position at pen-down
+    int32_t DragOffsetY = 0;
+    int32_t DragState = 0;
+    // own ship
+    uint32_t OwnShipOptions = 1;              // bit 0 draws the own ship
+    // grid layer
+    uint32_t GridOptions = 0;
+    int32_t ContourInterval = 500;
+    CGridDataSet* GridData = nullptr;
+    CGeoPos GridMarkerPosition;               // WGS 84
+    DateTime GridTime = 0.0;                  // 0.0: ViewTime
+    CPtrList<CGridSampleCell> GridGeometry{ListOrder::Unsorted, nullptr, 1, ListOwnership::Owns,
+                                           ListDuplicates::Allow};
+    bool GridGeometryDirty = true;            // rebuilt at the next paint with a data set
+    CScreenHandle HeadingEndHandle;
+    CLogbookEntry* LogbookHit = nullptr;
+    int32_t ScaleBarWidth = 210;              // pixels
+    uint32_t OwnMMSI = 0;
+    bool MultiSelect = false;
+    CNavBoat* Boat = nullptr;                 // borrowed, Attach
+    CCurrentStationSet* StationSet = nullptr;
+    ItemCallback ItemEventCallback;           // the pen changed an item
+    ItemCallback ItemTappedCallback;          // the pen tapped an item
+    int32_t ToolMode = 0;                     // 0 pan, 1 waypoints, 2 routes, 3 measurement, 4 pan over edit waypoints
+    float HullDistances[4] = {};              // metres from the antenna to the hull's ends
+    float PlotPosition[2] = {0.5f, 0.5f};     // fractions of the view width and height
+    CPolarDiagramSet* PolarSet = nullptr;
+    CVectorScale VectorScale;
+    // routes
+    CNavRoutePlan* EditedRoute = nullptr;
+    uint32_t RouteEditOptions = 0;
+    CNavRoutePlan* RouteHitRoute = nullptr;
+    int32_t RouteHitOffsetX = 0;
+    int32_t RouteHitOffsetY = 0;
+    CNavRoutePoint* RouteHitPoint = nullptr;
+    int32_t RouteHitKind = 0;
+    uint32_t RouteDisplayOptions = 0;         // bit 0 draws the listed routes
+    uint32_t RouteStyleOptions = 0;
+    CRoutePlanList* RouteCollection = nullptr;
+    CNavRoutePoint* SelectedRoutePoint = nullptr;
+    const std::vector<const CRoute*>* RouteList = nullptr;   // routes to draw, by their plans' route
+    CScreenHandle SpeedThroughWaterHandle;
+    CScreenHandle FirstTackHandle;
+    CScreenHandle SecondTackHandle;
+    // current stations and time series
+    uint32_t StationOptions = 0;              // bit 0 draws the station layers
+    CTimeSeriesSet* SeriesSet = nullptr;
+    void* EnvironmentHit = nullptr;           // station or series point of the last hit test
+    // tracks and replay
+    CTrackSegmentIndex BoatTrackRecord;       // the boat's recording track as last drawn
+    CNavTrack* ReplayCandidateTrack = nullptr;
+    DateTime ReplayCandidateTime = 0.0;
+    CNavTrack* ReplayTrack = nullptr;
+    DateTime ReplayTime = 0.0;
+    // tracking
+    bool TrackingFlag = false;                // track also while the boat is not running
+    bool LookAhead = false;                   // shift the tracked point against its motion
+    bool ZoomFlag = false;                    // "TrackingZoom100": move onto the best chart
+    int32_t TrackingMode = tmNone;
+    int32_t MinorMarkInterval = 0;            // seconds
+    CTrackList* TrackList = nullptr;
+    int32_t MajorMarkInterval = 0;            // seconds
+    // units (unit ids)
+    uint32_t DepthUnit = 0x6800B;             // metre
+    uint32_t DistanceUnit = 0x6800E;          // kilometre
+    uint32_t SmallDistanceUnit = 0x6800B;     // metre
+    uint32_t SpeedUnit = 0x9800B;             // metre per second
+    CScreenHandle WaterTrackHandle;
+    // waypoints
+    CWaypointDatabase* WaypointDatabase = nullptr;
+    uint32_t WaypointOptions = 0;             // bit 0 draws the waypoint layer
+    CDrawnObjectList* DrawnObjects = nullptr;  // registered with (owned by) the manager
+    CWaypointObject* WaypointLabelHit = nullptr;
+    CWaypointManager* WaypointManager = nullptr;
+    CWaypoint* SpecialWaypoint1 = nullptr;
+    CWaypoint* SpecialWaypoint2 = nullptr;
+    int32_t MaxLabelWidth = 0;                // pixels; below 1 no limit
+    CWaypoint* DraggedWaypoint = nullptr;
+    CObjectSelection* Selection = nullptr;    // registered with (owned by) the manager
+    CPtrList<CWaypoint> SelectionCopy{ListOrder::Unsorted, nullptr, 1, ListOwnership::Borrows,
+                                      ListDuplicates::Allow};
+    void* WaypointLayerData = nullptr;        // waypoint objects to draw; nothing sets it
+    CScreenHandle TrueWindHandle;
+    CScreenHandle RelativeWindHandle;
+
+    PaintObserver OnPaintLayer;
+
+private:
+    // The frame along the target's border and the caption "active viewer".
+    void DrawActiveViewerMarking(CBmp32& target);
+    void RegisterColours();
+    struct TrackingStep;
+    // The screen direction of motion, the speed and the new rotation of the
+    // current mode; false when the mode has no step.
+    bool ComputeTrackingStep(const CGeoPos& position, TrackingStep& step);
+    TrackingStep FollowStep() const;
+    void UnregisterColours();
+    void Notify(PaintLayer layer) const
+    {
+        if (OnPaintLayer.Function) OnPaintLayer.Function(OnPaintLayer.Context, layer);
+    }
+
+    std::array<std::unique_ptr<CFont>, kFontCount> m_fonts;
+};

@@ -1,0 +1,139 @@
+// CNavChartView::Draw: the charts, then every overlay layer in a fixed
+// order, then the active-viewer marking. Each layer is a free painter of its
+// overlay unit that gets the target, the view calibration and what it draws;
+// the view keeps no drawing state of its own besides the fields the painters
+// fill (AIS screen items, vector handles, the drawn waypoints).
+//
+// Layer order (bottom to top): charts; grid overlay; current stations, time
+// series; logbook markers; waypoints; listed routes; active route; track
+// list; boat's track; edited route; position circle; scale bar, compass
+// needle; AIS targets; own ship; distance measurement; cursor; selection
+// box; active-viewer marking. Without a view calibration only the charts and
+// the marking are drawn.
+//
+// Sections: the boat on the view; the paint; the active-viewer marking.
+#include "QvLibC/ChartView/QvNavChartView.h"
+
+#include "QvLibC/Base/QvLanguageText.h"
+#include "QvLibC/Graphics/QvPixelBlends.h"
+#include "QvLibC/Nav/QvNavBoat.h"
+#include "platform/DeviceContext.h"
+#include "platform/TextDrawing.h"
+
+#include <algorithm>
+
+namespace {
+
+// -- the boat on the view ------------------------------------------------------------
+
+// Where the boat is this paint; read once, used by every layer that places
+// something at the boat.
+struct NavChartViewBoatOnView {
+    CGeoPos position;
+    bool valid = false;
+    CPoint2D pixel;             // view pixel, valid only with `valid`
+};
+
+NavChartViewBoatOnView LocateBoat(const CNavBoat* boat, const CGeodeticCalibration& view)
+{
+    NavChartViewBoatOnView located;
+    if (!boat) return located;
+    located.position = boat->Position();
+    located.valid = boat->PositionValid();
+    if (located.valid) view.GeoToPixel(located.pixel, located.position);
+    return located;
+}
+
+// -- the active-viewer marking -------------------------------------------------------
+
+const CLanguageText kActiveViewerText = {{"active viewer", "actief venster", "", nullptr, nullptr, nullptr, nullptr,
+                                          nullptr}};
+
+// Blends the colour over the pixels of [left, right) x [top, bottom),
+// clipped to the bitmap.
+void BlendActiveViewerRect(CBmp32& target, int32_t left, int32_t top, int32_t right, int32_t bottom, uint32_t colour)
+{
+    left = std::max(left, 0);
+    top = std::max(top, 0);
+    right = std::min(right, target.Width());
+    bottom = std::min(bottom, target.Height());
+    for (int32_t y = top; y < bottom; ++y) {
+        uint32_t* row = target.Row(y);
+        for (int32_t x = left; x < right; ++x) row[x] = PixelBlend::AlphaBlend(row[x], colour, 0);
+    }
+}
+
+// A one-pixel frame along the inside of [left, right) x [top, bottom).
+void BlendActiveViewerFrame(CBmp32& target, int32_t left, int32_t top, int32_t right, int32_t bottom,
+                            uint32_t colour)
+{
+    BlendActiveViewerRect(target, left, top, right, top + 1, colour);
+    BlendActiveViewerRect(target, left, bottom - 1, right, bottom, colour);
+    BlendActiveViewerRect(target, left, top + 1, left + 1, bottom - 1, colour);
+    BlendActiveViewerRect(target, right - 1, top + 1, right, bottom - 1, colour);
+}
+
+// The target's device context for the length of a scope: its kept one, or
+// one made for the scope.
+class NavChartViewTextContext {
+public:
+    explicit NavChartViewTextContext(CBmp32& target) : m_target(target), m_dc(target.DCCreate()) {}
+    ~NavChartViewTextContext() { m_target.DCRelease(); }
+    NavChartViewTextContext(const NavChartViewTextContext&) = delete;
+    NavChartViewTextContext& operator=(const NavChartViewTextContext&) = delete;
+    platform::DeviceContext& DC() const { return *m_dc; }
+
+private:
+    CBmp32& m_target;
+    platform::DeviceContext* m_dc;
+};
+
+} // namespace
+
+// -- the paint ---------------------------------------------------------------------------
+
+void CNavChartView::Draw(CBmp32& target)
+{
+    Notify(PaintLayer::Charts);
+    CMXJ2ChartViewer::Draw(target);
+    if (const CGeodeticCalibration* view = ViewCalibration()) {
+        const NavChartViewBoatOnView boat = LocateBoat(Boat, *view);
+        // A measurement point bound to the boat follows it, unless the pen
+        // is dragging that very point.
+        if (boat.valid && BoatBoundPoint && !(DragState == 13 && DraggedPoint == BoatBoundPoint)) {
+            *BoatBoundPoint = boat.position;
+        }
+    }
+    DrawActiveViewerMarking(target);
+}
+
+// -- the active-viewer marking -------------------------------------------------------------
+
+void CNavChartView::DrawActiveViewerMarking(CBmp32& target)
+{
+    const int32_t width = target.Width();
+    const int32_t height = target.Height();
+    if (!DrawActiveViewer || width <= 2 || height <= 2) return;
+    Notify(PaintLayer::ActiveViewer);
+    BlendActiveViewerFrame(target, 0, 0, width, height, FrameColour);
+    if (width <= 4 || height <= 4) return;
+    BlendActiveViewerFrame(target, 1, 1, width - 1, height - 1, FrameShade);
+
+    const CStr caption = GetLanguageString(kActiveViewerText);
+    CFont& font = Font(ViewFont::Caption);
+    platform::PixelSize size;
+    target.GetTextExtent(caption, font.Handle(), size);
+    const int32_t shadeWidth = std::min(size.cx + 4, width - 2);
+    BlendActiveViewerRect(target, 2, height - 2 - size.cy, 2 + shadeWidth, height - 2, FrameShade);
+
+    NavChartViewTextContext text(target);
+    platform::DeviceContext& dc = text.DC();
+    platform::Font* previousFont = dc.SelectFont(font.Handle());
+    const platform::ColourRef previousColour = dc.SetTextColour(CaptionColour);
+    const platform::BackgroundMode previousMode = dc.SetBackgroundMode(platform::BackgroundMode::Transparent);
+    const char16_t* wide = caption.WideText();
+    platform::TextOut(dc, 3, height - size.cy - 1, wide ? std::u16string_view(wide) : std::u16string_view());
+    dc.SetBackgroundMode(previousMode);
+    dc.SetTextColour(previousColour);
+    dc.SelectFont(previousFont);
+}

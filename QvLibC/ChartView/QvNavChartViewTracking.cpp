@@ -1,0 +1,242 @@
+// Tracking: once a second (and after every change of a tracking setting)
+// the view is moved so that the tracked position lies at the tracking point
+// and turned as the tracking mode says.
+//
+// Each mode gives three things: the screen direction of the motion (for the
+// look-ahead, radians clockwise from screen up), the speed it uses (m/s) and
+// the view's new rotation (radians, the base viewer's convention, in which a
+// true course c shows on the screen at rotation + c):
+//
+//   mode       direction              speed              rotation
+//   follow     rotation + COG         SOG                unchanged
+//   chart up   chart rotation + COG   SOG                the chart's under the position (else unchanged)
+//   course up  0                      SOG                -COG
+//   head up    0                      speed thr. water   -heading
+//   leg up     COG - leg bearing      SOG                -leg bearing (follow without an active leg)
+//   north up   COG                    SOG                0
+//   wind up    0                      wind over water    -(wind direction - pi)
+//
+// In replay the motion comes from the replay track at the replay time.
+//
+// Sections: tracking state; the tracked position and motion; the tracking
+// point; the mode step.
+#include "QvLibC/ChartView/QvNavChartView.h"
+
+#include "QvLibC/Base/QvScreenMetrics.h"
+#include "QvLibC/MXJ2/QvMXJ2Chart.h"
+#include "QvLibC/Nav/QvNavBoat.h"
+#include "QvLibC/Nav/QvNavRouter.h"
+#include "QvLibC/Nav/QvNavTrack.h"
+#include "QvLibC/Nav/QvNavVectors.h"
+#include "QvLibC/Nav/QvTrackPoint.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+struct CNavChartView::TrackingStep {
+    float direction = 0.0f;     // screen direction of motion, radians clockwise from up
+    float speed = 0.0f;         // m/s
+    double rotation = 0.0;      // the view's new rotation
+};
+
+namespace {
+
+constexpr float kNavTrackingPi = std::numbers::pi_v<float>;
+// The look-ahead reaches its full shift at this speed (m/s).
+constexpr float kNavTrackingFullShiftSpeed = 1.5f;
+// The most of the half view the look-ahead shifts by.
+constexpr float kNavTrackingMostShift = 0.75f;
+// Room kept free at the edges with the look-ahead, in reference units.
+constexpr int32_t kNavTrackingEdgeRoom = 75;
+
+int32_t NavTrackingReferenceX(int32_t n)
+{
+    const CScreenMetrics* metrics = GlobalScreenMetrics;
+    if (!metrics || metrics->ReferenceWidth == 0) return n;
+    return metrics->ScreenWidth * n / metrics->ReferenceWidth;
+}
+
+int32_t NavTrackingReferenceY(int32_t n)
+{
+    const CScreenMetrics* metrics = GlobalScreenMetrics;
+    if (!metrics || metrics->ReferenceHeight == 0) return n;
+    return metrics->ScreenHeight * n / metrics->ReferenceHeight;
+}
+
+CGeoPos NavTrackingPointPosition(const CTrackPoint& point)
+{
+    return {TrackUnitsToRadians(point.latitude), TrackUnitsToRadians(point.longitude)};
+}
+
+} // namespace
+
+// -- tracking state -----------------------------------------------------------------------
+
+bool CNavChartView::IsTracking() const
+{
+    if (ToolMode != 0 || TrackingMode == tmNone) return false;
+    if (Replay) return true;
+    return Boat && (TrackingFlag || Boat->GetState() == CNavBoat::Running);
+}
+
+bool CNavChartView::CanPan() const
+{
+    constexpr int32_t kSelectionBoxDrag = 14;
+    return DragState != kSelectionBoxDrag && !IsTracking();
+}
+
+// -- the tracked position and motion --------------------------------------------------------
+
+bool CNavChartView::GetTrackedPosition(CGeoPos& position) const
+{
+    const CGeodeticCalibration* view = ViewCalibration();
+    if (!view) return false;
+    if (!Replay) {
+        if (!Boat) return false;
+        position = Boat->Position();
+        return Boat->PositionValid();
+    }
+    if (!ReplayTrack) return false;
+    // An untimed (or empty) track has no point for a time.
+    const int32_t i = ReplayTrack->FindPointIndexByTime(ReplayTime);
+    if (i < 0) return false;
+    const CTrackPoint& at = ReplayTrack->Point(i);
+    const bool between = i < ReplayTrack->Count() - 1 && ReplayTime >= at.time;
+    if (between) {
+        const CTrackPoint& next = ReplayTrack->Point(i + 1);
+        const double span = next.time - at.time;
+        // Times that do not increase (a damaged file) give no fraction.
+        if (span > 0.0) {
+            const double f = (ReplayTime - at.time) / span;
+            CPoint2D p0;
+            CPoint2D p1;
+            view->GeoToPixel(p0, NavTrackingPointPosition(at));
+            view->GeoToPixel(p1, NavTrackingPointPosition(next));
+            const CPoint2D pixel = {std::floor(p0.x + (p1.x - p0.x) * f + 0.5),
+                                    std::floor(p0.y + (p1.y - p0.y) * f + 0.5)};
+            view->PixelToGeo(position, pixel);
+            return true;
+        }
+    }
+    position = NavTrackingPointPosition(at);
+    return true;
+}
+
+void CNavChartView::GetTrackedMotion(float& course, float& speed) const
+{
+    if (Replay) {
+        if (ReplayTrack) ReplayTrack->GetVelocityAtTime(ReplayTime, speed, course);
+        return;
+    }
+    if (!Boat) return;
+    const CPolarVector& ground = Boat->Vectors().GroundTrack();
+    course = ground.Angle();
+    speed = ground.Length();
+}
+
+void CNavChartView::GetTrackedWind(float& direction, float& speed) const
+{
+    if (Replay) {
+        if (ReplayTrack) ReplayTrack->GetVelocityAtTime(ReplayTime, speed, direction);
+        return;
+    }
+    if (!Boat) return;
+    const CPolarVector& wind = Boat->Vectors().WindOverWater();
+    direction = wind.Angle() - kNavTrackingPi;
+    speed = wind.Length();
+}
+
+// -- the tracking point ------------------------------------------------------------------------
+
+CPoint2D CNavChartView::GetTrackingPoint(float direction, float speed) const
+{
+    const int32_t w = ViewWidth();
+    const int32_t h = ViewHeight();
+    if (w == 0 || h == 0) return {0.0, 0.0};
+    float fx = PlotPosition[0];
+    float fy = PlotPosition[1];
+    if (LookAhead) {
+        const float mx = std::min(kNavTrackingMostShift, float(w - NavTrackingReferenceX(kNavTrackingEdgeRoom)) / float(w));
+        const float my = std::min(kNavTrackingMostShift, float(h - NavTrackingReferenceY(kNavTrackingEdgeRoom)) / float(h));
+        const float z = std::clamp(speed * (kNavTrackingPi / 2.0f) / kNavTrackingFullShiftSpeed, -kNavTrackingPi / 2.0f,
+                                   kNavTrackingPi / 2.0f);
+        fx = (1.0f - mx * std::sin(z) * std::sin(direction)) * 0.5f;
+        fy = (1.0f + my * std::sin(z) * std::cos(direction)) * 0.5f;
+    }
+    return {double(float(w) * fx - 0.5f), double(float(h) * fy - 0.5f)};
+}
+
+// -- the mode step --------------------------------------------------------------------------------
+
+CNavChartView::TrackingStep CNavChartView::FollowStep() const
+{
+    float course = 0.0f;
+    float speed = 0.0f;
+    GetTrackedMotion(course, speed);
+    return {float(Rotation()) + course, speed, Rotation()};
+}
+
+bool CNavChartView::ComputeTrackingStep(const CGeoPos& position, TrackingStep& step)
+{
+    float course = 0.0f;
+    float speed = 0.0f;
+    switch (TrackingMode) {
+    case tmFollow:
+        step = FollowStep();
+        return true;
+    case tmChartUp: {
+        GetTrackedMotion(course, speed);
+        CChartViewEntry* entry = GetVisibleChartAt(position);
+        const double rotation = entry && entry->Chart ? entry->Chart->Calibration().Rotation() : Rotation();
+        step = {float(rotation) + course, speed, rotation};
+        return true;
+    }
+    case tmCourseUp:
+        GetTrackedMotion(course, speed);
+        step = {0.0f, speed, -double(course)};
+        return true;
+    case tmHeadUp:
+        if (Replay) {
+            GetTrackedMotion(course, speed);
+        } else if (Boat) {
+            course = Boat->Vectors().Heading();
+            speed = Boat->Vectors().Run();
+        }
+        step = {0.0f, speed, -double(course)};
+        return true;
+    case tmLegUp: {
+        const CNavRouter* router = Boat ? Boat->Router : nullptr;
+        if (Replay || !router || !router->LegBearingValid) {
+            step = FollowStep();
+            return true;
+        }
+        GetTrackedMotion(course, speed);
+        step = {course - router->LegBearing, speed, -double(router->LegBearing)};
+        return true;
+    }
+    case tmNorthUp:
+        GetTrackedMotion(course, speed);
+        step = {course, speed, 0.0};
+        return true;
+    case tmWindUp:
+        GetTrackedWind(course, speed);
+        step = {0.0f, speed, -double(course)};
+        return true;
+    default:
+        return false;
+    }
+}
+
+void CNavChartView::UpdateTracking()
+{
+    if (!IsTracking()) return;
+    CGeoPos position;
+    if (!GetTrackedPosition(position)) return;
+    TrackingStep step;
+    if (!ComputeTrackingStep(position, step)) return;
+    const CPoint2D point = GetTrackingPoint(step.direction, step.speed);
+    if (ZoomFlag) GotoPositionRotated(position, point, step.rotation);
+    else SetPositionAt(position, point, step.rotation);
+    NotifyChange();
+}

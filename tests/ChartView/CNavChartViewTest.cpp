@@ -1,0 +1,255 @@
+// CNavChartViewTest.cpp: the navigation chart view's construction and
+// destruction (colour registrations), the model it attaches, its reaction
+// to a new view calibration, and the parts of the paint that are the view's
+// own: the boat-bound measurement point and the active-viewer marking.
+#include "QvLibC/ChartView/QvNavChartView.h"
+
+#include "QvLibC/Nav/QvDrawnObjectList.h"
+#include "QvLibC/Nav/QvObjectSelection.h"
+#include "QvLibC/UI/QvColourScheme.h"
+#include "tests/ChartView/NavChartViewFixture.h"
+#include "tests/support/GoldenPicture.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+using NavViewLayer = CNavChartView::PaintLayer;
+
+class CNavChartViewTest : public testing::Test {
+protected:
+    void SetUp() override { m_view.SetBounds(0, 0, 240, 320); }
+
+    // Records the layers as the view paints them.
+    void RecordLayers()
+    {
+        m_view.OnPaintLayer = {[](void* context, NavViewLayer layer) {
+                                   static_cast<std::vector<NavViewLayer>*>(context)->push_back(layer);
+                               },
+                               &m_layers};
+    }
+
+    ScopedNavChartViewLibrary m_library;
+    CNavChartView m_view{nullptr, 4};
+    std::vector<NavViewLayer> m_layers;
+};
+
+TEST_F(CNavChartViewTest, RegistersItsColoursSoThatNightModeDimsThemAndRemovesThemAtItsEnd)
+{
+    const int32_t before = ColourScheme->ColourCount();
+    {
+        ColourScheme->SetNightMode(true);
+        ColourScheme->SetMode(CColourScheme::kModeNight);
+        CNavChartView view(nullptr, 2);
+        // Registered variables are dimmed at once (alpha kept); the caption
+        // entry keeps its value until the next mode change.
+        EXPECT_EQ(view.DangerousTargetColour, 0xFF7F0000u);
+        EXPECT_EQ(view.TargetColour, 0xFF7F7F4Fu);
+        EXPECT_EQ(view.FrameShade, 0x7F000000u);
+        EXPECT_EQ(view.HullColour, 0x3F3F3Fu);
+        EXPECT_EQ(view.WarningColour, 0x7F1F1Fu);
+        EXPECT_EQ(view.CaptionColour, 0x00FFFFFFu);
+        ColourScheme->SetMode(CColourScheme::kModeNight);
+        EXPECT_EQ(view.CaptionColour, 0x007F7F7Fu);
+        ColourScheme->SetNightMode(false);
+        ColourScheme->SetMode(CColourScheme::kModeDay);
+        EXPECT_EQ(view.DangerousTargetColour, 0xFFFF0000u);
+        EXPECT_EQ(view.HullColour, 0x7F7F7Fu);
+        EXPECT_EQ(view.CaptionColour, 0x00FFFFFFu);
+        EXPECT_EQ(ColourScheme->ColourCount(), before + 4 + 6);   // the viewer's four, the view's six
+    }
+    EXPECT_EQ(ColourScheme->ColourCount(), before);
+}
+
+TEST_F(CNavChartViewTest, AttachRegistersTwoListsWithTheViewersBitAndDetachForgetsTheModel)
+{
+    NavChartViewWaypoints waypoints;
+    NavChartViewBoatRig rig;
+    CWaypointManager& manager = waypoints.Manager();
+    int grid = 0;
+    m_view.GridData = reinterpret_cast<CGridDataSet*>(&grid);     // only compared, never read
+    m_view.RouteCollection = reinterpret_cast<CRoutePlanList*>(&grid);
+    m_view.PolarSet = reinterpret_cast<CPolarDiagramSet*>(&grid);
+    const int32_t drawnBefore = manager.DrawnListCount();
+    const int32_t selectionsBefore = manager.SelectionCount();
+
+    m_view.Attach(&manager, nullptr, &rig.Boat());
+    EXPECT_EQ(m_view.Boat, &rig.Boat());
+    EXPECT_EQ(m_view.WaypointManager, &manager);
+    EXPECT_EQ(m_view.GridData, nullptr);
+    EXPECT_EQ(m_view.RouteCollection, nullptr);
+    EXPECT_EQ(m_view.PolarSet, nullptr);
+    ASSERT_EQ(manager.DrawnListCount(), drawnBefore + 1);
+    ASSERT_EQ(manager.SelectionCount(), selectionsBefore + 1);
+    EXPECT_EQ(m_view.DrawnObjects, &manager.DrawnList(drawnBefore));
+    EXPECT_EQ(m_view.Selection, &manager.Selection(selectionsBefore));
+    EXPECT_EQ(m_view.DrawnObjects->Mark(), 4);
+    EXPECT_EQ(m_view.Selection->Mark(), 4);
+
+    m_view.SelectionCopy.Add(nullptr);
+    m_view.Detach();
+    EXPECT_EQ(m_view.Boat, nullptr);
+    EXPECT_EQ(m_view.WaypointManager, nullptr);
+    EXPECT_EQ(m_view.DrawnObjects, nullptr);
+    EXPECT_EQ(m_view.Selection, nullptr);
+    EXPECT_EQ(m_view.SelectionCopy.Count(), 0);
+    EXPECT_EQ(m_view.SelectionCopy.Capacity(), 0);
+    // The manager keeps (and later frees) the two lists.
+    EXPECT_EQ(manager.DrawnListCount(), drawnBefore + 1);
+    EXPECT_EQ(manager.SelectionCount(), selectionsBefore + 1);
+}
+
+TEST_F(CNavChartViewTest, AttachWithoutAManagerMakesNoLists)
+{
+    NavChartViewBoatRig rig;
+    m_view.Attach(nullptr, nullptr, &rig.Boat());
+    EXPECT_EQ(m_view.Boat, &rig.Boat());
+    EXPECT_EQ(m_view.DrawnObjects, nullptr);
+    EXPECT_EQ(m_view.Selection, nullptr);
+}
+
+TEST_F(CNavChartViewTest, ANewCalibrationRefreshesTheVectorScaleAndDiscardsTheGridGeometry)
+{
+    auto chart = OpenNavChartViewTestChart();
+    m_view.ShowChart(chart.get());
+    ASSERT_NE(m_view.ViewCalibration(), nullptr);
+    EXPECT_GT(m_view.ViewScale(), 1.0);
+    EXPECT_EQ(m_view.VectorScale.ViewScale, float(m_view.ViewScale()));
+
+    m_view.GridGeometry.Add(new CGridSampleCell);
+    m_view.GridGeometry.Add(new CGridSampleCell);
+    m_view.GridGeometryDirty = false;
+    m_view.Zoom(2.0, {120.0, 160.0});
+    EXPECT_EQ(m_view.VectorScale.ViewScale, float(m_view.ViewScale()));
+    EXPECT_EQ(m_view.GridGeometry.Count(), 0);
+    EXPECT_EQ(m_view.GridGeometry.Capacity(), 0);
+    EXPECT_TRUE(m_view.GridGeometryDirty);
+}
+
+TEST_F(CNavChartViewTest, WithoutACalibrationOnlyTheChartsAndTheActiveViewerMarkingArePainted)
+{
+    NavChartViewBoatRig rig;
+    m_view.Attach(nullptr, nullptr, &rig.Boat());
+    rig.Boat().SetPosition({53.0 * kDeg, 4.8 * kDeg});
+    m_view.DrawScaleBar = true;
+    m_view.DrawCompassNeedle = true;
+    m_view.DrawBoatTrack = true;
+    RecordLayers();
+    CBmp32 target(240, 320);
+    m_view.Draw(target);
+    EXPECT_EQ(m_layers, (std::vector<NavViewLayer>{NavViewLayer::Charts}));
+
+    m_layers.clear();
+    m_view.DrawActiveViewer = true;
+    m_view.Draw(target);
+    EXPECT_EQ(m_layers, (std::vector<NavViewLayer>{NavViewLayer::Charts, NavViewLayer::ActiveViewer}));
+}
+
+TEST_F(CNavChartViewTest, TheBoatBoundMeasurementPointFollowsTheBoatUnlessItIsBeingDragged)
+{
+    auto chart = OpenNavChartViewTestChart();
+    m_view.ShowChart(chart.get());
+    NavChartViewBoatRig rig;
+    m_view.Attach(nullptr, nullptr, &rig.Boat());
+    auto* bound = new CGeoPos{52.95 * kDeg, 4.7 * kDeg};
+    m_view.MeasurementPoints.Add(bound);
+    m_view.BoatBoundPoint = bound;
+    CBmp32 target(240, 320);
+
+    m_view.Draw(target);                          // no position yet: the point stays
+    EXPECT_EQ(bound->latitude, 52.95 * kDeg);
+
+    const CGeoPos first = {53.0 * kDeg, 4.8 * kDeg};
+    rig.Boat().SetPosition(first);
+    m_view.Draw(target);
+    EXPECT_EQ(bound->latitude, first.latitude);
+    EXPECT_EQ(bound->longitude, first.longitude);
+
+    m_view.DragState = 13;                        // the pen drags the point
+    m_view.DraggedPoint = bound;
+    rig.Boat().SetPosition({53.01 * kDeg, 4.81 * kDeg});
+    m_view.Draw(target);
+    EXPECT_EQ(bound->latitude, first.latitude);
+
+    m_view.DragState = 0;
+    m_view.DraggedPoint = nullptr;
+    m_view.Draw(target);
+    EXPECT_EQ(bound->latitude, 53.01 * kDeg);
+}
+
+// The background of a view without charts is the viewer's mixed grey.
+uint32_t ActiveViewerGrey(uint32_t level)
+{
+    return 0xFF000000u | level << 16 | level << 8 | level;
+}
+
+TEST_F(CNavChartViewTest, TheActiveViewerMarkingFramesTheTargetAndShadesItsCaption)
+{
+    m_view.DrawActiveViewer = true;
+    ASSERT_EQ(m_view.MixedBackground(), ActiveViewerGrey(0x80));
+    CBmp32 target(240, 320);
+    m_view.Draw(target);
+    // Outer frame black, inner frame half black over the grey: 0x80 x 128 / 256.
+    for (const auto& [x, y] : {std::pair{0, 0}, {239, 0}, {0, 319}, {239, 319}, {120, 0}, {0, 160}}) {
+        SCOPED_TRACE(testing::Message() << x << "," << y);
+        EXPECT_EQ(target.Row(y)[x], ActiveViewerGrey(0));
+    }
+    for (const auto& [x, y] : {std::pair{1, 1}, {238, 1}, {238, 318}, {120, 1}, {238, 160}}) {
+        SCOPED_TRACE(testing::Message() << x << "," << y);
+        EXPECT_EQ(target.Row(y)[x], ActiveViewerGrey(0x40));
+    }
+    EXPECT_EQ(target.Row(2)[2], ActiveViewerGrey(0x80));
+    EXPECT_EQ(target.Row(160)[120], ActiveViewerGrey(0x80));
+
+    // The caption's background: from x = 2, ending at row height - 3; the
+    // text over it in white.
+    platform::PixelSize size;
+    target.GetTextExtent("active viewer", m_view.Font(CNavChartView::ViewFont::Caption).Handle(), size);
+    ASSERT_GT(size.cx, 10);
+    EXPECT_EQ(target.Row(317)[2], ActiveViewerGrey(0x40));
+    EXPECT_EQ(target.Row(318 - size.cy)[2], ActiveViewerGrey(0x40));
+    EXPECT_EQ(target.Row(317 - size.cy)[2], ActiveViewerGrey(0x80));
+    EXPECT_EQ(target.Row(317)[2 + size.cx + 3], ActiveViewerGrey(0x40));
+    EXPECT_EQ(target.Row(317)[2 + size.cx + 4], ActiveViewerGrey(0x80));
+}
+
+TEST_F(CNavChartViewTest, TheActiveViewerCaptionPicture)
+{
+    m_view.DrawActiveViewer = true;
+    m_view.SetBounds(0, 0, 120, 24);
+    CBmp32 target(120, 24);
+    m_view.Draw(target);
+    // The caption's text, inside its shaded background: ink compared within
+    // tolerances (FreeType draws it).
+    platform::PixelSize size;
+    target.GetTextExtent("active viewer", m_view.Font(CNavChartView::ViewFont::Caption).Handle(), size);
+    const GoldenTextArea text[] = {{CRectI{3, 23 - size.cy, 6 + size.cx, 22}}};
+    EXPECT_TRUE(MatchesGoldenPicture(target, std::string(QV_SOURCE_DIR) + "/tests/fixtures/chartview/active-viewer.png",
+                                     text, "active-viewer.actual.png"));
+}
+
+TEST_F(CNavChartViewTest, TheActiveViewerMarkingOnSmallTargets)
+{
+    struct Row {
+        const char* name;
+        int32_t size;
+        uint32_t corner;          // pixel (0, 0)
+        uint32_t inside;          // pixel (1, 1)
+    };
+    const Row rows[] = {{"2 x 2: nothing", 2, ActiveViewerGrey(0x80), ActiveViewerGrey(0x80)},
+                        {"4 x 4: the outer frame", 4, ActiveViewerGrey(0), ActiveViewerGrey(0x80)},
+                        {"5 x 5: both frames", 5, ActiveViewerGrey(0), ActiveViewerGrey(0x40)}};
+    m_view.DrawActiveViewer = true;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        m_view.SetBounds(0, 0, row.size, row.size);
+        CBmp32 target(row.size, row.size);
+        m_view.Draw(target);
+        EXPECT_EQ(target.Row(0)[0], row.corner);
+        EXPECT_EQ(target.Row(1)[1], row.inside);
+    }
+}
+
+} // namespace
