@@ -2,6 +2,7 @@
 
 #include "QvLibC/Base/QvStartupSlots.h"
 #include "QvLibC/ChartView/QvNavChartViewUnit.h"
+#include "QvLibC/ChartView/QvWaypointLayer.h"
 
 void RegisterChartViewStartup()
 {
@@ -10,5 +11,6 @@ void RegisterChartViewStartup()
 
 void InitChartOverlays()
 {
+    InitWaypointLayer();
     InitNavChartViewUnit();
 }

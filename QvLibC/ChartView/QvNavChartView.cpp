@@ -64,7 +64,7 @@ CNavChartView::~CNavChartView()
     BoatBoundPoint = nullptr;
     MeasurementHit = nullptr;
     DraggedPoint = nullptr;
-    HullOutline.clear();
+    HullOutline.Free();
     AISScreenItems.Free();
 }
 

@@ -24,6 +24,7 @@
 #include "QvLibC/Base/QvDateTime.h"
 #include "QvLibC/Base/QvPtrList.h"
 #include "QvLibC/ChartView/QvGridSampleCell.h"
+#include "QvLibC/ChartView/QvPointArray.h"
 #include "QvLibC/ChartView/QvScreenHandle.h"
 #include "QvLibC/ChartView/QvScreenItemArray.h"
 #include "QvLibC/ChartView/QvVectorScale.h"
@@ -205,7 +206,7 @@ public:
     uint32_t HullColour = 0x7F7F7F;           // 0xRRGGBB: own ship with a valid position
     uint32_t WarningColour = 0xFF3F3F;        // 0xRRGGBB: own ship without one; boat symbol fill of routes
     CScreenHandle CurrentEndHandle;
-    std::vector<CPoint2D> HullOutline;        // metres relative to the antenna; nothing fills it
+    CPointArray HullOutline;                  // metres relative to the antenna; nothing fills it
     float SymbolSizeFactor = 1.0f;            // own-ship and AIS symbols
     DateTime ViewTime = 0.0;                  // time of the grid and station layers; nothing sets it
     // distance measurement
@@ -310,13 +311,16 @@ public:
     CObjectSelection* Selection = nullptr;    // registered with (owned by) the manager
     CPtrList<CWaypoint> SelectionCopy{ListOrder::Unsorted, nullptr, 1, ListOwnership::Borrows,
                                       ListDuplicates::Allow};
-    void* WaypointLayerData = nullptr;        // waypoint objects to draw; nothing sets it
+    const CPtrList<CWaypoint>* WaypointLayerData = nullptr;   // waypoints to draw; nothing sets it
     CScreenHandle TrueWindHandle;
     CScreenHandle RelativeWindHandle;
 
     PaintObserver OnPaintLayer;
 
 private:
+    // The layers (QvNavChartViewDraw.cpp), each skipped when its switch is
+    // off or its data is missing.
+    void DrawWaypoints(CBmp32& target, const CGeodeticCalibration& view);
     // The frame along the target's border and the caption "active viewer".
     void DrawActiveViewerMarking(CBmp32& target);
     void RegisterColours();

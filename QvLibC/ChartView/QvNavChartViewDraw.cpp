@@ -15,8 +15,10 @@
 #include "QvLibC/ChartView/QvNavChartView.h"
 
 #include "QvLibC/Base/QvLanguageText.h"
+#include "QvLibC/ChartView/QvWaypointLayer.h"
 #include "QvLibC/Graphics/QvPixelBlends.h"
 #include "QvLibC/Nav/QvNavBoat.h"
+#include "QvLibC/Nav/QvObjectSelection.h"
 #include "platform/DeviceContext.h"
 #include "platform/TextDrawing.h"
 
@@ -103,8 +105,30 @@ void CNavChartView::Draw(CBmp32& target)
         if (boat.valid && BoatBoundPoint && !(DragState == 13 && DraggedPoint == BoatBoundPoint)) {
             *BoatBoundPoint = boat.position;
         }
+        DrawWaypoints(target, *view);
     }
     DrawActiveViewerMarking(target);
+}
+
+// -- the layers ----------------------------------------------------------------------------------
+
+void CNavChartView::DrawWaypoints(CBmp32& target, const CGeodeticCalibration& view)
+{
+    if (!WaypointLayerData) return;
+    constexpr int32_t kWaypointTool = 1;
+    constexpr int32_t kPanOverEditWaypoints = 4;
+    const CWaypointLayerView layerView{view, ViewCentrePosition(), ViewerBit(), ViewScale(), ViewRadius(),
+                                       MaxLabelWidth};
+    if (ToolMode == kPanOverEditWaypoints) {
+        Notify(PaintLayer::Waypoints);
+        DrawWaypointLayerEdit(target, layerView, *WaypointLayerData, SpecialWaypoint1, SpecialWaypoint2, DrawnObjects);
+    } else if ((WaypointOptions & 1) != 0 || ToolMode == kWaypointTool) {
+        Notify(PaintLayer::Waypoints);
+        const bool waypointTool = ToolMode == kWaypointTool;
+        const CPtrList<CWaypoint>* selection = waypointTool && Selection ? &Selection->Items() : nullptr;
+        DrawWaypointLayer(target, layerView, *WaypointLayerData, selection, WaypointOptions,
+                          waypointTool ? WaypointBox::Yes : WaypointBox::No, DrawnObjects);
+    }
 }
 
 // -- the active-viewer marking -------------------------------------------------------------

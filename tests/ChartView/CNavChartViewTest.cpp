@@ -6,12 +6,14 @@
 
 #include "QvLibC/Nav/QvDrawnObjectList.h"
 #include "QvLibC/Nav/QvObjectSelection.h"
+#include "QvLibC/Nav/QvWaypoint.h"
 #include "QvLibC/UI/QvColourScheme.h"
 #include "tests/ChartView/NavChartViewFixture.h"
 #include "tests/support/GoldenPicture.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -177,6 +179,51 @@ TEST_F(CNavChartViewTest, TheBoatBoundMeasurementPointFollowsTheBoatUnlessItIsBe
     m_view.DraggedPoint = nullptr;
     m_view.Draw(target);
     EXPECT_EQ(bound->latitude, 53.01 * kDeg);
+}
+
+TEST_F(CNavChartViewTest, TheWaypointLayerIsPaintedByItsSwitchOrTheWaypointTools)
+{
+    auto chart = OpenNavChartViewTestChart();
+    m_view.ShowChart(chart.get());
+    NavChartViewWaypoints waypoints;
+    CWaypointManager& manager = waypoints.Manager();
+    m_view.Attach(&manager, nullptr, nullptr);
+    CWaypointFields fields;
+    fields.name = "Den Helder";
+    fields.position = {m_view.ViewCentrePosition().latitude, m_view.ViewCentrePosition().longitude, 0.0};
+    CWaypoint waypoint(GUID{1, 0, 0, {}}, fields, &manager.CreateDatabase(), manager);
+    CPtrList<CWaypoint> list{ListOrder::Unsorted, nullptr, 1, ListOwnership::Borrows, ListDuplicates::Allow};
+    list.Add(&waypoint);
+    struct Row {
+        const char* name;
+        bool data;
+        uint32_t options;
+        int32_t toolMode;
+        bool painted;
+    };
+    const Row rows[] = {{"no data", false, 1, 0, false},
+                        {"switched off", true, 0, 0, false},
+                        {"switched on", true, 1, 0, true},
+                        {"waypoint tool", true, 0, 1, true},
+                        {"pan over the edit waypoints", true, 0, 4, true},
+                        {"route tool", true, 0, 2, false}};
+    RecordLayers();
+    CBmp32 target(240, 320);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        m_view.WaypointLayerData = row.data ? &list : nullptr;
+        m_view.WaypointOptions = row.options;
+        m_view.ToolMode = row.toolMode;
+        m_view.DrawnObjects->Clear();
+        m_layers.clear();
+        m_view.Draw(target);
+        const bool painted = std::find(m_layers.begin(), m_layers.end(), NavViewLayer::Waypoints) != m_layers.end();
+        EXPECT_EQ(painted, row.painted);
+        // What the painter drew goes into the view's drawn-object list.
+        EXPECT_EQ(m_view.DrawnObjects->Count(), row.painted ? 1 : 0);
+    }
+    m_view.Detach();
+    manager.ProximityWaypoints().Remove(&waypoint);
 }
 
 // The background of a view without charts is the viewer's mixed grey.
