@@ -361,3 +361,75 @@ TEST_F(CNavChartViewTrackingTest, EveryStepTellsTheOwner)
 }
 
 } // namespace
+
+namespace {
+
+// The demo charts: Waddenzee west (about 21 m a pixel) and, inside it, the
+// Marsdiep (about 10.6 m a pixel).
+class CNavChartViewDemoTrackingTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        WriteDemoChartSet();
+        m_wadden = OpenTestChart("\\Storage Card\\MXJ2 Charts\\Demo\\Wadden\\Wadden.mxj2");
+        m_marsdiep = OpenTestChart("\\Storage Card\\MXJ2 Charts\\Demo\\Wadden\\Marsdiep.mxj2");
+        m_view.SetBounds(0, 0, 240, 320);
+        m_view.AddChart(m_wadden.get());
+        m_view.AddChart(m_marsdiep.get());
+        m_view.ShowChart(m_wadden.get());
+        m_view.Attach(nullptr, nullptr, &m_rig.Boat());
+        m_rig.Boat().Start();
+    }
+    void TearDown() override { m_view.RemoveAllCharts(); }
+
+    // Projected metres a pixel.
+    double Scale() const { return 1.0 / m_view.ViewCalibration()->Scale().x; }
+
+    ScopedNavChartViewLibrary m_library;
+    std::unique_ptr<CMXJ2Chart> m_wadden;
+    std::unique_ptr<CMXJ2Chart> m_marsdiep;
+    NavChartViewBoatRig m_rig;
+    CNavChartView m_view{nullptr, 1};
+};
+
+TEST_F(CNavChartViewDemoTrackingTest, WithTheZoomFlagTheShipSailingIntoTheMarsdiepAndOutAgainChangesCharts)
+{
+    // From the open Wadden Sea east of Texel's tip (outside the Marsdiep
+    // chart) south-west into the Marsdiep and back, 0.002 degree a step.
+    const CGeoPos outside = {53.08 * kDeg, 4.96 * kDeg};
+    const CGeoPos inside = {53.00 * kDeg, 4.84 * kDeg};
+    const double wadden = 1.0 / m_wadden->Calibration().Scale().x;
+    const double marsdiep = 1.0 / m_marsdiep->Calibration().Scale().x;
+    ASSERT_LT(marsdiep, wadden / 1.8);
+    m_view.TrackingMode = CNavChartView::tmChartUp;
+    m_view.ZoomFlag = true;
+
+    auto sail = [&](const CGeoPos& from, const CGeoPos& to) {
+        constexpr int kSteps = 40;
+        for (int i = 0; i <= kSteps; ++i) {
+            const double f = double(i) / kSteps;
+            const CGeoPos at = {from.latitude + (to.latitude - from.latitude) * f,
+                                from.longitude + (to.longitude - from.longitude) * f};
+            m_rig.Boat().SetPosition(at);
+            m_view.UpdateTracking();
+            CPoint2D pixel;
+            m_view.ViewCalibration()->GeoToPixel(pixel, at);
+            ASSERT_NEAR(pixel.x, 119.5, 1e-3) << "step " << i;
+            ASSERT_NEAR(pixel.y, 159.5, 1e-3) << "step " << i;
+        }
+    };
+    m_rig.Boat().SetPosition(outside);
+    m_view.UpdateTracking();
+    EXPECT_NEAR(Scale(), wadden, wadden * 1e-9);
+    sail(outside, inside);
+    EXPECT_NEAR(Scale(), marsdiep, marsdiep * 1e-9);
+    sail(inside, outside);
+    EXPECT_NEAR(Scale(), wadden, wadden * 1e-9);
+
+    // Without the flag the scale stays what it is.
+    m_view.ZoomFlag = false;
+    sail(outside, inside);
+    EXPECT_NEAR(Scale(), wadden, wadden * 1e-9);
+}
+
+} // namespace
