@@ -22,13 +22,13 @@
 // point; the mode step.
 #include "QvLibC/ChartView/QvNavChartView.h"
 
-#include "QvLibC/Base/QvScreenMetrics.h"
 #include "QvLibC/MXJ2/QvMXJ2Chart.h"
 #include "QvLibC/Nav/QvNavBoat.h"
 #include "QvLibC/Nav/QvNavRouter.h"
 #include "QvLibC/Nav/QvNavTrack.h"
 #include "QvLibC/Nav/QvNavVectors.h"
 #include "QvLibC/Nav/QvTrackPoint.h"
+#include "QvLibC/UI/QvScreenScale.h"
 
 #include <algorithm>
 #include <cmath>
@@ -49,20 +49,6 @@ constexpr float kNavTrackingFullShiftSpeed = 1.5f;
 constexpr float kNavTrackingMostShift = 0.75f;
 // Room kept free at the edges with the look-ahead, in reference units.
 constexpr int32_t kNavTrackingEdgeRoom = 75;
-
-int32_t NavTrackingReferenceX(int32_t n)
-{
-    const CScreenMetrics* metrics = GlobalScreenMetrics;
-    if (!metrics || metrics->ReferenceWidth == 0) return n;
-    return metrics->ScreenWidth * n / metrics->ReferenceWidth;
-}
-
-int32_t NavTrackingReferenceY(int32_t n)
-{
-    const CScreenMetrics* metrics = GlobalScreenMetrics;
-    if (!metrics || metrics->ReferenceHeight == 0) return n;
-    return metrics->ScreenHeight * n / metrics->ReferenceHeight;
-}
 
 CGeoPos NavTrackingPointPosition(const CTrackPoint& point)
 {
@@ -157,8 +143,8 @@ CPoint2D CNavChartView::GetTrackingPoint(float direction, float speed) const
     float fx = PlotPosition[0];
     float fy = PlotPosition[1];
     if (LookAhead) {
-        const float mx = std::min(kNavTrackingMostShift, float(w - NavTrackingReferenceX(kNavTrackingEdgeRoom)) / float(w));
-        const float my = std::min(kNavTrackingMostShift, float(h - NavTrackingReferenceY(kNavTrackingEdgeRoom)) / float(h));
+        const float mx = std::min(kNavTrackingMostShift, float(w - ScaleX(kNavTrackingEdgeRoom)) / float(w));
+        const float my = std::min(kNavTrackingMostShift, float(h - ScaleY(kNavTrackingEdgeRoom)) / float(h));
         const float z = std::clamp(speed * (kNavTrackingPi / 2.0f) / kNavTrackingFullShiftSpeed, -kNavTrackingPi / 2.0f,
                                    kNavTrackingPi / 2.0f);
         fx = (1.0f - mx * std::sin(z) * std::sin(direction)) * 0.5f;

@@ -231,6 +231,43 @@ TEST_F(CNavChartViewTrackingTest, TheLookAheadShiftsTheBoatAgainstItsMotion)
     }
 }
 
+TEST(CNavChartViewLookAhead, TheEdgeRoomIsInReferenceUnitsOfTheScreen)
+{
+    // A 480 x 640 screen: 75 reference units are 150 pixels across and
+    // down, so a 240 x 320 view keeps (240 - 150) / 240 = 0.375 of its half
+    // width and (320 - 150) / 320 = 0.53125 of its half height for the shift.
+    ScopedNavChartViewLibrary library(480, 640);
+    auto chart = OpenNavChartViewTestChart();
+    NavChartViewBoatRig rig;
+    CNavChartView view(nullptr, 1);
+    view.SetBounds(0, 0, 240, 320);
+    view.ShowChart(chart.get());
+    view.Attach(nullptr, nullptr, &rig.Boat());
+    view.LookAhead = true;
+    rig.Boat().Start();
+    const CGeoPos position = {52.98 * kDeg, 4.77 * kDeg};
+    rig.Boat().SetPosition(position);
+    struct Row {
+        const char* name;
+        int32_t mode;
+        float course;
+        CPoint2D pixel;
+    };
+    const Row rows[] = {{"straight up the screen", CNavChartView::tmCourseUp, 0.7f, {119.5, 320.0 * 1.53125 * 0.5 - 0.5}},
+                        {"east in north up", CNavChartView::tmNorthUp, float(kTrackingPi / 2.0),
+                         {240.0 * 0.625 * 0.5 - 0.5, 159.5}}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        rig.Boat().Vectors().SetGroundTrack(CPolarVector(1.5f, row.course));
+        view.TrackingMode = row.mode;
+        view.UpdateTracking();
+        CPoint2D pixel;
+        view.ViewCalibration()->GeoToPixel(pixel, position);
+        EXPECT_NEAR(pixel.x, row.pixel.x, 1e-3);
+        EXPECT_NEAR(pixel.y, row.pixel.y, 1e-3);
+    }
+}
+
 TEST_F(CNavChartViewTrackingTest, ThePlotPositionPlacesTheBoat)
 {
     m_rig.Boat().Start();
