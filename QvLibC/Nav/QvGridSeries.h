@@ -42,6 +42,7 @@ public:
     float Scale() const { return m_scale; }
     const CGridGeometry& Geometry() const { return *m_geometry; }
     int32_t StepCount() const { return static_cast<int32_t>(m_steps.size()); }
+    DateTime StepTime(int32_t step) const { return m_steps[static_cast<std::size_t>(step)]->time; }
 
     // ErrFileFormat (and the step is dropped) when its arrays do not fit the
     // geometry or its time is not after the last step's.
@@ -55,6 +56,11 @@ public:
     bool SampleVectorStep(CPoint2F& vector, const CGeoPos& position, int32_t step) const;
     bool InterpolateVectorStep(CPoint2F& vector, float x, float y, int32_t step) const;
     bool GetVectorAtGridPoint(CPoint2F& vector, float x, float y, DateTime t) const;
+
+    // How the chart view shows the series: only shown series are drawn, in
+    // this colour (ARGB).
+    bool Shown = true;
+    uint32_t Colour = 0xFF000000;
 
 private:
     // The two steps around t and the weight of the second.

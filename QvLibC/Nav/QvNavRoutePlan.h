@@ -77,6 +77,7 @@ public:
     int32_t SeriesSource = 0;
     int32_t WindSource = 0;
     DateTime Departure = 0.0;       // start of travel when no own ship is attached to the router
+    bool HidePointNames = false;    // the chart view writes no point names for this plan
 
 private:
     CNavRoutePoint* PointOfRouteIndex(int32_t index) const;
