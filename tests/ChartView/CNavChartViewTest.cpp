@@ -6,6 +6,7 @@
 
 #include "QvLibC/Nav/QvDrawnObjectList.h"
 #include "QvLibC/Nav/QvObjectSelection.h"
+#include "QvLibC/Nav/QvTrackList.h"
 #include "QvLibC/Nav/QvWaypoint.h"
 #include "QvLibC/UI/QvColourScheme.h"
 #include "tests/ChartView/NavChartViewFixture.h"
@@ -222,6 +223,50 @@ TEST_F(CNavChartViewTest, TheWaypointLayerIsPaintedByItsSwitchOrTheWaypointTools
         // What the painter drew goes into the view's drawn-object list.
         EXPECT_EQ(m_view.DrawnObjects->Count(), row.painted ? 1 : 0);
     }
+    m_view.Detach();
+    manager.ProximityWaypoints().Remove(&waypoint);
+}
+
+// Everything switched on that this test can give data: the layers painted
+// must come in the fixed order (the enumeration's), each at most once.
+TEST_F(CNavChartViewTest, TheLayersComeInTheirFixedOrder)
+{
+    auto chart = OpenNavChartViewTestChart();
+    m_view.ShowChart(chart.get());
+    NavChartViewWaypoints waypoints;
+    CWaypointManager& manager = waypoints.Manager();
+    NavChartViewBoatRig rig;
+    m_view.Attach(&manager, nullptr, &rig.Boat());
+    rig.Boat().Start();
+    rig.Boat().SetPosition(m_view.ViewCentrePosition());
+    CWaypointFields fields;
+    fields.name = "Texel";
+    fields.position = {m_view.ViewCentrePosition().latitude, m_view.ViewCentrePosition().longitude, 0.0};
+    CWaypoint waypoint(GUID{2, 0, 0, {}}, fields, &manager.CreateDatabase(), manager);
+    CPtrList<CWaypoint> list{ListOrder::Unsorted, nullptr, 1, ListOwnership::Borrows, ListDuplicates::Allow};
+    list.Add(&waypoint);
+    m_view.WaypointLayerData = &list;
+    m_view.WaypointOptions = 1;
+    auto* measured = new CGeoPos{m_view.ViewCentrePosition()};
+    m_view.MeasurementPoints.Add(measured);
+    CTrackList tracks;
+    m_view.TrackList = &tracks;
+    m_view.AISOptions = 1;
+    for (bool* layerSwitch : {&m_view.DrawPositionCircle, &m_view.DrawCursor, &m_view.DrawCompassNeedle,
+                              &m_view.DrawActiveViewer, &m_view.DrawLogbook, &m_view.DrawScaleBar,
+                              &m_view.DrawBoatTrack, &m_view.TrackLabels, &m_view.DrawTrackList}) {
+        *layerSwitch = true;
+    }
+    RecordLayers();
+    CBmp32 target(240, 320);
+    m_view.Draw(target);
+    ASSERT_GE(m_layers.size(), 3u);
+    EXPECT_EQ(m_layers.front(), NavViewLayer::Charts);
+    EXPECT_EQ(m_layers.back(), NavViewLayer::ActiveViewer);
+    for (size_t i = 1; i < m_layers.size(); ++i) {
+        EXPECT_LT(int32_t(m_layers[i - 1]), int32_t(m_layers[i])) << "layer " << i;
+    }
+    m_view.DrawnObjects->Clear();         // the waypoint goes before the manager
     m_view.Detach();
     manager.ProximityWaypoints().Remove(&waypoint);
 }
