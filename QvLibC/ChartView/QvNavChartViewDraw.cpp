@@ -48,8 +48,8 @@ NavChartViewBoatOnView LocateBoat(const CNavBoat* boat, const CGeodeticCalibrati
 
 // -- the active-viewer marking -------------------------------------------------------
 
-const CLanguageText kActiveViewerText = {{"active viewer", "actief venster", "", nullptr, nullptr, nullptr, nullptr,
-                                          nullptr}};
+// Empty slots fall back to English (German has none of its own).
+const CLanguageText kActiveViewerText = {{"active viewer", "actief venster", "", "", "", "", "", ""}};
 
 // Blends the colour over the pixels of [left, right) x [top, bottom),
 // clipped to the bitmap.

@@ -322,6 +322,28 @@ TEST_F(CNavChartViewTest, TheActiveViewerCaptionPicture)
                                      text, "active-viewer.actual.png"));
 }
 
+TEST_F(CNavChartViewTest, TheActiveViewerCaptionInTheProgramsLanguages)
+{
+    m_view.DrawActiveViewer = true;
+    m_view.SetBounds(0, 0, 120, 24);
+    auto draw = [&](int32_t language) {
+        ScopedChartViewLanguage scoped(language);
+        auto target = std::make_unique<CBmp32>(120, 24);
+        m_view.Draw(*target);
+        return target;
+    };
+    auto same = [](const CBmp32& a, const CBmp32& b) {
+        for (int32_t y = 0; y < a.Height(); ++y)
+            for (int32_t x = 0; x < a.Width(); ++x)
+                if (a.Row(y)[x] != b.Row(y)[x]) return false;
+        return true;
+    };
+    const auto english = draw(LanguageEnglish);
+    EXPECT_FALSE(same(*draw(LanguageDutch), *english));    // "actief venster"
+    EXPECT_TRUE(same(*draw(LanguageGerman), *english));    // no German text: English
+    EXPECT_TRUE(same(*draw(LanguageSwedish), *english));
+}
+
 TEST_F(CNavChartViewTest, TheActiveViewerMarkingOnSmallTargets)
 {
     struct Row {

@@ -8,6 +8,7 @@
 
 #include "QvLibC/ChartView/QvChartViewStartup.h"
 #include "QvLibC/ChartView/QvNavChartView.h"
+#include "QvLibC/Base/QvLanguageText.h"
 #include "QvLibC/Base/QvLocaleSettings.h"
 #include "QvLibC/Nav/QvNavBoat.h"
 #include "QvLibC/Nav/QvWaypointManager.h"
@@ -31,6 +32,30 @@ public:
                                               {StartupSlot::InitChartOverlays, {&InitChartOverlays}}})
     {
     }
+};
+
+// Switches the program's language for one scope (all eight available
+// meanwhile).
+class ScopedChartViewLanguage {
+public:
+    explicit ScopedChartViewLanguage(int32_t language)
+        : m_language(CurrentLanguage()), m_available(AvailableLanguages())
+    {
+        SetAvailableLanguages(0xFF);
+        SetLanguage(language);
+    }
+    ~ScopedChartViewLanguage()
+    {
+        SetAvailableLanguages(0xFF);
+        SetLanguage(m_language);
+        SetAvailableLanguages(m_available);
+    }
+    ScopedChartViewLanguage(const ScopedChartViewLanguage&) = delete;
+    ScopedChartViewLanguage& operator=(const ScopedChartViewLanguage&) = delete;
+
+private:
+    int32_t m_language;
+    uint32_t m_available;
 };
 
 // An own ship whose devices are all switched off, so Start runs at once.
