@@ -68,4 +68,15 @@ TEST_F(CNavChartViewerControlTest, PaintsTheViewWithItsLayersAtTheControlsPlace)
     }
 }
 
+TEST_F(CNavChartViewerControlTest, AnEmptyControlPaintsNothing)
+{
+    m_control->NavView()->DrawActiveViewer = true;
+    m_control->SetBounds(10, 10, 0, 0);
+    CBmp32 target(40, 40);
+    target.Fill(0xFF123456);
+    m_control->Paint(&target);
+    for (int32_t y = 0; y < 40; ++y)
+        for (int32_t x = 0; x < 40; ++x) ASSERT_EQ(target.Row(y)[x], 0xFF123456u) << x << "," << y;
+}
+
 } // namespace
