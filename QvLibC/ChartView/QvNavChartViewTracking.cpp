@@ -192,7 +192,7 @@ bool CNavChartView::ComputeTrackingStep(const CGeoPos& position, TrackingStep& s
         step = {0.0f, speed, -double(course)};
         return true;
     case tmLegUp: {
-        const CNavRouter* router = Boat ? Boat->Router : nullptr;
+        const CNavRouter* router = Boat ? Boat->Router() : nullptr;
         if (Replay || !router || !router->LegBearingValid) {
             step = FollowStep();
             return true;

@@ -12,10 +12,12 @@
 #include "QvLibC/Nav/QvDepthProfile.h"
 #include "QvLibC/Nav/QvNavAlarmList.h"
 #include "QvLibC/Nav/QvNavClock.h"
+#include "QvLibC/Nav/QvNavRouter.h"
 #include "QvLibC/Nav/QvNavSnapshot.h"
 #include "QvLibC/Nav/QvNavTrack.h"
 #include "QvLibC/Nav/QvNavVectors.h"
 #include "QvLibC/NavMsg/Garmin/QvGarminProtocol.h"
+#include "QvLibC/NavMsg/QvNMEASimulatorPort.h"
 #include "QvLibC/NavMsg/QvNavMsgAISReceiver.h"
 #include "QvLibC/NavMsg/QvNavMsgCompass.h"
 #include "QvLibC/NavMsg/QvNavMsgDataOutput.h"
@@ -84,6 +86,7 @@ CNavBoat::~CNavBoat()
 {
     Stop();
     RecordingTrack = nullptr;
+    ReleaseRouter();
     ReleaseAll();
 }
 
@@ -340,6 +343,21 @@ void CNavBoat::OnAisMessage(void* context, CNavMsgAISReceiver* device, const CNM
     boat->m_activeAisList->HandleMessage(source, message, ignored);
 }
 
+void CNavBoat::UseSimulatedSet()
+{
+    if (m_state != Stopped) return;
+    m_aisReceiver.UseSimulated();
+    m_routeOutput.UseSimulated();
+    m_compass.UseSimulated();
+    m_gps.UseSimulated();
+    m_speedLog.UseSimulated();
+    m_dataOutput.UseSimulated();
+    m_sounder.UseSimulated();
+    m_windSensor.UseSimulated();
+    m_simulatedSetInUse = true;
+    UpdateDataWatch();
+}
+
 void CNavBoat::UseRealSet()
 {
     m_activeAisList = m_realAisList.get();
@@ -428,11 +446,13 @@ void CNavBoat::GetNavSnapshot(CNavSnapshot& out) const
         out.SetFlag(flag, true);
 }
 
-// FIXME: with the simulated set in use the simulator port's running and
-// autopilot flags decide as well; that needs the simulator port's interface
-// (nothing in the program uses the simulated set, so this answers false there).
 bool CNavBoat::IsAutopilotEngaged() const
 {
     const CNavMsgRouteOutput* output = RouteOutput();
-    return output != nullptr && output->Enabled() && output->AutopilotAttached;
+    if (output != nullptr && output->Enabled() && output->AutopilotAttached) return true;
+    if (!m_simulatedSetInUse) return false;
+    CNMEASimulatorPort* simulator = Simulator();
+    return simulator != nullptr && simulator->Worker() != nullptr && simulator->GetAutopilot();
 }
+
+CNMEASimulatorPort* CNavBoat::Simulator() const { return dynamic_cast<CNMEASimulatorPort*>(m_simulatorPort.get()); }

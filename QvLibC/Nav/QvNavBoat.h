@@ -20,6 +20,12 @@
 // depth profile, the distance counters and the AIS targets, and sends the
 // own-ship NMEA output (QvNavBoatUpdate.cpp, QvNavBoatNMEAOutput.cpp).
 //
+// Route following (not used by the program): a route planner (CNavRouter)
+// attached with AttachRouter is recomputed and checked for arrival on every
+// update, sends its route sentences with the own-ship output, and, while
+// the simulated set is in use with the simulator's autopilot on, steers the
+// simulated boat (CNMEASimulatorPort::SetCourseToSteer).
+//
 // Units: positions WGS 84 latitude and longitude in radians; angles radians
 // true, clockwise from north; speeds m/s; distances and depths metres; times
 // DateTime (days, UTC) from the GPS clock (QvNavClock.h); counters
@@ -31,6 +37,7 @@
 #include "QvLibC/Geodesy/QvCoordinateSystem.h"
 #include "QvLibC/Geodesy/QvGeoPos.h"
 #include "QvLibC/Nav/QvNavBoatDeviceTriple.h"
+#include "QvLibC/Nav/QvNavBoatRouterOwnShip.h"
 #include "QvLibC/Nav/QvNavSchedulerChannel.h"
 #include "QvLibC/NavMsg/QvNavMsgGPS.h"
 
@@ -55,6 +62,8 @@ class CNavMsgSounder;
 class CNavMsgSpeedLog;
 class CNavMsgWindSensor;
 class CNavRouter;
+class CNMEASimulatorPort;
+class CRoutePlanList;
 class CNavSnapshot;
 class CNavTrack;
 class CNavVectors;
@@ -156,7 +165,9 @@ public:
     // Local frame at the position: x north, y east, metres.
     const CCoordinateSystem& HorizontalFrame() const { return m_horizontalFrame; }
     void GetNavSnapshot(CNavSnapshot& out) const;
-    // The route output steers an autopilot (switched on, steering flag set).
+    // An autopilot steers by the route: the route output is switched on and
+    // its steering flag set, or, with the simulated set in use, the
+    // simulator runs with its autopilot on.
     bool IsAutopilotEngaged() const;
 
     // ---- distance run (metres over ground)
@@ -201,6 +212,11 @@ public:
     static constexpr int32_t kDeviceKinds = 8;
     CNavMsgPort* SimulatorPort() const { return m_simulatorPort.get(); }
     bool SimulatedSetInUse() const { return m_simulatedSetInUse; }
+    // Makes the devices on the simulator port active (the AIS target list
+    // stays the first one, which both AIS receivers feed). Only while
+    // stopped; Stop makes the real set active again. The program never
+    // calls it: its shell puts the real devices on the simulator port.
+    void UseSimulatedSet();
 
     // ---- owned model objects
     CNavVectors& Vectors() const { return *m_vectors; }
@@ -227,11 +243,22 @@ public:
     const CCurrentStationSet* CurrentStations = nullptr;
     // Automatic entries and the distance total (when attached).
     CNavLogbook* Logbook = nullptr;
-    // The route follower whose active leg the chart view can turn up and
-    // whose route it draws as the active route (when attached).
-    CNavRouter* Router = nullptr;
     // Data-age watching is switched on only while this is set.
     bool WatchData = true;
+
+    // ---- route following (the program attaches no router)
+    // What a router made for this own ship is given as its own ship.
+    CNavRouterOwnShip* RouterOwnShip() { return &m_routerOwnShip; }
+    // The own ship owns the router from here on (null detaches and destroys
+    // the one attached).
+    void AttachRouter(std::unique_ptr<CNavRouter> router);
+    // The route follower (null when none): the chart view turns up its
+    // active leg and draws its route as the active route.
+    CNavRouter* Router() const { return m_router.get(); }
+    // Where the plans of routes made for following live (borrowed): when the
+    // own ship goes, the plan of a changeable route that it follows leaves
+    // this list and the route is deleted.
+    CRoutePlanList* RoutePlans = nullptr;
 
 private:
     // Device callbacks (context = the own ship).
@@ -267,6 +294,10 @@ private:
     void ApplyWindSource(const CNavSchedulerChannel& tick);
     void WriteAutomaticLogbookEntry(const CNavSchedulerChannel& tick);
     void SendSatellites();
+    void FollowRoute(const CNavSchedulerChannel& tick);
+    void ReleaseRouter();
+    // The simulator port as such; null when the device manager made another kind.
+    CNMEASimulatorPort* Simulator() const;
 
     std::unique_ptr<CAisTargetList> m_realAisList;
     std::unique_ptr<CAisTargetList> m_simulatedAisList;
@@ -304,6 +335,8 @@ private:
     std::unique_ptr<CNavVectors> m_vectors;
     CWaypointManager* m_waypointManager = nullptr;
     CNavBoatDeviceTriple<CNavMsgWindSensor> m_windSensor;
+    CNavBoatRouterOwnShip m_routerOwnShip{*this};
+    std::unique_ptr<CNavRouter> m_router;
 };
 
 // True when both latitudes and both longitudes are exactly equal.

@@ -12,4 +12,5 @@ struct CNavBoatDeviceTriple {
     std::unique_ptr<Device> Simulated;
 
     void UseReal() { Active = Real.get(); }
+    void UseSimulated() { Active = Simulated.get(); }
 };

@@ -2,13 +2,15 @@
 // passed on as NMEA 0183 sentences, once per second of running
 // communication:
 //   data output:  GSA, GSV (satellites), RMC, HDT, HDM, HDG
-//   route output: MWV (apparent wind); RMC and VTG only while a route
-//                 follower runs (the program attaches none)
+//   route output: MWV (apparent wind); RMC, VTG and the route sentences
+//                 only while a route follower is attached (the program
+//                 attaches none)
 // Each sentence has its enable flag on its device. A sentence that cannot be
 // built or sent is skipped.
 #include "QvLibC/Nav/QvNavBoat.h"
 
 #include "QvLibC/Base/QvErrors.h"
+#include "QvLibC/Nav/QvNavRouter.h"
 #include "QvLibC/NavMsg/QvNavMsgCompass.h"
 #include "QvLibC/NavMsg/QvNavMsgDataOutput.h"
 #include "QvLibC/NavMsg/QvNavMsgRouteOutput.h"
@@ -84,12 +86,18 @@ void CNavBoat::SendNMEAOutput(const CNavSchedulerChannel& tick)
     float speed = 0.0F;
     float course = 0.0F;
     const bool velocityValid = gps.GetVelocity(speed, course);
+    const std::optional<CGeoPos> position = BoatValidOrNone(gps.Position().value, gps.Position().valid);
+    const std::optional<float> speedOverGround = BoatValidOrNone(speed, velocityValid);
+    const std::optional<float> courseOverGround = BoatValidOrNone(course, velocityValid);
+    const char status = fixKind != 0 ? 'A' : 'V';
     // The route output's RMC and VTG and the route sentences belong to a
-    // running route follower; the program attaches none.
-    if (dataOpen && data->EnableRMC)
-        data->SendRMC(tick.time, BoatValidOrNone(gps.Position().value, gps.Position().valid),
-                      BoatValidOrNone(speed, velocityValid), BoatValidOrNone(course, velocityValid), fixKind != 0 ? 'A' : 'V',
-                      ignored);
+    // route follower whose own ship runs; the program attaches none.
+    const bool following = m_router != nullptr && m_router->OwnShip() != nullptr && m_router->OwnShip()->IsRunning();
+    if (routeOpen && route->EnableRMC && following)
+        route->SendRMC(tick.time, position, speedOverGround, courseOverGround, status, ignored);
+    if (dataOpen && data->EnableRMC) data->SendRMC(tick.time, position, speedOverGround, courseOverGround, status, ignored);
+    if (routeOpen && route->EnableVTG && following) route->SendVTG(speedOverGround, courseOverGround, ignored);
+    if (m_router != nullptr) m_router->SendNMEA(tick);
 
     const CNavMsgCompass* compass = Compass();
     if (dataOpen && compass->Enabled()) {

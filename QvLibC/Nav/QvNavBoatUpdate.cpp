@@ -1,5 +1,5 @@
-// CNavBoat::Update: the own ship's once-a-second step. Sections: the step;
-// device values; environment sources; look-ahead; distance; logbook.
+// CNavBoat::Update: the own ship's once-a-second step (the route follower's
+// step is in QvNavBoatRouting.cpp). Sections: the step; device values; environment sources; look-ahead; distance; logbook.
 //
 // Errors of the logbook, the AIS list and the sentence builders inside the
 // step are dropped: the step always completes.
@@ -17,6 +17,7 @@
 #include "QvLibC/Nav/QvGridDataSet.h"
 #include "QvLibC/Nav/QvNavClock.h"
 #include "QvLibC/Nav/QvNavLogbook.h"
+#include "QvLibC/Nav/QvNavRouter.h"
 #include "QvLibC/Nav/QvNavSnapshot.h"
 #include "QvLibC/Nav/QvNavVectors.h"
 #include "QvLibC/NavMsg/QvNavMsgCompass.h"
@@ -53,7 +54,7 @@ void CNavBoat::Update(const CNavSchedulerChannel& tick, float lookAheadS, uint32
     ApplyWindSource(tick);
     UpdateLookAhead(tick, lookAheadS);
     AddDistance(tick.elapsed[0]);
-    // The route follower (when one is attached) steps here.
+    FollowRoute(tick);
     const CPolarVector& ground = m_vectors->GroundTrack();
     m_activeAisList->Update(tick, lookAheadS, m_position, m_positionValid, m_horizontalFrame,
                             CPoint2F{ground.X(), ground.Y()});
@@ -199,6 +200,7 @@ void CNavBoat::AddDistance(float seconds)
     const double d = static_cast<double>(speed) * seconds;
     if (!(d > 0.0)) return;
     if (m_countingDistance) m_distanceSinceStart += d;
+    if (m_router != nullptr && m_state == Running) m_router->DistanceSailed += d;
     m_totalDistance += d;
     if (Logbook != nullptr) {
         int32_t ignored = ErrNone;
