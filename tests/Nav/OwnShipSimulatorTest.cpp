@@ -29,8 +29,10 @@
 #include "QvLibC/NavMsg/QvNMEASimulatorPort.h"
 #include "QvLibC/NavMsg/QvNavMsgDeviceManager.h"
 #include "QvLibC/NavMsg/QvNavMsgHost.h"
+#include "QvLibC/NavMsg/QvNavMsgRouteOutput.h"
 #include "tests/Nav/WaypointTestSupport.h"
 #include "tests/Nav/support/SteppedWorkerClock.h"
+#include "tests/NavMsg/support/FakeNavMsgLink.h"
 #include "tests/support/FakeTimeSource.h"
 #include "tests/support/MessagePump.h"
 #include "tests/support/ScopedLibrary.h"
@@ -152,6 +154,7 @@ protected:
     std::unique_ptr<CWaypointManager> m_waypoints;
     CNavMsgDeviceManager m_devices;
     std::unique_ptr<CNavRoutePlan> m_plan;
+    std::unique_ptr<FakeNavMsgPort> m_navigatorPort;            // outlives the own ship's devices
     std::unique_ptr<CNavBoat> m_boat;
     CNMEASimulatorPort* m_simulator = nullptr;
     int m_routeArrivals = 0;
@@ -267,6 +270,12 @@ TEST_F(OwnShipSimulatorTest, FollowingAThreeLegRouteSwitchesLegsAtTheArrivalCirc
     m_boat->UseSimulatedSet();
     ASSERT_EQ(m_boat->GPS(), m_boat->GPSDevices().Simulated.get());
     m_boat->GPS()->SetEnabled(true);
+    // The route output goes to an instrument of its own (a fake line that
+    // keeps what is written).
+    m_navigatorPort = std::make_unique<FakeNavMsgPort>(&m_devices, "NAV1:");
+    m_boat->RouteOutput()->SetPort(m_navigatorPort.get(), error);
+    ASSERT_EQ(error, ErrNone);
+    m_boat->RouteOutput()->SetEnabled(true);
     m_boat->Start();
     ASSERT_EQ(m_boat->GetState(), CNavBoat::Running);
     ASSERT_TRUE(m_boat->IsAutopilotEngaged());
@@ -320,6 +329,16 @@ TEST_F(OwnShipSimulatorTest, FollowingAThreeLegRouteSwitchesLegsAtTheArrivalCirc
     }
     EXPECT_FALSE(m_plan->Forward);
     EXPECT_EQ(m_routeArrivals, 0);
+    // While the route is followed the route output sends, each time, the
+    // own ship's RMC and VTG and then the route sentences.
+    const std::string& written = m_navigatorPort->written;
+    std::vector<std::string> formatters;
+    for (std::size_t at = written.find('$'); at != std::string::npos; at = written.find('$', at + 1))
+        formatters.push_back(written.substr(at + 3, 3));
+    const std::vector<std::string> oneSecond = {"RMC", "VTG", "APB", "BOD", "BWC", "RMB", "WPL", "XTE"};
+    ASSERT_GE(formatters.size(), 10 * oneSecond.size());
+    ASSERT_EQ(formatters.size() % oneSecond.size(), 0U);
+    for (std::size_t i = 0; i < formatters.size(); ++i) ASSERT_EQ(formatters[i], oneSecond[i % oneSecond.size()]) << i;
     EXPECT_GT(router.DistanceSailed, 1000.0);
     m_boat->Stop();
     EXPECT_FALSE(m_boat->SimulatedSetInUse());
