@@ -9,7 +9,11 @@
 #include "QvLibC/ChartView/QvNavChartView.h"
 
 #include "QvLibC/Geodesy/QvPolarVector.h"
+#include "QvLibC/Nav/QvNavRoutePlan.h"
+#include "QvLibC/Nav/QvNavRouter.h"
 #include "QvLibC/Nav/QvNavTrack.h"
+#include "QvLibC/Nav/QvRoute.h"
+#include "QvLibC/Nav/QvWaypointDatabase.h"
 #include "QvLibC/Nav/QvNavVectors.h"
 #include "QvLibC/Nav/QvTrackPoint.h"
 #include "tests/ChartView/NavChartViewFixture.h"
@@ -165,6 +169,37 @@ TEST_F(CNavChartViewTrackingTest, EachModePutsTheMovingBoatAtTheCentreAndTurnsIt
             }
         }
     }
+}
+
+TEST_F(CNavChartViewTrackingTest, LegUpTurnsTheActiveLegUpAndFollowsInReplay)
+{
+    NavChartViewWaypoints waypoints;
+    int32_t error = -1;
+    CRoute* route = waypoints.Manager().CreateDatabase().CreateRoute(error);
+    ASSERT_EQ(error, 0);
+    route->InsertPointAtLatLon(0, {52.97 * kDeg, 4.70 * kDeg}, 100.0f, error);
+    route->InsertPointAtLatLon(1, {53.00 * kDeg, 4.80 * kDeg}, 100.0f, error);
+    ASSERT_EQ(error, 0);
+    CNavRoutePlan plan(*route, CRoutePlanSettings{});
+    m_rig.Boat().AttachRouter(std::make_unique<CNavRouter>(plan, m_rig.Boat().RouterOwnShip()));
+    CNavRouter& router = *m_rig.Boat().Router();
+    router.LegBearing = 0.8f;                 // radians true
+    router.LegBearingValid = true;
+    Vectors().SetGroundTrack(CPolarVector(2.0f, 1.0f));
+    m_rig.Boat().Start();
+    const CGeoPos position = {52.98 * kDeg, 4.75 * kDeg};
+    m_rig.Boat().SetPosition(position);
+    m_view.TrackingMode = CNavChartView::tmLegUp;
+    m_view.UpdateTracking();
+    EXPECT_NEAR(TrackingWrapped(ScreenDirection(position, TrackingAhead(position, 0.8, 200.0))), 0.0, 1e-3);
+    EXPECT_NEAR(PixelOf(position).x, 119.5, 1e-3);
+
+    // No active leg: as follow, the rotation kept.
+    router.LegBearingValid = false;
+    m_view.SetRotation(0.3);
+    m_view.UpdateTracking();
+    EXPECT_NEAR(TrackingWrapped(m_view.Rotation() - 0.3), 0.0, 1e-6);
+    m_rig.Boat().AttachRouter(nullptr);       // the router goes before its plan
 }
 
 TEST_F(CNavChartViewTrackingTest, NoModeOrNoPositionLeavesTheViewWhereItIs)
