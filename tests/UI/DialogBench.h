@@ -8,13 +8,44 @@
 #include "QvLibC/UI/QvGUIFolder.h"
 #include "platform/Display.h"
 #include "platform/Surface.h"
+#include "platform/WindowSystem.h"
 #include "tests/UI/ToolkitFixture.h"
 
 #include <cstdint>
+#include <deque>
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <utility>
 
 enum class GUIPictures { Installed, Missing };
+
+// Steps that run one after the other from the message loop, each after
+// the input the one before injected has been handled, so a script can
+// answer forms that open inside a modal run (pen input goes to the window
+// visible under the pen when it is injected). A hidden window of its own
+// receives the steps.
+class DialogScript : public CWindow {
+public:
+    DialogScript() : CWindow(CStr("Script"), nullptr) {}
+    void Then(std::function<void()> step) { m_steps.push_back(std::move(step)); }
+    // Posts the first step; call before the modal run.
+    void Start() { platform::PostMessage(GetWindowHandle(), kStep, 0, 0); }
+    intptr_t WindowMessage(uint32_t message, uintptr_t wParam, intptr_t lParam) override
+    {
+        if (message != kStep) return CWindow::WindowMessage(message, wParam, lParam);
+        if (m_steps.empty()) return 0;
+        std::function<void()> step = std::move(m_steps.front());
+        m_steps.pop_front();
+        step();
+        if (!m_steps.empty()) platform::PostMessage(GetWindowHandle(), kStep, 0, 0);
+        return 0;
+    }
+
+private:
+    static constexpr uint32_t kStep = platform::kMessageUser + 0x51;
+    std::deque<std::function<void()>> m_steps;
+};
 
 class DialogBench {
 public:

@@ -1,9 +1,13 @@
 // UIGolden for the dialogs: a dialog form of each kind on a portrait and a
-// landscape screen, against the pictures in tests/fixtures/ui/
-// (tools/update-ui-golden.sh rewrites them).
+// landscape screen, a message dialog and a popup panel, against the
+// pictures in tests/fixtures/ui/ (tools/update-ui-golden.sh rewrites them).
 #include "QvLibC/UI/QvDialogForm.h"
 
+#include "QvLibC/UI/QvButton.h"
 #include "QvLibC/UI/QvFont.h"
+#include "QvLibC/UI/QvGUIFolder.h"
+#include "QvLibC/UI/QvMessageDialog.h"
+#include "QvLibC/UI/QvPopupPanel.h"
 #include "QvLibC/UI/QvLabel.h"
 #include "QvLibC/UI/QvPanel.h"
 #include "QvLibC/UI/QvScreenScale.h"
@@ -75,6 +79,57 @@ TEST(UIGolden, DialogFormOfEachKind)
         PumpQueuedMessages();
         ExpectScreenMatchesGolden(platform::ScreenSurface(), row.name, form.TextBoxes());
     }
+}
+
+platform::PixelRect ScreenBoxOf(const CControl& control)
+{
+    const platform::PixelPoint o = control.GetOrigin();
+    const platform::PixelRect window = platform::GetWindowRect(const_cast<CControl&>(control).GetWindowHandle());
+    return {window.left + o.x, window.top + o.y, window.left + o.x + control.Width(),
+            window.top + o.y + control.Height()};
+}
+
+TEST(UIGolden, MessageDialogYesNoHelp)
+{
+    for (const auto& [name, shape] : {std::pair{"message-portrait-96", ScreenShape{240, 320, 96}},
+                                      std::pair{"message-landscape-96", ScreenShape{320, 240, 96}}}) {
+        SCOPED_TRACE(name);
+        DialogBench bench(shape);
+        CMessageDialog dialog(nullptr, CStr("The track has 5000 points. Delete the oldest half to go on recording?"),
+                              CStr("Help"));
+        dialog.SetVisible(true);
+        PumpQueuedMessages();
+        std::vector<platform::PixelRect> boxes{ScreenBoxOf(*dialog.TitleLabel())};
+        const platform::PixelRect text = dialog.TextRect();
+        boxes.push_back({dialog.Left() + text.left, dialog.Top() + text.top, dialog.Left() + text.right,
+                         dialog.Top() + text.bottom});
+        for (const CButton* button : dialog.Buttons()) boxes.push_back(ScreenBoxOf(*button));
+        ExpectScreenMatchesGolden(platform::ScreenSurface(), name, boxes);
+    }
+}
+
+TEST(UIGolden, PopupPanelFirstPage)
+{
+    DialogBench bench({240, 320, 96});
+    CFont font(CStr("Tahoma"), 8, kFontBold);
+    CPopupPanel popup(CStr("Main menu"), nullptr);
+    const std::pair<const char*, const char*> items[] = {
+        {"View", "btn_main_view.bmp"},       {"GPS", "btn_main_gps.bmp"},
+        {"Charts", "btn_main_chartset.bmp"}, {"Find chart", "btn_main_chartfind.bmp"},
+        {"Regional", "btn_main_regional.bmp"}, {"About", "btn_main_about.bmp"},
+        {"Close", "btn_main_close.bmp"}};
+    for (const auto& [caption, picture] : items) {
+        auto* item = new CButton(nullptr, CStr(caption), &font);
+        item->LoadBitmap(GUIPicturePath(picture));
+        item->Transparent = true;
+        popup.AddItem(item);
+    }
+    popup.SetVisible(true);
+    PumpQueuedMessages();
+    std::vector<platform::PixelRect> boxes{ScreenBoxOf(*popup.CaptionLabel()), ScreenBoxOf(*popup.PageLabel())};
+    for (const CControl* item : popup.Items())
+        if (item->GetParent() != nullptr) boxes.push_back(ScreenBoxOf(*item));
+    ExpectScreenMatchesGolden(platform::ScreenSurface(), "popup-portrait-96", boxes);
 }
 
 } // namespace
