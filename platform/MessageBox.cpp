@@ -43,7 +43,9 @@ std::string StyleText(uint32_t style)
     return text;
 }
 
-int32_t ShowHeadless(WindowHandle, std::string_view text, std::string_view caption, uint32_t style)
+} // namespace
+
+int32_t WriteMessageBoxRecord(WindowHandle, std::string_view text, std::string_view caption, uint32_t style)
 {
     std::string record = "MessageBox \"" + Cp1252ToUtf8(caption) + "\" style " + StyleText(style) + "\n";
     record += Cp1252ToUtf8(text);
@@ -52,13 +54,11 @@ int32_t ShowHeadless(WindowHandle, std::string_view text, std::string_view capti
     return kMessageBoxAnswerOk;
 }
 
-} // namespace
-
 int32_t ShowMessageBox(WindowHandle owner, std::string_view text, std::string_view caption,
                        uint32_t style)
 {
     const MessageBoxPresenter presenter = g_presenter.load(std::memory_order_acquire);
-    if (presenter == nullptr) return ShowHeadless(owner, text, caption, style);
+    if (presenter == nullptr) return WriteMessageBoxRecord(owner, text, caption, style);
     return presenter(g_presenterContext.load(std::memory_order_acquire), owner, text, caption, style);
 }
 

@@ -9,7 +9,9 @@
 //     <text, each line as it is>
 //     EndMessageBox
 //
-// and answers as if the user had pressed OK. Tests read boxes there.
+// and answers as if the user had pressed OK. Tests read boxes there. The
+// window toolkit installs a presenter that shows a message dialog on a
+// display a person can see (QvLibC/UI/QvMessageBoxDialog.h).
 #pragma once
 
 #include "platform/WindowHandle.h"
@@ -22,6 +24,10 @@ namespace platform {
 // Styles of the device's message box (bits of `style`).
 constexpr uint32_t kMessageBoxOk = 0x00000000;
 constexpr uint32_t kMessageBoxIconError = 0x00000010;
+constexpr uint32_t kMessageBoxButtonsMask = 0x0000000F;   // 0 OK, 1 OK Cancel, 2 Abort Retry Ignore,
+                                                          // 3 Yes No Cancel, 4 Yes No, 5 Retry Cancel
+constexpr uint32_t kMessageBoxIconMask = 0x000000F0;      // 0x10 error, 0x20 question, 0x30 warning,
+                                                          // 0x40 information
 
 // Answers.
 constexpr int32_t kMessageBoxAnswerOk = 1;
@@ -31,8 +37,14 @@ constexpr int32_t kMessageBoxAnswerOk = 1;
 int32_t ShowMessageBox(WindowHandle owner, std::string_view text, std::string_view caption,
                        uint32_t style);
 
-// The display backend's box. Set by a backend at its start-up, reset (null)
-// when it ends; null selects the headless presenter.
+// The headless presenter itself: writes the record above and answers OK.
+// For presenters that cannot show a box at the moment.
+int32_t WriteMessageBoxRecord(WindowHandle owner, std::string_view text, std::string_view caption,
+                              uint32_t style);
+
+// The box of a display that can show one (the window toolkit's message
+// dialog). Set when it is installed, reset (null) when it goes; null
+// selects the headless presenter.
 using MessageBoxPresenter = int32_t (*)(void* context, WindowHandle owner, std::string_view text,
                                         std::string_view caption, uint32_t style);
 void SetMessageBoxPresenter(MessageBoxPresenter presenter, void* context);

@@ -18,6 +18,7 @@
 #include "QvLibC/Base/QvVersionText.h"
 #include "handheld/common/Vaerlo4Settings.h"
 #include "handheld/wnd/InstanceActivation.h"
+#include "QvLibC/UI/QvMessageBoxDialog.h"
 #include "QvLibC/UI/QvWindow.h"
 #include "platform/Display.h"
 #include "platform/Log.h"
@@ -97,9 +98,15 @@ void SetMainWindowRunner(MainWindowRunner runner)
 int WinMain()
 {
     LibraryInitialize();
+    // Boxes (start-up errors, the crash report) show as message dialogs on a
+    // display; the version query "-d" never waits for a person and so
+    // starts none for them.
+    ShowMessageBoxesAsDialogs(CommandLineAsksVersion() ? MessageBoxWindows::RunningDisplay
+                                                       : MessageBoxWindows::StartDisplay);
     GlobalExceptionManager->SetHandler({&ShowExceptionMessage, nullptr});
     CallGuarded([] { RunApplication(); });
     const int32_t exitCode = GlobalApplication->ExitCode;
+    ShowMessageBoxesAsRecords();
     LibraryFinalize();
     return platform::ReportExitCode(exitCode);
 }
