@@ -12,8 +12,8 @@
 //
 // Sources: QvNavChartView.cpp (construction, the model, calibration
 // changes), QvNavChartViewDraw.cpp (the paint and its fixed layer order),
-// QvNavChartViewTracking.cpp (tracking modes), QvNavChartViewPen.cpp (pen
-// operations).
+// QvNavChartViewTracking.cpp (tracking modes), QvNavChartViewHitTests.cpp (hit
+// tests), QvNavChartViewPenTools.cpp (pen tools).
 //
 // Frames: view pixels x right, y down, centres at whole numbers; positions
 // WGS 84 latitude, longitude in radians; angles radians clockwise from north;
@@ -30,6 +30,9 @@
 #include "QvLibC/ChartView/QvVectorScale.h"
 #include "QvLibC/Geodesy/QvGeoPos.h"
 #include "QvLibC/Geodesy/QvPoint2D.h"
+#include "QvLibC/Geodesy/QvPoint2F.h"
+#include "QvLibC/Geodesy/QvPoint2I.h"
+#include "QvLibC/Geodesy/QvPolarVector.h"
 #include "QvLibC/MXJ2/QvMXJ2ChartViewer.h"
 #include "QvLibC/Nav/QvTrackSegmentIndex.h"
 #include "QvLibC/UI/QvFont.h"
@@ -65,6 +68,7 @@ public:
     struct ItemEvent {
         int32_t Kind = 0;
         void* Item = nullptr;
+        uint32_t Identifier = 0;   // a tapped AIS target: its identifier (Item null)
     };
     struct ItemCallback {
         void (*Function)(void* context, const ItemEvent* event) = nullptr;
@@ -186,6 +190,121 @@ public:
     CPoint2D GetTrackingPoint(float direction, float speed) const;
 
     CFont& Font(ViewFont font) const { return *m_fonts[size_t(int32_t(font) - 1)]; }
+
+    // -- hit tests (QvNavChartViewHitTests.cpp) --
+    // Route hit kinds (RouteHitKind) and route hit mask bits.
+    enum RouteHitKinds : int32_t {
+        kRouteHitNothing = 0,
+        kRouteHitLeg = 1,        // the point returned starts the leg
+        kRouteHitPoint = 2,
+        kRouteHitCurrent = 3,    // handle of the point's leg current
+        kRouteHitWind = 4,       // handle of the point's leg wind
+        kRouteHitOffset = 5,     // handle of the point's level offset
+    };
+    static constexpr uint32_t kRouteMaskPoints = 0x1, kRouteMaskCurrents = 0x2, kRouteMaskOffsets = 0x4,
+                              kRouteMaskWinds = 0x8, kRouteMaskLegs = 0x10;
+    // Runs every hit test at the view pixel, in a fixed order, and stores
+    // each result in the hit fields (the vector handles' Hit flags too).
+    void HitTest(int32_t x, int32_t y);
+    // What of the plan lies under the pen (mask: kRouteMask bits); the point
+    // and the offset (its handle minus the pen, pixels) go out.
+    int32_t HitTestRoute(CNavRoutePoint*& point, int32_t& offsetX, int32_t& offsetY, const CNavRoutePlan& route,
+                         int32_t x, int32_t y, uint32_t mask) const;
+    // The track of the track list under the pen and the time there, or null.
+    CNavTrack* HitTestTrack(int32_t x, int32_t y, DateTime& time) const;
+    // The waypoint whose symbol lies under the pen, or null.
+    CWaypointObject* HitTestWaypointSymbol(int32_t x, int32_t y) const;
+    // The individual tests of HitTest, in its order.
+    void HitTestRoutes(int32_t x, int32_t y);
+    uint32_t HitTestAIS(int32_t x, int32_t y) const;
+    CWaypointObject* HitTestWaypointLabel(int32_t x, int32_t y) const;
+    CGeoPos* HitTestMeasurement(int32_t x, int32_t y) const;
+    void* HitTestEnvironment(int32_t x, int32_t y) const;   // a CTimeSeries
+    CLogbookEntry* HitTestLogbook(int32_t x, int32_t y) const;
+
+    // -- pen tools (QvNavChartViewPenTools.cpp) --
+    // Values of ToolMode.
+    enum ToolModes : int32_t {
+        kToolPan = 0,
+        kToolWaypoints = 1,
+        kToolRoutes = 2,
+        kToolMeasurement = 3,
+        kToolPanEdit = 4,           // pan over the waypoints of DrawWaypointLayerEdit
+    };
+    // Values of DragState: what the pen drags.
+    enum DragStates : int32_t {
+        kDragNothing = 0,
+        kDragPan = 1,
+        kDragCurrent = 2,           // the end of a vector of the own ship ...
+        kDragHeading = 3,
+        kDragRoutePoint = 4,        // a point of the edited route
+        kDragSpeedThroughWater = 5,
+        kDragFirstTack = 6,
+        kDragSecondTack = 7,
+        kDragReplay = 8,            // a time on a track
+        kDragWaterTrack = 9,        // (the drift angle)
+        kDragWaypoint = 10,
+        kDragTrueWind = 11,
+        kDragRelativeWind = 12,
+        kDragMeasurementPoint = 13,
+        kDragSelectionBox = 14,
+        kDragLegCurrent = 15,       // a handle of the edited route's points
+        kDragLegWind = 16,
+        kDragLegOffset = 17,
+    };
+    // Kinds of the item-event callback; ItemEvent::Item in brackets (none:
+    // null).
+    enum ItemEventKinds : int32_t {
+        kEventCurrentSet = 2,
+        kEventMeasurementAdded = 3,       // (CGeoPos)
+        kEventMeasurementMoved = 4,       // (CGeoPos)
+        kEventMeasurementPicked = 5,      // (CGeoPos)
+        kEventHeadingSet = 6,
+        kEventRoutePointInserted = 7,     // (CNavRoutePoint)
+        kEventRoutePointMoved = 8,        // (CNavRoutePoint)
+        kEventLegValueSet = 9,            // (CNavRoutePoint) its leg current, leg wind or offset
+        kEventRoutePointReleased = 10,    // (CNavRoutePoint) with route-edit option bit 1
+        kEventSelectedRoutePoint = 11,    // (CNavRoutePoint)
+        kEventWaypointAttached = 12,      // (CNavRoutePoint) a waypoint attached or detached
+        kEventSpeedThroughWaterSet = 13,
+        kEventFirstTackSet = 14,
+        kEventSecondTackSet = 15,
+        kEventReplayChosen = 16,          // (CNavTrack)
+        kEventDriftAngleSet = 17,
+        kEventWaypointCreated = 18,       // (CWaypoint)
+        kEventWaypointMoved = 20,         // (CWaypoint)
+        kEventSelectionChanged = 22,      // (CWaypoint or none)
+        kEventTrueWindSet = 23,
+        kEventRelativeWindSet = 24,
+    };
+    // Kinds of the item-tapped callback; ItemEvent::Item in brackets.
+    enum TappedKinds : int32_t {
+        kTappedAISTarget = 0,             // (none; ItemEvent::Identifier)
+        kTappedChart = 1,                 // (CMXJ2Chart) the first chart under the cursor
+        kTappedLogbookEntry = 3,          // (CLogbookEntry)
+        kTappedRoute = 4,                 // (CNavRoutePlan)
+        kTappedRoutePoint = 5,            // (CNavRoutePoint)
+        kTappedWaypoint = 7,              // (CWaypointObject)
+        kTappedGridMarker = 8,            // (none)
+        kTappedEnvironment = 9,           // (CTimeSeries)
+    };
+    // Pen-down of the route-editing tool (modifier bits 0 to 7).
+    void EditRoute(int32_t modifiers, int32_t& error);
+    // The tapped item, in a fixed priority, to the item-tapped callback.
+    void ReportTappedItem();
+    void FireItemEvent(void* item, int32_t kind) const;
+    void FireItemTapped(void* item, int32_t kind, uint32_t identifier = 0) const;
+    // A new selected route point: event 11 and the change callback.
+    void SetActiveRoutePoint(CNavRoutePoint* point);
+    // A dragged view pixel as a navigation value, measured from the boat's
+    // pixel P (zero without a valid boat position); snap (pixels, 0 none):
+    // nearer to P than this gives zero.
+    CPolarVector GetDraggedCurrent(int32_t x, int32_t y, float snap) const;   // m/s
+    CPoint2F GetDraggedWind(int32_t x, int32_t y, float snap) const;         // m/s, x north, y east
+    // From the route point's pixel instead (no boat needed).
+    CPoint2F GetDraggedLegVector(int32_t x, int32_t y, float snap, const CNavRoutePoint& point, bool tenfold) const;
+    float GetDraggedDirection(int32_t x, int32_t y) const;                    // radians true
+    float GetDraggedLength(int32_t x, int32_t y, float direction) const;     // metres along the true direction
 
     // ---- fields, set directly by owners and by the layers ----
     // AIS layer
@@ -321,6 +440,31 @@ private:
     // The layers (QvNavChartViewDraw.cpp), each skipped when its switch is
     // off or its data is missing.
     void DrawWaypoints(CBmp32& target, const CGeodeticCalibration& view);
+
+    // -- hit test and pen tool helpers (QvNavChartViewHitTests.cpp, QvNavChartViewPenTools.cpp) --
+    enum class VectorHandleGroup { Ship, WaterAndWind };   // steps 5-9 and 11-13 of HitTest
+    void HitTestVectorHandles(int32_t x, int32_t y, VectorHandleGroup group);
+    uint32_t EditedRouteHitMask() const;
+    int32_t HitTestRouteHandles(const CNavRoutePoint& point, const CPoint2I& p, int32_t x, int32_t y, uint32_t mask,
+                                int32_t& offsetX, int32_t& offsetY) const;
+    CNavRoutePlan* ActiveRoutePlan() const;
+    void StartDragAt(const CGeoPos& position, int32_t x, int32_t y);
+    bool PenDownWaypoints(int32_t m, int32_t x, int32_t y);
+    void ToggleSelection(CWaypoint& waypoint);
+    void TakeOverVectorHandle(int32_t x, int32_t y);
+    bool InsertPointOnLeg(int32_t& error);
+    bool ApplyDrag(int32_t m, int32_t x, int32_t y, int32_t& error);
+    bool MoveSelectedRoutePoint(int32_t hx, int32_t hy, int32_t& error);
+    void SelectInBox(int32_t m, int32_t x, int32_t y);
+    void PenUpPan(int32_t m, bool tap, int32_t x, int32_t y, int32_t& error);
+    void ClearSelectionByPen();
+    void CreateWaypointAtCursor(int32_t& error);
+    bool AppendRoutePoint(int32_t m, int32_t x, int32_t y, int32_t& error);
+    void AddMeasurementPoint(int32_t x, int32_t y);
+    void PenUpMeasurementPoint(int32_t x, int32_t y);
+    bool PenNearBoat(int32_t x, int32_t y) const;
+    bool BoatPixel(CPoint2D& pixel, double& northAngle) const;
+
     // The frame along the target's border and the caption "active viewer".
     void DrawActiveViewerMarking(CBmp32& target);
     void RegisterColours();

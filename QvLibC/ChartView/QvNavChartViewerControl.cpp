@@ -35,3 +35,9 @@ void CNavChartViewerControl::Paint(CBmp32* target)
     }
     if (OnPaint) OnPaint(GetOwnerForm(), this, target);
 }
+
+void CNavChartViewerControl::TapAndHold(int32_t x, int32_t y)
+{
+    m_navView->HitTest(x, y);
+    CMXJ2ChartViewerControl::TapAndHold(x, y);
+}

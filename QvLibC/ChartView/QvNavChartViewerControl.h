@@ -22,6 +22,9 @@ public:
     // The view with its layers, placed at the control's position in the
     // window, then the paint handler.
     void Paint(CBmp32* target) override;
+    // The hit tests at the held point, then the viewer's cursor and the
+    // tap-and-hold handler (which opens the chart menu on them).
+    void TapAndHold(int32_t x, int32_t y) override;
 
     CNavChartView* NavView() const { return m_navView; }
 

@@ -1,0 +1,385 @@
+// QvNavChartViewHitTests.cpp: what lies under a view pixel of the chart
+// view. HitTest runs every test in a fixed order and keeps each result in
+// the view's hit fields; the pen tools decide from them what a pen-down
+// starts. The screen places tested are those of the last paint (handles,
+// AIS symbols, drawn waypoints, track segments) or are computed now through
+// the view calibration (route points, measurement points, series points,
+// logbook markers).
+//
+// Sections: HitTest; routes; AIS, waypoints, measurement; vector handles;
+// environment and logbook; tracks.
+//
+// Distances: reference units (QvHitHandle.h) unless said to be pixels.
+#include "QvLibC/ChartView/QvNavChartView.h"
+
+#include "QvLibC/ChartView/QvHitHandle.h"
+#include "QvLibC/ChartView/QvViewPixel.h"
+#include "QvLibC/Geodesy/QvIntersections.h"
+#include "QvLibC/Geodesy/QvPolarVector.h"
+#include "QvLibC/Nav/QvDrawnObjectList.h"
+#include "QvLibC/Nav/QvNavBoat.h"
+#include "QvLibC/Nav/QvNavLogbook.h"
+#include "QvLibC/Nav/QvNavRoutePlan.h"
+#include "QvLibC/Nav/QvNavRoutePoint.h"
+#include "QvLibC/Nav/QvNavRouter.h"
+#include "QvLibC/Nav/QvNavTrack.h"
+#include "QvLibC/Nav/QvNavVectors.h"
+#include "QvLibC/Nav/QvRoutePlanList.h"
+#include "QvLibC/Nav/QvRoutePoint.h"
+#include "QvLibC/Nav/QvTimeSeriesSet.h"
+#include "QvLibC/Nav/QvTrackList.h"
+#include "QvLibC/Nav/QvWaypoint.h"
+#include "QvLibC/Nav/QvWaypointGuids.h"
+
+#include <cmath>
+#include <numbers>
+
+namespace {
+
+// Hit distances.
+constexpr int32_t kHitTestsRoutePointUnits = 8;
+constexpr int32_t kHitTestsRouteHandleUnits = 6;
+constexpr double kHitTestsLegPixels = 10.0;
+constexpr double kHitTestsEmptyHandlePixels = 20.0;   // a tap this near a point opens an empty handle
+constexpr double kHitTestsTipInsetPixels = 7.0;       // a vector's handle lies this far short of its tip
+constexpr int32_t kHitTestsItemUnits = 10;            // AIS symbols, measurement, series and logbook points
+constexpr int32_t kHitTestsVectorHandleUnits = 12;
+constexpr int32_t kHitTestsTrackUnits = 5;            // across; the distance is in view pixels
+
+constexpr double kHitTestsHalfPi = std::numbers::pi / 2.0;
+
+bool HitTestsInRect(const CRectI& rect, int32_t x, int32_t y)
+{
+    return rect.left <= x && x < rect.right && rect.top <= y && y < rect.bottom;
+}
+
+CGeoPos HitTestsLatLon(const CGeoPos3& position) { return {position.latitude, position.longitude}; }
+
+// A navigation vector (x north, y east) in view pixels (x right, y down):
+// turned by (north angle - pi/2), whose sine and cosine are given, then
+// divided by the factor (vector value per pixel).
+CPoint2D HitTestsScreenVector(const CPolarVector& vector, float sine, float cosine, float factor)
+{
+    const float x = vector.X() * cosine - vector.Y() * sine;
+    const float y = vector.X() * sine + vector.Y() * cosine;
+    return {double(x / factor), double(y / factor)};
+}
+
+} // namespace
+
+// ---- HitTest ------------------------------------------------------------------------
+
+void CNavChartView::HitTest(int32_t x, int32_t y)
+{
+    HitTestRoutes(x, y);
+    AISHit = HitTestAIS(x, y);
+    WaypointLabelHit = HitTestWaypointLabel(x, y);
+    MeasurementHit = HitTestMeasurement(x, y);
+    HitTestVectorHandles(x, y, VectorHandleGroup::Ship);
+    EnvironmentHit = HitTestEnvironment(x, y);
+    HitTestVectorHandles(x, y, VectorHandleGroup::WaterAndWind);
+    LogbookHit = HitTestLogbook(x, y);
+}
+
+// ---- routes --------------------------------------------------------------------------
+
+void CNavChartView::HitTestRoutes(int32_t x, int32_t y)
+{
+    RouteHitRoute = nullptr;
+    RouteHitPoint = nullptr;
+    RouteHitKind = kRouteHitNothing;
+    RouteHitOffsetX = RouteHitOffsetY = 0;
+    auto tryRoute = [&](CNavRoutePlan* plan, uint32_t mask) {
+        if (plan == nullptr) return false;
+        RouteHitKind = HitTestRoute(RouteHitPoint, RouteHitOffsetX, RouteHitOffsetY, *plan, x, y, mask);
+        if (RouteHitKind == kRouteHitNothing) return false;
+        RouteHitRoute = plan;
+        return true;
+    };
+    if (tryRoute(EditedRoute, EditedRouteHitMask())) return;
+    CNavRoutePlan* active = ActiveRoutePlan();
+    if (tryRoute(active, kRouteMaskPoints | kRouteMaskLegs)) return;
+    if (RouteList == nullptr || RouteCollection == nullptr) return;
+    const CRoute* edited = EditedRoute ? &EditedRoute->Route() : nullptr;
+    const CRoute* activeRoute = active ? &active->Route() : nullptr;
+    for (size_t i = RouteList->size(); i-- > 0;) {
+        const CRoute* route = (*RouteList)[i];
+        if (route == edited || route == activeRoute) continue;
+        if (tryRoute(RouteCollection->FindByRoute(route), kRouteMaskPoints | kRouteMaskLegs)) return;
+    }
+}
+
+CNavRoutePlan* CNavChartView::ActiveRoutePlan() const
+{
+    return Boat != nullptr && Boat->Router() != nullptr ? &Boat->Router()->Plan() : nullptr;
+}
+
+uint32_t CNavChartView::EditedRouteHitMask() const
+{
+    uint32_t mask = kRouteMaskPoints | kRouteMaskLegs;
+    // Leg values may be edited only with option bit 3 on and bit 1 (report
+    // released points) off.
+    if ((RouteEditOptions & 0xA) != 0x8 || EditedRoute == nullptr) return mask;
+    if (EditedRoute->CurrentSwitch == 1) mask |= kRouteMaskCurrents;
+    if (EditedRoute->OffsetSwitch == 1) mask |= kRouteMaskOffsets;
+    if (EditedRoute->WindSwitch == 1) mask |= kRouteMaskWinds;
+    return mask;
+}
+
+int32_t CNavChartView::HitTestRoute(CNavRoutePoint*& point, int32_t& offsetX, int32_t& offsetY,
+                                    const CNavRoutePlan& route, int32_t x, int32_t y, uint32_t mask) const
+{
+    point = nullptr;
+    offsetX = offsetY = 0;
+    const CGeodeticCalibration* calibration = ViewCalibration();
+    if (calibration == nullptr) return kRouteHitNothing;
+    auto pixelOf = [&](int32_t index, CPoint2I& pixel) {
+        return GeoToViewPixel(*calibration, HitTestsLatLon(route.Point(index).RoutePoint().Position()), pixel);
+    };
+    for (int32_t i = route.PointCount(); i-- > 0;) {
+        CNavRoutePoint& candidate = route.Point(i);
+        CPoint2I p;
+        if (!pixelOf(i, p)) continue;
+        auto found = [&](int32_t kind, int32_t dx, int32_t dy) {
+            point = &candidate;
+            offsetX = dx;
+            offsetY = dy;
+            return kind;
+        };
+        if ((mask & kRouteMaskPoints) != 0 && HitHandle(x, y, p, kHitTestsRoutePointUnits))
+            return found(kRouteHitPoint, p.x - x, p.y - y);
+        if ((mask & (kRouteMaskCurrents | kRouteMaskOffsets | kRouteMaskWinds)) != 0) {
+            const int32_t kind = HitTestRouteHandles(candidate, p, x, y, mask, offsetX, offsetY);
+            if (kind != kRouteHitNothing) {
+                point = &candidate;
+                return kind;
+            }
+        }
+        CPoint2I next;
+        if ((mask & kRouteMaskLegs) != 0 && i + 1 < route.PointCount() && pixelOf(i + 1, next)) {
+            double t = 0.0;
+            const double distance = DistancePointToSegment({double(p.x), double(p.y)}, {double(next.x), double(next.y)},
+                                                           {double(x), double(y)}, t);
+            if (distance < kHitTestsLegPixels) return found(kRouteHitLeg, 0, 0);
+        }
+    }
+    offsetX = offsetY = 0;
+    return kRouteHitNothing;
+}
+
+// The current, wind and offset handles of one route point at view pixel p,
+// and the empty handles that a tap near a point without such a value opens.
+int32_t CNavChartView::HitTestRouteHandles(const CNavRoutePoint& point, const CPoint2I& p, int32_t x, int32_t y,
+                                           uint32_t mask, int32_t& offsetX, int32_t& offsetY) const
+{
+    const double rotation = ViewCalibration()->GetNorthAngle({double(p.x), double(p.y)}) - kHitTestsHalfPi;
+    const float sine = float(std::sin(rotation));
+    const float cosine = float(std::cos(rotation));
+    // A vector drawn from p: its tip gives the drag offset, the handle lies
+    // a little short of the tip.
+    auto vectorHandle = [&](const CPolarVector& vector, float factor, int32_t kind) -> int32_t {
+        const CPoint2D v = HitTestsScreenVector(vector, sine, cosine, factor);
+        CPoint2I tip;
+        if (!RoundViewPixel({p.x + v.x, p.y + v.y}, tip)) return kRouteHitNothing;
+        offsetX = tip.x - x;
+        offsetY = tip.y - y;
+        const double length = std::hypot(v.x, v.y);
+        // A vector shorter than a rounding step has its handle on the point.
+        const double along = length > 0.0 ? (length - kHitTestsTipInsetPixels) / length : 0.0;
+        CPoint2I handle;
+        if (!RoundViewPixel({p.x + v.x * along, p.y + v.y * along}, handle)) return kRouteHitNothing;
+        return HitHandle(x, y, handle, kHitTestsRouteHandleUnits) ? kind : kRouteHitNothing;
+    };
+    const bool hasSeries = !IsNullGuid(point.Series);
+    if ((mask & kRouteMaskCurrents) != 0 && point.Current().Length() > 0.0f) {
+        const int32_t kind = vectorHandle(point.Current(), VectorScale.GetFactor(), kRouteHitCurrent);
+        if (kind != kRouteHitNothing) return kind;
+    }
+    if ((mask & kRouteMaskWinds) != 0 && point.Wind().Length() > 0.0f) {
+        const int32_t kind = vectorHandle(point.Wind(), VectorScale.GetBaseFactor(), kRouteHitWind);
+        if (kind != kRouteHitNothing) return kind;
+    }
+    if ((mask & kRouteMaskOffsets) != 0 && hasSeries) {
+        CPoint2I handle;
+        if (RoundViewPixel({double(p.x), p.y + std::floor(VectorScale.OffsetScale * point.LevelOffset() + 0.5)},
+                           handle) &&
+            HitHandle(x, y, handle, kHitTestsRouteHandleUnits)) {
+            offsetX = handle.x - x;
+            offsetY = handle.y - y;
+            return kRouteHitOffset;
+        }
+    }
+    // Empty handles: a tap within 20 pixels of the point, in the quarter
+    // where the value's handle would appear.
+    const CPolarVector toPen(CPoint2F{float(x - p.x), float(y - p.y)});
+    if (toPen.Length() >= kHitTestsEmptyHandlePixels) return kRouteHitNothing;
+    const float direction = toPen.Angle();   // atan2(dy, dx), y down
+    int32_t kind = kRouteHitNothing;
+    if ((mask & kRouteMaskWinds) != 0 && point.Wind().Length() == 0.0f && direction <= -kNavHalfPi)
+        kind = kRouteHitWind;
+    else if ((mask & kRouteMaskCurrents) != 0 && point.Current().Length() == 0.0f && direction > -kNavHalfPi &&
+             direction <= 0.0f)
+        kind = kRouteHitCurrent;
+    else if ((mask & kRouteMaskOffsets) != 0 && hasSeries && point.LevelOffset() == 0.0f && direction > 0.0f)
+        kind = kRouteHitOffset;
+    if (kind != kRouteHitNothing) offsetX = offsetY = 0;
+    return kind;
+}
+
+// ---- AIS, waypoints, measurement ----------------------------------------------------
+
+uint32_t CNavChartView::HitTestAIS(int32_t x, int32_t y) const
+{
+    // The symbol drawn last lies on top.
+    for (int32_t i = AISScreenItems.Count(); i-- > 0;) {
+        const CScreenItem& item = AISScreenItems[i];
+        if (HitHandle(x, y, {item.x, item.y}, kHitTestsItemUnits)) return item.identifier;
+    }
+    return 0;
+}
+
+CWaypointObject* CNavChartView::HitTestWaypointLabel(int32_t x, int32_t y) const
+{
+    if (DrawnObjects == nullptr) return nullptr;
+    for (int32_t i = DrawnObjects->Count(); i-- > 0;) {
+        const CDrawnObjectEntry& entry = DrawnObjects->Entry(i);
+        if (HitTestsInRect(entry.rect2, x, y)) return entry.waypoint;
+    }
+    return nullptr;
+}
+
+CWaypointObject* CNavChartView::HitTestWaypointSymbol(int32_t x, int32_t y) const
+{
+    if (DrawnObjects == nullptr) return nullptr;
+    for (int32_t i = DrawnObjects->Count(); i-- > 0;) {
+        const CDrawnObjectEntry& entry = DrawnObjects->Entry(i);
+        if (HitTestsInRect(entry.rect1, x, y)) return entry.waypoint;
+    }
+    return nullptr;
+}
+
+CGeoPos* CNavChartView::HitTestMeasurement(int32_t x, int32_t y) const
+{
+    const CGeodeticCalibration* calibration = ViewCalibration();
+    if (calibration == nullptr) return nullptr;
+    for (int32_t i = MeasurementPoints.Count(); i-- > 0;) {
+        CPoint2I p;
+        if (GeoToViewPixel(*calibration, *MeasurementPoints[i], p) && HitHandle(x, y, p, kHitTestsItemUnits))
+            return MeasurementPoints[i];
+    }
+    return nullptr;
+}
+
+// ---- vector handles -----------------------------------------------------------------
+
+void CNavChartView::HitTestVectorHandles(int32_t x, int32_t y, VectorHandleGroup group)
+{
+    // Own-ship option bits (the own-ship layer draws the vectors and writes
+    // the handles only with these) and the vector set's conditions.
+    constexpr uint32_t kVectors = 0x20, kWind = 0x40, kTacks = 0x80, kFixedRelativeWind = 0x100, kHeading = 0x200;
+    using Condition = bool (*)(const CNavBoat& boat, const CNavVectors& vectors);
+    struct Rule {
+        VectorHandleGroup group;
+        CScreenHandle CNavChartView::*handle;
+        uint32_t optionsSet;
+        uint32_t optionsClear;
+        uint32_t vectorMask;   // CNavVectors::VectorMask bit of the vector shown
+        Condition condition;
+    };
+    // Case bits: 1 heading measured, 2 speed through water measured, 4 wind
+    // measured (relative). CurrentOff and LeewayOff are the two start-up
+    // flags, set by Init until the values are first edited.
+    static const Rule kRules[] = {
+        {VectorHandleGroup::Ship, &CNavChartView::CurrentEndHandle, kVectors | kHeading, 0, 0x1,
+         [](const CNavBoat& boat, const CNavVectors& v) {
+             return !v.CurrentOff() && (v.Case() & 3) == 0 && boat.CurrentSource == 0;
+         }},
+        {VectorHandleGroup::Ship, &CNavChartView::HeadingEndHandle, kVectors | kHeading, 0, 0x2,
+         [](const CNavBoat&, const CNavVectors& v) {
+             return !(v.CurrentOff() && v.LeewayOff()) && (v.Case() & 1) == 0;
+         }},
+        {VectorHandleGroup::Ship, &CNavChartView::SpeedThroughWaterHandle, kVectors | kHeading, 0, 0x10,
+         [](const CNavBoat&, const CNavVectors& v) { return !v.CurrentOff() && (v.Case() & 2) == 0; }},
+        {VectorHandleGroup::Ship, &CNavChartView::FirstTackHandle, kVectors | kTacks, 0, 0x4,
+         [](const CNavBoat&, const CNavVectors& v) { return v.WindOverWater().Length() > 0.1f; }},
+        {VectorHandleGroup::Ship, &CNavChartView::SecondTackHandle, kVectors | kTacks, 0, 0x8,
+         [](const CNavBoat&, const CNavVectors& v) { return v.WindOverWater().Length() > 0.1f; }},
+        {VectorHandleGroup::WaterAndWind, &CNavChartView::WaterTrackHandle, kVectors | kHeading, 0, 0x40,
+         [](const CNavBoat&, const CNavVectors& v) { return !v.CurrentOff() && !v.LeewayOff(); }},
+        {VectorHandleGroup::WaterAndWind, &CNavChartView::TrueWindHandle, kVectors | kWind, 0, 0x80,
+         [](const CNavBoat& boat, const CNavVectors& v) { return (v.Case() & 4) == 0 && boat.WindSource == 0; }},
+        {VectorHandleGroup::WaterAndWind, &CNavChartView::RelativeWindHandle, kVectors | kWind, kFixedRelativeWind,
+         0x100,
+         [](const CNavBoat& boat, const CNavVectors& v) { return (v.Case() & 4) == 0 && boat.WindSource == 0; }},
+    };
+    for (const Rule& rule : kRules) {
+        if (rule.group != group) continue;
+        CScreenHandle& handle = this->*rule.handle;
+        handle.Hit = Boat != nullptr && (OwnShipOptions & rule.optionsSet) == rule.optionsSet &&
+                     (OwnShipOptions & rule.optionsClear) == 0 &&
+                     (Boat->Vectors().VectorMask() & rule.vectorMask) != 0 &&
+                     rule.condition(*Boat, Boat->Vectors()) &&
+                     HitHandle(x, y, {handle.x, handle.y}, kHitTestsVectorHandleUnits);
+    }
+}
+
+// ---- environment and logbook --------------------------------------------------------
+
+void* CNavChartView::HitTestEnvironment(int32_t x, int32_t y) const
+{
+    const CGeodeticCalibration* calibration = ViewCalibration();
+    if (SeriesSet == nullptr || (StationOptions & 0x8) == 0 || calibration == nullptr) return nullptr;
+    for (int32_t i = 0; i < SeriesSet->Count(); ++i) {
+        CTimeSeries& series = SeriesSet->Series(i);
+        CPoint2I p;
+        if (GeoToViewPixel(*calibration, series.Fields().position, p) && HitHandle(x, y, p, kHitTestsItemUnits))
+            return &series;
+    }
+    return nullptr;
+}
+
+CLogbookEntry* CNavChartView::HitTestLogbook(int32_t x, int32_t y) const
+{
+    const CGeodeticCalibration* calibration = ViewCalibration();
+    if (Boat == nullptr || Boat->Logbook == nullptr || calibration == nullptr) return nullptr;
+    const CNavLogbook& logbook = *Boat->Logbook;
+    for (int32_t i = logbook.Count(); i-- > 0;) {
+        const CLogbookEntry& entry = logbook.Entry(i);
+        // Only entries of kind 1 with a position carry a marker.
+        if (entry.EntryValue != 1 || !entry.Snapshot.Is(CNavSnapshot::Flag::PositionValid)) continue;
+        CPoint2I p;
+        if (GeoToViewPixel(*calibration, {entry.Snapshot.Latitude(), entry.Snapshot.Longitude()}, p) &&
+            HitHandle(x, y, p, kHitTestsItemUnits))
+            return const_cast<CLogbookEntry*>(&entry);
+    }
+    return nullptr;
+}
+
+// ---- tracks -------------------------------------------------------------------------
+
+CNavTrack* CNavChartView::HitTestTrack(int32_t x, int32_t y, DateTime& time) const
+{
+    if (TrackList == nullptr) return nullptr;
+    const CPoint2D pen = {double(x), double(y)};
+    for (int32_t i = TrackList->Count(); i-- > 0;) {
+        const CTrackSegmentIndex& record = TrackList->Entry(i);
+        CNavTrack* track = TrackList->Track(i);
+        if (track == nullptr) continue;
+        for (int32_t s = record.Count(); s-- > 0;) {
+            const TrackSegment& segment = record.Segment(s);
+            // The index describes the last paint; a track cut since then may
+            // hold fewer points.
+            if (segment.first < 0 || segment.last < 0 || segment.first >= track->Count() ||
+                segment.last >= track->Count())
+                continue;
+            double t = 0.0;
+            const double distance = DistancePointToSegment({segment.x1, segment.y1}, {segment.x2, segment.y2}, pen, t);
+            if (!(distance < ScaleX(kHitTestsTrackUnits))) continue;
+            const double t1 = track->Point(segment.first).time;
+            const double t2 = track->Point(segment.last).time;
+            time = t1 + (t2 - t1) * t;
+            return track;
+        }
+    }
+    return nullptr;
+}

@@ -1,0 +1,746 @@
+// QvNavChartViewPenTools.cpp: the chart view's pen operations: panning,
+// dragging the ends of the own ship's vectors, selecting and moving
+// waypoints, editing the edited route, measuring distances, choosing a
+// replay time on a track and reporting a tapped item to the owner.
+//
+// A pen-down runs the hit tests and sets the drag state from them and the
+// tool mode; pen moves apply the drag at once (value, item event, scroll
+// callback so the owner repaints); the pen-up snaps short vectors to zero,
+// finishes attachments and taps, and always ends the drag. A pen-up whose
+// drag distance (Manhattan, pixels from the pen-down point) is below 3 is a
+// tap.
+//
+// Sections: pen-down; pen move; pen-up; taps and events; drag conversions.
+//
+// Frames: view pixels (x right, y down, centres at whole numbers); a screen
+// direction a = atan2(dy, dx) is the true direction a + pi/2 - N, N the
+// north angle at the pixel (GetNorthAngle); navigation vectors x north,
+// y east, m/s.
+#include "QvLibC/ChartView/QvNavChartView.h"
+
+#include "QvLibC/ChartView/QvHitHandle.h"
+#include "QvLibC/ChartView/QvViewPixel.h"
+#include "QvLibC/ChartView/QvWaypointLayer.h"
+#include "QvLibC/Geodesy/QvAngles.h"
+#include "QvLibC/Geodesy/QvPolarVector.h"
+#include "QvLibC/MXJ2/QvMXJ2Chart.h"
+#include "QvLibC/Nav/QvDrawnObjectList.h"
+#include "QvLibC/Nav/QvNavBoat.h"
+#include "QvLibC/Nav/QvNavRoutePlan.h"
+#include "QvLibC/Nav/QvNavRoutePoint.h"
+#include "QvLibC/Nav/QvNavVectors.h"
+#include "QvLibC/Nav/QvNavVectorMath.h"
+#include "QvLibC/Nav/QvObjectSelection.h"
+#include "QvLibC/Nav/QvRoute.h"
+#include "QvLibC/Nav/QvRoutePoint.h"
+#include "QvLibC/Nav/QvWaypoint.h"
+#include "QvLibC/Nav/QvWaypointDatabase.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <numbers>
+
+namespace {
+
+constexpr int32_t kPenToolsTapDistance = 3;          // pixels (Manhattan): below is a tap
+constexpr float kPenToolsVectorSnapPixels = 12.0f;   // a current or true wind dropped nearer the boat is zero
+constexpr float kPenToolsLegVectorSnapPixels = 15.0f;
+constexpr float kPenToolsOffsetSnapPixels = 10.0f;
+constexpr int32_t kPenToolsBoatBindUnits = 10;       // a measurement point dropped this near the boat follows it
+constexpr float kPenToolsRoutePointRadiusM = 50.0f;  // arrival radius of points the pen inserts
+constexpr double kPenToolsHalfPi = std::numbers::pi / 2.0;
+
+// Modifier bits of the pen arguments and the move flags.
+int32_t PenToolsModifiers(int64_t value) { return int32_t(value & 7); }
+
+// The angle wrapped into [-pi, pi].
+double PenToolsWrap(double angle) { return std::remainder(angle, 2.0 * std::numbers::pi); }
+
+CWaypoint* PenToolsWaypoint(CWaypointObject* object) { return dynamic_cast<CWaypoint*>(object); }
+
+// The screen offset d (pixels) times the factor, turned into the navigation
+// frame by pi/2 - N.
+CPoint2F PenToolsNavigationVector(double dx, double dy, double factor, double north)
+{
+    const double turn = kPenToolsHalfPi - north;
+    const double c = std::cos(turn), s = std::sin(turn);
+    return {float((dx * c - dy * s) * factor), float((dx * s + dy * c) * factor)};
+}
+
+} // namespace
+
+// ---- pen-down -----------------------------------------------------------------------
+
+void CNavChartView::PenDown(int32_t button, int32_t modifiers, int32_t x, int32_t y, int32_t& error)
+{
+    CMXJ2ChartViewer::PenDown(button, modifiers, x, y, error);
+    DragState = kDragNothing;
+    if (ViewCalibration() == nullptr) return;
+    HitTest(x, y);
+    if (button != 0) return;
+    const int32_t m = PenToolsModifiers(modifiers);
+    switch (ToolMode) {
+    case kToolPan:
+        if (Replay) {
+            DateTime time = 0.0;
+            if (CNavTrack* track = HitTestTrack(x, y, time)) {
+                ReplayCandidateTrack = track;
+                ReplayCandidateTime = time;
+                DragState = kDragReplay;
+                return;
+            }
+        }
+        [[fallthrough]];
+    case kToolPanEdit:
+        if (CanPan() && m == 0) DragState = kDragPan;
+        break;
+    case kToolWaypoints:
+        if (!PenDownWaypoints(m, x, y)) return;   // a selection box: no vector handle
+        break;
+    case kToolRoutes:
+        EditRoute(m, error);
+        if (error != 0) return;
+        break;
+    case kToolMeasurement:
+        if (MeasurementHit != nullptr) {
+            DraggedPoint = MeasurementHit;
+            StartDragAt(*MeasurementHit, x, y);
+            DragState = kDragMeasurementPoint;
+            FireItemEvent(MeasurementHit, kEventMeasurementPicked);
+            NotifyChange();
+        } else if (m == 0) {
+            DragState = kDragPan;
+        }
+        break;
+    default:
+        break;
+    }
+    if (DragState == kDragNothing || DragState == kDragPan) TakeOverVectorHandle(x, y);
+}
+
+// The drag offset from the pen to the position's rounded pixel.
+void CNavChartView::StartDragAt(const CGeoPos& position, int32_t x, int32_t y)
+{
+    CPoint2I pixel{x, y};
+    GeoToViewPixel(*ViewCalibration(), position, pixel);
+    DragOffsetX = pixel.x - x;
+    DragOffsetY = pixel.y - y;
+}
+
+// The waypoint tool's pen-down; false when it started a selection box.
+bool CNavChartView::PenDownWaypoints(int32_t m, int32_t x, int32_t y)
+{
+    if (MultiSelect && (m == 1 || m == 3) && Selection != nullptr) {
+        DragState = kDragSelectionBox;
+        SelectionCopy.SetCount(0);
+        for (CWaypoint* waypoint : Selection->Items()) SelectionCopy.Add(waypoint);
+        return false;
+    }
+    CWaypoint* waypoint = PenToolsWaypoint(WaypointLabelHit);
+    if (waypoint == nullptr || waypoint->IsReadOnly() || Selection == nullptr) {
+        if (m == 0) DragState = kDragPan;
+        return true;
+    }
+    if (m == 4) {
+        ToggleSelection(*waypoint);
+        FireItemEvent(nullptr, kEventSelectionChanged);
+    } else if (m == 0) {
+        Selection->Clear();
+        DraggedWaypoint = waypoint;
+        Selection->Add(*waypoint);
+        FireItemEvent(waypoint, kEventSelectionChanged);
+        StartDragAt({waypoint->Position().latitude, waypoint->Position().longitude}, x, y);
+        DragState = kDragWaypoint;
+    }
+    NotifyChange();
+    return true;
+}
+
+void CNavChartView::ToggleSelection(CWaypoint& waypoint)
+{
+    if ((waypoint.SelectionMarks() & Selection->Mark()) != 0) Selection->Remove(waypoint);
+    else Selection->Add(waypoint);
+}
+
+// With a valid boat position, a vector handle under the pen takes over the
+// pan (so a handle can be dragged while tracking refuses a pan).
+void CNavChartView::TakeOverVectorHandle(int32_t x, int32_t y)
+{
+    if (Boat == nullptr || !Boat->PositionValid()) return;
+    struct Candidate {
+        CScreenHandle CNavChartView::*handle;
+        int32_t dragState;
+    };
+    // In priority order.
+    static const Candidate kCandidates[] = {
+        {&CNavChartView::TrueWindHandle, kDragTrueWind},
+        {&CNavChartView::RelativeWindHandle, kDragRelativeWind},
+        {&CNavChartView::CurrentEndHandle, kDragCurrent},
+        {&CNavChartView::SpeedThroughWaterHandle, kDragSpeedThroughWater},
+        {&CNavChartView::HeadingEndHandle, kDragHeading},
+        {&CNavChartView::WaterTrackHandle, kDragWaterTrack},
+        {&CNavChartView::FirstTackHandle, kDragFirstTack},
+        {&CNavChartView::SecondTackHandle, kDragSecondTack},
+    };
+    for (const Candidate& candidate : kCandidates) {
+        const CScreenHandle& handle = this->*candidate.handle;
+        if (!handle.Hit) continue;
+        DragState = candidate.dragState;
+        DragOffsetX = handle.x - x;
+        DragOffsetY = handle.y - y;
+        return;
+    }
+}
+
+void CNavChartView::EditRoute(int32_t modifiers, int32_t& error)
+{
+    error = 0;
+    if (EditedRoute == nullptr || RouteHitRoute != EditedRoute) {
+        if (RouteHitRoute == nullptr) {
+            DragState = kDragPan;
+            DragOffsetX = DragOffsetY = 0;
+        }
+        return;
+    }
+    if (PenToolsModifiers(modifiers) != 0) return;
+    auto selectHit = [&](int32_t dragState) {
+        SelectedRoutePoint = RouteHitPoint;
+        DragOffsetX = RouteHitOffsetX;
+        DragOffsetY = RouteHitOffsetY;
+        DragState = dragState;
+    };
+    switch (RouteHitKind) {
+    case kRouteHitCurrent:
+        selectHit(kDragLegCurrent);
+        break;
+    case kRouteHitOffset:
+        selectHit(kDragLegOffset);
+        break;
+    case kRouteHitWind:
+        selectHit(kDragLegWind);
+        break;
+    case kRouteHitPoint:
+        DragOffsetX = RouteHitOffsetX;
+        DragOffsetY = RouteHitOffsetY;
+        SetActiveRoutePoint(RouteHitPoint);
+        DragState = kDragRoutePoint;
+        break;
+    case kRouteHitLeg:
+        if ((RouteEditOptions & 3) != 1) return;
+        if (!InsertPointOnLeg(error)) return;
+        break;
+    default:
+        return;
+    }
+    NotifyChange();
+}
+
+// A new point at the cursor after the hit leg's start, which then follows
+// the pen; false with nothing inserted into the plan when the route refuses.
+bool CNavChartView::InsertPointOnLeg(int32_t& error)
+{
+    const int32_t index = RouteHitPoint->GetIndex();
+    CRoutePoint* routePoint =
+        EditedRoute->Route().InsertPointAtLatLon(index + 1, CursorPosition(), kPenToolsRoutePointRadiusM, error);
+    if (error != 0 || routePoint == nullptr) return false;
+    auto planned = std::make_unique<CNavRoutePoint>(EditedRoute, routePoint);
+    CNavRoutePoint* point = planned.get();
+    EditedRoute->InsertRoutePoint(std::move(planned), index + 1);
+    FireItemEvent(point, kEventRoutePointInserted);
+    SetActiveRoutePoint(point);
+    DragOffsetX = DragOffsetY = 0;
+    DragState = kDragRoutePoint;
+    return true;
+}
+
+// ---- pen move -----------------------------------------------------------------------
+
+void CNavChartView::PenMove(uint32_t flags, int32_t x, int32_t y, int32_t& error)
+{
+    CMXJ2ChartViewer::PenMove(flags, x, y, error);
+    if (ViewCalibration() == nullptr) return;
+    if (DragState == kDragNothing) HitTest(x, y);
+    else if (!ApplyDrag(PenToolsModifiers(flags), x, y, error)) return;
+    if (DrawCursor && ToolMode != kToolMeasurement) NotifyChange();
+}
+
+// One pen move of the drag; false when an error ends the operation.
+bool CNavChartView::ApplyDrag(int32_t m, int32_t x, int32_t y, int32_t& error)
+{
+    const int32_t dx = LastMoveX();
+    const int32_t dy = LastMoveY();
+    const bool moved = dx != 0 || dy != 0;
+    // The dragged handle's pixel.
+    const int32_t hx = x + DragOffsetX;
+    const int32_t hy = y + DragOffsetY;
+    const bool legValues = (RouteEditOptions & 0xA) == 0x8;
+    void* item = nullptr;
+    int32_t event = 0;
+    CNavVectors* vectors = Boat ? &Boat->Vectors() : nullptr;
+    switch (DragState) {
+    case kDragPan:
+        if (moved) ScrollBy(dx, dy);
+        return true;
+    case kDragCurrent:
+        if (vectors == nullptr) return true;
+        vectors->SetCurrent(PairOf(GetDraggedCurrent(hx, hy, 0.0f)));
+        event = kEventCurrentSet;
+        break;
+    case kDragHeading:
+        if (vectors == nullptr) return true;
+        vectors->SetHDGTrue(GetDraggedDirection(hx, hy));
+        event = kEventHeadingSet;
+        break;
+    case kDragSpeedThroughWater:
+        if (vectors == nullptr) return true;
+        vectors->SetRun(GetDraggedLength(hx, hy, vectors->Heading()) /
+                        float(VectorScale.SegmentCount * VectorScale.SegmentTime));
+        event = kEventSpeedThroughWaterSet;
+        break;
+    case kDragFirstTack:
+    case kDragSecondTack: {
+        if (vectors == nullptr) return true;
+        const bool first = DragState == kDragFirstTack;
+        const CPolarVector& tack = first ? vectors->Tack1() : vectors->Tack2();
+        const CPolarPair setting = first ? vectors->Tack1Setting() : vectors->Tack2Setting();
+        const float speed = std::max(0.0f, GetDraggedLength(hx, hy, tack.Angle()));
+        if (first) vectors->SetLeftTack({speed, setting.angle});
+        else vectors->SetRightTack({speed, setting.angle});
+        event = first ? kEventFirstTackSet : kEventSecondTackSet;
+        break;
+    }
+    case kDragWaterTrack: {
+        if (vectors == nullptr) return true;
+        // Drawn backwards from the boat while making way ahead.
+        float heading = vectors->Heading();
+        if (vectors->Run() > 0.0f) heading -= kNavPi;
+        vectors->SetDriftAngle(float(PenToolsWrap(double(GetDraggedDirection(hx, hy)) - heading)));
+        event = kEventDriftAngleSet;
+        break;
+    }
+    case kDragTrueWind: {
+        if (vectors == nullptr) return true;
+        const CPoint2F wind = GetDraggedWind(hx, hy, 0.0f);
+        vectors->SetWindAbs(PairOf(CPolarVector(CPoint2F{-wind.x, -wind.y})));
+        event = kEventTrueWindSet;
+        break;
+    }
+    case kDragRelativeWind:
+        if (vectors == nullptr) return true;
+        vectors->SetWindRel(PairOf(CPolarVector(GetDraggedWind(hx, hy, 0.0f))));
+        event = kEventRelativeWindSet;
+        break;
+    case kDragRoutePoint:
+        if (!moved || (RouteEditOptions & 6) != 4 || SelectedRoutePoint == nullptr) return true;
+        if (!MoveSelectedRoutePoint(hx, hy, error)) return false;
+        return true;
+    case kDragMeasurementPoint:
+        if (DraggedPoint == nullptr || !moved) return true;
+        ViewCalibration()->PixelToGeo(*DraggedPoint, {double(hx), double(hy)});
+        item = DraggedPoint;
+        event = kEventMeasurementMoved;
+        break;
+    case kDragWaypoint: {
+        if (DraggedWaypoint == nullptr || !moved) return true;
+        CGeoPos position;
+        ViewCalibration()->PixelToGeo(position, {double(hx), double(hy)});
+        DraggedWaypoint->SetLatLon(position, error);
+        if (error != 0) return false;
+        item = DraggedWaypoint;
+        event = kEventWaypointMoved;
+        break;
+    }
+    case kDragSelectionBox:
+        if (Selection == nullptr) return true;
+        SelectInBox(m, x, y);
+        event = kEventSelectionChanged;
+        break;
+    case kDragLegCurrent:
+    case kDragLegWind: {
+        if (!legValues || SelectedRoutePoint == nullptr) return true;
+        const bool current = DragState == kDragLegCurrent;
+        const CPolarVector value(GetDraggedLegVector(hx, hy, 0.0f, *SelectedRoutePoint, current));
+        if (current) SelectedRoutePoint->SetCurrent(PairOf(value));
+        else SelectedRoutePoint->SetWind(PairOf(value));
+        item = SelectedRoutePoint;
+        event = kEventLegValueSet;
+        break;
+    }
+    case kDragLegOffset:
+        if (!legValues || SelectedRoutePoint == nullptr) return true;
+        SelectedRoutePoint->SetOffset(float(dy) / VectorScale.OffsetScale + SelectedRoutePoint->LevelOffset());
+        item = SelectedRoutePoint;
+        event = kEventLegValueSet;
+        break;
+    default:
+        return true;
+    }
+    FireItemEvent(item, event);
+    NotifyScroll();
+    return true;
+}
+
+// The selected route point to the dragged pixel; a waypoint it carries is
+// detached first, since the point no longer lies on it.
+bool CNavChartView::MoveSelectedRoutePoint(int32_t hx, int32_t hy, int32_t& error)
+{
+    CGeoPos position;
+    ViewCalibration()->PixelToGeo(position, {double(hx), double(hy)});
+    CRoutePoint& routePoint = SelectedRoutePoint->RoutePoint();
+    if (routePoint.Waypoint() != nullptr) {
+        routePoint.SetWaypoint(nullptr, error);
+        if (error != 0) return false;
+        FireItemEvent(SelectedRoutePoint, kEventWaypointAttached);
+    }
+    SelectedRoutePoint->SetPosition(position, error);
+    if (error != 0) return false;
+    FireItemEvent(SelectedRoutePoint, kEventRoutePointMoved);
+    NotifyScroll();
+    return true;
+}
+
+// The selection box from the pen-down point to the pen: modifier 3 takes
+// the boxed waypoints out of the selection the box started with, 1 adds
+// them to it. Box edges: left and top inside, right and bottom outside.
+void CNavChartView::SelectInBox(int32_t m, int32_t x, int32_t y)
+{
+    const int32_t left = std::min(PenDownX(), x), right = std::max(PenDownX(), x);
+    const int32_t top = std::min(PenDownY(), y), bottom = std::max(PenDownY(), y);
+    const uint16_t mark = Selection->Mark();
+    auto marked = [&](const CWaypoint& waypoint) { return (waypoint.SelectionMarks() & mark) != 0; };
+    auto forEachBoxed = [&](auto&& action) {
+        if (DrawnObjects == nullptr) return;
+        for (int32_t i = 0; i < DrawnObjects->Count(); ++i) {
+            const CDrawnObjectEntry& entry = DrawnObjects->Entry(i);
+            const CPoint2I p = WaypointPixelOf(entry);
+            if (entry.waypoint != nullptr && left <= p.x && p.x < right && top <= p.y && p.y < bottom)
+                action(*entry.waypoint);
+        }
+    };
+    Selection->Clear();
+    if (m == 3) {
+        for (CWaypoint* waypoint : SelectionCopy) Selection->Add(*waypoint);
+        forEachBoxed([&](CWaypoint& waypoint) {
+            if (marked(waypoint)) Selection->Remove(waypoint);
+        });
+    } else if (m == 1) {
+        forEachBoxed([&](CWaypoint& waypoint) {
+            if (!marked(waypoint)) Selection->Add(waypoint);
+        });
+        for (CWaypoint* waypoint : SelectionCopy)
+            if (!marked(*waypoint)) Selection->Add(*waypoint);
+    }
+}
+
+// ---- pen-up -------------------------------------------------------------------------
+
+void CNavChartView::PenUp(int32_t button, int32_t modifiers, int32_t x, int32_t y, int32_t& error)
+{
+    CMXJ2ChartViewer::PenUp(button, modifiers, x, y, error);
+    // Every pen-up ends the drag, also one that an error cuts short.
+    struct EndDrag {
+        int32_t& state;
+        ~EndDrag() { state = kDragNothing; }
+    } endDrag{DragState};
+    if (ViewCalibration() == nullptr) return;
+    const int32_t m = PenToolsModifiers(modifiers);
+    const bool tap = DragDistance() < kPenToolsTapDistance;
+    CNavVectors* vectors = Boat ? &Boat->Vectors() : nullptr;
+    const int32_t hx = x + DragOffsetX;
+    const int32_t hy = y + DragOffsetY;
+    switch (DragState) {
+    case kDragNothing:
+        if (button != 0 || !tap) break;
+        if (m == 4 && WaypointLabelHit == nullptr) ClearSelectionByPen();
+        else ReportTappedItem();
+        break;
+    case kDragPan:
+        PenUpPan(m, tap, x, y, error);
+        break;
+    case kDragCurrent:
+        if (vectors == nullptr || GetDraggedCurrent(hx, hy, kPenToolsVectorSnapPixels).Length() != 0.0f) break;
+        vectors->SetCurrent({0.0f, 0.0f});
+        FireItemEvent(nullptr, kEventCurrentSet);
+        NotifyScroll();
+        break;
+    case kDragTrueWind: {
+        const CPoint2F wind = GetDraggedWind(hx, hy, kPenToolsVectorSnapPixels);
+        if (vectors == nullptr || wind.x != 0.0f || wind.y != 0.0f) break;
+        vectors->SetWindAbs({0.0f, 0.0f});
+        FireItemEvent(nullptr, kEventTrueWindSet);
+        NotifyScroll();
+        break;
+    }
+    case kDragRoutePoint:
+        if (SelectedRoutePoint == nullptr) break;
+        if ((RouteEditOptions & 2) != 0) {
+            FireItemEvent(SelectedRoutePoint, kEventRoutePointReleased);
+        } else if (CWaypoint* waypoint = PenToolsWaypoint(HitTestWaypointSymbol(x, y)); waypoint && (m & 1) == 0) {
+            SelectedRoutePoint->RoutePoint().SetWaypoint(waypoint, error);
+            if (error != 0) return;
+            FireItemEvent(SelectedRoutePoint, kEventWaypointAttached);
+            NotifyChange();
+        }
+        break;
+    case kDragReplay:
+        if (!tap) break;
+        ReplayTrack = ReplayCandidateTrack;
+        ReplayTime = ReplayCandidateTime;
+        FireItemEvent(ReplayTrack, kEventReplayChosen);
+        UpdateTracking();
+        NotifyChange();
+        break;
+    case kDragMeasurementPoint:
+        PenUpMeasurementPoint(x, y);
+        break;
+    case kDragSelectionBox:
+        if (CWaypoint* waypoint = PenToolsWaypoint(WaypointLabelHit);
+            waypoint && !waypoint->IsReadOnly() && tap && Selection != nullptr) {
+            ToggleSelection(*waypoint);
+            FireItemEvent(nullptr, kEventSelectionChanged);
+        }
+        NotifyChange();
+        break;
+    case kDragLegCurrent:
+    case kDragLegWind: {
+        if (SelectedRoutePoint == nullptr) break;
+        const bool current = DragState == kDragLegCurrent;
+        const CPolarVector& value = current ? SelectedRoutePoint->Current() : SelectedRoutePoint->Wind();
+        const float factor = current ? VectorScale.GetFactor() : VectorScale.GetBaseFactor();
+        if (!(value.Length() / factor < kPenToolsLegVectorSnapPixels)) break;
+        // Length 0, direction kept.
+        if (current) SelectedRoutePoint->SetCurrent({0.0f, value.Angle()});
+        else SelectedRoutePoint->SetWind({0.0f, value.Angle()});
+        FireItemEvent(SelectedRoutePoint, kEventLegValueSet);
+        NotifyScroll();
+        break;
+    }
+    case kDragLegOffset:
+        if (SelectedRoutePoint == nullptr ||
+            !(std::fabs(SelectedRoutePoint->LevelOffset() * VectorScale.OffsetScale) < kPenToolsOffsetSnapPixels))
+            break;
+        SelectedRoutePoint->SetOffset(0.0f);
+        FireItemEvent(SelectedRoutePoint, kEventLegValueSet);
+        NotifyScroll();
+        break;
+    default:
+        break;
+    }
+}
+
+// The pen-up of a pan: a tap acts by tool.
+void CNavChartView::PenUpPan(int32_t m, bool tap, int32_t x, int32_t y, int32_t& error)
+{
+    switch (ToolMode) {
+    case kToolWaypoints:
+        if (!tap) return;
+        if (m == 1 && WaypointLabelHit == nullptr) ClearSelectionByPen();
+        else CreateWaypointAtCursor(error);
+        return;
+    case kToolRoutes:
+        if (tap && EditedRoute != nullptr && (RouteEditOptions & 3) == 1 && !AppendRoutePoint(m, x, y, error)) return;
+        NotifyChange();
+        return;
+    case kToolMeasurement:
+        if (tap) AddMeasurementPoint(x, y);
+        return;
+    default:
+        if (tap) ReportTappedItem();
+        return;
+    }
+}
+
+void CNavChartView::ClearSelectionByPen()
+{
+    if (Selection != nullptr) Selection->Clear();
+    FireItemEvent(nullptr, kEventSelectionChanged);
+    NotifyChange();
+}
+
+// The waypoint tool's tap: a new waypoint at the cursor, selected and
+// dragged. Only with a waypoint database; without one the tap does nothing.
+void CNavChartView::CreateWaypointAtCursor(int32_t& error)
+{
+    if (WaypointDatabase == nullptr) return;
+    if (Selection != nullptr) Selection->Clear();
+    CWaypoint* waypoint = WaypointDatabase->CreateWaypointAt(CursorPosition(), error);
+    if (error != 0 || waypoint == nullptr) return;
+    DraggedWaypoint = waypoint;
+    if (Selection != nullptr) Selection->Add(*waypoint);
+    FireItemEvent(waypoint, kEventWaypointCreated);
+    FireItemEvent(waypoint, kEventSelectionChanged);
+    NotifyChange();
+}
+
+// The route tool's tap: a point appended at the cursor, attached to a
+// waypoint whose symbol lies under the pen (unless modifier bit 0); false
+// when an error ends the operation.
+bool CNavChartView::AppendRoutePoint(int32_t m, int32_t x, int32_t y, int32_t& error)
+{
+    CNavRoutePoint* point = EditedRoute->InsertPointAt(CursorPosition(), kPenToolsRoutePointRadiusM, error);
+    if (error != 0 || point == nullptr) return false;
+    FireItemEvent(point, kEventRoutePointInserted);
+    SetActiveRoutePoint(point);
+    CWaypoint* waypoint = PenToolsWaypoint(HitTestWaypointSymbol(x, y));
+    if (waypoint == nullptr || (m & 1) != 0) return true;
+    point->RoutePoint().SetWaypoint(waypoint, error);
+    if (error != 0) return false;
+    FireItemEvent(point, kEventWaypointAttached);
+    return true;
+}
+
+// The measurement tool's tap: a point at the pen; dropped near a valid boat
+// position it follows the boat from then on.
+void CNavChartView::AddMeasurementPoint(int32_t x, int32_t y)
+{
+    auto point = std::make_unique<CGeoPos>();
+    ViewCalibration()->PixelToGeo(*point, {double(x), double(y)});
+    CGeoPos* added = point.get();
+    MeasurementPoints.Add(point.release());
+    if (PenNearBoat(x, y)) {
+        BoatBoundPoint = added;
+        *added = Boat->Position();
+    }
+    // Reported with or without a boat position: the owner learns of every
+    // point the list gains.
+    FireItemEvent(added, kEventMeasurementAdded);
+    NotifyChange();
+}
+
+void CNavChartView::PenUpMeasurementPoint(int32_t x, int32_t y)
+{
+    if (DraggedPoint == nullptr || Boat == nullptr || !Boat->PositionValid()) return;
+    if (PenNearBoat(x, y)) {
+        BoatBoundPoint = DraggedPoint;
+        *DraggedPoint = Boat->Position();
+        FireItemEvent(DraggedPoint, kEventMeasurementMoved);
+        NotifyChange();
+    } else if (BoatBoundPoint == DraggedPoint) {
+        BoatBoundPoint = nullptr;
+    }
+}
+
+// Whether the pen lies within 10 units of the boat's pixel (a valid boat
+// position needed).
+bool CNavChartView::PenNearBoat(int32_t x, int32_t y) const
+{
+    if (Boat == nullptr || !Boat->PositionValid()) return false;
+    CPoint2I boat;
+    return GeoToViewPixel(*ViewCalibration(), Boat->Position(), boat) && HitHandle(x, y, boat, kPenToolsBoatBindUnits);
+}
+
+// ---- taps and events ----------------------------------------------------------------
+
+void CNavChartView::ReportTappedItem()
+{
+    if (AISHit != 0) FireItemTapped(nullptr, kTappedAISTarget, AISHit);
+    else if (WaypointLabelHit != nullptr) FireItemTapped(WaypointLabelHit, kTappedWaypoint);
+    else if (RouteHitPoint != nullptr) FireItemTapped(RouteHitPoint, kTappedRoutePoint);
+    else if (RouteHitRoute != nullptr) FireItemTapped(RouteHitRoute, kTappedRoute);
+    else if (EnvironmentHit != nullptr) FireItemTapped(EnvironmentHit, kTappedEnvironment);
+    else if (LogbookHit != nullptr) FireItemTapped(LogbookHit, kTappedLogbookEntry);
+    else if ((GridOptions & 0x40) != 0) FireItemTapped(nullptr, kTappedGridMarker);
+    else if (!EntriesUnderCursor().empty() && EntriesUnderCursor().front()->Chart != nullptr)
+        FireItemTapped(EntriesUnderCursor().front()->Chart, kTappedChart);
+}
+
+void CNavChartView::FireItemEvent(void* item, int32_t kind) const
+{
+    if (ItemEventCallback.Function == nullptr) return;
+    const ItemEvent event{kind, item};
+    ItemEventCallback.Function(ItemEventCallback.Context, &event);
+}
+
+void CNavChartView::FireItemTapped(void* item, int32_t kind, uint32_t identifier) const
+{
+    if (ItemTappedCallback.Function == nullptr) return;
+    ItemEvent event{kind, item};
+    event.Identifier = identifier;
+    ItemTappedCallback.Function(ItemTappedCallback.Context, &event);
+}
+
+void CNavChartView::SetActiveRoutePoint(CNavRoutePoint* point)
+{
+    if (point == SelectedRoutePoint) return;
+    SelectedRoutePoint = point;
+    FireItemEvent(point, kEventSelectedRoutePoint);
+    NotifyChange();
+}
+
+// ---- drag conversions ---------------------------------------------------------------
+
+// The boat's pixel (not rounded) and the north angle there; false without a
+// valid boat position or when the view cannot place it.
+bool CNavChartView::BoatPixel(CPoint2D& pixel, double& northAngle) const
+{
+    const CGeodeticCalibration* calibration = ViewCalibration();
+    if (calibration == nullptr || Boat == nullptr || !Boat->PositionValid()) return false;
+    calibration->GeoToPixel(pixel, Boat->Position());
+    if (!std::isfinite(pixel.x) || !std::isfinite(pixel.y)) return false;
+    northAngle = calibration->GetNorthAngle(pixel);
+    return std::isfinite(northAngle);
+}
+
+CPolarVector CNavChartView::GetDraggedCurrent(int32_t x, int32_t y, float snap) const
+{
+    CPoint2D p;
+    double north = 0.0;
+    if (!BoatPixel(p, north)) return {};
+    const double dx = x - p.x, dy = y - p.y;
+    const double length = std::hypot(dx, dy);
+    if (snap != 0.0f && length < snap) return {};
+    const double direction = length <= 1e-9 ? 0.0 : std::atan2(dy, dx) + kPenToolsHalfPi - north;
+    return CPolarVector(float(double(VectorScale.GetFactor()) * length), float(PenToolsWrap(direction)));
+}
+
+CPoint2F CNavChartView::GetDraggedWind(int32_t x, int32_t y, float snap) const
+{
+    CPoint2D p;
+    double north = 0.0;
+    if (!BoatPixel(p, north)) return {};
+    const double dx = x - p.x, dy = y - p.y;
+    if (snap != 0.0f && std::hypot(dx, dy) < snap) return {};
+    return PenToolsNavigationVector(dx, dy, VectorScale.GetBaseFactor(), north);
+}
+
+CPoint2F CNavChartView::GetDraggedLegVector(int32_t x, int32_t y, float snap, const CNavRoutePoint& point,
+                                             bool tenfold) const
+{
+    const CGeodeticCalibration* calibration = ViewCalibration();
+    if (calibration == nullptr) return {};
+    CPoint2D p;
+    const CGeoPos3& position = point.RoutePoint().Position();
+    calibration->GeoToPixel(p, {position.latitude, position.longitude});
+    const double north = calibration->GetNorthAngle(p);
+    if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(north)) return {};
+    const double dx = x - p.x, dy = y - p.y;
+    if (snap != 0.0f && std::hypot(dx, dy) < snap) return {};
+    const float factor = tenfold ? VectorScale.GetFactor() : VectorScale.GetBaseFactor();
+    return PenToolsNavigationVector(dx, dy, factor, north);
+}
+
+float CNavChartView::GetDraggedDirection(int32_t x, int32_t y) const
+{
+    CPoint2D p;
+    double north = 0.0;
+    if (!BoatPixel(p, north)) return 0.0f;
+    return float(PenToolsWrap(std::atan2(y - p.y, x - p.x) + kPenToolsHalfPi - north));
+}
+
+// |d| times the cosine of the angle between d's true direction and the
+// given true direction, in metres (the ground size of a pixel at the boat).
+float CNavChartView::GetDraggedLength(int32_t x, int32_t y, float direction) const
+{
+    CPoint2D p;
+    double north = 0.0;
+    if (!BoatPixel(p, north)) return 0.0f;
+    const double dx = x - p.x, dy = y - p.y;
+    // The direction as a screen angle is direction + N - pi/2, so the
+    // cosine is sin(direction + N - atan2(dy, dx)). On a chart that is not
+    // north-up N matters: without it a drag along the heading line of a
+    // chart turned by 90 degrees would give no length at all.
+    const double angle = PenToolsWrap(direction + north - std::atan2(dy, dx));
+    const double pixelSize = ViewCalibration()->GetMaxPixelSize(p);
+    return float(std::hypot(dx, dy) * std::sin(angle) * pixelSize);
+}

@@ -1,0 +1,375 @@
+// The chart view's hit tests through the control's tap-and-hold, as the
+// stylus brings it: what is hit at which point, with the distances in
+// reference units on a 96 dpi screen (240 x 320: a unit is a pixel) and a
+// 192 dpi one (480 x 640: a unit is two pixels). Each table row gives the
+// pen's offset in pixels for both screens.
+#include "tests/ChartView/PenToolsFixture.h"
+
+#include "QvLibC/ChartView/QvWaypointLayer.h"
+#include "QvLibC/Nav/QvDrawnObjectList.h"
+#include "QvLibC/Nav/QvNavLogbook.h"
+#include "QvLibC/Nav/QvNavRoutePlan.h"
+#include "QvLibC/Nav/QvRoute.h"
+#include "QvLibC/Nav/QvTimeSeriesSet.h"
+#include "QvLibC/Nav/QvTrackList.h"
+#include "QvLibC/Nav/QvWaypoint.h"
+#include "QvLibC/Nav/QvWaypointDatabase.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+
+namespace {
+
+struct HitOffsetCase {
+    const char* name;
+    int32_t dx96, dy96;     // pen minus target, pixels on the 96 dpi screen
+    int32_t dx192, dy192;   // the same on the 192 dpi screen
+    bool hit;
+};
+
+class HitTestsTest : public testing::TestWithParam<ScreenShape> {
+protected:
+    bool Hi() const { return GetParam().dpi == 192; }
+    int32_t Dx(const HitOffsetCase& c) const { return Hi() ? c.dx192 : c.dx96; }
+    int32_t Dy(const HitOffsetCase& c) const { return Hi() ? c.dy192 : c.dy96; }
+    // A point in reference units (so the same place on both screens).
+    int32_t U(int32_t n) const { return Hi() ? 2 * n : n; }
+
+    PenToolsView m_view{GetParam()};
+    CNavChartView& View() { return m_view.View(); }
+};
+
+void ExpectNearPosition(const CGeoPos& a, const CGeoPos& b)
+{
+    EXPECT_NEAR(a.latitude, b.latitude, 1e-9);
+    EXPECT_NEAR(a.longitude, b.longitude, 1e-9);
+}
+
+// The strict comparison at n units: n - 1 hits, n misses; on the 192 dpi
+// screen a unit is two pixels, so 2n - 1 pixels still hit.
+std::vector<HitOffsetCase> HitRadiusCases(int32_t n)
+{
+    return {
+        {"on it", 0, 0, 0, 0, true},
+        {"n-1 units across", n - 1, 0, 2 * n - 2, 0, true},
+        {"half a unit short of n across", n - 1, 0, 2 * n - 1, 0, true},
+        {"n units across", n, 0, 2 * n, 0, false},
+        {"n units to the left", -n, 0, -2 * n, 0, false},
+        {"n-1 units down and left", -(n - 1), n - 1, -(2 * n - 2), 2 * n - 2, true},
+        {"n units up", 0, -n, 0, -2 * n, false},
+    };
+}
+
+TEST_P(HitTestsTest, VectorHandlesAreHitWithinTwelveUnits)
+{
+    m_view.PlaceBoat(U(120), U(160));
+    View().OwnShipOptions = 0x1 | 0x20 | 0x200;   // the vectors with the heading group
+    const int32_t hx = U(100), hy = U(100);
+    View().CurrentEndHandle = {hx, hy, false};
+    for (const HitOffsetCase& c : HitRadiusCases(12)) {
+        SCOPED_TRACE(c.name);
+        m_view.Hold(hx + Dx(c), hy + Dy(c));
+        EXPECT_EQ(View().CurrentEndHandle.Hit, c.hit);
+    }
+}
+
+TEST_P(HitTestsTest, AISTargetsAreHitWithinTenUnitsAndTheOneDrawnLastWins)
+{
+    const int32_t x = U(80), y = U(90);
+    View().AISScreenItems.Append({x, y, 244000111});
+    View().AISScreenItems.Append({x + U(4), y, 244000222});   // drawn over the first
+    for (const HitOffsetCase& c : HitRadiusCases(10)) {
+        SCOPED_TRACE(c.name);
+        m_view.Hold(x + U(4) + Dx(c), y + Dy(c));
+        // Beside the second target, the first may still lie within reach.
+        const bool nearFirst = std::abs(U(4) + Dx(c)) < U(10) && std::abs(Dy(c)) < U(10);
+        EXPECT_EQ(View().AISHit, c.hit ? 244000222u : nearFirst ? 244000111u : 0u);
+    }
+}
+
+TEST_P(HitTestsTest, MeasurementPointsAreHitWithinTenUnitsLastFirst)
+{
+    const int32_t x = U(150), y = U(60);
+    View().MeasurementPoints.Add(new CGeoPos(m_view.GeoAt(x, y)));
+    View().MeasurementPoints.Add(new CGeoPos(m_view.GeoAt(x, y)));
+    for (const HitOffsetCase& c : HitRadiusCases(10)) {
+        SCOPED_TRACE(c.name);
+        m_view.Hold(x + Dx(c), y + Dy(c));
+        EXPECT_EQ(View().MeasurementHit, c.hit ? View().MeasurementPoints[1] : nullptr);
+    }
+}
+
+TEST_P(HitTestsTest, APositionTheViewCannotPlaceIsNeverHit)
+{
+    const double nan = std::nan("");
+    View().MeasurementPoints.Add(new CGeoPos{nan, nan});
+    m_view.Hold(0, 0);
+    EXPECT_EQ(View().MeasurementHit, nullptr);
+}
+
+TEST_P(HitTestsTest, TheHeldPointIsTestedBeforeTheOwnerHearsOfTheHold)
+{
+    static uint32_t heardHit;
+    static int32_t heldX;
+    heardHit = 0;
+    heldX = -1;
+    View().AISScreenItems.Append({U(40), U(40), 211000999});
+    m_view.Control().OnTapAndHold = [](CControl* form, CControl* control, int32_t x, int32_t) {
+        heardHit = static_cast<CNavChartViewerControl*>(control)->NavView()->AISHit;
+        heldX = x;
+        (void)form;
+    };
+    m_view.Hold(U(40) + 3, U(40));
+    EXPECT_EQ(heardHit, 211000999u);
+    EXPECT_EQ(heldX, U(40) + 3);
+    ExpectNearPosition(View().CursorPosition(), m_view.GeoAt(U(40) + 3, U(40)));
+}
+
+TEST_P(HitTestsTest, NoHandleIsHitWithTheOwnShipOptionsAtTheirStartValue)
+{
+    m_view.PlaceBoat(U(120), U(160));
+    View().CurrentEndHandle = View().HeadingEndHandle = View().SpeedThroughWaterHandle = {U(50), U(50), false};
+    View().FirstTackHandle = View().SecondTackHandle = View().WaterTrackHandle = {U(50), U(50), false};
+    View().TrueWindHandle = View().RelativeWindHandle = {U(50), U(50), false};
+    m_view.Boat().Vectors().Init({3.0f, 0.5f}, 0.5f, 3.0f, 0.0f);
+    m_view.PlaceBoat(U(120), U(160));
+    ASSERT_EQ(View().OwnShipOptions, 1u);
+    m_view.Hold(U(50), U(50));
+    for (const CScreenHandle* h : {&View().CurrentEndHandle, &View().HeadingEndHandle, &View().SpeedThroughWaterHandle,
+                                   &View().FirstTackHandle, &View().SecondTackHandle, &View().WaterTrackHandle,
+                                   &View().TrueWindHandle, &View().RelativeWindHandle})
+        EXPECT_FALSE(h->Hit);
+    // With every vector option on, the same place hits them all but the
+    // relative wind drawn at a fixed length.
+    View().OwnShipOptions = 0x1 | 0x20 | 0x40 | 0x80 | 0x100 | 0x200;
+    m_view.Boat().Vectors().SetWindAbs({5.0f, 1.0f});
+    m_view.Hold(U(50), U(50));
+    EXPECT_TRUE(View().CurrentEndHandle.Hit);
+    EXPECT_TRUE(View().HeadingEndHandle.Hit);
+    EXPECT_TRUE(View().SpeedThroughWaterHandle.Hit);
+    EXPECT_TRUE(View().FirstTackHandle.Hit);
+    EXPECT_TRUE(View().SecondTackHandle.Hit);
+    EXPECT_TRUE(View().WaterTrackHandle.Hit);
+    EXPECT_TRUE(View().TrueWindHandle.Hit);
+    EXPECT_FALSE(View().RelativeWindHandle.Hit);
+    View().OwnShipOptions &= ~0x100u;
+    m_view.Hold(U(50), U(50));
+    EXPECT_TRUE(View().RelativeWindHandle.Hit);
+}
+
+TEST_P(HitTestsTest, VectorHandlesOfMeasuredValuesAreNotHit)
+{
+    m_view.PlaceBoat(U(120), U(160));
+    View().OwnShipOptions = 0x1 | 0x20 | 0x40 | 0x200;
+    View().CurrentEndHandle = View().HeadingEndHandle = View().TrueWindHandle = {U(50), U(50), false};
+    CNavVectors& vectors = m_view.Boat().Vectors();
+    struct Row {
+        const char* name;
+        uint32_t mode;        // CNavVectors::SetMode bits
+        int32_t currentSource;
+        bool current, heading, trueWind;
+    };
+    const Row rows[] = {
+        {"nothing measured", 0, 0, true, true, true},
+        {"heading measured", CNavVectors::kHeadingMeasured, 0, false, false, true},
+        {"speed through water measured", CNavVectors::kRunMeasured, 0, false, true, true},
+        {"wind measured", CNavVectors::kWindMeasured, 0, true, true, false},
+        {"current from the stations", 0, 3, false, true, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        vectors.SetMode(row.mode);
+        m_view.Boat().CurrentSource = row.currentSource;
+        m_view.Hold(U(50), U(50));
+        EXPECT_EQ(View().CurrentEndHandle.Hit, row.current);
+        EXPECT_EQ(View().HeadingEndHandle.Hit, row.heading);
+        EXPECT_EQ(View().TrueWindHandle.Hit, row.trueWind);
+    }
+}
+
+// A route of three points at view pixels P0 (60, 100), P1 (160, 100) and
+// P2 (160, 200) reference units: legs P0-P1 across and P1-P2 down.
+class RouteHitTestsTest : public HitTestsTest {
+protected:
+    RouteHitTestsTest()
+    {
+        m_database = &m_view.Manager().CreateDatabase();
+        int32_t error = -1;
+        CRoute* route = m_database->CreateRoute(error);
+        EXPECT_EQ(error, 0);
+        for (const auto& [x, y] : {std::pair{60, 100}, {160, 100}, {160, 200}}) {
+            route->InsertPointAtLatLon(route->PointCount(), m_view.GeoAt(U(x), U(y)), 50.0f, error);
+            EXPECT_EQ(error, 0);
+        }
+        m_plan = std::make_unique<CNavRoutePlan>(*route, CRoutePlanSettings{});
+    }
+    ~RouteHitTestsTest() override { View().EditedRoute = nullptr; }
+
+    CWaypointDatabase* m_database = nullptr;
+    std::unique_ptr<CNavRoutePlan> m_plan;
+};
+
+TEST_P(RouteHitTestsTest, PointsWithinEightUnitsLegsWithinTenPixels)
+{
+    View().EditedRoute = m_plan.get();
+    struct Row {
+        const char* name;
+        int32_t x96, y96, x192, y192;   // the pen
+        int32_t kind;
+        int32_t point96, point192;      // index, -1 none
+    };
+    const Row rows[] = {
+        {"on P1", 160, 100, 320, 200, CNavChartView::kRouteHitPoint, 1, 1},
+        {"7 units left of P1 (on the leg)", 153, 100, 306, 200, CNavChartView::kRouteHitPoint, 1, 1},
+        // Legs are tried from the last point back; 8 pixels from P1 its
+        // own leg is within 10 pixels, 16 pixels away only the one ending
+        // at P1 is.
+        {"8 units left of P1: a leg", 152, 100, 304, 200, CNavChartView::kRouteHitLeg, 1, 0},
+        {"9 pixels below the first leg", 110, 109, 220, 209, CNavChartView::kRouteHitLeg, 0, 0},
+        {"10 pixels below the first leg", 110, 110, 220, 210, CNavChartView::kRouteHitNothing, -1, -1},
+        {"9 pixels right of the second leg", 169, 150, 329, 300, CNavChartView::kRouteHitLeg, 1, 1},
+        {"30 pixels beyond the last point: no leg after it", 160, 230, 320, 430, CNavChartView::kRouteHitNothing, -1,
+         -1},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const int32_t x = Hi() ? row.x192 : row.x96, y = Hi() ? row.y192 : row.y96;
+        const int32_t point = Hi() ? row.point192 : row.point96;
+        m_view.Hold(x, y);
+        EXPECT_EQ(View().RouteHitKind, row.kind);
+        EXPECT_EQ(View().RouteHitPoint, point < 0 ? nullptr : &m_plan->Point(point));
+        EXPECT_EQ(View().RouteHitRoute, point < 0 ? nullptr : m_plan.get());
+        if (row.kind == CNavChartView::kRouteHitPoint) {
+            EXPECT_EQ(View().RouteHitOffsetX, U(160) - x);
+            EXPECT_EQ(View().RouteHitOffsetY, U(100) - y);
+        } else {
+            EXPECT_EQ(View().RouteHitOffsetX, 0);
+            EXPECT_EQ(View().RouteHitOffsetY, 0);
+        }
+    }
+}
+
+TEST_P(RouteHitTestsTest, ATapNearAPointWithoutCurrentOpensAnEmptyCurrentHandle)
+{
+    View().EditedRoute = m_plan.get();
+    m_plan->CurrentSwitch = 1;
+    // 19 pixels right and 2 up of P1: beyond 8 units on both screens,
+    // within 20 pixels, direction in (-pi/2, 0].
+    const int32_t x = U(160) + 19, y = U(100) - 2;
+    m_view.Hold(x, y);
+    EXPECT_EQ(View().RouteHitKind, CNavChartView::kRouteHitNothing);   // leg values not editable yet
+    View().RouteEditOptions = 0x8;
+    m_view.Hold(x, y);
+    EXPECT_EQ(View().RouteHitKind, CNavChartView::kRouteHitCurrent);
+    EXPECT_EQ(View().RouteHitPoint, &m_plan->Point(1));
+    EXPECT_EQ(View().RouteHitOffsetX, 0);
+    EXPECT_EQ(View().RouteHitOffsetY, 0);
+    View().RouteEditOptions = 0x8 | 0x2;   // released points reported: no leg values
+    m_view.Hold(x, y);
+    EXPECT_EQ(View().RouteHitKind, CNavChartView::kRouteHitNothing);
+    // A current of 1 m/s to the east at 50 pixels a m/s: its handle 7 pixels
+    // short of the tip at P1 + (50, 0).
+    View().RouteEditOptions = 0x8;
+    m_plan->Point(1).SetCurrent({1.0f, float(std::numbers::pi / 2)});
+    m_view.Hold(U(160) + 43 + U(5), U(100) + U(5));
+    EXPECT_EQ(View().RouteHitKind, CNavChartView::kRouteHitCurrent);
+    EXPECT_EQ(View().RouteHitOffsetX, 50 - 43 - U(5));   // to the tip
+    EXPECT_EQ(View().RouteHitOffsetY, -U(5));
+}
+
+TEST_P(HitTestsTest, WaypointLabelsBySecondRectangleSymbolsByFirst)
+{
+    CWaypointDatabase& database = m_view.Manager().CreateDatabase();
+    int32_t error = -1;
+    CWaypoint* a = database.CreateWaypointAt(m_view.GeoAt(50, 50), error);
+    CWaypoint* b = database.CreateWaypointAt(m_view.GeoAt(60, 50), error);
+    ASSERT_NE(b, nullptr);
+    View().DrawnObjects->Add(*a, {40, 40, 60, 60}, {40, 40, 100, 70}, PackWaypointPixel({50, 50}));
+    View().DrawnObjects->Add(*b, {50, 40, 70, 60}, {50, 60, 120, 80}, PackWaypointPixel({60, 50}));
+    struct Row {
+        const char* name;
+        int32_t x, y;
+        CWaypoint* label;
+        CWaypoint* symbol;
+    };
+    const Row rows[] = {
+        {"left and top edges are inside", 40, 40, a, a},
+        {"where both labels lie the later entry wins", 55, 65, b, nullptr},
+        {"right edge outside", 100, 45, nullptr, nullptr},
+        {"bottom edge of the later one outside", 110, 80, nullptr, nullptr},
+        {"symbols overlap: the later one", 55, 45, a, b},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        m_view.Hold(row.x, row.y);
+        EXPECT_EQ(View().WaypointLabelHit, row.label);
+        EXPECT_EQ(View().HitTestWaypointSymbol(row.x, row.y), row.symbol);
+    }
+}
+
+TEST_P(HitTestsTest, TracksWithinFiveUnitsAcrossGiveTheTimeThere)
+{
+    CTrackList tracks;
+    auto track = std::make_unique<CNavTrack>(CNavTrack::WriteFile::No);
+    track->SetTimed(true);
+    CTrackPoint p0, p1;
+    p0.time = 46000.0;
+    p1.time = 46000.0 + 100.0 / 86400.0;   // 100 s later
+    track->AppendPoint(p0);
+    track->AppendPoint(p1);
+    CNavTrack* shown = track.get();
+    tracks.Add(std::move(track));
+    // Drawn from (U(40), U(200)) to (U(140), U(200)).
+    tracks.Entry(0).Append({float(U(40)), float(U(200)), float(U(140)), float(U(200)), 0, 1});
+    View().TrackList = &tracks;
+    DateTime time = 0.0;
+    EXPECT_EQ(View().HitTestTrack(U(65), U(200) + U(4), time), shown);
+    EXPECT_NEAR((time - 46000.0) * 86400.0, 25.0, 1e-6);
+    EXPECT_EQ(View().HitTestTrack(U(65), U(200) + U(5), time), nullptr);
+    View().TrackList = nullptr;
+}
+
+TEST_P(HitTestsTest, LogbookMarkersOfKindOneWithAPositionOnly)
+{
+    CNavLogbook logbook;
+    CNavSnapshot snapshot;
+    const CGeoPos at = m_view.GeoAt(U(70), U(70));
+    snapshot.SetPosition(at.latitude, at.longitude);
+    snapshot.SetFlag(CNavSnapshot::Flag::PositionValid, true);
+    CLogbookEntry& own = logbook.AddEntry(CStr("own"), CStr(), snapshot);   // kind 0: not drawn
+    m_view.Boat().Logbook = &logbook;
+    m_view.Hold(U(70), U(70));
+    EXPECT_EQ(View().LogbookHit, nullptr);
+    own.EntryValue = 1;
+    m_view.Hold(U(70) + U(9), U(70));
+    EXPECT_EQ(View().LogbookHit, &own);
+    own.Snapshot.SetFlag(CNavSnapshot::Flag::PositionValid, false);
+    m_view.Hold(U(70), U(70));
+    EXPECT_EQ(View().LogbookHit, nullptr);
+    m_view.Boat().Logbook = nullptr;
+}
+
+TEST_P(HitTestsTest, SeriesPointsOnlyWithTheirOptionBit)
+{
+    CTimeSeriesSet series;
+    CTimeSeriesFields fields;
+    fields.position = m_view.GeoAt(U(30), U(250));
+    CTimeSeries& gauge = series.Add(std::make_unique<CTimeSeries>(fields));
+    View().SeriesSet = &series;
+    m_view.Hold(U(30), U(250));
+    EXPECT_EQ(View().EnvironmentHit, nullptr);
+    View().StationOptions = 0x8;
+    m_view.Hold(U(30) - U(9), U(250) + U(9));
+    EXPECT_EQ(View().EnvironmentHit, &gauge);
+    View().SeriesSet = nullptr;
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, HitTestsTest, testing::Values(kScreen96, kScreen192),
+                         [](const auto& info) { return std::to_string(info.param.dpi) + "dpi"; });
+INSTANTIATE_TEST_SUITE_P(Screens, RouteHitTestsTest, testing::Values(kScreen96, kScreen192),
+                         [](const auto& info) { return std::to_string(info.param.dpi) + "dpi"; });
+
+} // namespace
