@@ -130,7 +130,9 @@ private:
 
 TEST_P(OwnShipReplayTest, TrackPointsAreTheLogsPositions)
 {
-    std::ifstream log(std::string(QV_SOURCE_DIR) + "/tests/fixtures/nmea/receivers/" + GetParam());
+    std::string path(QV_SOURCE_DIR);
+    path.append("/tests/fixtures/nmea/receivers/").append(GetParam());
+    std::ifstream log(path);
     ASSERT_TRUE(log);
     PseudoTerminal pty;
     ASSERT_TRUE(pty.Ok());
@@ -158,7 +160,8 @@ TEST_P(OwnShipReplayTest, TrackPointsAreTheLogsPositions)
         if (!line.empty() && line.back() == '\r') line.pop_back();
         if (!ReplayChecksumValid(line) || !ReplayIsGPSSentence(line)) continue;
         if (const std::optional<CGeoPos> p = ReplayPosition(line)) logPositions.push_back(*p);
-        pty.Send(line + "\r\n");
+        line.append("\r\n");
+        pty.Send(line);
         ++sent;
         // One sentence at a time, so that each arrives with its own stamp.
         ASSERT_TRUE(PumpUntil([&] { return handled == sent; }, 5000)) << line;
