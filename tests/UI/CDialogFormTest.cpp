@@ -54,6 +54,15 @@ std::string PageText(const CDialogForm& form)
     return std::string(form.PageLabel()->Text.Text());
 }
 
+// "page/count", built with append (g++ -O3 warns falsely on literal chains).
+std::string PageOfCount(int32_t page, int32_t count)
+{
+    std::string text = std::to_string(page);
+    text += '/';
+    text += std::to_string(count);
+    return text;
+}
+
 struct GeometryRow {
     const char* name;
     ScreenShape shape;
@@ -159,7 +168,7 @@ TEST(CDialogForm, PageButtonsPageOnPenDownAndWrap)
         // Paged on the pen-down already, before any pen-up.
         EXPECT_EQ(form.ContentPanel()->CurrentPage(), row.to);
         EXPECT_EQ(PagedDialog::ShownPages, std::vector<int32_t>{row.to});
-        EXPECT_EQ(PageText(form), std::to_string(row.to) + "/" + std::to_string(row.pages));
+        EXPECT_EQ(PageText(form), PageOfCount(row.to, row.pages));
         platform::InjectPen(platform::PenAction::Up, DialogBench::CentreOf(*button), 1050);
         PumpQueuedMessages();
         EXPECT_EQ(form.ContentPanel()->CurrentPage(), row.to);

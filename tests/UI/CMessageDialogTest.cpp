@@ -205,7 +205,11 @@ TEST(CMessageDialog, MessagesOfAnyLengthStayOnTheScreen)
     std::string paragraphs = "The chart set is out of date.\r\n\r\nA newer one can be installed from the card.";
     std::string longWord(600, 'M');
     std::string manyLines;
-    for (int i = 0; i < 80; ++i) manyLines += "Line " + std::to_string(i) + " of the long message\r\n";
+    for (int i = 0; i < 80; ++i) {
+        manyLines += "Line ";
+        manyLines += std::to_string(i);
+        manyLines += " of the long message\r\n";
+    }
     const Row rows[] = {{"empty", ""}, {"one_line", "Go on?"}, {"paragraphs", paragraphs},
                         {"one_long_word", longWord}, {"more_than_the_screen", manyLines}};
     int32_t oneLineHeight = 0;
@@ -213,8 +217,9 @@ TEST(CMessageDialog, MessagesOfAnyLengthStayOnTheScreen)
         SCOPED_TRACE(row.name);
         for (const ScreenShape shape : {ScreenShape{240, 320, 96}, ScreenShape{320, 240, 96}, ScreenShape{480, 640, 192}}) {
             DialogBench bench(shape);
-            CMessageDialog dialog(nullptr, CStr(row.name), CStr(row.text.c_str()), kMessageIconWarning, 0x403,
-                                  CStr(""));
+            // The empty message comes with an empty caption: both are valid.
+            CMessageDialog dialog(nullptr, CStr(row.text.empty() ? "" : row.name), CStr(row.text.c_str()),
+                                  kMessageIconWarning, 0x403, CStr(""));
             dialog.SetVisible(true);
             PumpQueuedMessages();
             EXPECT_GE(dialog.Top(), 0);

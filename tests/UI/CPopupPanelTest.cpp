@@ -50,8 +50,11 @@ class Popup {
 public:
     explicit Popup(int32_t items) : popup(CStr("Menu"), nullptr)
     {
-        for (int32_t i = 0; i < items; ++i)
-            popup.AddItem(new CountedItem(CStr(("Item " + std::to_string(i)).c_str()), &font));
+        for (int32_t i = 0; i < items; ++i) {
+            std::string caption = "Item ";
+            caption += std::to_string(i);
+            popup.AddItem(new CountedItem(CStr(caption.c_str()), &font));
+        }
     }
     CFont font{CStr("Arial"), 8, kFontBold};
     CPopupPanel popup;
@@ -95,8 +98,10 @@ TEST(CPopupPanel, ItemsArePagedIntoAGridForTheScreen)
             PumpQueuedMessages();
             EXPECT_EQ(p.popup.ContentPanel()->PageCount(), row.pages);
             EXPECT_EQ(Shown(p.popup), row.shown);
-            EXPECT_EQ(std::string(p.popup.PageLabel()->Text.Text()),
-                      std::to_string(row.page) + "/" + std::to_string(row.pages));
+            std::string indicator = std::to_string(row.page);
+            indicator += '/';
+            indicator += std::to_string(row.pages);
+            EXPECT_EQ(std::string(p.popup.PageLabel()->Text.Text()), indicator);
             EXPECT_EQ(p.popup.NextButton()->Enabled, row.pages > 1);
             EXPECT_EQ(p.popup.OKButton(), nullptr);
             for (const Cell& cell : row.shown)

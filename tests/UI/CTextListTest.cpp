@@ -32,7 +32,11 @@ protected:
     }
     void AddLines(int32_t count, const std::string& prefix = "NMEA line ")
     {
-        for (int32_t i = 0; i < count; ++i) m_list->AddLine(CStr((prefix + std::to_string(m_added++)).c_str()));
+        for (int32_t i = 0; i < count; ++i) {
+            std::string line = prefix;
+            line += std::to_string(m_added++);
+            m_list->AddLine(CStr(line.c_str()));
+        }
     }
 
     DialogBench m_bench{{240, 320, 96}};
