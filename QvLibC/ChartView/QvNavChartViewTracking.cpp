@@ -219,6 +219,12 @@ void CNavChartView::UpdateTracking()
     if (!IsTracking()) return;
     CGeoPos position;
     if (!GetTrackedPosition(position)) return;
+    // A position the view's projection cannot show (a pole on a Mercator
+    // view: a GPS may report latitude 90) would give the view a calibration
+    // it cannot build; the view stays where it is.
+    CPoint2D pixel;
+    ViewCalibration()->GeoToPixel(pixel, position);
+    if (!std::isfinite(pixel.x) || !std::isfinite(pixel.y)) return;
     TrackingStep step;
     if (!ComputeTrackingStep(position, step)) return;
     const CPoint2D point = GetTrackingPoint(step.direction, step.speed);

@@ -202,6 +202,26 @@ TEST_F(CNavChartViewTrackingTest, LegUpTurnsTheActiveLegUpAndFollowsInReplay)
     m_rig.Boat().AttachRouter(nullptr);       // the router goes before its plan
 }
 
+TEST_F(CNavChartViewTrackingTest, APositionTheViewCannotShowLeavesItWhereItIs)
+{
+    // "9000.000,N" is a latitude the NMEA fields accept; Mercator puts the
+    // pole at infinity.
+    m_rig.Boat().Start();
+    m_view.TrackingMode = CNavChartView::tmNorthUp;
+    m_rig.Boat().SetPosition({90.0 * kDeg, 4.77 * kDeg});
+    const CGeoPos centre = m_view.ViewCentrePosition();
+    EXPECT_NO_THROW(m_view.UpdateTracking());
+    EXPECT_EQ(m_view.ViewCentrePosition().latitude, centre.latitude);
+
+    // Close to the poles, and across the antimeridian, the view still moves.
+    for (const CGeoPos& position : {CGeoPos{89.9 * kDeg, 4.77 * kDeg}, CGeoPos{-89.999 * kDeg, -179.9 * kDeg}}) {
+        m_rig.Boat().SetPosition(position);
+        EXPECT_NO_THROW(m_view.UpdateTracking());
+        EXPECT_NEAR(PixelOf(position).x, 119.5, 1e-3);
+        EXPECT_NEAR(PixelOf(position).y, 159.5, 1e-3);
+    }
+}
+
 TEST_F(CNavChartViewTrackingTest, NoModeOrNoPositionLeavesTheViewWhereItIs)
 {
     m_rig.Boat().Start();
