@@ -9,13 +9,12 @@
 # part there (program folder with its GUI pictures and sounds, "RootDir",
 # start-menu shortcut; the setup library records "Version" from the
 # program's "-d"), the chart writer writes the demo chart set (the Wadden
-# Sea with the Marsdiep inside it) onto the device's storage card, and the charts open. Until the
-# program's main window is built, the chart viewer program (tools/chartview)
-# stands in for it: the device's chart collection in a chart viewer control,
-# starting on the Marsdiep (drag pans, the mouse wheel and the arrow keys
-# up/down zoom, left/right turn, Escape ends; moving the "Storage Card"
-# folder out of the device and back takes its charts away and brings them
-# back); without a display it writes a PNG of the view and says where.
+# Sea with the Marsdiep inside it) onto the device's storage card, and a new
+# device gets the demo settings (tools/seed-demo-settings.sh: the last
+# position in the Marsdiep, the simulator switched on). The program then
+# opens on the charts with the simulated boat sailing and its simulator
+# panel (rudder, throttle, steering). Without a display it builds its main
+# window, shows it once and ends.
 set -euo pipefail
 cd "$(dirname "$0")"
 tools/install-packages.sh run
@@ -33,6 +32,7 @@ echo "Demo chart set written:"
 find "$device/Storage Card/MXJ2 Charts" -type f -printf '  %P (%s bytes)\n' | sort
 program="$device/Program Files/Vaerlo 4R Mobile/Vaerlo 4R Mobile.exe"
 echo "Installed: $program"
+tools/seed-demo-settings.sh "$device"
 status=0
-build/release/tools/chartview/chartview || status=$?
-echo "Chart viewer ended (exit code $status)"
+"$program" || status=$?
+echo "Vaerlo 4R Mobile ended (exit code $status)"

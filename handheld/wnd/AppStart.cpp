@@ -18,10 +18,13 @@
 #include "QvLibC/Base/QvVersionText.h"
 #include "handheld/common/Vaerlo4Settings.h"
 #include "handheld/wnd/InstanceActivation.h"
+#include "handheld/wnd/MainWindow.h"
+#include "QvLibC/UI/QvGUIFolder.h"
 #include "QvLibC/UI/QvMessageBoxDialog.h"
 #include "QvLibC/UI/QvWindow.h"
 #include "platform/Display.h"
 #include "platform/Log.h"
+#include "platform/MessageQueue.h"
 #include "platform/MessageBox.h"
 #include "platform/Module.h"
 #include "platform/Processes.h"
@@ -62,35 +65,43 @@ void ShowStopMessage(const CStr& text, const char* caption)
     platform::ShowMessageBox(platform::WindowHandle::None, text.View(), caption, platform::kMessageBoxIconError);
 }
 
-// ---- the main-window stand-in --------------------------------------------------------------
+// ---- the main window ------------------------------------------------------------------------
 
-// Until the main window is built, the program does what its constructor does
-// first, loading the settings record. On a display a person can see (SDL) it
-// then shows an empty form with the program's caption and runs the modal
-// loop until the window is closed; headless, where nobody could close it, it
-// ends as if the user had.
-void RunMainWindowStandIn(const CStr& programName)
+// On a display a person can see (SDL) the main window runs its modal loop
+// until it is closed. Headless, where nobody could close it, it is built,
+// shown once (its first show applies the settings) and closed again, as if
+// the user had ended it at once.
+void DispatchQueuedMessages()
 {
-    const CSettings settings(*GlobalRegistry);
-    if (platform::ChooseDisplayKind() != platform::DisplayKind::Sdl || !platform::StartDisplay(platform::DisplayKind::Sdl)) {
-        platform::Log(platform::LogLevel::Debug,
-                      std::string(programName.View()) + ": settings loaded; no display to show a window on");
-        return;
-    }
-    {
-        const std::unique_ptr<CWindow> form = std::make_unique<CWindow>(programName, nullptr);
-        form->ShowModal();
-    }
-    platform::StopDisplay();
+    platform::Message message;
+    while (platform::PeekMessage(message, platform::PeekRemove::Yes)) platform::DispatchMessage(message);
 }
 
-MainWindowRunner MainWindow = &RunMainWindowStandIn;
+void RunMainWindow(const CStr& programName)
+{
+    const bool sdl = platform::ChooseDisplayKind() == platform::DisplayKind::Sdl &&
+                     platform::StartDisplay(platform::DisplayKind::Sdl);
+    {
+        const std::unique_ptr<CMainWindow> window = std::make_unique<CMainWindow>(programName);
+        if (sdl) {
+            window->ShowModal();
+        } else {
+            platform::Log(platform::LogLevel::Debug,
+                          std::string(programName.View()) + ": no display to show the window on; shown once");
+            window->SetVisible(true);
+            DispatchQueuedMessages();
+        }
+    }
+    if (sdl) platform::StopDisplay();
+}
+
+MainWindowRunner MainWindow = &RunMainWindow;
 
 } // namespace
 
 void SetMainWindowRunner(MainWindowRunner runner)
 {
-    MainWindow = runner != nullptr ? runner : &RunMainWindowStandIn;
+    MainWindow = runner != nullptr ? runner : &RunMainWindow;
 }
 
 // ---- WinMain and RunApplication --------------------------------------------------------------
@@ -145,6 +156,7 @@ bool StartApplication(const GUID& applicationGuid, const CStr& registrySubKey, c
     CStr folder;
     if (!GetProgramFolder(folder, false, productName)) return false;
     GlobalGUIFolder = new CStr(folder.ConcatText("GUI\\"));
+    GUIFolder = *GlobalGUIFolder;                  // where the toolkit loads its pictures
     GlobalProgramInfo = new CProgramInfo(kApplicationGuidText, productName, version, folder, programName, kProgramDate);
     ChooseLanguage(language);
     return true;
@@ -288,6 +300,7 @@ void DoneStartup()
     GlobalProgramInfo = nullptr;
     delete GlobalGUIFolder;
     GlobalGUIFolder = nullptr;
+    GUIFolder = CStr();
     delete GlobalRegistry;
     GlobalRegistry = nullptr;
     StopInstanceActivation();

@@ -98,6 +98,9 @@ public:
     InstalledDevice()
     {
         m_device.MakeFolder("Program Files/Vaerlo 4R Mobile/GUI");
+        // The main window loads the fix sounds (any bytes: nobody plays them).
+        m_device.MakeFile("Program Files/Vaerlo 4R Mobile/Sounds/GPS lost.wav", "RIFF");
+        m_device.MakeFile("Program Files/Vaerlo 4R Mobile/Sounds/GPS restored.wav", "RIFF");
         SetRootDir(kProgramFolder);
     }
     const TempDeviceRoot& Device() const { return m_device; }

@@ -1,0 +1,342 @@
+// The main window's construction and shut-down: what it owns and the fixed
+// order in which it is built and released.
+#include "handheld/wnd/MainWindow.h"
+
+#include "handheld/wnd/AppStart.h"
+#include "handheld/wnd/NavInfoPanel.h"
+#include "handheld/wnd/ProgressPopup.h"
+#include "handheld/wnd/SimulatorPanel.h"
+#include "handheld/wnd/SplashForm.h"
+
+#include "QvLibC/Base/QvErrors.h"
+#include "QvLibC/Base/QvException.h"
+#include "QvLibC/Base/QvFiles.h"
+#include "QvLibC/Base/QvProgramInfo.h"
+#include "QvLibC/Base/QvWaveSound.h"
+#include "QvLibC/ChartView/QvNavChartView.h"
+#include "QvLibC/ChartView/QvNavChartViewerControl.h"
+#include "QvLibC/ChartView/QvPointArray.h"
+#include "QvLibC/ChartView/QvWaypointLayer.h"
+#include "QvLibC/Graphics/QvBmp32.h"
+#include "QvLibC/MXJ2/QvMXJ2PDACharts.h"
+#include "QvLibC/MXJ2/QvTileManager.h"
+#include "QvLibC/Nav/QvNavBoat.h"
+#include "QvLibC/Nav/QvNavScheduler.h"
+#include "QvLibC/Nav/QvNavTrack.h"
+#include "QvLibC/Nav/QvWaypointManager.h"
+#include "QvLibC/NavMsg/QvNavMsgDeviceManager.h"
+#include "QvLibC/NavMsg/QvNavMsgGPS.h"
+#include "QvLibC/UI/QvButton.h"
+#include "QvLibC/UI/QvFont.h"
+#include "QvLibC/UI/QvGUIFolder.h"
+#include "QvLibC/UI/QvImage.h"
+#include "QvLibC/UI/QvProgressBar.h"
+#include "platform/MessageBox.h"
+#include "platform/StorageCards.h"
+#include "platform/WindowSystem.h"
+
+#include <algorithm>
+#include <array>
+
+CMainWindow* GlobalMainWindow = nullptr;
+
+const CLanguageText kMainWindowLoadingCharts = {{"Loading charts", "Kaarten laden", "Karten laden", "", "", "", "", ""}};
+const CLanguageText kMainWindowUnloadingCharts = {
+    {"Unloading charts", "Kaarten uitladen", "Karten entladen", "", "", "", "", ""}};
+
+namespace {
+
+const CLanguageText kMainWindowDisclaimerCaption = {{"Disclaimer", "Waarschuwing", "Warnung", "", "", "", "", ""}};
+const CLanguageText kMainWindowDisclaimer = {{
+    "The use of this program and the charts is at your own risk.\n\nQuorvane Software cannot be held responsible "
+    "for any damage caused by the use of this program.",
+    "Gebruik van dit programma en kaarten is geheel voor eigen risico.\n\nQuorvane Software stelt zich niet "
+    "aansprakelijk voor schade tengevolge van het gebruik ervan.",
+    "Die Benutzung dieses Programms und dieser Karten ist auf eigenes Risiko.\r\n\r\nQuorvane Software kann nicht "
+    "verantwortlich gemacht werden f\xFCr Schaden durch Benutzung dieses Programms.",
+    "", "", "", "", ""}};
+
+constexpr const char* kMainWindowSource = "wnd\\wndMain";
+// The system message box's OK button with the warning icon.
+constexpr uint32_t kMainWindowWarningStyle = 0x00000030;
+// The tile cache: 10 MB.
+constexpr uint32_t kMainWindowTileCache = 0xA00000;
+
+// The boat symbol: an arrow whose tip is the origin, pointing towards
+// negative y (reference pixels).
+constexpr std::array<CPoint2D, 7> kMainWindowBoatOutline = {{
+    {0, 0}, {-20, 20}, {-10, 20}, {-10, 40}, {10, 40}, {10, 20}, {20, 20},
+}};
+
+CImage* MakeStatusIcon(CControl* parent, const char* picture)
+{
+    auto* icon = new CImage(parent, GUIPicturePath(picture));
+    return icon;
+}
+
+CButton* MakeChartButton(CControl* parent, CFont* font, const char* picture, CControlPointEvent onClick)
+{
+    auto* button = new CButton(parent, CStr(), font);
+    button->FillWhenPressed = false;
+    button->Invalidate();
+    button->LoadBitmap(GUIPicturePath(picture));
+    button->OnClick = onClick;
+    return button;
+}
+
+}  // namespace
+
+std::vector<CStr> GetStorageCardFolders()
+{
+    std::vector<CStr> folders{CStr("\\")};
+    for (const std::string& card : platform::MountedStorageCards()) {
+        if (!card.empty() && card.front() == '\\') folders.emplace_back(std::string_view(card));
+        else folders.push_back(CStr("\\").Concat(CStr(std::string_view(card))));
+    }
+    return folders;
+}
+
+CMainWindow::CMainWindow(const CStr& programName) : CWindow(programName, nullptr), m_settings(*GlobalRegistry)
+{
+    GlobalMainWindow = this;
+    // A constructor that throws runs no destructor: what is built so far is
+    // released here in the destructor's order (the low-memory callbacks
+    // must not be left pointing at this window).
+    try {
+        Build(programName);
+    } catch (...) {
+        Release();
+        throw;
+    }
+}
+
+void CMainWindow::Build(const CStr& programName)
+{
+    Invalidate();
+    if (GetWindowHandle() != platform::WindowHandle::None) platform::UpdateWindow(GetWindowHandle());
+
+    m_progressPopup = std::make_unique<CProgressPopup>(this);
+    const CStr productName = GlobalProgramInfo != nullptr ? GlobalProgramInfo->ProductName : programName;
+    m_splash = std::make_unique<CSplashForm>(productName, this);
+    platform::ReleaseCapture();
+    CapturedControl = nullptr;
+    m_splash->SetVisible(true);
+    m_splash->Invalidate();
+    platform::UpdateWindow(m_splash->GetWindowHandle());
+
+    const CStr programFolder = GlobalProgramInfo != nullptr ? GlobalProgramInfo->ProgramFolder : CStr("\\");
+    m_soundsFolder = programFolder.ConcatText("Sounds\\");
+    m_tracksFolder = programFolder.ConcatText("Tracks\\");
+    ForceFolder(m_tracksFolder);
+
+    m_smallFont = std::make_unique<CFont>(CStr("Tahoma"), 7, 0);
+    m_secondSmallFont = std::make_unique<CFont>(CStr("Tahoma"), 7, 0);
+    m_boldFont8 = std::make_unique<CFont>(CStr("Tahoma"), 8, kFontBold);
+    m_boldFont12 = std::make_unique<CFont>(CStr("Tahoma"), 12, kFontBold);
+    m_boldFont15 = std::make_unique<CFont>(CStr("Tahoma"), 15, kFontBold);
+
+    m_tileManager = std::make_unique<CTileManager>(CThread::CompletionCallback{&OnTileManagerTerminate, this});
+    m_tileManager->SetCacheLimit(kMainWindowTileCache);
+    m_tileManager->SetProgressWindow(GetWindowHandle());
+
+    m_savedHeapCallback = GlobalHeap->GetOutOfMemoryCallback();
+    GlobalHeap->SetOutOfMemoryCallback({&OnOutOfMemory, this});
+    m_savedBitmapCallback = SetBitmapLowMemoryCallback({&OnBitmapOutOfMemory, this});
+    m_callbacksInstalled = true;
+
+    const CBmp32 defaultSymbol(1, 1);
+    m_waypointManager = std::make_unique<CWaypointManager>(defaultSymbol, defaultSymbol, 0.0F, 0.0F, CStr("Tahoma"));
+    m_deviceManager = std::make_unique<CNavMsgDeviceManager>();
+
+    CNavBoat::Callbacks callbacks;
+    callbacks.Started = {&OnBoatStarted, this};
+    callbacks.DeviceError = {&OnDeviceError, this};
+    callbacks.CommunicationStopped = {&OnCommunicationStopped, this};
+    m_boat = std::make_unique<CNavBoat>(m_waypointManager.get(), m_deviceManager.get(), callbacks);
+    m_pendingChanges = 0;
+
+    m_scheduler = std::make_unique<CNavScheduler>(0.1F, CNavScheduler::ChannelCallback{&OnTick100ms, this}, 1.0F,
+                                                  CNavScheduler::ChannelCallback{&OnTickDevices, this}, 1.0F,
+                                                  CNavScheduler::ChannelCallback{&OnTickView, this});
+
+    m_chartControl = new CNavChartViewerControl(this);
+    m_chartControl->Init(m_tileManager.get());
+    m_chartControl->SetParent(this);
+    m_chartControl->OnDoubleClick = &OnChartViewNotify;
+    m_chartControl->DoubleClickEnabled = true;
+    View().DrawCursor = false;
+    View().NotifyChange();
+    m_chartControl->SetBounds(0, 0, GlobalScreenMetrics->ScreenWidth, GlobalScreenMetrics->ScreenHeight);
+
+    View().Attach(m_waypointManager.get(), nullptr, m_boat.get());
+    View().TrackList = &m_tracks;
+    View().OwnShipSimpleMarker = true;
+    View().NotifyChange();
+    View().DrawTrackList = true;
+    View().NotifyChange();
+    SetPlotPosition(View(), 0.5F, 0.5F);
+
+    m_communicationIcon = MakeStatusIcon(m_chartControl, "img_status_communication.bmp");
+    m_simulatorIcon = MakeStatusIcon(m_chartControl, "img_status_sim.bmp");
+    m_simulatorIcon->Transparent = true;
+    m_simulatorIcon->Invalidate();
+    m_simulatorIcon->HitTestable = false;
+    m_trackingIcon = MakeStatusIcon(m_chartControl, "img_status_tracking.bmp");
+    m_zoomIcon = MakeStatusIcon(m_chartControl, "img_status_zoom100.bmp");
+    m_muteIcon = MakeStatusIcon(m_chartControl, "img_status_mute.bmp");
+    SetControlsTransparent(1, m_communicationIcon, m_trackingIcon, m_zoomIcon, m_muteIcon, nullptr);
+    // Pen input passes through them to the chart.
+    SetControlsHitTestable(0, m_communicationIcon, m_trackingIcon, m_zoomIcon, m_muteIcon, nullptr);
+
+    m_menuButton = MakeChartButton(m_chartControl, m_boldFont8.get(), "btn_menu_small.bmp", nullptr);
+
+    m_progressBar = new CProgressBar(this);
+    m_progressBar->Position = 0;
+    m_progressBar->Minimum = 0;
+    m_progressBar->Maximum = 100;
+    m_progressBar->BarColour = 0xC56A31;
+    m_progressBar->BackgroundColour = 0xEBEBEB;
+    m_progressBar->SetVisible(false);
+
+    m_zoomInButton = MakeChartButton(m_chartControl, m_boldFont15.get(), "btn_zoom_in.bmp", &OnZoomIn);
+    m_zoomOutButton = MakeChartButton(m_chartControl, m_boldFont15.get(), "btn_zoom_out.bmp", &OnZoomOut);
+    m_navigationButton = MakeChartButton(m_chartControl, m_boldFont15.get(), "btn_nav_expand.bmp", &OnNavButton);
+    m_navigationButton->LoadToggledBitmap(GUIPicturePath("btn_nav_collapse.bmp"));
+    SetControlsTransparent(1, m_menuButton, m_zoomInButton, m_zoomOutButton, m_navigationButton, nullptr);
+
+    m_infoPanel = new CNavInfoPanel(this);
+    m_infoPanel->OnClick = &OnInfoPanelClick;
+
+    // Storage cards coming and going arrive as kMessageFileChange.
+    m_storageCards = platform::StorageCardWatch::Start(GetWindowHandle(), platform::kMessageFileChange);
+
+    m_collection = std::make_unique<CChartCollection>(CStr("DeSelectedCharts"), GlobalRegistry);
+    m_collection->OnChartChanged = {&OnChartEnabled, this};
+    m_collection->OnLoadProgress = {&OnChartProgress, this};
+    m_collection->OnUnloadProgress = {&OnChartUnloadProgress, this};
+    const std::vector<CStr> roots = GetStorageCardFolders();
+    for (auto root = roots.rbegin(); root != roots.rend(); ++root) m_collection->AddChartRoot(*root);
+    View().BeginUpdate();
+    m_collection->ScanChartFolders();
+    View().EndUpdate();
+
+    // The process-wide boat symbol the overlay layers draw, count first.
+    BoatSymbol->SetCount(static_cast<int32_t>(kMainWindowBoatOutline.size()));
+    std::copy(kMainWindowBoatOutline.begin(), kMainWindowBoatOutline.end(), BoatSymbol->Items());
+
+    LoadStartTrack();
+
+    m_fixLostSound = std::make_unique<CWaveSound>();
+    LoadSound(*m_fixLostSound, "GPS lost.wav", 247);
+    m_fixRestoredSound = std::make_unique<CWaveSound>();
+    LoadSound(*m_fixRestoredSound, "GPS restored.wav", 249);
+    CNavMsgGPS* gps = m_boat->GPSDevices().Real.get();
+    gps->FixLostSound = m_fixLostSound.get();
+    gps->FixRestoredSound = m_fixRestoredSound.get();
+
+    int32_t chartSets = 0;
+    for (const auto& folder : m_collection->Folders()) chartSets += static_cast<int32_t>(folder->Sets.size());
+    ChooseChartSet(chartSets);
+
+    const CStr caption = GetLanguageString(kMainWindowDisclaimerCaption);
+    const CStr disclaimer = GetLanguageString(kMainWindowDisclaimer);
+    platform::ShowMessageBox(ActiveWindow != nullptr ? ActiveWindow->GetWindowHandle() : platform::WindowHandle::None,
+                             disclaimer.View(), caption.View(), kMainWindowWarningStyle);
+}
+
+CMainWindow::~CMainWindow() { Release(); }
+
+void CMainWindow::Release()
+{
+    if (m_scheduler != nullptr) {
+        if (m_scheduler->Timer().Enabled) {
+            m_scheduler->Timer().Enabled = false;
+            m_scheduler->Timer().UpdateTimer();
+        }
+        m_scheduler->ResetChannels();
+    }
+    if (m_boat != nullptr && m_chartControl != nullptr && m_infoPanel != nullptr) StopCommunication(false);
+    if (m_boat != nullptr) {
+        CNavMsgGPS* gps = m_boat->GPSDevices().Real.get();
+        gps->FixLostSound = nullptr;
+        gps->FixRestoredSound = nullptr;
+    }
+    m_fixLostSound.reset();
+    m_fixRestoredSound.reset();
+    m_secondSmallFont.reset();
+    m_smallFont.reset();
+    m_boldFont8.reset();
+    m_boldFont12.reset();
+    m_boldFont15.reset();
+    m_storageCards.reset();
+    if (m_chartControl != nullptr) {
+        View().Detach();
+        View().TrackList = nullptr;
+        delete m_chartControl;                    // the view, the icons and the chart buttons with it
+        m_chartControl = nullptr;
+    }
+    m_collection.reset();
+    m_scheduler.reset();
+    m_boat.reset();
+    m_deviceManager.reset();
+    m_waypointManager.reset();
+    if (m_callbacksInstalled) {
+        SetBitmapLowMemoryCallback(m_savedBitmapCallback);
+        GlobalHeap->SetOutOfMemoryCallback(m_savedHeapCallback);
+        m_callbacksInstalled = false;
+    }
+    m_tileManager.reset();
+    m_progressPopup.reset();
+    m_splash.reset();
+    m_tracks.DeleteAll();
+    GlobalMainWindow = nullptr;
+}
+
+CNavChartView& CMainWindow::View() const { return *m_chartControl->NavView(); }
+
+void CMainWindow::ForceFolder(const CStr& folder)
+{
+    if (DirectoryExists(folder)) return;
+    int32_t error = 0;
+    ForceDirectories(folder, error);
+    if (error != 0) throw CException(MakeErrorText(error, folder, kMainWindowSource, 51));
+}
+
+void CMainWindow::SetPlotPosition(CNavChartView& view, float x, float y)
+{
+    view.PlotPosition[0] = x;
+    view.PlotPosition[1] = y;
+    view.UpdateTracking();
+    view.NotifyChange();
+}
+
+void CMainWindow::LoadStartTrack()
+{
+    const CStr path = m_tracksFolder.ConcatText("Track.trk");
+    if (!FileExists(path)) return;
+    auto track = std::make_unique<CNavTrack>(CNavTrack::WriteFile::No);
+    int32_t error = 0;
+    // A damaged file still shows what was read before the damage.
+    track->LoadFile(path, error);
+    m_tracks.Add(std::move(track));
+}
+
+void CMainWindow::LoadSound(CWaveSound& sound, const char* fileName, int32_t line)
+{
+    const CStr path = m_soundsFolder.ConcatText(fileName);
+    int32_t error = 0;
+    sound.Load(path, error);
+    if (error != 0) throw CException(MakeErrorText(error, path, kMainWindowSource, line));
+}
+
+int32_t CMainWindow::OnOutOfMemory(void* context, int32_t size)
+{
+    if (context == nullptr) return 0;
+    return static_cast<CMainWindow*>(context)->m_tileManager->FreeMemory(static_cast<uint32_t>(size)) ? 1 : 0;
+}
+
+bool CMainWindow::OnBitmapOutOfMemory(void* context, int32_t size)
+{
+    if (context == nullptr || GlobalMainWindow == nullptr) return false;
+    return GlobalMainWindow->m_tileManager->FreeMemory(static_cast<uint32_t>(size));
+}

@@ -1,0 +1,195 @@
+// MainWindow.h: the handheld program's only top-level window for the whole
+// run and the owner of every model object: the settings record, the tile
+// manager, the waypoint manager, the device manager, the own ship, the
+// scheduler, the chart viewer control with the navigation chart view, the
+// chart collection, the tracks shown on the chart, the fonts, the two fix
+// sounds and the shell's panels.
+//
+// RunApplication makes it, runs it modally and deletes it. The constructor
+// builds everything in a fixed order while the splash form reports the
+// chart scan (MainWindow.cpp); the first show applies the settings and
+// starts the scheduler, whose three channels then drive the own ship and
+// the chart (MainWindowOperation.cpp). GlobalMainWindow points to it from
+// the start of its construction to the end of its destruction; the forms
+// and menus of the shell reach the model through it.
+//
+// User-interface thread only. Texts are Windows-1252.
+#pragma once
+
+#include "handheld/common/Vaerlo4Settings.h"
+
+#include "QvLibC/Base/QvHeap.h"
+#include "QvLibC/Base/QvLanguageText.h"
+#include "QvLibC/Base/QvStr.h"
+#include "QvLibC/Graphics/QvBmp.h"
+#include "QvLibC/Nav/QvTrackList.h"
+#include "QvLibC/UI/QvWindow.h"
+#include "platform/StorageCards.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class CButton;
+class CException;
+class CChartCollection;
+class CChartEntry;
+class CFont;
+class CImage;
+class CNavBoat;
+class CNavChartView;
+class CNavChartViewerControl;
+class CNavInfoPanel;
+class CNavMsgDevice;
+class CNavMsgDeviceManager;
+class CNavScheduler;
+struct CNavSchedulerChannel;
+class CProgressBar;
+class CProgressPopup;
+class CSimulatorPanel;
+class CSplashForm;
+class CThread;
+class CTileManager;
+class CWaveSound;
+class CWaypointManager;
+
+extern const CLanguageText kMainWindowLoadingCharts;
+extern const CLanguageText kMainWindowUnloadingCharts;
+
+class CMainWindow;
+extern CMainWindow* GlobalMainWindow;
+
+// The folders that can hold charts: "\" first, then every mounted storage
+// card as "\<name>".
+std::vector<CStr> GetStorageCardFolders();
+
+class CMainWindow : public CWindow {
+public:
+    explicit CMainWindow(const CStr& programName);
+    ~CMainWindow() override;
+
+    // ---- form operations
+    void OnShow() override;
+    intptr_t WindowMessage(uint32_t message, uintptr_t wParam, intptr_t lParam) override;
+    void Relayout(int32_t orientation) override;
+
+    // ---- what the menus and forms use
+    void StartCommunication();
+    // The GPS on the own ship's simulator port instead of a serial port.
+    void StartSimulator();
+    bool SimulatorMode() const;
+    // writeSetting: record the stop (COM "Open" or "Simluator on" false).
+    void StopCommunication(bool writeSetting);
+    void ShowInitialChart();
+    void UpdateLayout();
+    void UpdateStatusIcons();
+    void UpdateTexts();
+    void RefreshLanguage();
+    void ApplyViewSettings();
+
+    static void ForceFolder(const CStr& folder);
+    static void SetPlotPosition(CNavChartView& view, float x, float y);
+
+    CSettings& Settings() { return m_settings; }
+    CNavBoat& Boat() const { return *m_boat; }
+    CNavChartViewerControl& ChartControl() const { return *m_chartControl; }
+    CNavChartView& View() const;
+    CChartCollection& Collection() const { return *m_collection; }
+    CTrackList& Tracks() { return m_tracks; }
+    CTileManager& TileManager() const { return *m_tileManager; }
+    CNavMsgDeviceManager& DeviceManager() const { return *m_deviceManager; }
+    CNavScheduler& Scheduler() const { return *m_scheduler; }
+    CNavInfoPanel& InfoPanel() const { return *m_infoPanel; }
+    CSplashForm* SplashForm() const { return m_splash.get(); }
+    CSimulatorPanel* SimulatorPanel() const { return m_simulatorPanel.get(); }
+    CImage* CommunicationIcon() const { return m_communicationIcon; }
+    CImage* SimulatorIcon() const { return m_simulatorIcon; }
+    CImage* TrackingIcon() const { return m_trackingIcon; }
+    CImage* ZoomIcon() const { return m_zoomIcon; }
+    CImage* MuteIcon() const { return m_muteIcon; }
+    CButton* ZoomInButton() const { return m_zoomInButton; }
+    CButton* NavigationButton() const { return m_navigationButton; }
+    CProgressBar* TileProgressBar() const { return m_progressBar; }
+    uint32_t PendingChanges() const { return m_pendingChanges; }
+
+    // ---- scheduler channels (context: the main window)
+    static void OnTick100ms(void* context, CNavSchedulerChannel* channel);
+    static void OnTickDevices(void* context, CNavSchedulerChannel* channel);
+    static void OnTickView(void* context, CNavSchedulerChannel* channel);
+
+    // ---- low-memory callbacks: cached tiles are given back
+    static int32_t OnOutOfMemory(void* context, int32_t size);
+    static bool OnBitmapOutOfMemory(void* context, int32_t size);
+
+private:
+    // The constructor's steps, and the destructor's (also after a failed
+    // construction, for what was built).
+    void Build(const CStr& programName);
+    void Release();
+    void ApplySettings();
+    void LoadStartTrack();
+    void LoadSound(CWaveSound& sound, const char* fileName, int32_t line);
+    void ChooseChartSet(int32_t chartSetsBefore);
+    void OnTileProgress(int32_t done, int32_t total);
+    void ShowChartProgress(const CLanguageText& text, int32_t current, int32_t total);
+    void StorageCardChanged(intptr_t notification);
+    static void SetIcon(CImage* icon, bool visible, bool enabled);
+
+    // Own-ship callbacks.
+    static void OnBoatStarted(void* context, CNavBoat* boat, int32_t error);
+    static void OnCommunicationStopped(void* context, CNavBoat* boat, CNavMsgDevice* device, int32_t state,
+                                       int32_t error);
+    static void OnDeviceError(void* context, CNavBoat* boat, CNavMsgDevice* device, int32_t error, bool final);
+    // Chart collection and tile manager callbacks.
+    static void OnChartEnabled(void* context, CChartEntry* entry, int32_t gone);
+    static void OnChartProgress(void* context, int32_t current, int32_t total);
+    static void OnChartUnloadProgress(void* context, int32_t current, int32_t total);
+    static void OnTileManagerTerminate(void* context, CThread* thread, int32_t error, CException* exception,
+                                       bool& handled);
+    // Buttons and taps.
+    static void OnZoomIn(CControl* form, CControl* control, int32_t x, int32_t y);
+    static void OnZoomOut(CControl* form, CControl* control, int32_t x, int32_t y);
+    static void OnNavButton(CControl* form, CControl* control, int32_t x, int32_t y);
+    static void OnInfoPanelClick(CControl* form, CControl* control, int32_t x, int32_t y);
+    static void OnChartViewNotify(CControl* form, CControl* control, int32_t x, int32_t y);
+    static void OnSimulatorPanelClose(void* context, CSimulatorPanel* panel);
+
+    // First, so that it is loaded before anything that reads it.
+    CSettings m_settings;
+    CImage* m_simulatorIcon = nullptr;           // children of the chart control
+    std::unique_ptr<CSimulatorPanel> m_simulatorPanel;
+    CImage* m_communicationIcon = nullptr;
+    CImage* m_muteIcon = nullptr;
+    CImage* m_trackingIcon = nullptr;
+    CImage* m_zoomIcon = nullptr;
+    CButton* m_menuButton = nullptr;
+    CButton* m_zoomInButton = nullptr;
+    CButton* m_zoomOutButton = nullptr;
+    CButton* m_navigationButton = nullptr;
+    CNavInfoPanel* m_infoPanel = nullptr;        // a child of the window
+    CStr m_soundsFolder;
+    CStr m_tracksFolder;
+    std::unique_ptr<CWaveSound> m_fixLostSound;
+    std::unique_ptr<CWaveSound> m_fixRestoredSound;
+    std::unique_ptr<CProgressPopup> m_progressPopup;
+    std::unique_ptr<CSplashForm> m_splash;
+    uint32_t m_pendingChanges = 0;
+    CTrackList m_tracks;
+    std::unique_ptr<CFont> m_smallFont;
+    std::unique_ptr<CFont> m_boldFont8;
+    std::unique_ptr<CFont> m_boldFont12;
+    std::unique_ptr<CFont> m_boldFont15;
+    std::unique_ptr<CFont> m_secondSmallFont;
+    CProgressBar* m_progressBar = nullptr;       // a child of the window
+    CBitmapLowMemoryCallback m_savedBitmapCallback;
+    CHeap::OutOfMemoryCallback m_savedHeapCallback;
+    bool m_callbacksInstalled = false;
+    CNavChartViewerControl* m_chartControl = nullptr;   // a child of the window
+    std::unique_ptr<CTileManager> m_tileManager;
+    std::unique_ptr<CNavMsgDeviceManager> m_deviceManager;
+    std::unique_ptr<CWaypointManager> m_waypointManager;
+    std::unique_ptr<CNavBoat> m_boat;
+    std::unique_ptr<CNavScheduler> m_scheduler;
+    std::unique_ptr<CChartCollection> m_collection;
+    std::unique_ptr<platform::StorageCardWatch> m_storageCards;
+};

@@ -1,0 +1,523 @@
+// The main window at run time: the first show, window messages (tile
+// manager, storage cards), the scheduler's channels, the own ship's
+// callbacks, starting and stopping the communication with the GPS, the
+// chart collection's callbacks, the status icons, the buttons on the chart
+// and the layout.
+#include "handheld/wnd/MainWindow.h"
+
+#include "handheld/wnd/NavInfoPanel.h"
+#include "handheld/wnd/ProgressPopup.h"
+#include "handheld/wnd/SimulatorPanel.h"
+#include "handheld/wnd/SplashForm.h"
+
+#include "QvLibC/Base/QvErrors.h"
+#include "QvLibC/Base/QvException.h"
+#include "QvLibC/Base/QvScreenMetrics.h"
+#include "QvLibC/ChartView/QvNavChartView.h"
+#include "QvLibC/ChartView/QvNavChartViewerControl.h"
+#include "QvLibC/MXJ2/QvMXJ2PDACharts.h"
+#include "QvLibC/MXJ2/QvTileManager.h"
+#include "QvLibC/Nav/QvNavBoat.h"
+#include "QvLibC/Nav/QvNavScheduler.h"
+#include "QvLibC/Nav/QvNavTrack.h"
+#include "QvLibC/Nav/QvNavVectors.h"
+#include "QvLibC/NavMsg/NMEA/QvNMEAProtocol.h"
+#include "QvLibC/NavMsg/QvGPSClock.h"
+#include "QvLibC/NavMsg/QvNMEASimulatorPort.h"
+#include "QvLibC/NavMsg/QvNavMsgDeviceManager.h"
+#include "QvLibC/NavMsg/QvNavMsgGPS.h"
+#include "QvLibC/NavMsg/QvNavMsgHost.h"
+#include "QvLibC/NavMsg/QvNavMsgSerialPort.h"
+#include "QvLibC/UI/QvButton.h"
+#include "QvLibC/UI/QvImage.h"
+#include "QvLibC/UI/QvLabel.h"
+#include "QvLibC/UI/QvProgressBar.h"
+#include "QvLibC/UI/QvScreenScale.h"
+#include "platform/StorageCards.h"
+#include "platform/WindowSystem.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr const char* kMainWindowOperationSource = "wnd\\wndMain";
+// The generic NMEA 0183 GPS.
+constexpr int32_t kMainWindowGenericBrand = 1;
+constexpr int32_t kMainWindowNMEAProtocol = 2;
+// Pending change bits the view channel reads.
+constexpr uint32_t kMainWindowChangeValues = 0x1;
+constexpr uint32_t kMainWindowChangePosition = 0x8;
+
+// The stored course into the vectors and, when it is a position, the stored
+// position into the own ship.
+void ApplyLastPosition(const CSettings& settings, CNavBoat& boat)
+{
+    boat.Vectors().Init(CPolarPair{0.0F, settings.COG}, settings.COG, 0.0F, 0.0F);
+    if (settings.HasUsableLastPosition()) boat.SetPosition(settings.LastPosition);
+}
+
+}  // namespace
+
+// ---- first show ---------------------------------------------------------------------------
+
+void CMainWindow::OnShow()
+{
+    ApplySettings();
+    UpdateStatusIcons();
+    RefreshLanguage();
+    UpdateTexts();
+    UpdateLayout();
+    if (OnShowEvent.function != nullptr) OnShowEvent.function(OnShowEvent.context, this);
+    if (!m_scheduler->Timer().Enabled) {
+        m_scheduler->Timer().Enabled = true;
+        m_scheduler->Timer().UpdateTimer();
+    }
+    m_splash.reset();
+}
+
+void CMainWindow::ApplySettings()
+{
+    CNavMsgGPS* gps = m_boat->GPSDevices().Real.get();
+    int32_t error = 0;
+    if (!gps->Enabled()) {
+        gps->CheckPort(true, gps->Port(), gps->Protocol(), error);
+        if (error != 0) throw CException(MakeErrorText(error, CStr(), kMainWindowOperationSource, 884));
+        gps->SetEnabled(true);
+    }
+    if (gps->Brand() != kMainWindowGenericBrand) {
+        gps->SetBrand(kMainWindowGenericBrand);
+        gps->SetModel(0);
+    }
+    if (gps->Protocol() != kMainWindowNMEAProtocol) {
+        gps->CheckPort(true, gps->Port(), kMainWindowNMEAProtocol, error);
+        if (error != 0) throw CException(MakeErrorText(error, CStr(), kMainWindowOperationSource, 887));
+        gps->SetProtocol(kMainWindowNMEAProtocol);
+    }
+    gps->Datum = m_settings.GPSDatum;
+    ApplyLastPosition(m_settings, *m_boat);
+    if (m_settings.Open) StartCommunication();
+    // A stored "Simluator on" starts the simulator again, as a stored "Open"
+    // does the GPS: the demo device runs on the simulator from its start.
+    else if (m_settings.SimulatorOn) StartSimulator();
+    ShowInitialChart();
+    m_fixLostSound->Enabled = m_fixRestoredSound->Enabled = m_settings.SoundEnabled;
+    m_settings.SetSoundEnabled(m_settings.SoundEnabled);
+    UpdateStatusIcons();
+    m_infoPanel->ShowLabelSet(m_settings.NavigationType);
+    if (m_settings.NavigationVisible) {
+        m_infoPanel->SetVisible(true);
+        m_navigationButton->State = 2;
+        m_navigationButton->Invalidate();
+    }
+    ApplyViewSettings();
+}
+
+void CMainWindow::ApplyViewSettings()
+{
+    CNavChartView& view = View();
+    view.TrackingMode = m_settings.TrackingMode;
+    view.UpdateTracking();
+    view.NotifyChange();
+    view.DrawBoatTrack = m_settings.DrawTrack;
+    view.NotifyChange();
+    view.DrawCompassNeedle = m_settings.DrawCompassNeedle;
+    view.NotifyChange();
+    view.DrawScaleBar = m_settings.DrawScale;
+    view.NotifyChange();
+    view.ZoomFlag = m_settings.TrackingZoom100;
+    view.UpdateTracking();
+    view.NotifyChange();
+    if (GPSClock != nullptr) GPSClock->SetTimeOffset(m_settings.UTCOffset);
+}
+
+void CMainWindow::RefreshLanguage() { m_infoPanel->SetPositionCaption(); }
+
+void CMainWindow::UpdateTexts()
+{
+    m_infoPanel->UpdateTexts(*m_boat, m_settings);
+    View().DistanceUnit = m_settings.UnitDistance;
+    View().NotifyChange();
+    View().SmallDistanceUnit = m_settings.UnitDistanceSmall;
+    View().NotifyChange();
+    if (m_simulatorPanel != nullptr) m_simulatorPanel->UpdateSpeedUnit();
+}
+
+// ---- communication ------------------------------------------------------------------------
+
+void CMainWindow::StartCommunication()
+{
+    std::string path = "COM";
+    path += std::to_string(m_settings.Port);
+    path += ':';
+    CNavMsgPort* port = m_deviceManager->GetPort(CStr(std::string_view(path)));
+    CNavMsgGPS* gps = m_boat->GPSDevices().Real.get();
+    int32_t error = 0;
+    gps->SetPort(port, error);
+    if (error != 0) throw CException(MakeErrorText(error, CStr(std::string_view(path)), kMainWindowOperationSource, 351));
+    if (port != nullptr && port->IsOpen())
+        throw CException(MakeErrorText(ErrNavPortOpened, CStr(std::string_view(path)), kMainWindowOperationSource, 353));
+    if (auto* serial = dynamic_cast<CNavMsgSerialPort*>(port); serial != nullptr)
+        serial->SerialPort().BaudRate = static_cast<uint32_t>(m_settings.Baudrate);
+    gps->PositionSmoothing = m_settings.GPSFilter;
+    gps->JumpFilter = m_settings.GPSFilter;
+    m_boat->Start();
+    UpdateLayout();
+    UpdateStatusIcons();
+}
+
+void CMainWindow::StartSimulator()
+{
+    CNavMsgGPS* gps = m_boat->GPSDevices().Real.get();
+    int32_t error = 0;
+    gps->SetPort(m_boat->SimulatorPort(), error);
+    if (error != 0) throw CException(MakeErrorText(error, CStr("Simulator"), kMainWindowOperationSource, 351));
+    m_boat->Start();
+    UpdateLayout();
+    UpdateStatusIcons();
+}
+
+bool CMainWindow::SimulatorMode() const
+{
+    const CNavMsgGPS* gps = m_boat->GPSDevices().Real.get();
+    return m_boat->SimulatedSetInUse() || (gps->Port() != nullptr && gps->Port() == m_boat->SimulatorPort());
+}
+
+void CMainWindow::StopCommunication(bool writeSetting)
+{
+    CNavTrack* recorded = m_boat->RecordingTrack;
+    m_boat->RecordingTrack = nullptr;
+    std::unique_ptr<CNavTrack> track(recorded);
+    if (track != nullptr && m_settings.DrawTrack) m_tracks.Add(std::move(track));
+    track.reset();
+    if (writeSetting) {
+        if (SimulatorMode()) m_settings.SetSimulatorOn(false);
+        else m_settings.SetOpen(false);
+    }
+    m_boat->Stop();
+    m_simulatorPanel.reset();
+    UpdateLayout();
+    UpdateStatusIcons();
+    m_infoPanel->UpdateValues(*m_boat, m_settings);
+    m_chartControl->Invalidate();
+}
+
+void CMainWindow::OnBoatStarted(void* context, CNavBoat* boat, int32_t)
+{
+    auto* self = static_cast<CMainWindow*>(context);
+    self->m_tracks.DeleteAll();
+    auto track = std::make_unique<CNavTrack>(CNavTrack::WriteFile::Yes);
+    track->SetPath(self->m_tracksFolder.ConcatText("Track.trk"));
+    // The own ship records into it; the main window owns it until the stop.
+    boat->RecordingTrack = track.release();
+    if (self->SimulatorMode()) {
+        auto* simulator = dynamic_cast<CNMEASimulatorPort*>(boat->SimulatorPort());
+        if (simulator != nullptr) {
+            self->m_simulatorPanel = std::make_unique<CSimulatorPanel>(
+                self, boat->Position(), self->m_settings, *simulator,
+                CSimulatorPanel::CloseRequest{&OnSimulatorPanelClose, self});
+            platform::ReleaseCapture();
+            self->m_simulatorPanel->SetVisible(true);
+        }
+        self->m_settings.SetSimulatorOn(true);
+    } else {
+        self->m_settings.SetOpen(true);
+    }
+    self->UpdateLayout();
+    self->UpdateStatusIcons();
+    self->m_infoPanel->UpdateValues(*boat, self->m_settings);
+    self->m_chartControl->Invalidate();
+}
+
+void CMainWindow::OnSimulatorPanelClose(void* context, CSimulatorPanel*)
+{
+    static_cast<CMainWindow*>(context)->StopCommunication(true);
+}
+
+void CMainWindow::OnDeviceError(void* context, CNavBoat*, CNavMsgDevice*, int32_t error, bool)
+{
+    if (error == ErrNavPortError) return;
+    static_cast<CMainWindow*>(context)->StopCommunication(true);
+}
+
+void CMainWindow::OnCommunicationStopped(void* context, CNavBoat*, CNavMsgDevice*, int32_t, int32_t)
+{
+    static_cast<CMainWindow*>(context)->StopCommunication(true);
+}
+
+void CMainWindow::OnTileManagerTerminate(void* context, CThread*, int32_t error, CException*, bool&)
+{
+    if (error != 0) static_cast<CMainWindow*>(context)->StopCommunication(false);
+}
+
+// ---- the scheduler's channels -------------------------------------------------------------
+
+void CMainWindow::OnTick100ms(void*, CNavSchedulerChannel*) {}
+
+void CMainWindow::OnTickDevices(void* context, CNavSchedulerChannel* channel)
+{
+    auto* self = static_cast<CMainWindow*>(context);
+    const std::vector<CNavMsgDevice*>& devices = self->m_deviceManager->Devices();
+    for (auto device = devices.rbegin(); device != devices.rend(); ++device) (*device)->CheckDataTimeout(channel->tick);
+    uint32_t bits = 0;
+    self->m_boat->Update(*channel, 0.0F, bits);
+    self->m_pendingChanges |= bits;
+    if ((bits & kMainWindowChangeValues) != 0) self->m_infoPanel->UpdateFixColour(*self->m_boat);
+}
+
+void CMainWindow::OnTickView(void* context, CNavSchedulerChannel*)
+{
+    auto* self = static_cast<CMainWindow*>(context);
+    const bool running = self->m_boat->GetState() == CNavBoat::Running;
+    if ((self->m_pendingChanges & kMainWindowChangePosition) != 0) {
+        self->m_settings.SetLastPosition(self->m_boat->Vectors().GroundTrack().Angle(), self->m_boat->Position(),
+                                         self->m_boat->PositionValid());
+        if (running) self->View().UpdateTracking();
+        self->m_infoPanel->UpdateValues(*self->m_boat, self->m_settings);
+        self->m_chartControl->Invalidate();
+    }
+    self->m_pendingChanges = 0;
+}
+
+// ---- window messages ----------------------------------------------------------------------
+
+intptr_t CMainWindow::WindowMessage(uint32_t message, uintptr_t wParam, intptr_t lParam)
+{
+    switch (message) {
+    case kMessageTilesLoaded:
+        View().Invalidate();
+        return 0;
+    case kMessageTileProgress:
+        OnTileProgress(static_cast<int32_t>(wParam), static_cast<int32_t>(lParam));
+        return 0;
+    case platform::kMessageFileChange:
+        StorageCardChanged(lParam);
+        return 0;
+    default: return CWindow::WindowMessage(message, wParam, lParam);
+    }
+}
+
+void CMainWindow::StorageCardChanged(intptr_t notification)
+{
+    platform::FileChangeNotification change;
+    if (!platform::TakeFileChangeNotification(notification, change)) return;
+    const int32_t chartSetsBefore = m_collection->GetChartSetCount();
+    const CStr card{std::string_view(change.item)};
+    if (change.event == platform::kFileChangeDriveRemoved) {
+        View().BeginUpdate();
+        m_collection->RemoveChartRoot(card);
+        View().EndUpdate();
+        ShowInitialChart();
+        if (m_collection->GetEnabledChartSetCount() == 0) ChooseChartSet(chartSetsBefore);
+    } else if (change.event == platform::kFileChangeDriveAdded) {
+        m_collection->AddChartRoot(card);
+        View().BeginUpdate();
+        m_collection->ScanChartFolders();
+        View().EndUpdate();
+        ChooseChartSet(chartSetsBefore);
+    }
+}
+
+void CMainWindow::OnTileProgress(int32_t done, int32_t total)
+{
+    CProgressBar& bar = *m_progressBar;
+    const int32_t maximum = std::max(total - 1, bar.Minimum);
+    if (maximum != bar.Maximum) {
+        bar.Maximum = maximum;
+        bar.Position = std::min(bar.Position, maximum);
+        bar.Invalidate();
+    }
+    bar.SetVisible(done != total);
+    if (done != bar.Position) {
+        bar.Position = done;
+        bar.Invalidate();
+        platform::UpdateWindow(GetWindowHandle());
+    }
+}
+
+// ---- charts -------------------------------------------------------------------------------
+
+void CMainWindow::ChooseChartSet(int32_t)
+{
+    // With no chart set in use and exactly one set on the device, all its
+    // charts are switched on and loaded. (Choosing among several sets needs
+    // the chart set form, which the shell does not have yet: the stored
+    // choice stays as it is.)
+    if (m_collection->GetEnabledChartSetCount() != 0) return;
+    CChartSet* only = nullptr;
+    int32_t total = 0;
+    for (const auto& folder : m_collection->Folders()) {
+        total += static_cast<int32_t>(folder->Sets.size());
+        if (!folder->Sets.empty()) only = folder->Sets.front().get();
+    }
+    if (total != 1 || only == nullptr) return;
+    for (auto entry = only->Entries.rbegin(); entry != only->Entries.rend(); ++entry) (*entry)->SetEnabled(true);
+    View().BeginUpdate();
+    int32_t error = 0;
+    m_collection->ApplyChartSelection(error);
+    View().EndUpdate();
+    ShowInitialChart();
+}
+
+void CMainWindow::ShowInitialChart()
+{
+    CNavChartView& view = View();
+    if (view.ViewCalibration() != nullptr || view.ChartCount() == 0) return;
+    view.ShowChart(view.Entry(0)->Chart);
+    if (m_boat->PositionValid()) {
+        view.GotoPosition(m_boat->Position(), view.ViewCentrePixel());
+        view.UpdateTracking();
+    }
+}
+
+void CMainWindow::OnChartEnabled(void* context, CChartEntry* entry, int32_t gone)
+{
+    auto* self = static_cast<CMainWindow*>(context);
+    if (!entry->Chart) return;
+    CNavChartView& view = self->View();
+    if (gone == 0) {
+        view.AddChart(entry->Chart.get());
+        return;
+    }
+    for (int32_t i = view.ChartCount() - 1; i >= 0; --i) {
+        if (view.Entry(i)->Chart != entry->Chart.get()) continue;
+        view.RemoveChart(i);
+        return;
+    }
+}
+
+void CMainWindow::OnChartProgress(void* context, int32_t current, int32_t total)
+{
+    static_cast<CMainWindow*>(context)->ShowChartProgress(kMainWindowLoadingCharts, current, total);
+}
+
+void CMainWindow::OnChartUnloadProgress(void* context, int32_t current, int32_t total)
+{
+    static_cast<CMainWindow*>(context)->ShowChartProgress(kMainWindowUnloadingCharts, current, total);
+}
+
+void CMainWindow::ShowChartProgress(const CLanguageText& text, int32_t current, int32_t total)
+{
+    const int32_t step = std::clamp(total / 20, 1, 5);
+    const bool due = current == total || current % step == 0;
+    CWindow* window = m_splash != nullptr ? static_cast<CWindow*>(m_splash.get()) : m_progressPopup.get();
+    CProgressBar* bar = m_splash != nullptr ? m_splash->ProgressBar() : m_progressPopup->ProgressBar();
+    if (current == 0) {
+        if (m_splash != nullptr) {
+            m_splash->SetProgressText(GetLanguageString(text));
+        } else {
+            platform::ReleaseCapture();
+            m_progressPopup->SetCaption(GetLanguageString(text));
+            m_progressPopup->SetVisible(true);
+        }
+        bar->Maximum = std::max(total, bar->Minimum);
+        bar->Position = 0;
+        bar->Invalidate();
+        platform::UpdateWindow(window->GetWindowHandle());
+    } else if (due) {
+        bar->Position = current;
+        bar->Invalidate();
+        platform::UpdateWindow(window->GetWindowHandle());
+    }
+    if (m_splash == nullptr && current == total) m_progressPopup->SetVisible(false);
+}
+
+// ---- buttons and taps ---------------------------------------------------------------------
+
+void CMainWindow::OnZoomIn(CControl* form, CControl*, int32_t, int32_t)
+{
+    CNavChartView& view = static_cast<CMainWindow*>(form)->View();
+    if (view.ViewCalibration() != nullptr) view.Zoom(2.0, view.ViewCentrePixel());
+}
+
+void CMainWindow::OnZoomOut(CControl* form, CControl*, int32_t, int32_t)
+{
+    CNavChartView& view = static_cast<CMainWindow*>(form)->View();
+    if (view.ViewCalibration() != nullptr) view.Zoom(0.5, view.ViewCentrePixel());
+}
+
+void CMainWindow::OnNavButton(CControl* form, CControl* control, int32_t, int32_t)
+{
+    auto* self = static_cast<CMainWindow*>(form);
+    self->m_settings.SetNavigationVisible(static_cast<CButton*>(control)->State == 2);
+    self->UpdateLayout();
+    self->View().UpdateTracking();
+}
+
+void CMainWindow::OnInfoPanelClick(CControl* form, CControl*, int32_t, int32_t)
+{
+    auto* self = static_cast<CMainWindow*>(form);
+    const int32_t type = self->m_settings.NavigationType == 0 ? 1 : 0;
+    self->m_settings.SetNavigationType(type);
+    self->m_infoPanel->ShowLabelSet(type);
+}
+
+void CMainWindow::OnChartViewNotify(CControl* form, CControl*, int32_t x, int32_t y)
+{
+    auto* self = static_cast<CMainWindow*>(form);
+    CNavChartView& view = self->View();
+    if (view.ToolMode != 0 || view.ViewCalibration() == nullptr || view.DragState != 0) return;
+    if (view.IsTracking() && view.ZoomFlag) return;
+    // The chart cursor is where the pen touched.
+    const CPoint2D tapped{static_cast<double>(x), static_cast<double>(y)};
+    view.GotoPosition(view.CursorPosition(), tapped);
+    view.UpdateTracking();
+}
+
+// ---- layout and status --------------------------------------------------------------------
+
+void CMainWindow::UpdateLayout()
+{
+    CNavChartView& view = View();
+    const bool zoomButtons = view.ViewCalibration() != nullptr && view.DragState == 0 &&
+                             !(view.IsTracking() && view.ZoomFlag);
+    m_zoomInButton->SetVisible(zoomButtons);
+    m_zoomOutButton->SetVisible(zoomButtons);
+    m_infoPanel->SetVisible(m_settings.NavigationVisible);
+    const int32_t panelHeight = m_infoPanel->Visible() ? m_infoPanel->Height() : 0;
+    m_chartControl->SetBounds(0, 0, Width(), Height() - panelHeight);
+    m_navigationButton->SetParent(m_infoPanel->Visible() ? static_cast<CControl*>(this) : m_chartControl);
+}
+
+void CMainWindow::Relayout(int32_t orientation)
+{
+    CWindow::Relayout(orientation);
+    SetBounds(0, 0, GlobalScreenMetrics->ScreenWidth, GlobalScreenMetrics->ScreenHeight);
+    const int32_t w = Width();
+    const int32_t h = Height();
+    const int32_t iconX = w - ScaleX(20);
+    m_communicationIcon->SetBounds(iconX, h - ScaleY(82), ScaleX(18), ScaleY(18));
+    m_simulatorIcon->SetBounds(iconX, h - ScaleY(82), ScaleX(18), ScaleY(18));
+    m_trackingIcon->SetBounds(iconX, h - ScaleY(102), ScaleX(18), ScaleY(18));
+    m_zoomIcon->SetBounds(iconX, h - ScaleY(96), ScaleX(18), ScaleY(18));
+    m_muteIcon->SetBounds(iconX, h - ScaleY(122), ScaleX(18), ScaleY(18));
+    const int32_t buttonX = w - ScaleX(36);
+    m_menuButton->SetBounds(buttonX, ScaleY(4), ScaleX(32), ScaleY(32));
+    m_zoomInButton->SetBounds(buttonX, ScaleY(40), ScaleX(32), ScaleY(32));
+    m_zoomOutButton->SetBounds(buttonX, ScaleY(76), ScaleX(32), ScaleY(32));
+    m_progressBar->SetBounds(ScaleX(5), ScaleY(1), w - ScaleX(10), ScaleY(3));
+    m_navigationButton->SetBounds(w - ScaleX(24), h - ScaleY(62), ScaleX(24), ScaleY(62));
+    m_infoPanel->SetBounds(0, h - ScaleY(62), w - ScaleX(24), ScaleY(62));
+    m_chartControl->SetBounds(0, 0, w, h - (m_infoPanel->Visible() ? m_infoPanel->Height() : 0));
+    m_infoPanel->Layout();
+    if (m_simulatorPanel != nullptr) m_simulatorPanel->Relayout(orientation);
+}
+
+void CMainWindow::SetIcon(CImage* icon, bool visible, bool enabled)
+{
+    if (icon->Visible() == visible && icon->Enabled == enabled) return;
+    icon->SetVisible(visible);
+    icon->Enabled = enabled;
+    icon->Invalidate();
+}
+
+void CMainWindow::UpdateStatusIcons()
+{
+    const bool simulator = m_settings.SimulatorOn;
+    const bool tracking = View().IsTracking();
+    SetIcon(m_communicationIcon, !simulator, m_settings.Open);
+    SetIcon(m_simulatorIcon, simulator, true);
+    SetIcon(m_trackingIcon, true, tracking);
+    SetIcon(m_zoomIcon, true, tracking && View().ZoomFlag);
+    SetIcon(m_muteIcon, true, !m_settings.SoundEnabled);
+}

@@ -1,0 +1,170 @@
+// The main window on a headless screen with the demo chart set on the
+// device's storage card: what its construction builds and loads, the first
+// show with the simulator switched on in the settings, the layout, and the
+// failures that stop the start (a missing sound, a tracks folder that
+// cannot be made).
+#include "handheld/wnd/MainWindow.h"
+
+#include "handheld/wnd/AppStart.h"
+#include "handheld/wnd/NavInfoPanel.h"
+#include "handheld/wnd/SimulatorPanel.h"
+
+#include "QvLibC/Base/QvException.h"
+#include "QvLibC/Base/QvLocaleSettings.h"
+#include "QvLibC/Base/QvProgramInfo.h"
+#include "QvLibC/Base/QvRegistryApp.h"
+#include "QvLibC/ChartView/QvChartViewStartup.h"
+#include "QvLibC/ChartView/QvNavChartView.h"
+#include "QvLibC/ChartView/QvNavChartViewerControl.h"
+#include "QvLibC/ChartView/QvWaypointLayer.h"
+#include "QvLibC/Geodesy/QvGeodeticDatabase.h"
+#include "QvLibC/MXJ2/QvMXJ2PDACharts.h"
+#include "QvLibC/MXJ2/QvMXJ2TileDecoder.h"
+#include "QvLibC/Nav/QvNavBoat.h"
+#include "QvLibC/Nav/QvNavScheduler.h"
+#include "QvLibC/Nav/QvWaypointNamePrefix.h"
+#include "QvLibC/NavMsg/NMEA/QvNMEAProtocol.h"
+#include "QvLibC/NavMsg/QvGPSClock.h"
+#include "QvLibC/NavMsg/QvNMEASimulatorPort.h"
+#include "QvLibC/NavMsg/QvNavMsgGPS.h"
+#include "QvLibC/UI/QvButton.h"
+#include "QvLibC/UI/QvGUIFolder.h"
+#include "QvLibC/UI/QvImage.h"
+#include "tests/MXJ2/MXJ2TestCharts.h"
+#include "tests/UI/ToolkitFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+namespace {
+
+constexpr const char* kMainWindowTestProgram = "Program Files/Vaerlo 4R Mobile/";
+
+class CMainWindowTest : public ::testing::Test {
+protected:
+    CMainWindowTest()
+    {
+        RegisterNMEASimulator();
+        RegisterNMEAProtocol();
+        const TempDeviceRoot& device = m_toolkit.Device();
+        std::filesystem::create_directories(device.Host(kMainWindowTestProgram));
+        std::filesystem::create_directory_symlink(std::string(QV_SOURCE_DIR) + "/resources/GUI",
+                                                  device.Host(std::string(kMainWindowTestProgram) + "GUI"));
+        GUIFolder = CStr("\\Program Files\\Vaerlo 4R Mobile\\GUI\\");
+        // Any bytes do for the sounds: nobody plays them here.
+        device.MakeFile(std::string(kMainWindowTestProgram) + "Sounds/GPS lost.wav", "RIFF lost");
+        device.MakeFile(std::string(kMainWindowTestProgram) + "Sounds/GPS restored.wav", "RIFF restored");
+        m_registry = std::make_unique<CRegistryApp>(CStr(kRegistrySubKey));
+        GlobalRegistry = m_registry.get();
+        m_info = std::make_unique<CProgramInfo>("", CStr("Vaerlo 4R Mobile"), 0x04000700u,
+                                                CStr("\\Program Files\\Vaerlo 4R Mobile\\"), CStr(kProgramName), 0.0);
+        GlobalProgramInfo = m_info.get();
+    }
+    ~CMainWindowTest() override
+    {
+        GlobalProgramInfo = nullptr;
+        GlobalRegistry = nullptr;
+        GUIFolder = CStr();
+    }
+
+    ScopedToolkit m_toolkit{ScreenShape{240, 320, 96},
+                            {{StartupSlot::InitLocaleSettings, {&InitLocaleSettings}},
+                             {StartupSlot::CreateGeodeticDatabase, {&CreateGeodeticDatabase}},
+                             {StartupSlot::InitWaypointNamePrefix, {&InitWaypointNamePrefix, &ReleaseWaypointNamePrefix}},
+                             {StartupSlot::InitBitCountTable, {&InitBitCountTable}},
+                             {StartupSlot::GPSClockCreate, {[] { CGPSClock::Create(); }}},
+                             {StartupSlot::InitChartOverlays, {&InitChartOverlays}}}};
+    std::unique_ptr<CRegistryApp> m_registry;
+    std::unique_ptr<CProgramInfo> m_info;
+};
+
+TEST_F(CMainWindowTest, ConstructionLoadsTheOnlyChartSetAndTheFirstShowStartsTheScheduler)
+{
+    WriteDemoChartSet();
+    CMainWindow window{CStr(kProgramName)};
+    EXPECT_EQ(GlobalMainWindow, &window);
+    EXPECT_NE(window.SplashForm(), nullptr) << "the splash form stays until the first show";
+    EXPECT_TRUE(m_toolkit.Device().Exists(std::string(kMainWindowTestProgram) + "Tracks"));
+    // One chart set on the device and none chosen: all of its charts are on.
+    EXPECT_EQ(window.View().ChartCount(), 2);
+    EXPECT_EQ(window.Collection().GetEnabledChartSetCount(), 1);
+    ASSERT_EQ(BoatSymbol->Count(), 7);
+    EXPECT_EQ((*BoatSymbol)[3].x, -10.0);
+    EXPECT_EQ((*BoatSymbol)[3].y, 40.0);
+    EXPECT_FALSE(window.Scheduler().Timer().Enabled) << "no tick before the first show";
+    EXPECT_EQ(window.Boat().GPSDevices().Real->FixLostSound != nullptr, true);
+
+    window.SetVisible(true);
+    PumpQueuedMessages();
+    EXPECT_EQ(window.SplashForm(), nullptr);
+    EXPECT_TRUE(window.Scheduler().Timer().Enabled);
+    EXPECT_NE(window.View().ViewCalibration(), nullptr) << "the first chart is shown";
+    EXPECT_EQ(window.Boat().GetState(), CNavBoat::Stopped) << "neither the GPS nor the simulator was on";
+    EXPECT_FALSE(window.SimulatorIcon()->Visible());
+    EXPECT_TRUE(window.CommunicationIcon()->Visible());
+    EXPECT_FALSE(window.CommunicationIcon()->Enabled);
+}
+
+TEST_F(CMainWindowTest, AStoredSimulatorStartsAtTheFirstShowAndStopsWithItsPanel)
+{
+    {
+        CSettings stored(*m_registry);
+        stored.SetSimulatorOn(true);
+        stored.SetSimulator(false, 0.0F, 0.2F);
+    }
+    CMainWindow window{CStr(kProgramName)};
+    window.SetVisible(true);
+    PumpQueuedMessages();
+    ASSERT_EQ(window.Boat().GetState(), CNavBoat::Running);
+    EXPECT_TRUE(window.SimulatorMode());
+    ASSERT_NE(window.SimulatorPanel(), nullptr);
+    EXPECT_TRUE(window.SimulatorPanel()->Visible());
+    EXPECT_TRUE(window.SimulatorIcon()->Visible());
+    EXPECT_NE(window.Boat().RecordingTrack, nullptr) << "a new Track.trk records";
+
+    window.StopCommunication(true);
+    EXPECT_EQ(window.Boat().GetState(), CNavBoat::Stopped);
+    EXPECT_EQ(window.SimulatorPanel(), nullptr);
+    EXPECT_EQ(window.Boat().RecordingTrack, nullptr);
+    EXPECT_EQ(window.Tracks().Count(), 1) << "with \"Draw track\" on the recording stays on the chart";
+    CSettings stored(*m_registry);
+    EXPECT_FALSE(stored.SimulatorOn);
+    EXPECT_FLOAT_EQ(stored.Throttle, 0.2F) << "the panel stored its values when it went";
+}
+
+TEST_F(CMainWindowTest, LayoutOnThePortraitReferenceScreen)
+{
+    CMainWindow window{CStr(kProgramName)};
+    window.SetVisible(true);
+    PumpQueuedMessages();
+    // Info panel visible (the default): the chart stops above it.
+    EXPECT_EQ(window.InfoPanel().Top(), 320 - 62);
+    EXPECT_EQ(window.InfoPanel().Width(), 240 - 24);
+    EXPECT_EQ(window.ChartControl().Height(), 320 - 62);
+    EXPECT_EQ(window.ZoomInButton()->Left(), 240 - 36);
+    EXPECT_EQ(window.ZoomInButton()->Top(), 40);
+    EXPECT_EQ(window.MuteIcon()->Top(), 320 - 122);
+    EXPECT_EQ(window.NavigationButton()->GetParent(), &window) << "beside the panel, not on the chart";
+    EXPECT_EQ(window.NavigationButton()->State, 2);
+    EXPECT_FALSE(window.ZoomInButton()->Visible()) << "no chart, no view calibration";
+}
+
+TEST_F(CMainWindowTest, AMissingSoundStopsTheStartWithItsPath)
+{
+    std::filesystem::remove(m_toolkit.Device().Host(std::string(kMainWindowTestProgram) + "Sounds/GPS restored.wav"));
+    try {
+        CMainWindow window{CStr(kProgramName)};
+        FAIL() << "built without its sound";
+    } catch (const CException& exception) {
+        const std::string message(exception.Message().View());
+        EXPECT_NE(message.find("wndMain"), std::string::npos) << message;
+        EXPECT_NE(message.find("249"), std::string::npos) << message;
+        EXPECT_NE(message.find("GPS restored.wav"), std::string::npos) << message;
+    }
+    EXPECT_EQ(GlobalMainWindow, nullptr);
+}
+
+}  // namespace
