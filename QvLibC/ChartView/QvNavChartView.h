@@ -440,6 +440,12 @@ private:
     // The layers (QvNavChartViewDraw.cpp), each skipped when its switch is
     // off or its data is missing.
     void DrawWaypoints(CBmp32& target, const CGeodeticCalibration& view);
+    void DrawLogbookMarkers(CBmp32& target, const CGeodeticCalibration& view);
+    // The track list's tracks, then the boat's recording track.
+    void DrawTracks(CBmp32& target, const CGeodeticCalibration& view);
+    // Position circle, scale bar and compass needle.
+    void DrawViewAnnotations(CBmp32& target, const CGeodeticCalibration& view);
+    void DrawMeasurement(CBmp32& target, const CGeodeticCalibration& view);
 
     // -- hit test and pen tool helpers (QvNavChartViewHitTests.cpp, QvNavChartViewPenTools.cpp) --
     enum class VectorHandleGroup { Ship, WaterAndWind };   // steps 5-9 and 11-13 of HitTest

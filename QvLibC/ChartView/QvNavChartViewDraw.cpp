@@ -15,11 +15,16 @@
 #include "QvLibC/ChartView/QvNavChartView.h"
 
 #include "QvLibC/Base/QvLanguageText.h"
+#include "QvLibC/ChartView/QvChartAnnotations.h"
+#include "QvLibC/ChartView/QvTrackLayer.h"
 #include "QvLibC/ChartView/QvWaypointLayer.h"
 #include "QvLibC/Graphics/QvPixelBlends.h"
 #include "QvLibC/Nav/QvNavBoat.h"
+#include "QvLibC/Nav/QvNavClock.h"
+#include "QvLibC/Nav/QvTrackList.h"
 #include "QvLibC/Nav/QvObjectSelection.h"
 #include "platform/DeviceContext.h"
+#include "QvLibC/UI/QvScreenScale.h"
 #include "platform/TextDrawing.h"
 
 #include <algorithm>
@@ -105,7 +110,11 @@ void CNavChartView::Draw(CBmp32& target)
         if (boat.valid && BoatBoundPoint && !(DragState == 13 && DraggedPoint == BoatBoundPoint)) {
             *BoatBoundPoint = boat.position;
         }
+        DrawLogbookMarkers(target, *view);
         DrawWaypoints(target, *view);
+        DrawTracks(target, *view);
+        DrawViewAnnotations(target, *view);
+        DrawMeasurement(target, *view);
     }
     DrawActiveViewerMarking(target);
 }
@@ -132,6 +141,79 @@ void CNavChartView::DrawWaypoints(CBmp32& target, const CGeodeticCalibration& vi
 }
 
 // -- the active-viewer marking -------------------------------------------------------------
+
+void CNavChartView::DrawLogbookMarkers(CBmp32& target, const CGeodeticCalibration& view)
+{
+    if (!DrawLogbook || !Boat || !Boat->Logbook) return;
+    Notify(PaintLayer::Logbook);
+    ::DrawLogbookLayer(target, view, *Boat->Logbook, Font(ViewFont::Logbook).Handle());
+}
+
+void CNavChartView::DrawTracks(CBmp32& target, const CGeodeticCalibration& view)
+{
+    TrackLayerOptions options;
+    options.majorMarkInterval = MajorMarkInterval;
+    options.minorMarkInterval = MinorMarkInterval;
+    options.utcOffset = NavDisplayTimeOffset();
+    options.labels = TrackLabels;
+    options.font = Font(ViewFont::TrackLabels).Handle();
+    options.replayTime = ReplayTime;
+    if (DrawTrackList && TrackList) {
+        Notify(PaintLayer::TrackList);
+        options.replay = Replay;
+        for (int32_t i = TrackList->Count() - 1; i >= 0; --i) {
+            CTrackSegmentIndex& entry = TrackList->Entry(i);
+            options.replayedTrack = entry.Track() != nullptr && entry.Track() == ReplayTrack;
+            ::DrawTrack(target, view, ViewCentrePosition(), ViewScale(), ViewRadius(), entry, options);
+        }
+    }
+    CNavTrack* recording = Boat ? Boat->RecordingTrack : nullptr;
+    if (!DrawBoatTrack || !recording) {
+        // Not drawn: the record keeps no pointer to a track that may go.
+        BoatTrackRecord.SetTrack(nullptr);
+        return;
+    }
+    Notify(PaintLayer::BoatTrack);
+    if (BoatTrackRecord.Track() != recording) BoatTrackRecord.SetTrack(recording);
+    options.replay = false;
+    options.replayedTrack = false;
+    ::DrawTrack(target, view, ViewCentrePosition(), ViewScale(), ViewRadius(), BoatTrackRecord, options);
+}
+
+void CNavChartView::DrawViewAnnotations(CBmp32& target, const CGeodeticCalibration& view)
+{
+    if (DrawPositionCircle) {
+        Notify(PaintLayer::PositionCircle);
+        CPoint2D centre;
+        view.GeoToPixel(centre, CircleCentre);
+        ::DrawPositionCircle(target, centre, CircleRadius, ViewScale());
+    }
+    constexpr int32_t kScaleBarCorner = 5;        // reference units from the top-left
+    constexpr int32_t kNeedleX = 25;              // reference units
+    constexpr int32_t kNeedleBelowScaleBar = 60;
+    constexpr int32_t kNeedleAlone = 25;
+    if (DrawScaleBar) {
+        Notify(PaintLayer::ScaleBar);
+        ::DrawScaleBar(target, ScaleX(kScaleBarCorner), ScaleY(kScaleBarCorner), ScaleBarWidth, ViewScale(),
+                       DistanceUnit, SmallDistanceUnit, Font(ViewFont::ScaleBar).Handle());
+    }
+    if (DrawCompassNeedle) {
+        Notify(PaintLayer::CompassNeedle);
+        const CPoint2D centre{static_cast<double>(ScaleX(kNeedleX)),
+                              static_cast<double>(ScaleY(DrawScaleBar ? kNeedleBelowScaleBar : kNeedleAlone))};
+        ::DrawCompassNeedle(target, centre, view.GetNorthAngle(ViewCentrePixel()));
+    }
+}
+
+void CNavChartView::DrawMeasurement(CBmp32& target, const CGeodeticCalibration& view)
+{
+    if (MeasurementPoints.Count() == 0) return;
+    Notify(PaintLayer::DistanceMeasurement);
+    ::DrawDistanceMeasurement(target, view, MeasurementPoints, SmallDistanceUnit, DistanceUnit,
+                              Font(ViewFont::MeasurementLarge).Handle(), Font(ViewFont::MeasurementLargeThin).Handle(),
+                              Font(ViewFont::MeasurementSmall).Handle(), Font(ViewFont::MeasurementSmallThin).Handle(),
+                              DistanceMode);
+}
 
 void CNavChartView::DrawActiveViewerMarking(CBmp32& target)
 {
