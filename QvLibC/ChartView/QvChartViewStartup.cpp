@@ -2,6 +2,7 @@
 
 #include "QvLibC/Base/QvStartupSlots.h"
 #include "QvLibC/ChartView/QvNavChartViewUnit.h"
+#include "QvLibC/ChartView/QvRouteLayer.h"
 #include "QvLibC/ChartView/QvWaypointLayer.h"
 
 void RegisterChartViewStartup()
@@ -12,5 +13,6 @@ void RegisterChartViewStartup()
 void InitChartOverlays()
 {
     InitWaypointLayer();
+    InitRouteLayer();
     InitNavChartViewUnit();
 }

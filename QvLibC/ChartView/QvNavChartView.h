@@ -25,6 +25,7 @@
 #include "QvLibC/Base/QvPtrList.h"
 #include "QvLibC/ChartView/QvGridSampleCell.h"
 #include "QvLibC/ChartView/QvPointArray.h"
+#include "QvLibC/ChartView/QvRouteDrawRequest.h"
 #include "QvLibC/ChartView/QvScreenHandle.h"
 #include "QvLibC/ChartView/QvScreenItemArray.h"
 #include "QvLibC/ChartView/QvVectorScale.h"
@@ -446,6 +447,12 @@ private:
     // Position circle, scale bar and compass needle.
     void DrawViewAnnotations(CBmp32& target, const CGeodeticCalibration& view);
     void DrawMeasurement(CBmp32& target, const CGeodeticCalibration& view);
+    // The route layers (QvNavChartViewRoutes.cpp); `boatPixel` is null
+    // while the boat has no valid position.
+    void DrawListedRoutes(CBmp32& target, const CGeodeticCalibration& view);
+    void DrawActiveRoute(CBmp32& target, const CGeodeticCalibration& view, const CPoint2D* boatPixel);
+    void DrawEditedRoute(CBmp32& target, const CGeodeticCalibration& view, const CPoint2D* boatPixel);
+    CRouteDrawRequest BaseRouteRequest() const;
 
     // -- hit test and pen tool helpers (QvNavChartViewHitTests.cpp, QvNavChartViewPenTools.cpp) --
     enum class VectorHandleGroup { Ship, WaterAndWind };   // steps 5-9 and 11-13 of HitTest

@@ -112,7 +112,11 @@ void CNavChartView::Draw(CBmp32& target)
         }
         DrawLogbookMarkers(target, *view);
         DrawWaypoints(target, *view);
+        const CPoint2D* boatPixel = boat.valid ? &boat.pixel : nullptr;
+        DrawListedRoutes(target, *view);
+        DrawActiveRoute(target, *view, boatPixel);
         DrawTracks(target, *view);
+        DrawEditedRoute(target, *view, boatPixel);
         DrawViewAnnotations(target, *view);
         DrawMeasurement(target, *view);
     }

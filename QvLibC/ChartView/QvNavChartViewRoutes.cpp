@@ -1,0 +1,91 @@
+// CNavChartView's route layers: the listed routes, the route the boat's
+// route follower sails and the route open in the route-editing tool, each
+// drawn by DrawRoute (QvRouteLayer.h) with the view's options, fonts,
+// colours and units.
+#include "QvLibC/ChartView/QvNavChartView.h"
+
+#include "QvLibC/ChartView/QvNavChartViewUnit.h"
+#include "QvLibC/ChartView/QvRouteLayer.h"
+#include "QvLibC/Nav/QvNavBoat.h"
+#include "QvLibC/Nav/QvNavRoutePlan.h"
+#include "QvLibC/Nav/QvNavRouter.h"
+#include "QvLibC/Nav/QvRoutePlanList.h"
+
+CRouteDrawRequest CNavChartView::BaseRouteRequest() const
+{
+    CRouteDrawRequest request;
+    request.viewCentre = ViewCentrePosition();
+    request.viewRadiusM = ViewRadius();
+    request.legBoxFont = &Font(ViewFont::Route1);
+    request.routePointFont = &Font(ViewFont::Route2);
+    request.levelWholeFont = &Font(ViewFont::Route3);
+    request.levelDecimalsFont = &Font(ViewFont::Route4);
+    request.textWithArrival = RouteTextColour1;
+    request.textWithoutArrival = RouteTextColour2;
+    request.depthUnit = DepthUnit;
+    request.distanceUnit = DistanceUnit;
+    request.smallDistanceUnit = SmallDistanceUnit;
+    request.speedUnit = SpeedUnit;
+    request.boatFillRgb = WarningColour;
+    request.polars = PolarSet;
+    return request;
+}
+
+void CNavChartView::DrawListedRoutes(CBmp32& target, const CGeodeticCalibration& view)
+{
+    if (!(RouteDisplayOptions & 1) || !RouteList || !RouteCollection) return;
+    const CNavRoutePlan* followed = ActiveRoutePlan();
+    const CRoute* activeRoute = followed ? &followed->Route() : nullptr;
+    const CRoute* editedRoute = EditedRoute ? &EditedRoute->Route() : nullptr;
+    CRouteDrawRequest request = BaseRouteRequest();
+    request.otherPointOptions = ListedRoutePointOptions(RouteDisplayOptions);
+    request.merge = true;
+    request.routeColour = ListedRouteColour;
+    request.textWithoutArrival = RouteTextColour1;
+    bool notified = false;
+    for (auto route = RouteList->rbegin(); route != RouteList->rend(); ++route) {
+        if (*route == activeRoute || *route == editedRoute) continue;
+        const CNavRoutePlan* plan = RouteCollection->FindByRoute(*route);
+        if (!plan || plan->PointCount() < 1) continue;
+        if (!notified) Notify(PaintLayer::ListedRoutes);
+        notified = true;
+        DrawRoute(target, view, VectorScale, *plan, request);
+    }
+}
+
+void CNavChartView::DrawActiveRoute(CBmp32& target, const CGeodeticCalibration& view, const CPoint2D* boatPixel)
+{
+    const CNavRoutePlan* followed = ActiveRoutePlan();
+    if (!followed || followed == EditedRoute || !RouteCollection) return;
+    const CNavRoutePlan* plan = RouteCollection->FindByRoute(&followed->Route());
+    if (!plan || plan->PointCount() < 1) return;
+    Notify(PaintLayer::ActiveRoute);
+    const CRouteViewOptions options = RouteViewOptions(RouteDisplayOptions, RouteStyleOptions, *plan, 0);
+    CRouteDrawRequest request = BaseRouteRequest();
+    request.activePoint = Boat->Router()->ActivePoint();
+    request.selectedPoint = SelectedRoutePoint;
+    request.styleBits = options.styleBits;
+    request.otherPointOptions = options.pointOptions;
+    request.selectedPointOptions = options.pointOptions;
+    if (boatPixel && !Replay) request.boatPixel = *boatPixel;
+    request.routeColour = ActiveRouteColour;
+    DrawRoute(target, view, VectorScale, *plan, request);
+}
+
+void CNavChartView::DrawEditedRoute(CBmp32& target, const CGeodeticCalibration& view, const CPoint2D* boatPixel)
+{
+    if (!EditedRoute || EditedRoute->PointCount() < 1) return;
+    Notify(PaintLayer::EditedRoute);
+    const CRouteViewOptions options = RouteViewOptions(RouteDisplayOptions, RouteStyleOptions, *EditedRoute, DragState);
+    CRouteDrawRequest request = BaseRouteRequest();
+    const CNavRoutePlan* followed = ActiveRoutePlan();
+    if (boatPixel && followed && &followed->Route() == &EditedRoute->Route())
+        request.activePoint = Boat->Router()->ActivePoint();
+    request.selectedPoint = SelectedRoutePoint;
+    request.styleBits = options.styleBits;
+    request.otherPointOptions = options.pointOptions;
+    request.selectedPointOptions = options.selectedPointOptions;
+    if (boatPixel && !Replay) request.boatPixel = *boatPixel;
+    request.routeColour = EditedRouteColour;
+    DrawRoute(target, view, VectorScale, *EditedRoute, request);
+}
