@@ -188,7 +188,7 @@ void CMainWindow::Build(const CStr& programName)
     // Pen input passes through them to the chart.
     SetControlsHitTestable(0, m_communicationIcon, m_trackingIcon, m_zoomIcon, m_muteIcon, nullptr);
 
-    m_menuButton = MakeChartButton(m_chartControl, m_boldFont8.get(), "btn_menu_small.bmp", nullptr);
+    m_menuButton = MakeChartButton(m_chartControl, m_boldFont8.get(), "btn_menu_small.bmp", &OnMenuButton);
 
     m_progressBar = new CProgressBar(this);
     m_progressBar->Position = 0;

@@ -80,6 +80,8 @@ public:
     bool SimulatorMode() const;
     // writeSetting: record the stop (COM "Open" or "Simluator on" false).
     void StopCommunication(bool writeSetting);
+    // Both fix sounds on or off, the setting written, the mute icon shown.
+    void SetSoundEnabled(bool enabled);
     void ShowInitialChart();
     void UpdateLayout();
     void UpdateStatusIcons();
@@ -107,6 +109,9 @@ public:
     CImage* TrackingIcon() const { return m_trackingIcon; }
     CImage* ZoomIcon() const { return m_zoomIcon; }
     CImage* MuteIcon() const { return m_muteIcon; }
+    CButton* MenuButton() const { return m_menuButton; }
+    const CWaveSound& FixLostSound() const { return *m_fixLostSound; }
+    const CWaveSound& FixRestoredSound() const { return *m_fixRestoredSound; }
     CButton* ZoomInButton() const { return m_zoomInButton; }
     CButton* NavigationButton() const { return m_navigationButton; }
     CProgressBar* TileProgressBar() const { return m_progressBar; }
@@ -150,6 +155,7 @@ private:
     static void OnZoomIn(CControl* form, CControl* control, int32_t x, int32_t y);
     static void OnZoomOut(CControl* form, CControl* control, int32_t x, int32_t y);
     static void OnNavButton(CControl* form, CControl* control, int32_t x, int32_t y);
+    static void OnMenuButton(CControl* form, CControl* control, int32_t x, int32_t y);
     static void OnInfoPanelClick(CControl* form, CControl* control, int32_t x, int32_t y);
     static void OnChartViewNotify(CControl* form, CControl* control, int32_t x, int32_t y);
     static void OnSimulatorPanelClose(void* context, CSimulatorPanel* panel);

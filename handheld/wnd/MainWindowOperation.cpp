@@ -5,6 +5,8 @@
 // and the layout.
 #include "handheld/wnd/MainWindow.h"
 
+#include "handheld/wnd/MainMenu.h"
+
 #include "handheld/wnd/NavInfoPanel.h"
 #include "handheld/wnd/ProgressPopup.h"
 #include "handheld/wnd/SimulatorPanel.h"
@@ -442,6 +444,18 @@ void CMainWindow::OnNavButton(CControl* form, CControl* control, int32_t, int32_
     self->m_settings.SetNavigationVisible(static_cast<CButton*>(control)->State == 2);
     self->UpdateLayout();
     self->View().UpdateTracking();
+}
+
+void CMainWindow::OnMenuButton(CControl* form, CControl*, int32_t, int32_t)
+{
+    CMainMenu menu(GetLanguageString(kMainMenuCaption), static_cast<CMainWindow*>(form));
+}
+
+void CMainWindow::SetSoundEnabled(bool enabled)
+{
+    m_fixLostSound->Enabled = m_fixRestoredSound->Enabled = enabled;
+    m_settings.SetSoundEnabled(enabled);
+    UpdateStatusIcons();
 }
 
 void CMainWindow::OnInfoPanelClick(CControl* form, CControl*, int32_t, int32_t)
