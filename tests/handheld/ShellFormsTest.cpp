@@ -16,6 +16,7 @@
 #include "platform/Display.h"
 #include "platform/MessageQueue.h"
 #include "platform/Screen.h"
+#include "platform/WindowSystem.h"
 #include "tests/UI/ToolkitFixture.h"
 
 #include <gtest/gtest.h>
