@@ -164,6 +164,8 @@ void CMainWindow::Build(const CStr& programName)
     m_chartControl->SetParent(this);
     m_chartControl->OnDoubleClick = &OnChartViewNotify;
     m_chartControl->DoubleClickEnabled = true;
+    m_chartControl->OnTapAndHold = &OnChartViewMenu;
+    m_chartControl->TapAndHoldEnabled = true;
     View().DrawCursor = false;
     View().NotifyChange();
     m_chartControl->SetBounds(0, 0, GlobalScreenMetrics->ScreenWidth, GlobalScreenMetrics->ScreenHeight);

@@ -36,6 +36,7 @@ class CChartCollection;
 class CChartEntry;
 class CFont;
 class CImage;
+class CMXJ2Chart;
 class CNavBoat;
 class CNavChartView;
 class CNavChartViewerControl;
@@ -83,6 +84,13 @@ public:
     // Both fix sounds on or off, the setting written, the mute icon shown.
     void SetSoundEnabled(bool enabled);
     void ShowInitialChart();
+    // The chart goes to the back (or to the front) of the viewer's order and
+    // leaves the other end if it was there; the setting holds its file path
+    // (empty for null).
+    void SelectBackchart(CMXJ2Chart* chart);
+    void SelectFrontchart(CMXJ2Chart* chart);
+    // Neither a front nor a back chart; both settings empty.
+    void ResetChartOrder();
     void UpdateLayout();
     void UpdateStatusIcons();
     void UpdateTexts();
@@ -156,6 +164,7 @@ private:
     static void OnZoomOut(CControl* form, CControl* control, int32_t x, int32_t y);
     static void OnNavButton(CControl* form, CControl* control, int32_t x, int32_t y);
     static void OnMenuButton(CControl* form, CControl* control, int32_t x, int32_t y);
+    static void OnChartViewMenu(CControl* form, CControl* control, int32_t x, int32_t y);
     static void OnInfoPanelClick(CControl* form, CControl* control, int32_t x, int32_t y);
     static void OnChartViewNotify(CControl* form, CControl* control, int32_t x, int32_t y);
     static void OnSimulatorPanelClose(void* context, CSimulatorPanel* panel);

@@ -6,6 +6,7 @@
 #include "handheld/wnd/MainWindow.h"
 
 #include "handheld/wnd/MainMenu.h"
+#include "handheld/wnd/ViewMenu.h"
 
 #include "handheld/wnd/NavInfoPanel.h"
 #include "handheld/wnd/ProgressPopup.h"
@@ -17,6 +18,7 @@
 #include "QvLibC/Base/QvScreenMetrics.h"
 #include "QvLibC/ChartView/QvNavChartView.h"
 #include "QvLibC/ChartView/QvNavChartViewerControl.h"
+#include "QvLibC/MXJ2/QvMXJ2Chart.h"
 #include "QvLibC/MXJ2/QvMXJ2PDACharts.h"
 #include "QvLibC/MXJ2/QvTileManager.h"
 #include "QvLibC/Nav/QvNavBoat.h"
@@ -449,6 +451,40 @@ void CMainWindow::OnNavButton(CControl* form, CControl* control, int32_t, int32_
 void CMainWindow::OnMenuButton(CControl* form, CControl*, int32_t, int32_t)
 {
     CMainMenu menu(GetLanguageString(kMainMenuCaption), static_cast<CMainWindow*>(form));
+}
+
+void CMainWindow::OnChartViewMenu(CControl* form, CControl*, int32_t, int32_t)
+{
+    // The viewer has moved its cursor to the held point: the menu acts on the charts there.
+    CViewMenu menu(GetLanguageString(kViewMenuCaption), static_cast<CMainWindow*>(form));
+}
+
+void CMainWindow::SelectBackchart(CMXJ2Chart* chart)
+{
+    CNavChartView& view = View();
+    if (chart != nullptr && view.FrontChart == chart) SelectFrontchart(nullptr);
+    view.BackChart = chart;
+    m_settings.SetBackchart(chart != nullptr ? chart->Info().FileName() : CStr());
+    view.Refresh();
+}
+
+void CMainWindow::SelectFrontchart(CMXJ2Chart* chart)
+{
+    CNavChartView& view = View();
+    if (chart != nullptr && view.BackChart == chart) SelectBackchart(nullptr);
+    view.FrontChart = chart;
+    m_settings.SetFrontchart(chart != nullptr ? chart->Info().FileName() : CStr());
+    view.Refresh();
+}
+
+void CMainWindow::ResetChartOrder()
+{
+    CNavChartView& view = View();
+    view.FrontChart = nullptr;
+    view.BackChart = nullptr;
+    m_settings.SetBackchart(CStr());
+    m_settings.SetFrontchart(CStr());
+    view.Refresh();
 }
 
 void CMainWindow::SetSoundEnabled(bool enabled)

@@ -1,0 +1,162 @@
+#include "handheld/wnd/ViewMenu.h"
+
+#include "handheld/wnd/FrontChartMenu.h"
+#include "handheld/wnd/MainWindow.h"
+#include "handheld/wnd/MenuItem.h"
+
+#include "QvLibC/ChartView/QvNavChartView.h"
+#include "QvLibC/ChartView/QvNavChartViewerControl.h"
+#include "QvLibC/Geodesy/QvGeodeticCalibration.h"
+#include "QvLibC/MXJ2/QvMXJ2Chart.h"
+#include "QvLibC/Nav/QvNavBoat.h"
+#include "QvLibC/Nav/QvNavVectors.h"
+#include "QvLibC/UI/QvButton.h"
+#include "QvLibC/UI/QvFont.h"
+
+#include <cmath>
+
+const CLanguageText kViewMenuCaption = {{"Chart menu", "Kaart menu", "Kartenmen\xFC", "", "", "", "", ""}};
+
+namespace {
+
+const CLanguageText kViewMenuShowBorder = {
+    {"Show chart border", "Toon kaartrand", "Kartenrand anzeigen", "", "", "", "", ""}};
+const CLanguageText kViewMenuHideBorder = {
+    {"Hide chart border", "Verberg kaartrand", "Kartenrand verbergen", "", "", "", "", ""}};
+const CLanguageText kViewMenuFront = {{"Bring to front", "Naar voorgrond", "In den Vordergrund", "", "", "", "", ""}};
+const CLanguageText kViewMenuBack = {{"Send to back", "Naar achtergrond", "In den Hintergrund", "", "", "", "", ""}};
+const CLanguageText kViewMenuReset = {
+    {"Reset chart order", "Herstel kaartvolgorde", "Reihenfolge Karten wiederherstellen", "", "", "", "", ""}};
+const CLanguageText kViewMenuUpright = {{"Put chart upright", "Zet kaart recht", "Karte ausrichten", "", "", "", "", ""}};
+const CLanguageText kViewMenuZoom100 = {{"Zoom to 100%", "Zoom naar 100%", "Zoom nach 100%", "", "", "", "", ""}};
+const CLanguageText kViewMenuGPSPosition = {
+    {"Set GPS position", "Zet GPS-positie", "GPS Position festlegen", "", "", "", "", ""}};
+
+CViewMenu& ViewMenuOf(CControl* form)
+{
+    return *static_cast<CViewMenu*>(form);
+}
+
+bool ViewMenuCanZoom100(const CNavChartView& view)
+{
+    return CViewMenu::EntryAtCursor() != nullptr && view.ViewCalibration() != nullptr &&
+           view.DragState != CNavChartView::kDragSelectionBox && !(view.IsTracking() && view.ZoomFlag);
+}
+
+}  // namespace
+
+CViewMenu::CViewMenu(const CStr& caption, CWindow* owner) : CViewMenu(caption, owner, NoModalLoop{})
+{
+    ShowModal();
+}
+
+CViewMenu::CViewMenu(const CStr& caption, CWindow* owner, NoModalLoop)
+    : CPopupPanel(caption, owner), m_itemFont(std::make_unique<CFont>(CStr("Arial"), 8, kFontBold))
+{
+    BuildItems();
+}
+
+CViewMenu::~CViewMenu()
+{
+    // The items use the font while they live: they go first.
+    Items().SetCapacity(0);
+}
+
+CChartViewEntry* CViewMenu::EntryAtCursor()
+{
+    const auto& under = GlobalMainWindow->View().EntriesUnderCursor();
+    return under.empty() ? nullptr : under.front();
+}
+
+void CViewMenu::BuildItems()
+{
+    CMainWindow& window = *GlobalMainWindow;
+    CNavChartView& view = window.View();
+    CChartViewEntry* entry = EntryAtCursor();
+    const bool borderFlag = entry != nullptr && entry->ClipToBorder;
+    const MenuItemSpec items[ItemCount] = {
+        {&kViewMenuShowBorder, &kViewMenuHideBorder,
+         borderFlag ? "btn_chart_border_on.bmp" : "btn_chart_border_off.bmp", nullptr, nullptr, &OnBorder},
+        {&kViewMenuFront, nullptr, "btn_chart_order_front.bmp", nullptr, "img_overlay_menu.bmp", &OnBringToFront},
+        {&kViewMenuBack, nullptr, "btn_chart_order_back.bmp", nullptr, nullptr, &OnSendToBack},
+        {&kViewMenuReset, nullptr, "btn_chart_order_reset.bmp", nullptr, nullptr, &OnResetOrder},
+        {&kViewMenuUpright, nullptr, "btn_chart_upright.bmp", nullptr, nullptr, &OnUpright},
+        {&kViewMenuZoom100, nullptr, "btn_chart_zoom100.bmp", nullptr, nullptr, &OnZoom100},
+        {&kViewMenuGPSPosition, nullptr, "btn_gps_position.bmp", nullptr, nullptr, &OnSetGPSPosition},
+    };
+    for (const MenuItemSpec& item : items) AddMenuItem(*this, m_itemFont.get(), item);
+
+    ItemButton(Border)->State = borderFlag ? 1 : 2;
+    for (const Item item : {Border, BringToFront, SendToBack, Upright}) ItemButton(item)->Enabled = entry != nullptr;
+    ItemButton(ResetOrder)->Enabled = view.FrontChart != nullptr || view.BackChart != nullptr;
+    ItemButton(Zoom100)->Enabled = ViewMenuCanZoom100(view);
+    ItemButton(SetGPSPosition)->Enabled =
+        window.Boat().GetState() != CNavBoat::Running && view.ViewCalibration() != nullptr;
+}
+
+CButton* CViewMenu::ItemButton(Item item) const
+{
+    return static_cast<CButton*>(Items()[item]);
+}
+
+void CViewMenu::OnBorder(CControl* form, CControl*, int32_t, int32_t)
+{
+    if (CChartViewEntry* entry = EntryAtCursor()) {
+        entry->ClipToBorder = !entry->ClipToBorder;
+        // Rebuilt and reported unless an update bracket is open.
+        GlobalMainWindow->View().Invalidate();
+    }
+    ViewMenuOf(form).ModalResult = kModalOK;
+}
+
+void CViewMenu::OnBringToFront(CControl* form, CControl*, int32_t, int32_t)
+{
+    CViewMenu& menu = ViewMenuOf(form);
+    {
+        CFrontChartMenu frontMenu(GetLanguageString(kFrontChartMenuCaption), &menu);
+    }
+    menu.ModalResult = kModalOK;
+}
+
+void CViewMenu::OnSendToBack(CControl* form, CControl*, int32_t, int32_t)
+{
+    if (CChartViewEntry* entry = EntryAtCursor()) GlobalMainWindow->SelectBackchart(entry->Chart);
+    ViewMenuOf(form).ModalResult = kModalOK;
+}
+
+void CViewMenu::OnResetOrder(CControl* form, CControl*, int32_t, int32_t)
+{
+    GlobalMainWindow->ResetChartOrder();
+    ViewMenuOf(form).ModalResult = kModalOK;
+}
+
+void CViewMenu::OnUpright(CControl* form, CControl*, int32_t, int32_t)
+{
+    if (CChartViewEntry* entry = EntryAtCursor())
+        GlobalMainWindow->View().SetRotation(entry->Chart->Calibration().Rotation());
+    ViewMenuOf(form).ModalResult = kModalOK;
+}
+
+void CViewMenu::OnZoom100(CControl* form, CControl*, int32_t, int32_t)
+{
+    CNavChartView& view = GlobalMainWindow->View();
+    if (EntryAtCursor() != nullptr && view.ViewCalibration() != nullptr) {
+        CPoint2D cursorPixel;
+        view.ViewCalibration()->GeoToPixel(cursorPixel, view.CursorPosition());
+        // The cursor's pixel as the viewer placed it: whole pixels.
+        cursorPixel = {std::floor(cursorPixel.x + 0.5), std::floor(cursorPixel.y + 0.5)};
+        view.GotoPosition(view.CursorPosition(), cursorPixel);
+    }
+    ViewMenuOf(form).ModalResult = kModalOK;
+}
+
+void CViewMenu::OnSetGPSPosition(CControl* form, CControl*, int32_t, int32_t)
+{
+    CMainWindow& window = *GlobalMainWindow;
+    CNavBoat& boat = window.Boat();
+    // Sets the position, rebuilds the local frame when it moved, and marks it valid.
+    boat.SetPosition(window.View().CursorPosition());
+    window.Settings().SetLastPosition(boat.Vectors().GroundTrack().Angle(), boat.Position(), true);
+    window.ChartControl().Invalidate();
+    ViewMenuOf(form).ModalResult = kModalOK;
+}
