@@ -1,7 +1,9 @@
 #include "QvLibC/ChartView/QvChartViewStartup.h"
 
 #include "QvLibC/Base/QvStartupSlots.h"
+#include "QvLibC/ChartView/QvAisTargetLayer.h"
 #include "QvLibC/ChartView/QvNavChartViewUnit.h"
+#include "QvLibC/ChartView/QvOwnShipLayer.h"
 #include "QvLibC/ChartView/QvRouteLayer.h"
 #include "QvLibC/ChartView/QvWaypointLayer.h"
 
@@ -13,6 +15,8 @@ void RegisterChartViewStartup()
 void InitChartOverlays()
 {
     InitWaypointLayer();
+    InitAisTargetLayer();
+    InitOwnShipLayer();
     InitRouteLayer();
     InitNavChartViewUnit();
 }

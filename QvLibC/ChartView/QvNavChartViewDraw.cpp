@@ -15,10 +15,13 @@
 #include "QvLibC/ChartView/QvNavChartView.h"
 
 #include "QvLibC/Base/QvLanguageText.h"
+#include "QvLibC/ChartView/QvAisTargetLayer.h"
 #include "QvLibC/ChartView/QvChartAnnotations.h"
+#include "QvLibC/ChartView/QvOwnShipLayer.h"
 #include "QvLibC/ChartView/QvTrackLayer.h"
 #include "QvLibC/ChartView/QvWaypointLayer.h"
 #include "QvLibC/Graphics/QvPixelBlends.h"
+#include "QvLibC/Nav/QvAisTargetList.h"
 #include "QvLibC/Nav/QvNavBoat.h"
 #include "QvLibC/Nav/QvNavClock.h"
 #include "QvLibC/Nav/QvTrackList.h"
@@ -49,6 +52,59 @@ NavChartViewBoatOnView LocateBoat(const CNavBoat* boat, const CGeodeticCalibrati
     located.valid = boat->PositionValid();
     if (located.valid) view.GeoToPixel(located.pixel, located.position);
     return located;
+}
+
+// -- the ship layers --------------------------------------------------------------------
+
+CAisLayerSettings NavChartViewAisSettings(CNavChartView& view)
+{
+    CAisLayerSettings settings;
+    settings.smallDistanceUnit = view.SmallDistanceUnit;
+    settings.selectedMmsi = view.SelectedAISTarget;
+    settings.labelFont = view.Font(CNavChartView::ViewFont::AISLabels).Handle();
+    settings.options = view.AISOptions;
+    settings.sizeFactor = view.SymbolSizeFactor;
+    settings.ownMmsi = view.OwnMMSI;
+    settings.distanceLimit = view.AISDistanceLimit;
+    settings.targetColour = view.TargetColour;
+    settings.dangerousColour = view.DangerousTargetColour;
+    return settings;
+}
+
+// The full own-ship presentation of the attached boat (`boat.valid`).
+COwnShipScene NavChartViewOwnShipScene(const CNavChartView& view, const NavChartViewBoatOnView& boat)
+{
+    const CNavBoat& ship = *view.Boat;
+    COwnShipScene scene;
+    scene.pixel = boat.pixel;
+    scene.position = boat.position;
+    scene.frame = &ship.HorizontalFrame();
+    scene.positionValid = OwnShipPositionValid(ship);
+    scene.vectors = &ship.Vectors();
+    scene.motion = ship.Motion();
+    scene.options = view.OwnShipOptions;
+    scene.ringCount = view.RingCount;
+    scene.ringSpacing = view.RingSpacing;
+    scene.cpaLimit = ship.AisTargets().cpaLimit;
+    scene.anyDangerous = ship.AisTargets().anyDangerous != 0;
+    scene.sizeFactor = view.SymbolSizeFactor;
+    scene.hullOutline = {view.HullOutline.Items(), static_cast<std::size_t>(view.HullOutline.Count())};
+    // The two sums of the hull distances: the third and fourth, the first and second.
+    scene.hullBeam = view.HullDistances[2] + view.HullDistances[3];
+    scene.hullLength = view.HullDistances[0] + view.HullDistances[1];
+    scene.hullColour = view.HullColour;
+    scene.warningColour = view.WarningColour;
+    const CNavBoat::LookAhead& ahead = ship.GetLookAhead();
+    scene.reference = {ahead.position, ahead.heading, ahead.valid};
+    scene.noRouteActive = ship.Router() == nullptr;
+    return scene;
+}
+
+// The view's vector handles in the order of OwnShipHandle.
+COwnShipHandles NavChartViewOwnShipHandles(CNavChartView& view)
+{
+    return {&view.CurrentEndHandle, &view.WaterTrackHandle, &view.SpeedThroughWaterHandle, &view.HeadingEndHandle,
+            &view.TrueWindHandle,   &view.RelativeWindHandle, &view.FirstTackHandle,       &view.SecondTackHandle};
 }
 
 // -- the active-viewer marking -------------------------------------------------------
@@ -118,6 +174,19 @@ void CNavChartView::Draw(CBmp32& target)
         DrawTracks(target, *view);
         DrawEditedRoute(target, *view, boatPixel);
         DrawViewAnnotations(target, *view);
+        if (!Replay && (AISOptions & AisOptionDraw) != 0 && Boat) {
+            Notify(PaintLayer::AISTargets);
+            DrawAISTargets(target, *view, VectorScale, Boat->AisTargets(), NavChartViewAisSettings(*this),
+                           AISScreenItems);
+        }
+        if ((OwnShipOptions & OwnShipOptionDraw) != 0 && !Replay && boat.valid) {
+            Notify(PaintLayer::OwnShip);
+            if (OwnShipSimpleMarker)
+                DrawOwnShipMarker(target, *view, boat.pixel, *Boat);
+            else
+                DrawOwnShip(target, *view, VectorScale, NavChartViewOwnShipScene(*this, boat),
+                            NavChartViewOwnShipHandles(*this));
+        }
         DrawMeasurement(target, *view);
     }
     DrawActiveViewerMarking(target);

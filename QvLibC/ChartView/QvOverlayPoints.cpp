@@ -1,6 +1,7 @@
 #include "QvOverlayPoints.h"
 
 #include "QvLibC/Geodesy/QvDoubleToInteger.h"
+#include "QvLibC/UI/QvScreenScale.h"
 
 #include <cmath>
 
@@ -12,4 +13,12 @@ CPoint2I RoundPoint(const CPoint2D& point)
 CPoint2D AddPoints(const CPoint2D& a, const CPoint2D& b)
 {
     return {a.x + b.x, a.y + b.y};
+}
+
+double TrueSizeOutlineScale(double metresPerPixel)
+{
+    // ScaleX(1000) / 1000 is the screen's pixels per reference unit to 0.1 %.
+    constexpr int32_t kReferenceSpan = 1000;
+    const double pixelsPerUnit = static_cast<double>(ScaleX(kReferenceSpan)) / kReferenceSpan;
+    return 1.0 / (metresPerPixel * pixelsPerUnit);
 }

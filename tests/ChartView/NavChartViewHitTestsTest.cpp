@@ -67,6 +67,7 @@ TEST_P(HitTestsTest, VectorHandlesAreHitWithinTwelveUnits)
 {
     m_view.PlaceBoat(U(120), U(160));
     View().OwnShipOptions = 0x1 | 0x20 | 0x200;   // the vectors with the heading group
+    View().OwnShipSimpleMarker = true;              // the paint leaves the handles where they are set
     const int32_t hx = U(100), hy = U(100);
     View().CurrentEndHandle = {hx, hy, false};
     for (const HitOffsetCase& c : HitRadiusCases(12)) {
@@ -164,6 +165,7 @@ TEST_P(HitTestsTest, VectorHandlesOfMeasuredValuesAreNotHit)
 {
     m_view.PlaceBoat(U(120), U(160));
     View().OwnShipOptions = 0x1 | 0x20 | 0x40 | 0x200;
+    View().OwnShipSimpleMarker = true;              // the paint leaves the handles where they are set
     View().CurrentEndHandle = View().HeadingEndHandle = View().TrueWindHandle = {U(50), U(50), false};
     CNavVectors& vectors = m_view.Boat().Vectors();
     struct Row {
