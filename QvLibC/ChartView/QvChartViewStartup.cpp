@@ -2,6 +2,8 @@
 
 #include "QvLibC/Base/QvStartupSlots.h"
 #include "QvLibC/ChartView/QvAisTargetLayer.h"
+#include "QvLibC/ChartView/QvCurrentStationLayer.h"
+#include "QvLibC/ChartView/QvGridOverlayLayer.h"
 #include "QvLibC/ChartView/QvNavChartViewUnit.h"
 #include "QvLibC/ChartView/QvOwnShipLayer.h"
 #include "QvLibC/ChartView/QvRouteLayer.h"
@@ -17,6 +19,8 @@ void InitChartOverlays()
     InitWaypointLayer();
     InitAisTargetLayer();
     InitOwnShipLayer();
+    InitGridOverlayLayer();
     InitRouteLayer();
+    InitCurrentStationLayer();
     InitNavChartViewUnit();
 }

@@ -160,6 +160,9 @@ public:
     // A new view calibration: the vector scale's view scale, the grid
     // geometry discarded and marked dirty.
     void OnCalibrationChanged() override;
+    // Rebuilds the grid overlay's wind sample lattice for the view
+    // calibration; clears the dirty flag.
+    void UpdateOverlayGeometry();
     void PenDown(int32_t button, int32_t modifiers, int32_t x, int32_t y, int32_t& error) override;
     void PenMove(uint32_t flags, int32_t x, int32_t y, int32_t& error) override;
     void PenUp(int32_t button, int32_t modifiers, int32_t x, int32_t y, int32_t& error) override;
@@ -453,6 +456,8 @@ private:
     void DrawActiveRoute(CBmp32& target, const CGeodeticCalibration& view, const CPoint2D* boatPixel);
     void DrawEditedRoute(CBmp32& target, const CGeodeticCalibration& view, const CPoint2D* boatPixel);
     CRouteDrawRequest BaseRouteRequest() const;
+    // The grid overlay, then the current stations and time series.
+    void DrawEnvironmentLayers(CBmp32& target, const CGeodeticCalibration& view);
 
     // -- hit test and pen tool helpers (QvNavChartViewHitTests.cpp, QvNavChartViewPenTools.cpp) --
     enum class VectorHandleGroup { Ship, WaterAndWind };   // steps 5-9 and 11-13 of HitTest

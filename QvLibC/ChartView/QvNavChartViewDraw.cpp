@@ -166,6 +166,7 @@ void CNavChartView::Draw(CBmp32& target)
         if (boat.valid && BoatBoundPoint && !(DragState == 13 && DraggedPoint == BoatBoundPoint)) {
             *BoatBoundPoint = boat.position;
         }
+        DrawEnvironmentLayers(target, *view);
         DrawLogbookMarkers(target, *view);
         DrawWaypoints(target, *view);
         const CPoint2D* boatPixel = boat.valid ? &boat.pixel : nullptr;

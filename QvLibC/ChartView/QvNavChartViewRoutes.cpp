@@ -1,9 +1,11 @@
-// CNavChartView's route layers: the listed routes, the route the boat's
+// CNavChartView's route layers (the listed routes, the route the boat's
 // route follower sails and the route open in the route-editing tool, each
-// drawn by DrawRoute (QvRouteLayer.h) with the view's options, fonts,
-// colours and units.
+// drawn by DrawRoute with the view's options, fonts, colours and units) and
+// its environment layers (grid overlay, current stations, time series).
 #include "QvLibC/ChartView/QvNavChartView.h"
 
+#include "QvLibC/ChartView/QvCurrentStationLayer.h"
+#include "QvLibC/ChartView/QvGridOverlayLayer.h"
 #include "QvLibC/ChartView/QvNavChartViewUnit.h"
 #include "QvLibC/ChartView/QvRouteLayer.h"
 #include "QvLibC/Nav/QvNavBoat.h"
@@ -88,4 +90,36 @@ void CNavChartView::DrawEditedRoute(CBmp32& target, const CGeodeticCalibration& 
     if (boatPixel && !Replay) request.boatPixel = *boatPixel;
     request.routeColour = EditedRouteColour;
     DrawRoute(target, view, VectorScale, *EditedRoute, request);
+}
+
+// -- the grid and station layers --
+
+void CNavChartView::UpdateOverlayGeometry()
+{
+    GridGeometryDirty = false;
+    GridGeometry.SetCapacity(0);
+    const CGeodeticCalibration* view = ViewCalibration();
+    if (GridData && view) BuildGridSampleCells(GridGeometry, *GridData, *view);
+}
+
+void CNavChartView::DrawEnvironmentLayers(CBmp32& target, const CGeodeticCalibration& view)
+{
+    if (GridData) {
+        Notify(PaintLayer::GridOverlay);
+        if (GridGeometryDirty) UpdateOverlayGeometry();
+        const DateTime time = GridTime == 0.0 ? ViewTime : GridTime;
+        DrawGridOverlay(target, view, VectorScale, *GridData, GridGeometry, time, ContourInterval, GridMarkerPosition,
+                        &Font(ViewFont::Grid), GridPainterFlags(GridOptions));
+    }
+    if (!(StationOptions & 1)) return;
+    const uint8_t flags = StationPainterFlags(StationOptions, StationSet != nullptr, SeriesSet != nullptr);
+    if (flags & kStationFlagCurrents) {
+        Notify(PaintLayer::CurrentStations);
+        DrawCurrentStations(target, view, VectorScale, ViewTime, *StationSet, &Font(ViewFont::Grid), flags);
+    }
+    if (flags & kStationFlagSeries) {
+        Notify(PaintLayer::TimeSeriesStations);
+        DrawTimeSeriesStations(target, view, VectorScale, ViewTime, *SeriesSet, &Font(ViewFont::Route1),
+                               &Font(ViewFont::Route3), &Font(ViewFont::Route4), DepthUnit, flags);
+    }
 }
