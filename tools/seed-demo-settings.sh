@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # seed-demo-settings.sh DEVICE_ROOT: gives a freshly installed demo device the
 # settings that make the program open on the demo charts with its simulator
-# running: the last position in the Marsdiep (52.965 N, 4.74 E), the
+# running: the last position in the Marsdiep (52.95 N, 4.66 E, the sea off Den Helder), the
 # simulator switched on with a little throttle and rudder, so the boat
 # sails a wide circle, and the chart following the ship. Written into the device's user hive only when it holds
 # no GPS and no Simulator settings yet, so a device that has been used keeps
@@ -27,13 +27,13 @@ for part in Software Quorvane Vaerlo '4R Mobile'; do
     grep -qF "[$path]" "$hive" || printf '\n[%s]\n' "$path" >> "$hive"
 done
 # Reals as the settings record stores them: 8-byte little-endian doubles.
-#   Lat  0.92441...  rad = 52.965 degrees    Long 0.08272... rad = 4.74 degrees
+#   Lat  0.92415...  rad = 52.95 degrees     Long 0.08133... rad = 4.66 degrees
 #   Throttle 0.12 (of 50 m/s)                 Rudder 0.1 (3 degrees)
 cat >> "$hive" <<HIVE
 
 [$key\\GPS]
-"Lat"=binary:83 C7 11 E9 CB 94 ED 3F
-"Long"=binary:F3 6A 8D B3 B3 2D B5 3F
+"Lat"=binary:8E E6 97 E0 A6 92 ED 3F
+"Long"=binary:ED EC E7 49 32 D2 B4 3F
 
 [$key\\Simulator]
 "Rudder"=binary:9A 99 99 99 99 99 B9 3F
