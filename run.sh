@@ -11,7 +11,7 @@
 # program's "-d"), the chart writer writes the demo chart set (the Wadden
 # Sea with the Marsdiep inside it) onto the device's storage card, and a new
 # device gets the demo settings (tools/seed-demo-settings.sh: the last
-# position in the Marsdiep, the simulator switched on). The program then
+# position off Den Helder at the Marsdiep, the simulator switched on). The program then
 # opens on the charts with the simulated boat sailing and its simulator
 # panel (rudder, throttle, steering). Without a display it builds its main
 # window, shows it once and ends.
