@@ -32,6 +32,7 @@
 #include "QvLibC/UI/QvImage.h"
 #include "tests/MXJ2/MXJ2TestCharts.h"
 #include "tests/UI/ToolkitFixture.h"
+#include "tests/handheld/MainWindowFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -41,45 +42,7 @@
 
 namespace {
 
-constexpr const char* kMainWindowTestProgram = "Program Files/Vaerlo 4R Mobile/";
-
-class CMainWindowTest : public ::testing::Test {
-protected:
-    CMainWindowTest()
-    {
-        RegisterNMEASimulator();
-        RegisterNMEAProtocol();
-        const TempDeviceRoot& device = m_toolkit.Device();
-        std::filesystem::create_directories(device.Host(kMainWindowTestProgram));
-        std::filesystem::create_directory_symlink(std::string(QV_SOURCE_DIR) + "/resources/GUI",
-                                                  device.Host(std::string(kMainWindowTestProgram) + "GUI"));
-        GUIFolder = CStr("\\Program Files\\Vaerlo 4R Mobile\\GUI\\");
-        // Any bytes do for the sounds: nobody plays them here.
-        device.MakeFile(std::string(kMainWindowTestProgram) + "Sounds/GPS lost.wav", "RIFF lost");
-        device.MakeFile(std::string(kMainWindowTestProgram) + "Sounds/GPS restored.wav", "RIFF restored");
-        m_registry = std::make_unique<CRegistryApp>(CStr(kRegistrySubKey));
-        GlobalRegistry = m_registry.get();
-        m_info = std::make_unique<CProgramInfo>("", CStr("Vaerlo 4R Mobile"), 0x04000700u,
-                                                CStr("\\Program Files\\Vaerlo 4R Mobile\\"), CStr(kProgramName), 0.0);
-        GlobalProgramInfo = m_info.get();
-    }
-    ~CMainWindowTest() override
-    {
-        GlobalProgramInfo = nullptr;
-        GlobalRegistry = nullptr;
-        GUIFolder = CStr();
-    }
-
-    ScopedToolkit m_toolkit{ScreenShape{240, 320, 96},
-                            {{StartupSlot::InitLocaleSettings, {&InitLocaleSettings}},
-                             {StartupSlot::CreateGeodeticDatabase, {&CreateGeodeticDatabase}},
-                             {StartupSlot::InitWaypointNamePrefix, {&InitWaypointNamePrefix, &ReleaseWaypointNamePrefix}},
-                             {StartupSlot::InitBitCountTable, {&InitBitCountTable}},
-                             {StartupSlot::GPSClockCreate, {[] { CGPSClock::Create(); }}},
-                             {StartupSlot::InitChartOverlays, {&InitChartOverlays}}}};
-    std::unique_ptr<CRegistryApp> m_registry;
-    std::unique_ptr<CProgramInfo> m_info;
-};
+using CMainWindowTest = MainWindowFixture;
 
 TEST_F(CMainWindowTest, ConstructionLoadsTheOnlyChartSetAndTheFirstShowStartsTheScheduler)
 {
@@ -87,7 +50,7 @@ TEST_F(CMainWindowTest, ConstructionLoadsTheOnlyChartSetAndTheFirstShowStartsThe
     CMainWindow window{CStr(kProgramName)};
     EXPECT_EQ(GlobalMainWindow, &window);
     EXPECT_NE(window.SplashForm(), nullptr) << "the splash form stays until the first show";
-    EXPECT_TRUE(m_toolkit.Device().Exists(std::string(kMainWindowTestProgram) + "Tracks"));
+    EXPECT_TRUE(m_toolkit.Device().Exists(std::string(kFixtureProgramFolder) + "Tracks"));
     // One chart set on the device and none chosen: all of its charts are on.
     EXPECT_EQ(window.View().ChartCount(), 2);
     EXPECT_EQ(window.Collection().GetEnabledChartSetCount(), 1);
@@ -154,7 +117,7 @@ TEST_F(CMainWindowTest, LayoutOnThePortraitReferenceScreen)
 
 TEST_F(CMainWindowTest, AMissingSoundStopsTheStartWithItsPath)
 {
-    std::filesystem::remove(m_toolkit.Device().Host(std::string(kMainWindowTestProgram) + "Sounds/GPS restored.wav"));
+    std::filesystem::remove(m_toolkit.Device().Host(std::string(kFixtureProgramFolder) + "Sounds/GPS restored.wav"));
     try {
         CMainWindow window{CStr(kProgramName)};
         FAIL() << "built without its sound";
