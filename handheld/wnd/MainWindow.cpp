@@ -236,9 +236,7 @@ void CMainWindow::Build(const CStr& programName)
     gps->FixLostSound = m_fixLostSound.get();
     gps->FixRestoredSound = m_fixRestoredSound.get();
 
-    int32_t chartSets = 0;
-    for (const auto& folder : m_collection->Folders()) chartSets += static_cast<int32_t>(folder->Sets.size());
-    ChooseChartSet(chartSets);
+    ChooseChartSet(m_collection->GetChartSetCount());
 
     const CStr caption = GetLanguageString(kMainWindowDisclaimerCaption);
     const CStr disclaimer = GetLanguageString(kMainWindowDisclaimer);

@@ -105,9 +105,7 @@ void CMainWindow::ApplySettings()
     // does the GPS: the demo device runs on the simulator from its start.
     else if (m_settings.SimulatorOn) StartSimulator();
     ShowInitialChart();
-    m_fixLostSound->Enabled = m_fixRestoredSound->Enabled = m_settings.SoundEnabled;
-    m_settings.SetSoundEnabled(m_settings.SoundEnabled);
-    UpdateStatusIcons();
+    SetSoundEnabled(m_settings.SoundEnabled);         // both sounds, the setting, the icons
     m_infoPanel->ShowLabelSet(m_settings.NavigationType);
     if (m_settings.NavigationVisible) {
         m_infoPanel->SetVisible(true);
@@ -348,13 +346,11 @@ void CMainWindow::ChooseChartSet(int32_t)
     // the chart set form, which the shell does not have yet: the stored
     // choice stays as it is.)
     if (m_collection->GetEnabledChartSetCount() != 0) return;
+    if (m_collection->GetChartSetCount() != 1) return;
     CChartSet* only = nullptr;
-    int32_t total = 0;
-    for (const auto& folder : m_collection->Folders()) {
-        total += static_cast<int32_t>(folder->Sets.size());
+    for (const auto& folder : m_collection->Folders())
         if (!folder->Sets.empty()) only = folder->Sets.front().get();
-    }
-    if (total != 1 || only == nullptr) return;
+    if (only == nullptr) return;
     for (auto entry = only->Entries.rbegin(); entry != only->Entries.rend(); ++entry) (*entry)->SetEnabled(true);
     View().BeginUpdate();
     int32_t error = 0;
