@@ -44,6 +44,12 @@ PixelRect Narrowed(PixelRect r, int32_t alignment, int32_t margin)
 
 CLabel::CLabel(CControl* parent, const CStr& text, CFont* font) : CControl(parent), Text(text), Font(font) {}
 
+void CLabel::SetText(const CStr& text)
+{
+    if (!(Text == text)) Text = text;
+    Invalidate();
+}
+
 void CLabel::Paint(CBmp32* target)
 {
     const int32_t alignment = Alignment >= 0 && Alignment <= 8 ? Alignment : 1;

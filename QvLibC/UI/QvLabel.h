@@ -18,6 +18,9 @@ public:
     CLabel(CControl* parent, const CStr& text, CFont* font);
 
     void Paint(CBmp32* target) override;
+    // The text becomes a copy of `text` unless it already reads so; the
+    // label is invalidated either way.
+    void SetText(const CStr& text);
 
     CStr Text;
     CFont* Font = nullptr;
