@@ -40,6 +40,12 @@ int32_t OpenErrorCode(platform::SystemError error)
 // Stop bits as a count: codes 0, 1, 2 -> 1, 1.5, 2.
 constexpr float kStopBitCounts[] = {1.0F, 1.5F, 2.0F};
 
+// A thread whose creation failed has no handle and nothing to wait for.
+void WaitForSerialThread(CThread& thread)
+{
+    if (thread.Handle != nullptr) platform::WaitForThread(thread.Handle.get(), platform::kWaitForever);
+}
+
 } // namespace
 
 // ---- the reader and writer threads -------------------------------------------------
@@ -50,7 +56,7 @@ public:
         : CThread(port.m_ownerThread, name.Text()), m_port(port), m_device(device)
     {
     }
-    ~ReadThread() override { platform::WaitForThread(Handle.get(), platform::kWaitForever); }
+    ~ReadThread() override { WaitForSerialThread(*this); }
 
     void Execute(int32_t& error) override
     {
@@ -105,7 +111,7 @@ public:
         : CThread(port.m_ownerThread, name.Text()), m_port(port), m_device(device)
     {
     }
-    ~WriteThread() override { platform::WaitForThread(Handle.get(), platform::kWaitForever); }
+    ~WriteThread() override { WaitForSerialThread(*this); }
 
     void Execute(int32_t& error) override
     {
@@ -210,6 +216,12 @@ void CSerialPort::Open(int32_t mode, int32_t& error)
     if (mode & kSerialPortRead) m_reader = std::make_unique<ReadThread>(*this, *m_device, "Read(" + Path + ")");
     if (mode & kSerialPortWrite) m_writer = std::make_unique<WriteThread>(*this, *m_device, "Write(" + Path + ")");
     m_openMode = mode;
+    const bool threadsMade = (!m_reader || m_reader->Handle != nullptr) && (!m_writer || m_writer->Handle != nullptr);
+    if (!threadsMade) {
+        Close();                                        // stops the thread that was made, frees the device
+        error = ErrDeviceOpen;
+        return;
+    }
     if (m_reader) m_reader->Resume();
     if (m_writer) m_writer->Resume();
 }

@@ -274,6 +274,45 @@ TEST_F(CSerialPortTest, AfterCloseNoFailureIsReported)
     EXPECT_EQ(m_port.OpenMode(), kSerialPortClosed);
 }
 
+// Refuses the thread creation whose 1-based number is in the context.
+bool SerialRefuseCreationNumber(void* context)
+{
+    auto& countdown = *static_cast<int*>(context);
+    return --countdown == 0;
+}
+
+TEST_F(CSerialPortTest, AThreadThatCannotBeCreatedFailsTheOpenAndLeavesThePortClosed)
+{
+    struct Row {
+        const char* name;
+        int32_t mode;
+        int refused;                                       // which creation fails: 1 reader, 2 writer
+    };
+    const Row rows[] = {
+        {"reader", kSerialPortRead, 1},
+        {"writer alone", kSerialPortWrite, 1},
+        {"writer after the reader", kSerialPortReadWrite, 2},
+    };
+    SerialFailures failures;
+    m_port.OnError = {&SerialFailures::OnError, &failures};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        int countdown = row.refused;
+        platform::SetThreadCreationRefusal(&SerialRefuseCreationNumber, &countdown);
+        int32_t error = -1;
+        m_port.Open(row.mode, error);
+        platform::SetThreadCreationRefusal(nullptr, nullptr);
+        EXPECT_EQ(error, ErrDeviceOpen);
+        EXPECT_EQ(m_port.OpenMode(), kSerialPortClosed);
+        EXPECT_FALSE(m_port.HasWriter());
+        m_port.Close();
+        PumpQueuedMessages();
+        OpenPort(row.mode);                                // the device was released
+        m_port.Close();
+    }
+    EXPECT_TRUE(failures.errors.empty());
+}
+
 TEST_F(CSerialPortTest, OneMegabyteAtFullSpeedArrivesWholeAndInOrder)
 {
     SerialReceived received;
