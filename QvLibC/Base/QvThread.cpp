@@ -69,7 +69,7 @@ CThread::CThread(CThread* parent, const char* name)
         Terminated = true;
         Finished = true;
     }
-    EventQueue = new CThreadEventQueue(this);
+    EventQueue = std::make_unique<CThreadEventQueue>(this);
 }
 
 CThread::~CThread()
@@ -77,8 +77,7 @@ CThread::~CThread()
     if (Parent == nullptr && MainThreadEventQueue != nullptr) MainThreadEventQueue->RemoveWindowUser();
     Handle.reset();
     if (ThreadNameList != nullptr && ThreadId != 0) ThreadNameList->RemoveThread(ThreadId);
-    delete EventQueue;
-    EventQueue = nullptr;
+    EventQueue.reset();
 }
 
 void CThread::HandleException(int32_t&, CException*, bool&) {}
@@ -139,7 +138,7 @@ void CThread::RunFinishing()
 
 CThreadEventQueue* CThread::OwnerQueue() const
 {
-    if (Parent != nullptr) return Parent->EventQueue;
+    if (Parent != nullptr) return Parent->EventQueue.get();
     return MainThreadEventQueue;
 }
 

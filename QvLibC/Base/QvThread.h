@@ -26,6 +26,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 
 class CMainThreadEventQueue;
 class CThreadNameList;
@@ -72,7 +73,7 @@ public:
 
     // Read and written directly by owners and derived classes.
     int32_t Error = 0;                             // Execute's result; 1 after an exception
-    CThreadEventQueue* EventQueue = nullptr;       // owned; children post to it
+    std::unique_ptr<CThreadEventQueue> EventQueue;  // children post to it
     std::atomic<bool> Finished{false};             // the body ended, or creating the thread failed
     CompletionCallback OnTerminate;
     CThread* Parent = nullptr;
