@@ -217,6 +217,30 @@ TEST_F(CNMEAFieldWriters, AzimuthElevationAndCoordinates)
     EXPECT_EQ(FieldsText(f), "000|||07|||");
 }
 
+TEST_F(CNMEAFieldWriters, AnglesJustUnderAFullCircleAreWrittenAsZero)
+{
+    struct Row {
+        const char* name;
+        double degrees;
+        int32_t decimals;
+        const char* text;
+    };
+    const Row rows[] = {
+        {"rounds_up_one_decimal", 359.96, 1, "0.0"},
+        {"rounds_up_no_decimals", 359.6, 0, "0"},
+        {"just_below_zero", -0.01, 1, "0.0"},
+        {"stays_below", 359.94, 1, "359.9"},
+        {"half_circle", 180.0, 1, "180.0"},
+        {"negative_wraps", -90.0, 2, "270.00"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        CNMEAFields f = MakeFields({""});
+        f.SetAngle(0, static_cast<float>(row.degrees * kRadPerDeg), row.decimals, true);
+        EXPECT_EQ(f.View(0), row.text);
+    }
+}
+
 TEST_F(CNMEAFieldWriters, TimeDateAndNumbers)
 {
     CNMEAFields f = MakeFields({"", "", "", "", ""});

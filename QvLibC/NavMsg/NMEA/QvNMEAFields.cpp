@@ -345,7 +345,11 @@ void CNMEAFields::SetAngle(int32_t index, float radians, int32_t decimals, bool 
 {
     if (!HasFields(index, 1)) return;
     const float degrees = WrapToFullCircle(radians) * kDegreesPerRadianF;
-    SetOrClear(index, valid ? FixedText(degrees, decimals).View() : std::string_view(), valid);
+    CStr text = FixedText(degrees, decimals);
+    // An angle just under a full circle rounds up to "360..."; the field
+    // holds [0, 360), so the full circle is written as 0 with the same decimals.
+    if (text.View().starts_with("360")) text = FixedText(0.0, decimals);
+    SetOrClear(index, valid ? text.View() : std::string_view(), valid);
 }
 
 void CNMEAFields::SetAngleEW(int32_t index, float radians, int32_t decimals, bool valid)
