@@ -117,6 +117,19 @@ TEST_F(NMEABuilders, RouteSentences)
     xte.crossTrackError = 1852.0f; xte.crossTrackErrorValid = 1;
     NMEABuildXTE(packet, xte);
     EXPECT_EQ(Render(packet), WithChecksum("$GPXTE,,,1.000,,N,"));
+
+    NMEABODData bod;
+    bod.bearingTrue = static_cast<float>(90 * kRadPerDeg); bod.bearingTrueValid = 1;
+    std::strcpy(bod.destination, "DEST");
+    bod.destinationValid = 1;
+    NMEABuildBOD(packet, bod);
+    EXPECT_EQ(Render(packet), WithChecksum("$GPBOD,90.0,T,,,DEST,"));
+
+    NMEABWCData bwc;
+    bwc.bearingMagnetic = static_cast<float>(45 * kRadPerDeg); bwc.bearingMagneticValid = 1;
+    bwc.distance = 1852.0f; bwc.distanceValid = 1;
+    NMEABuildBWC(packet, bwc);
+    EXPECT_EQ(Render(packet), WithChecksum("$GPBWC,,,,,,,,45.0,M,1.0,N,,"));
 }
 
 TEST_F(NMEABuilders, DepthAndWind)

@@ -18,7 +18,8 @@ void Reset(CNMEAPacket& packet, const char (&formatter)[4], uint32_t talker, int
 // A letter that belongs to a value: written only when the value is.
 void SetUnit(CNMEAFields& f, int32_t index, char letter, bool valueValid) { f.SetChar(index, letter, valueValid); }
 
-// "<true>,T,<magnetic>,M" from field `index` on (VHW headings, VTG courses).
+// "<true>,T,<magnetic>,M" from field `index` on (VHW headings, VTG courses,
+// BOD and BWC bearings).
 void SetTrueAndMagnetic(CNMEAFields& f, int32_t index, float trueAngle, bool trueValid, float magneticAngle,
                         bool magneticValid, int32_t decimals)
 {
@@ -36,6 +37,18 @@ void SetKnotsAndKmh(CNMEAFields& f, int32_t index, float fromKnots, bool knotsVa
     SetUnit(f, index + 1, 'N', knotsValid);
     f.SetFloat(index + 2, fromKmh / kKmhToMetresPerSecond, decimals, kmhValid);
     SetUnit(f, index + 3, 'K', kmhValid);
+}
+
+// "<status 1>,<status 2>,<error>,<L|R>,N": the cross-track fields 0 to 4 that
+// APB and XTE share (error in nautical miles, 3 decimals).
+template <typename CrossTrackData>
+void SetCrossTrack(CNMEAFields& f, const CrossTrackData& r)
+{
+    f.SetChar(0, r.status1, r.status1Valid);
+    f.SetChar(1, r.status2, r.status2Valid);
+    f.SetFloat(2, r.crossTrackError / kMetresPerNauticalMile, 3, r.crossTrackErrorValid);
+    f.SetChar(3, r.directionToSteer, r.directionValid);
+    SetUnit(f, 4, 'N', r.crossTrackErrorValid);
 }
 
 void BuildDepth(CNMEAPacket& packet, const char (&formatter)[4], const NMEADepthData& r, uint32_t talker,
@@ -65,11 +78,7 @@ void NMEABuildAPB(CNMEAPacket& packet, const NMEAAPBData& r)
 {
     Reset(packet, "APB", kTalkerGP, 15);
     CNMEAFields& f = packet.Fields;
-    f.SetChar(0, r.status1, r.status1Valid);
-    f.SetChar(1, r.status2, r.status2Valid);
-    f.SetFloat(2, r.crossTrackError / kMetresPerNauticalMile, 3, r.crossTrackErrorValid);
-    f.SetChar(3, r.directionToSteer, r.directionValid);
-    SetUnit(f, 4, 'N', r.crossTrackErrorValid);
+    SetCrossTrack(f, r);
     f.SetChar(5, 'A', r.arrivalCircleEntered != 0);
     f.SetChar(6, 'A', r.perpendicularPassed != 0);
     f.SetAngle(7, r.bearingOriginToDestination, 1, r.bearingOriginValid);
@@ -86,10 +95,7 @@ void NMEABuildBOD(CNMEAPacket& packet, const NMEABODData& r)
 {
     Reset(packet, "BOD", kTalkerGP, 6);
     CNMEAFields& f = packet.Fields;
-    f.SetAngle(0, r.bearingTrue, 1, r.bearingTrueValid);
-    SetUnit(f, 1, 'T', r.bearingTrueValid);
-    f.SetAngle(2, r.bearingMagnetic, 1, r.bearingMagneticValid);
-    SetUnit(f, 3, 'M', r.bearingMagneticValid);
+    SetTrueAndMagnetic(f, 0, r.bearingTrue, r.bearingTrueValid, r.bearingMagnetic, r.bearingMagneticValid, 1);
     f.SetText(4, r.destination, r.destinationValid);
     f.SetText(5, r.origin, r.originValid);
 }
@@ -101,10 +107,7 @@ void NMEABuildBWC(CNMEAPacket& packet, const NMEABWCData& r)
     f.SetTime(0, r.time, 0, r.timeValid);
     f.SetLatitude(1, r.latitude, 3, r.latitudeValid);
     f.SetLongitude(3, r.longitude, 3, r.longitudeValid);
-    f.SetAngle(5, r.bearingTrue, 1, r.bearingTrueValid);
-    SetUnit(f, 6, 'T', r.bearingTrueValid);
-    f.SetAngle(7, r.bearingMagnetic, 1, r.bearingMagneticValid);
-    SetUnit(f, 8, 'M', r.bearingMagneticValid);
+    SetTrueAndMagnetic(f, 5, r.bearingTrue, r.bearingTrueValid, r.bearingMagnetic, r.bearingMagneticValid, 1);
     f.SetFloat(9, r.distance / kMetresPerNauticalMile, 1, r.distanceValid);
     SetUnit(f, 10, 'N', r.distanceValid);
     f.SetText(11, r.waypoint, r.waypointValid);
@@ -307,11 +310,6 @@ void NMEABuildWPL(CNMEAPacket& packet, const NMEAWPLData& r, int32_t positionDec
 void NMEABuildXTE(CNMEAPacket& packet, const NMEAXTEData& r)
 {
     Reset(packet, "XTE", kTalkerGP, 6);
-    CNMEAFields& f = packet.Fields;
-    f.SetChar(0, r.status1, r.status1Valid);
-    f.SetChar(1, r.status2, r.status2Valid);
-    f.SetFloat(2, r.crossTrackError / kMetresPerNauticalMile, 3, r.crossTrackErrorValid);
-    f.SetChar(3, r.directionToSteer, r.directionValid);
-    SetUnit(f, 4, 'N', r.crossTrackErrorValid);
-    f.SetChar(5, r.mode, r.modeValid);
+    SetCrossTrack(packet.Fields, r);
+    packet.Fields.SetChar(5, r.mode, r.modeValid);
 }

@@ -63,6 +63,23 @@ uint8_t ReadText(const CNMEAFields& fields, int32_t index, char (&text)[kNMEATex
     return Flag(!fields.IsEmpty(index));
 }
 
+// "<true>,T,<magnetic>,M" from field `index` on (VHW headings, VTG courses);
+// the reference letters are not checked.
+void ReadTrueAndMagnetic(const CNMEAFields& f, int32_t index, float& trueAngle, uint8_t& trueValid,
+                         float& magneticAngle, uint8_t& magneticValid)
+{
+    trueValid = ReadAngle(f, index, trueAngle);
+    magneticValid = ReadAngle(f, index + 2, magneticAngle);
+}
+
+// "<knots>,N,<km/h>,K" from field `index` on, each into metres per second.
+void ReadKnotsAndKmh(const CNMEAFields& f, int32_t index, float& fromKnots, uint8_t& knotsValid, float& fromKmh,
+                     uint8_t& kmhValid)
+{
+    knotsValid = ReadScaled(f, index, kKnotsToMetresPerSecond, fromKnots);
+    kmhValid = ReadScaled(f, index + 2, kKmhToMetresPerSecond, fromKmh);
+}
+
 void ParseDepth(const CNMEAFields& f, NMEADepthData& r)
 {
     r = {};
@@ -276,10 +293,8 @@ void NMEAParseVHW(const CNMEAPacket& packet, NMEAVHWData& r)
 {
     const CNMEAFields& f = packet.Fields;
     r = {};
-    r.headingTrueValid = ReadAngle(f, 0, r.headingTrue);
-    r.headingMagneticValid = ReadAngle(f, 2, r.headingMagnetic);
-    r.speedFromKnotsValid = ReadScaled(f, 4, kKnotsToMetresPerSecond, r.speedFromKnots);
-    r.speedFromKmhValid = ReadScaled(f, 6, kKmhToMetresPerSecond, r.speedFromKmh);
+    ReadTrueAndMagnetic(f, 0, r.headingTrue, r.headingTrueValid, r.headingMagnetic, r.headingMagneticValid);
+    ReadKnotsAndKmh(f, 4, r.speedFromKnots, r.speedFromKnotsValid, r.speedFromKmh, r.speedFromKmhValid);
 }
 
 // $GPVTG,054.7,T,034.4,M,005.5,N,010.2,K,A
@@ -288,10 +303,8 @@ void NMEAParseVTG(const CNMEAPacket& packet, NMEAVTGData& r)
 {
     const CNMEAFields& f = packet.Fields;
     r = {};
-    r.speedFromKnotsValid = ReadScaled(f, 4, kKnotsToMetresPerSecond, r.speedFromKnots);
-    r.speedFromKmhValid = ReadScaled(f, 6, kKmhToMetresPerSecond, r.speedFromKmh);
-    r.courseTrueValid = ReadAngle(f, 0, r.courseTrue);
-    r.courseMagneticValid = ReadAngle(f, 2, r.courseMagnetic);
+    ReadTrueAndMagnetic(f, 0, r.courseTrue, r.courseTrueValid, r.courseMagnetic, r.courseMagneticValid);
+    ReadKnotsAndKmh(f, 4, r.speedFromKnots, r.speedFromKnotsValid, r.speedFromKmh, r.speedFromKmhValid);
     r.modeValid = ReadChar(f, 8, r.mode);
 }
 
