@@ -5,6 +5,7 @@
 #include "QvLibC/NavMsg/QvNavMsgDeviceManager.h"
 #include "QvLibC/NavMsg/QvNavMsgGPS.h"
 #include "tests/NavMsg/support/GarminLink.h"
+#include "tests/NavMsg/support/ScopedNavMsgProtocols.h"
 #include "tests/NavMsg/support/TestDevice.h"
 #include "tests/support/ExceptionMessage.h"
 #include "tests/support/ScopedLibrary.h"
@@ -21,8 +22,6 @@ class CGarminProtocolTest : public ::testing::Test {
 protected:
     CGarminProtocolTest()
     {
-        m_saved = SetNavMsgProtocolMaker(kNavMsgProtocolGarmin, nullptr);
-        RegisterGarminProtocol();
         device.SetProtocol(kNavMsgProtocolGarmin);
         int32_t error = -1;
         device.SetPort(&port, error);
@@ -30,11 +29,7 @@ protected:
         protocol = static_cast<CGarminProtocol*>(device.Host()->Protocol());
         EXPECT_TRUE(port.OpenForHost({}, device.Host()));
     }
-    ~CGarminProtocolTest() override
-    {
-        device.SetPort(nullptr, m_error);
-        SetNavMsgProtocolMaker(kNavMsgProtocolGarmin, m_saved);
-    }
+    ~CGarminProtocolTest() override { device.SetPort(nullptr, m_error); }
     void Parse(const std::vector<std::string>& entries)
     {
         const Bytes data = ProtocolArray(entries);
@@ -54,13 +49,13 @@ protected:
     }
 
     ScopedLibrary m_library;
+    ScopedGarminProtocol m_garmin;
     CNavMsgDeviceManager manager;
     FakeNavMsgPort port{&manager, "COM1:"};
     TestDevice device{&manager, true};
     CGarminProtocol* protocol = nullptr;
 
 private:
-    NavMsgProtocolMaker m_saved = nullptr;
     int32_t m_error = 0;
 };
 
@@ -239,8 +234,7 @@ namespace {
 TEST(CGarminProtocolPvt, OnlyGoodRecordsWhilePositionDataIsOnReachTheGps)
 {
     ScopedLibrary library;
-    const NavMsgProtocolMaker saved = SetNavMsgProtocolMaker(kNavMsgProtocolGarmin, nullptr);
-    RegisterGarminProtocol();
+    ScopedGarminProtocol garmin;
     {
         CNavMsgDeviceManager manager;
         FakeNavMsgPort port(&manager, "COM1:");
@@ -273,7 +267,6 @@ TEST(CGarminProtocolPvt, OnlyGoodRecordsWhilePositionDataIsOnReachTheGps)
         EXPECT_EQ(latitudes, (std::vector<double>{0.5}));
         gps.SetPort(nullptr, error);
     }
-    SetNavMsgProtocolMaker(kNavMsgProtocolGarmin, saved);
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "QvLibC/NavMsg/QvNavMsgDeviceManager.h"
 #include "tests/NavMsg/support/FakeTransferData.h"
 #include "tests/NavMsg/support/GarminLink.h"
+#include "tests/NavMsg/support/ScopedNavMsgProtocols.h"
 #include "tests/NavMsg/support/TestDevice.h"
 #include "tests/support/FakeTimeSource.h"
 #include "tests/support/MessagePump.h"
@@ -33,8 +34,6 @@ class CGarminTransferTest : public ::testing::Test {
 protected:
     CGarminTransferTest()
     {
-        m_saved = SetNavMsgProtocolMaker(kNavMsgProtocolGarmin, nullptr);
-        RegisterGarminProtocol();
         device.SetProtocol(kNavMsgProtocolGarmin);
         int32_t error = -1;
         device.SetPort(&port, error);
@@ -45,7 +44,6 @@ protected:
     {
         device.Close(ErrNone);
         device.SetPort(nullptr, m_error);
-        SetNavMsgProtocolMaker(kNavMsgProtocolGarmin, m_saved);
     }
     // Moves the fake clock and lets the window timers run.
     void Elapse(int64_t ms)
@@ -82,6 +80,7 @@ protected:
 
     FakeTimeSource clock;
     ScopedLibrary m_library;
+    ScopedGarminProtocol m_garmin;
     CNavMsgDeviceManager manager;
     FakeNavMsgPort port{&manager, "COM1:"};
     GarminCapabilityDevice device{&manager, true};
@@ -89,7 +88,6 @@ protected:
     FakeWaypointDatabase database;
 
 private:
-    NavMsgProtocolMaker m_saved = nullptr;
     int32_t m_error = 0;
 };
 
@@ -266,8 +264,7 @@ TEST(CGarminTransferUsb, TheConnectStartsASessionAndSendsNoAcknowledgements)
 {
     FakeTimeSource clock;
     ScopedLibrary library;
-    const NavMsgProtocolMaker saved = SetNavMsgProtocolMaker(kNavMsgProtocolGarmin, nullptr);
-    RegisterGarminProtocol();
+    ScopedGarminProtocol garmin;
     {
         CNavMsgDeviceManager manager;
         UsbPort port(&manager);
@@ -291,7 +288,6 @@ TEST(CGarminTransferUsb, TheConnectStartsASessionAndSendsNoAcknowledgements)
         device.Close(ErrNone);
         device.SetPort(nullptr, error);
     }
-    SetNavMsgProtocolMaker(kNavMsgProtocolGarmin, saved);
 }
 
 } // namespace

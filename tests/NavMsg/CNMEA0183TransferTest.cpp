@@ -7,6 +7,7 @@
 #include "QvLibC/NavMsg/QvNavMsgDeviceManager.h"
 #include "QvLibC/NavMsg/QvNavMsgHost.h"
 #include "tests/NavMsg/support/FakeNavMsgLink.h"
+#include "tests/NavMsg/support/ScopedNavMsgProtocols.h"
 #include "tests/NavMsg/support/TestDevice.h"
 #include "tests/support/ExceptionMessage.h"
 #include "tests/support/ScopedLibrary.h"
@@ -41,9 +42,6 @@ class CNMEA0183TransferTest : public ::testing::Test {
 protected:
     CNMEA0183TransferTest()
     {
-        m_savedProtocol = SetNavMsgProtocolMaker(kNavMsgProtocolNMEA0183, nullptr);
-        m_savedTransfer = CNMEAProtocol::SetTransferMaker(NMEATransferKind::Generic0183, nullptr);
-        RegisterNMEAProtocol();
         int32_t error = -1;
         device.SetPort(&port, error);
         EXPECT_EQ(error, ErrNone);
@@ -51,8 +49,6 @@ protected:
     ~CNMEA0183TransferTest() override
     {
         device.Close(ErrNone);
-        CNMEAProtocol::SetTransferMaker(NMEATransferKind::Generic0183, m_savedTransfer);
-        SetNavMsgProtocolMaker(kNavMsgProtocolNMEA0183, m_savedProtocol);
     }
     void OpenAs(int32_t brand, int32_t model)
     {
@@ -62,13 +58,10 @@ protected:
     }
 
     ScopedLibrary m_library;
+    ScopedNMEAProtocol m_nmea;
     CNavMsgDeviceManager manager;
     FakeNavMsgPort port{&manager, "COM1:"};
     NMEACapabilityDevice device{&manager};
-
-private:
-    NavMsgProtocolMaker m_savedProtocol = nullptr;
-    CNMEAProtocol::TransferMaker m_savedTransfer = nullptr;
 };
 
 TEST_F(CNMEA0183TransferTest, ABrandOneConnectSendsNothingAndOpensAtOnce)

@@ -13,6 +13,7 @@
 #include "QvLibC/NavMsg/QvNavMsgSerialPort.h"
 #include "tests/NavMsg/support/FakeNavMsgLink.h"
 #include "tests/NavMsg/support/PseudoTerminal.h"
+#include "tests/NavMsg/support/ScopedNavMsgProtocols.h"
 #include "tests/support/ScopedLibrary.h"
 #include "QvLibC/Base/QvStartupSlots.h"
 #include "QvLibC/Geodesy/QvGeodeticDatabase.h"
@@ -196,27 +197,13 @@ struct Observed {
 
 class CNavMsgGPSReplayTest : public testing::TestWithParam<const char*> {
 protected:
-    CNavMsgGPSReplayTest()
-    {
-        m_savedProtocol = SetNavMsgProtocolMaker(kNavMsgProtocolNMEA0183, nullptr);
-        RegisterNMEAProtocol();
-        m_savedTransfer = CNMEAProtocol::SetTransferMaker(NMEATransferKind::Generic0183, &MakeConnect);
-    }
-    ~CNavMsgGPSReplayTest() override
-    {
-        SetNavMsgProtocolMaker(kNavMsgProtocolNMEA0183, m_savedProtocol);
-        CNMEAProtocol::SetTransferMaker(NMEATransferKind::Generic0183, m_savedTransfer);
-    }
     static std::unique_ptr<CNavMsgTransfer> MakeConnect(CNavMsgDevice* device, CNMEAProtocol*)
     {
         return std::make_unique<FakeConnectTransfer>(device, true);
     }
 
     ScopedLibrary m_library{{{StartupSlot::CreateGeodeticDatabase, StartupEntry{&CreateGeodeticDatabase}}}};
-
-private:
-    NavMsgProtocolMaker m_savedProtocol = nullptr;
-    CNMEAProtocol::TransferMaker m_savedTransfer = nullptr;
+    ScopedNMEAProtocol m_nmea{&MakeConnect};
 };
 
 int64_t CounterFrequency()

@@ -17,6 +17,7 @@
 #include "platform/SystemTime.h"
 #include "tests/NavMsg/support/FakeNavMsgLink.h"
 #include "tests/NavMsg/support/PseudoTerminal.h"
+#include "tests/NavMsg/support/ScopedNavMsgProtocols.h"
 #include "tests/support/ScopedLibrary.h"
 
 #include <gtest/gtest.h>
@@ -71,14 +72,9 @@ protected:
     {
         m_savedFrequency = CHighResolutionClock::Frequency;
         platform::QueryPerformanceFrequency(CHighResolutionClock::Frequency);   // the stamps' own rate
-        m_savedProtocol = SetNavMsgProtocolMaker(kNavMsgProtocolNMEA0183, nullptr);
-        RegisterNMEAProtocol();
-        m_savedTransfer = CNMEAProtocol::SetTransferMaker(NMEATransferKind::Generic0183, &MakeConnect);
     }
     ~InstrumentReplayTest() override
     {
-        SetNavMsgProtocolMaker(kNavMsgProtocolNMEA0183, m_savedProtocol);
-        CNMEAProtocol::SetTransferMaker(NMEATransferKind::Generic0183, m_savedTransfer);
         CHighResolutionClock::Frequency = m_savedFrequency;
     }
     static std::unique_ptr<CNavMsgTransfer> MakeConnect(CNavMsgDevice* device, CNMEAProtocol*)
@@ -87,11 +83,10 @@ protected:
     }
 
     ScopedLibrary m_library;
+    ScopedNMEAProtocol m_nmea{&MakeConnect};
 
 private:
     int64_t m_savedFrequency = 0;
-    NavMsgProtocolMaker m_savedProtocol = nullptr;
-    CNMEAProtocol::TransferMaker m_savedTransfer = nullptr;
 };
 
 TEST_F(InstrumentReplayTest, HeadingWindSpeedAndDepthAreTheSentencesOwn)

@@ -10,6 +10,7 @@
 #include "tests/NavMsg/support/FakeTransferData.h"
 #include "tests/NavMsg/support/GarminLink.h"
 #include "tests/NavMsg/support/PseudoTerminal.h"
+#include "tests/NavMsg/support/ScopedNavMsgProtocols.h"
 #include "tests/NavMsg/support/TestDevice.h"
 #include "tests/support/FakeTimeSource.h"
 #include "tests/support/ScopedLibrary.h"
@@ -132,8 +133,6 @@ protected:
     GarminOverPty()
     {
         pty.Register("COM1:");
-        m_saved = SetNavMsgProtocolMaker(kNavMsgProtocolGarmin, nullptr);
-        RegisterGarminProtocol();
         gps = new TestDevice(&manager, true);
         manager.AddDevice(gps);
         gps->SetProtocol(kNavMsgProtocolGarmin);
@@ -141,8 +140,6 @@ protected:
         gps->SetPort(manager.GetPort("COM1:"), error);
         EXPECT_EQ(error, ErrNone);
     }
-    ~GarminOverPty() override { SetNavMsgProtocolMaker(kNavMsgProtocolGarmin, m_saved); }
-
     // Pumps both ends until `done`.
     bool Run(UnitPeer& unit, const std::function<bool()>& done)
     {
@@ -155,12 +152,10 @@ protected:
 
     FakeTimeSource clock;
     ScopedLibrary library;
+    ScopedGarminProtocol garmin;
     PseudoTerminal pty;
     CNavMsgDeviceManager manager;
     TestDevice* gps = nullptr;                  // owned by the manager
-
-private:
-    NavMsgProtocolMaker m_saved = nullptr;
 };
 
 TEST_F(GarminOverPty, TheConnectWritesTheHandshakeAndOpensTheDevice)

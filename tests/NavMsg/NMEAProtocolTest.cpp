@@ -4,6 +4,7 @@
 #include "QvLibC/NavMsg/QvNavMsgDevice.h"
 #include "QvLibC/NavMsg/QvNavMsgHost.h"
 #include "tests/NavMsg/support/FakeNavMsgLink.h"
+#include "tests/NavMsg/support/ScopedNavMsgProtocols.h"
 #include "tests/support/ExceptionMessage.h"
 #include "tests/support/ScopedLibrary.h"
 
@@ -63,20 +64,12 @@ class NMEAProtocolTest : public ::testing::Test {
 protected:
     NMEAProtocolTest()
     {
-        m_savedProtocol = SetNavMsgProtocolMaker(kNavMsgProtocolNMEA0183, nullptr);
-        RegisterNMEAProtocol();
-        m_savedTransfer = CNMEAProtocol::SetTransferMaker(NMEATransferKind::Generic0183, &MakeConnect);
         s_connectAtOnce = true;
         host = new CNavMsgHost(nullptr, &port, kNavMsgProtocolNMEA0183);   // deleted with its last device
         protocol = static_cast<CNMEAProtocol*>(host->Protocol());
         protocol->MonitorCallback = {&OnMonitor, &log};
     }
-    ~NMEAProtocolTest() override
-    {
-        devices.clear();
-        SetNavMsgProtocolMaker(kNavMsgProtocolNMEA0183, m_savedProtocol);
-        CNMEAProtocol::SetTransferMaker(NMEATransferKind::Generic0183, m_savedTransfer);
-    }
+    ~NMEAProtocolTest() override { devices.clear(); }
 
     LoggingDevice& Attach(std::string name, std::initializer_list<uint32_t> formatters)
     {
@@ -101,15 +94,12 @@ protected:
 
     static inline bool s_connectAtOnce = true;
     ScopedLibrary m_library;
+    ScopedNMEAProtocol m_nmea{&MakeConnect};
     Log log;
     FakeNavMsgPort port{nullptr};
     CNavMsgHost* host = nullptr;
     CNMEAProtocol* protocol = nullptr;
     std::vector<std::unique_ptr<LoggingDevice>> devices;
-
-private:
-    NavMsgProtocolMaker m_savedProtocol = nullptr;
-    CNMEAProtocol::TransferMaker m_savedTransfer = nullptr;
 };
 
 TEST_F(NMEAProtocolTest, DispatchOrder)

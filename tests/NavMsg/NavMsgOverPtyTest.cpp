@@ -8,6 +8,7 @@
 #include "QvLibC/NavMsg/QvNavMsgHost.h"
 #include "QvLibC/NavMsg/QvNavMsgTransfer.h"
 #include "tests/NavMsg/support/PseudoTerminal.h"
+#include "tests/NavMsg/support/ScopedNavMsgProtocols.h"
 #include "tests/NavMsg/support/TestDevice.h"
 #include "tests/support/ScopedLibrary.h"
 
@@ -52,9 +53,7 @@ TEST(NavMsgOverPty, ARealNMEADeviceReceivesThePtysSentencesAndClosesThePort)
     PseudoTerminal pty;
     ASSERT_TRUE(pty.Ok());
     pty.Register("COM1:");
-    const NavMsgProtocolMaker previousProtocol = SetNavMsgProtocolMaker(kNavMsgProtocolNMEA0183, nullptr);
-    RegisterNMEAProtocol();
-    const CNMEAProtocol::TransferMaker previous = CNMEAProtocol::SetTransferMaker(NMEATransferKind::Generic0183, &MakeGenericConnect);
+    ScopedNMEAProtocol nmea(&MakeGenericConnect);
     const int before = CountOpenDescriptors(pty.SlavePath());                  // the test's own slave end
 
     {
@@ -86,8 +85,6 @@ TEST(NavMsgOverPty, ARealNMEADeviceReceivesThePtysSentencesAndClosesThePort)
         EXPECT_EQ(CountOpenDescriptors(pty.SlavePath()), before);
     }
     EXPECT_EQ(CountOpenDescriptors(pty.SlavePath()), before);
-    CNMEAProtocol::SetTransferMaker(NMEATransferKind::Generic0183, previous);
-    SetNavMsgProtocolMaker(kNavMsgProtocolNMEA0183, previousProtocol);
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 #include "QvLibC/NavMsg/NMEA/QvNMEAProtocol.h"
 #include "QvLibC/NavMsg/QvNavMsgHost.h"
 #include "tests/NavMsg/support/FakeNavMsgLink.h"
+#include "tests/NavMsg/support/ScopedNavMsgProtocols.h"
 #include "tests/support/ScopedLibrary.h"
 #include "tests/support/ScopedLocaleSettings.h"
 
@@ -27,9 +28,6 @@ public:
     {
         m_savedFrequency = CHighResolutionClock::Frequency;
         CHighResolutionClock::Frequency = kTicksPerSecond;
-        m_savedProtocol = SetNavMsgProtocolMaker(kNavMsgProtocolNMEA0183, nullptr);
-        RegisterNMEAProtocol();
-        m_savedTransfer = CNMEAProtocol::SetTransferMaker(NMEATransferKind::Generic0183, &MakeConnect);
         device = std::make_unique<Device>(nullptr);
         device->SetHost(new CNavMsgHost(nullptr, &port, kNavMsgProtocolNMEA0183));   // deleted with the device
         device->Open({}, {});
@@ -37,8 +35,6 @@ public:
     ~NMEADeviceBench()
     {
         device.reset();
-        SetNavMsgProtocolMaker(kNavMsgProtocolNMEA0183, m_savedProtocol);
-        CNMEAProtocol::SetTransferMaker(NMEATransferKind::Generic0183, m_savedTransfer);
         CHighResolutionClock::Frequency = m_savedFrequency;
     }
     NMEADeviceBench(const NMEADeviceBench&) = delete;
@@ -58,6 +54,7 @@ public:
 
     static constexpr int64_t kTicksPerSecond = 10'000'000;
     ScopedLibrary library;
+    ScopedNMEAProtocol nmea{&MakeConnect};
     ScopedLocaleSettings locale{platform::kLocaleGerman};   // a decimal comma must not reach a sentence
     FakeNavMsgPort port{nullptr};
     std::unique_ptr<Device> device;
@@ -68,6 +65,4 @@ private:
         return std::make_unique<FakeConnectTransfer>(owner, true);
     }
     int64_t m_savedFrequency = 0;
-    NavMsgProtocolMaker m_savedProtocol = nullptr;
-    CNMEAProtocol::TransferMaker m_savedTransfer = nullptr;
 };

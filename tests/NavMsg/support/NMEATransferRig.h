@@ -11,6 +11,7 @@
 #include "tests/NavMsg/NMEATestSupport.h"
 #include "tests/NavMsg/support/FakeNavMsgLink.h"
 #include "tests/NavMsg/support/FakeTransferData.h"
+#include "tests/NavMsg/support/ScopedNavMsgProtocols.h"
 #include "tests/NavMsg/support/TestDevice.h"
 #include "tests/support/FakeTimeSource.h"
 #include "tests/support/MessagePump.h"
@@ -44,10 +45,6 @@ class NMEATransferRig : public ::testing::Test {
 public:
     NMEATransferRig()
     {
-        m_savedProtocol = SetNavMsgProtocolMaker(kNavMsgProtocolNMEA0183, nullptr);
-        for (int kind = 0; kind < static_cast<int>(NMEATransferKind::Count); ++kind)
-            m_savedMakers[kind] = CNMEAProtocol::SetTransferMaker(static_cast<NMEATransferKind>(kind), nullptr);
-        RegisterNMEAProtocol();
         int32_t error = -1;
         device.SetPort(&port, error);
         EXPECT_EQ(error, ErrNone);
@@ -56,9 +53,6 @@ public:
     ~NMEATransferRig() override
     {
         device.Close(ErrNone);
-        for (int kind = 0; kind < static_cast<int>(NMEATransferKind::Count); ++kind)
-            CNMEAProtocol::SetTransferMaker(static_cast<NMEATransferKind>(kind), m_savedMakers[kind]);
-        SetNavMsgProtocolMaker(kNavMsgProtocolNMEA0183, m_savedProtocol);
     }
 
     // Brand and model; the port opens for writing (an open device too, when
@@ -153,6 +147,7 @@ public:
     FakeTimeSource clock;
     ScopedLibrary library;
     ScopedLocaleSettings locale{platform::kLocaleGerman};      // a decimal comma must not leak into sentences
+    ScopedNMEAProtocol nmea;                                    // every transfer maker of the library
     CNavMsgDeviceManager manager;
     FakeNavMsgPort port{&manager, "COM1:"};
     RigDevice device{&manager};
@@ -173,7 +168,4 @@ private:
         self.lastProgress = transfer->Progress;
         event->Cancel = self.reports == self.cancelAtReport;
     }
-
-    NavMsgProtocolMaker m_savedProtocol = nullptr;
-    CNMEAProtocol::TransferMaker m_savedMakers[static_cast<int>(NMEATransferKind::Count)] = {};
 };
