@@ -14,6 +14,7 @@
 #include "tests/NavMsg/support/FakeNavMsgLink.h"
 #include "tests/NavMsg/support/PseudoTerminal.h"
 #include "tests/NavMsg/support/ScopedNavMsgProtocols.h"
+#include "tests/NavMsg/support/SentenceFields.h"
 #include "tests/support/ScopedLibrary.h"
 #include "QvLibC/Base/QvStartupSlots.h"
 #include "QvLibC/Geodesy/QvGeodeticDatabase.h"
@@ -37,20 +38,6 @@ constexpr double kKmh = 0.2777778;                // m/s
 constexpr int32_t kSentencesPerLog = 150;         // keeps the suite fast
 
 // ---- the oracle: what one sentence says, decoded from its text ----------
-
-std::vector<std::string> SplitFields(const std::string& line)
-{
-    const std::string body = line.substr(1, line.find('*') - 1);
-    std::vector<std::string> fields;
-    std::size_t start = 0;
-    while (true) {
-        const std::size_t comma = body.find(',', start);
-        fields.push_back(body.substr(start, comma - start));
-        if (comma == std::string::npos) break;
-        start = comma + 1;
-    }
-    return fields;
-}
 
 std::optional<double> Number(const std::string& text)
 {
@@ -81,7 +68,7 @@ std::string Field(const std::vector<std::string>& f, std::size_t i) { return i <
 
 Expected Decode(const std::string& line)
 {
-    const std::vector<std::string> f = SplitFields(line);
+    const std::vector<std::string> f = SplitSentenceFields(line);
     Expected e;
     e.formatter = f[0].size() >= 5 ? f[0].substr(2, 3) : "";
     const auto position = [&](std::size_t at) -> std::optional<CGeoPos> {

@@ -18,6 +18,7 @@
 #include "tests/NavMsg/support/FakeNavMsgLink.h"
 #include "tests/NavMsg/support/PseudoTerminal.h"
 #include "tests/NavMsg/support/ScopedNavMsgProtocols.h"
+#include "tests/NavMsg/support/SentenceFields.h"
 #include "tests/support/ScopedLibrary.h"
 
 #include <gtest/gtest.h>
@@ -36,17 +37,11 @@ constexpr double kReplayDegree = std::numbers::pi / 180.0;
 constexpr double kReplayKnot = 0.5144444;        // m/s
 constexpr int kReplaySentences = 400;            // keeps the suite fast
 
+// The data fields, after the address field ("SDHDG").
 std::vector<std::string> ReplayFields(const std::string& line)
 {
-    const std::string body = line.substr(7, line.find('*') - 7);   // after "$SDHDG,"
-    std::vector<std::string> fields;
-    std::size_t start = 0;
-    while (true) {
-        const std::size_t comma = body.find(',', start);
-        fields.push_back(body.substr(start, comma - start));
-        if (comma == std::string::npos) break;
-        start = comma + 1;
-    }
+    std::vector<std::string> fields = SplitSentenceFields(line);
+    fields.erase(fields.begin());
     return fields;
 }
 
