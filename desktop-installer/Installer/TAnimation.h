@@ -14,6 +14,9 @@ class TAnimation : public QWidget {
     Q_OBJECT
 public:
     enum class Kind { FindFolder, CopyFiles };
+    // The frames the pages show while an animation stands still.
+    static constexpr int kFindFolderStopFrame = 29;
+    static constexpr int kCopyFilesStopFrame = 31;
 
     TAnimation(QWidget* parent, Kind kind, int stopFrame);
 

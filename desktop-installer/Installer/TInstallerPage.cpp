@@ -20,4 +20,12 @@ QLabel* TInstallerPage::MakeLabel(const char* name, int left, int top, int width
     return label;
 }
 
+TAnimation* TInstallerPage::MakeAnimation(TAnimation::Kind kind, int stopFrame)
+{
+    auto* animation = new TAnimation(this, kind, stopFrame);
+    animation->setObjectName("Animation");
+    animation->setGeometry(138, 30, 304, 60);
+    return animation;
+}
+
 } // namespace setup

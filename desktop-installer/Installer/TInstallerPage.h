@@ -3,6 +3,7 @@
 // owner wizard and sets the buttons when it becomes active.
 #pragma once
 
+#include "desktop-installer/Installer/TAnimation.h"
 #include "desktop-installer/Installer/TWizardPage.h"
 
 class QLabel;
@@ -23,6 +24,9 @@ protected:
     TWizardPageOwner& Owner() const { return m_owner; }
     // A fixed-size, word-wrapping label at (left, top), width x height.
     QLabel* MakeLabel(const char* name, int left, int top, int width, int height);
+    // The page's animation ("Animation"), at the same place on every page
+    // that has one; stopped.
+    TAnimation* MakeAnimation(TAnimation::Kind kind, int stopFrame);
 
 private:
     TWizardPageOwner& m_owner;

@@ -21,7 +21,6 @@ constexpr TPageButtons kInstallButtons = {
     {true, TButtonCaption::Cancel, true},
     TCustomWizard::kButtonCancel,
 };
-constexpr int kCopyStopFrame = 31;
 
 } // namespace
 
@@ -29,9 +28,7 @@ TPageInstall::TPageInstall(TCustomWizard& wizard, TWizardPageOwner& owner) : TIn
 {
     m_labelStatus = MakeLabel("LabelStatus", 45, 112, 490, 65);
     m_labelStatus->setText(GetLanguageText(kInstallStatus).arg(owner.ProductName()));
-    m_animation = new TAnimation(this, TAnimation::Kind::CopyFiles, kCopyStopFrame);
-    m_animation->setObjectName("Animation");
-    m_animation->setGeometry(138, 30, 304, 60);
+    m_animation = MakeAnimation(TAnimation::Kind::CopyFiles, TAnimation::kCopyFilesStopFrame);
 }
 
 void TPageInstall::DoShow()

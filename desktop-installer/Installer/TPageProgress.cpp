@@ -17,8 +17,6 @@ constexpr TPageButtons kProgressButtons = {
     {true, TButtonCaption::Cancel, true},
     TCustomWizard::kButtonCancel,
 };
-constexpr int kFindStopFrame = 29;
-constexpr int kCopyStopFrame = 31;
 
 } // namespace
 
@@ -30,9 +28,7 @@ TPageProgress::TPageProgress(TCustomWizard& wizard, TWizardPageOwner& owner) : T
     m_progressBar->setGeometry(45, 186, 490, 17);
     m_progressBar->setTextVisible(false);
     m_progressBar->hide();
-    m_animation = new TAnimation(this, TAnimation::Kind::FindFolder, kFindStopFrame);
-    m_animation->setObjectName("Animation");
-    m_animation->setGeometry(138, 30, 304, 60);
+    m_animation = MakeAnimation(TAnimation::Kind::FindFolder, TAnimation::kFindFolderStopFrame);
 }
 
 void TPageProgress::DoShow()
@@ -66,7 +62,7 @@ void TPageProgress::SetAnimation(TAnimationShown shown)
         m_animation->hide();
         return;
     }
-    m_animation->SetKind(TAnimation::Kind::CopyFiles, kCopyStopFrame);
+    m_animation->SetKind(TAnimation::Kind::CopyFiles, TAnimation::kCopyFilesStopFrame);
     m_animation->show();
     m_animation->SetActive(true);
 }
