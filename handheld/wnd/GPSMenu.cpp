@@ -1,5 +1,6 @@
 #include "handheld/wnd/GPSMenu.h"
 
+#include "handheld/wnd/GPSSettingsForm.h"
 #include "handheld/wnd/MainWindow.h"
 #include "handheld/wnd/MenuItem.h"
 
@@ -101,7 +102,15 @@ void CGPSMenu::OnFindPosition(CControl* form, CControl*, int32_t, int32_t)
     GPSMenuOf(form).ModalResult = kModalOK;
 }
 
-// The GPS settings and NMEA log forms are not part of the program yet:
-// their items show but do nothing.
-void CGPSMenu::OnSettings(CControl*, CControl*, int32_t, int32_t) {}
+void CGPSMenu::OnSettings(CControl* form, CControl*, int32_t, int32_t)
+{
+    CGPSMenu& menu = GPSMenuOf(form);
+    {
+        CGPSSettingsForm settings(GetLanguageString(kGPSSettingsCaption), &menu);
+    }
+    menu.ModalResult = kModalOK;
+}
+
+// The NMEA log form is not part of the program yet: its item shows but does
+// nothing.
 void CGPSMenu::OnNMEALog(CControl*, CControl*, int32_t, int32_t) {}

@@ -12,6 +12,7 @@
 #include "QvLibC/Base/QvException.h"
 #include "QvLibC/Base/QvFiles.h"
 #include "QvLibC/Base/QvProgramInfo.h"
+#include "QvLibC/Base/QvScreenMetrics.h"
 #include "QvLibC/Base/QvWaveSound.h"
 #include "QvLibC/ChartView/QvNavChartView.h"
 #include "QvLibC/ChartView/QvNavChartViewerControl.h"
