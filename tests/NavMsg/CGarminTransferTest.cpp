@@ -237,6 +237,50 @@ TEST_F(CGarminTransferTest, RoutesAreSentAsRecordsHeaderWaypointsAndLinks)
     }
 }
 
+// Each category opens with the count of its records and closes with the
+// transfer-complete command of its kind; proximity waypoints follow the
+// waypoints.
+TEST_F(CGarminTransferTest, WaypointsAndProximityWaypointsAreSentAsCountRecordsAndCompletion)
+{
+    Connect({"P000", "L001", "A010", "A100", "D100", "A400", "D400"});
+    CGarminTransfer* transfer = Start(kNavMsgTransferUpload);
+    transfer->WaypointsToSend = {&Waypoint("A", 0.01), &Waypoint("B", 0.02)};
+    transfer->ProximityWaypointsToSend = {&Waypoint("C", 0.03)};
+    transfer->InitUploadProgress();
+    EXPECT_EQ(transfer->Progress.StepsTotal, 7);
+    transfer->Step();
+    struct SentPacket {
+        uint8_t id;
+        uint16_t value;                 // the first two data bytes
+        bool operator==(const SentPacket&) const = default;
+    };
+    std::vector<SentPacket> sent;
+    CGarminReceiver wire(0, {[](void* context, CGarminReceiver&, const CGarminPacket& packet) {
+                                 const auto value = static_cast<uint16_t>(packet.Data[0] | packet.Data[1] << 8);
+                                 static_cast<std::vector<SentPacket>*>(context)->push_back({packet.Id, value});
+                             },
+                             &sent});
+    wire.Receive(reinterpret_cast<const uint8_t*>(port.written.data()), static_cast<int32_t>(port.written.size()), 0);
+    for (int guard = 0; guard < 20 && protocol->Transfers().Count() > 0; ++guard) {
+        port.written.clear();
+        Feed(port, Ack(sent.back().id));
+        wire.Receive(reinterpret_cast<const uint8_t*>(port.written.data()), static_cast<int32_t>(port.written.size()),
+                     0);
+    }
+    ASSERT_EQ(sent.size(), 7U);
+    const uint8_t ids[] = {27, 35, 35, 12, 27, 19, 12};
+    for (std::size_t i = 0; i < sent.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(sent[i].id, ids[i]);
+    }
+    EXPECT_EQ(sent[0].value, 2);        // two waypoints
+    EXPECT_EQ(sent[3].value, 7);        // transfer waypoints complete
+    EXPECT_EQ(sent[4].value, 1);        // one proximity waypoint
+    EXPECT_EQ(sent[6].value, 3);        // transfer proximity waypoints complete
+    EXPECT_EQ(protocol->Transfers().Count(), 0);
+    device.Close(ErrNone);
+}
+
 } // namespace
 
 namespace {

@@ -513,48 +513,54 @@ void CGarminTransfer::InitUploadProgress()
     Progress.ItemsDone = 0;
 }
 
-void CGarminTransfer::SendNextWaypoint()
+// What sets the two waypoint categories apart.
+struct CGarminTransfer::WaypointUpload {
+    const std::vector<INavMsgWaypoint*>& waypoints;
+    uint8_t dataId;                     // link packet id of a record
+    int32_t dataType;                   // D-type code of a record
+    bool withProximity;                 // records carry the proximity distance
+    int32_t countSent;                  // states after each kind of packet
+    int32_t recordSent;
+    int32_t completeSent;
+    int32_t donePhase;
+    uint16_t completeCommand;
+};
+
+void CGarminTransfer::SendNextWaypointOf(const WaypointUpload& upload)
 {
-    const CGarminSupportedProtocols& s = m_protocol->Supported();
     const CGarminLinkIds& ids = m_protocol->LinkIds();
     const int32_t position = std::max(RoutePointIndex, 0);
-    const auto count = static_cast<int32_t>(WaypointsToSend.size());
+    const auto count = static_cast<int32_t>(upload.waypoints.size());
     CGarminPacket packet;
-    if (position == 0 && m_state != kWaypointRecordsSent) {
+    if (position == 0 && m_state != upload.countSent) {
         packet.SetU16(ids.Records, static_cast<uint16_t>(count));
-        SendUploadPacket(packet, kWaypointRecordsSent);
+        SendUploadPacket(packet, upload.countSent);
     } else if (position < count) {
         RoutePointIndex = position + 1;
-        packet.SetWaypoint(ids.WaypointData, static_cast<GarminWaypointType>(s.WaypointType),
-                           ToGarminWaypoint(*WaypointsToSend[static_cast<std::size_t>(position)]), false);
-        SendUploadPacket(packet, kWaypointSent);
+        packet.SetWaypoint(upload.dataId, static_cast<GarminWaypointType>(upload.dataType),
+                           ToGarminWaypoint(*upload.waypoints[static_cast<std::size_t>(position)]),
+                           upload.withProximity);
+        SendUploadPacket(packet, upload.recordSent);
     } else {
-        SetPhase(kPhaseWaypointsDone);
-        packet.SetU16(ids.TransferComplete, m_protocol->CommandIds().TransferWaypoints);
-        SendUploadPacket(packet, kWaypointCompleteSent);
+        SetPhase(upload.donePhase);
+        packet.SetU16(ids.TransferComplete, upload.completeCommand);
+        SendUploadPacket(packet, upload.completeSent);
     }
+}
+
+void CGarminTransfer::SendNextWaypoint()
+{
+    SendNextWaypointOf({WaypointsToSend, m_protocol->LinkIds().WaypointData, m_protocol->Supported().WaypointType,
+                        false, kWaypointRecordsSent, kWaypointSent, kWaypointCompleteSent, kPhaseWaypointsDone,
+                        m_protocol->CommandIds().TransferWaypoints});
 }
 
 void CGarminTransfer::SendNextProximityWaypoint()
 {
-    const CGarminSupportedProtocols& s = m_protocol->Supported();
-    const CGarminLinkIds& ids = m_protocol->LinkIds();
-    const int32_t position = std::max(RoutePointIndex, 0);
-    const auto count = static_cast<int32_t>(ProximityWaypointsToSend.size());
-    CGarminPacket packet;
-    if (position == 0 && m_state != kProximityRecordsSent) {
-        packet.SetU16(ids.Records, static_cast<uint16_t>(count));
-        SendUploadPacket(packet, kProximityRecordsSent);
-    } else if (position < count) {
-        RoutePointIndex = position + 1;
-        packet.SetWaypoint(ids.ProximityWaypointData, static_cast<GarminWaypointType>(s.ProximityType),
-                           ToGarminWaypoint(*ProximityWaypointsToSend[static_cast<std::size_t>(position)]), true);
-        SendUploadPacket(packet, kProximitySent);
-    } else {
-        SetPhase(kPhaseProximityDone);
-        packet.SetU16(ids.TransferComplete, m_protocol->CommandIds().TransferProximityWaypoints);
-        SendUploadPacket(packet, kProximityCompleteSent);
-    }
+    SendNextWaypointOf({ProximityWaypointsToSend, m_protocol->LinkIds().ProximityWaypointData,
+                        m_protocol->Supported().ProximityType, true, kProximityRecordsSent, kProximitySent,
+                        kProximityCompleteSent, kPhaseProximityDone,
+                        m_protocol->CommandIds().TransferProximityWaypoints});
 }
 
 void CGarminTransfer::SendRouteRecords()

@@ -99,6 +99,11 @@ private:
     CStr SourceName() const;
 
     // ---- sending to the unit
+    struct WaypointUpload;
+    // One step of a waypoint category (waypoints or proximity waypoints):
+    // the count of records, then one record a step, then the completion
+    // command, which ends the category's phase.
+    void SendNextWaypointOf(const WaypointUpload& upload);
     void SendRouteRecords();
 
     uint8_t m_awaitedId = 0;
