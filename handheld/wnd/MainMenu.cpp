@@ -1,6 +1,8 @@
 #include "handheld/wnd/MainMenu.h"
 
 #include "handheld/wnd/AboutForm.h"
+#include "handheld/wnd/ChartFindForm.h"
+#include "handheld/wnd/ChartSetForm.h"
 #include "handheld/wnd/GPSMenu.h"
 #include "handheld/wnd/MainWindow.h"
 #include "handheld/wnd/MenuItem.h"
@@ -78,12 +80,28 @@ CButton* CMainMenu::ItemButton(Item item) const
     return static_cast<CButton*>(Items()[item]);
 }
 
-// The view settings, regional settings, chart set and chart find forms are
-// not part of the program yet: their items show but do nothing.
+// The view settings and regional settings forms are not part of the
+// program yet: their items show but do nothing.
 void CMainMenu::OnViewSettings(CControl*, CControl*, int32_t, int32_t) {}
 void CMainMenu::OnRegionalSettings(CControl*, CControl*, int32_t, int32_t) {}
-void CMainMenu::OnChartSet(CControl*, CControl*, int32_t, int32_t) {}
-void CMainMenu::OnFindChart(CControl*, CControl*, int32_t, int32_t) {}
+
+void CMainMenu::OnChartSet(CControl* form, CControl*, int32_t, int32_t)
+{
+    CMainMenu& menu = MainMenuOf(form);
+    {
+        CChartSetForm chartSets(GetLanguageString(kMainMenuChartSet), &menu);
+    }
+    menu.ModalResult = kModalOK;
+}
+
+void CMainMenu::OnFindChart(CControl* form, CControl*, int32_t, int32_t)
+{
+    CMainMenu& menu = MainMenuOf(form);
+    {
+        CChartFindForm find(GetLanguageString(kMainMenuFindChart), &menu);
+    }
+    menu.ModalResult = kModalOK;
+}
 
 void CMainMenu::OnGPSMenu(CControl* form, CControl*, int32_t, int32_t)
 {

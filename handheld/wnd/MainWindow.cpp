@@ -31,6 +31,7 @@
 #include "QvLibC/UI/QvFont.h"
 #include "QvLibC/UI/QvGUIFolder.h"
 #include "QvLibC/UI/QvImage.h"
+#include "QvLibC/UI/QvMessageDialog.h"
 #include "QvLibC/UI/QvProgressBar.h"
 #include "platform/MessageBox.h"
 #include "platform/StorageCards.h"
@@ -152,6 +153,8 @@ void CMainWindow::Build(const CStr& programName)
     CNavBoat::Callbacks callbacks;
     callbacks.Started = {&OnBoatStarted, this};
     callbacks.DeviceError = {&OnDeviceError, this};
+    callbacks.NoData = {&OnNoPositionWarning, this};
+    callbacks.DataBack = {&OnPositionRestored, this};
     callbacks.CommunicationStopped = {&OnCommunicationStopped, this};
     m_boat = std::make_unique<CNavBoat>(m_waypointManager.get(), m_deviceManager.get(), callbacks);
     m_pendingChanges = 0;
@@ -257,6 +260,7 @@ void CMainWindow::Release()
         m_scheduler->ResetChannels();
     }
     if (m_boat != nullptr && m_chartControl != nullptr && m_infoPanel != nullptr) StopCommunication(false);
+    m_noPositionWarning.reset();
     if (m_boat != nullptr) {
         CNavMsgGPS* gps = m_boat->GPSDevices().Real.get();
         gps->FixLostSound = nullptr;

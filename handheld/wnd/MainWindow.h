@@ -36,6 +36,7 @@ class CChartCollection;
 class CChartEntry;
 class CFont;
 class CImage;
+class CMessageDialog;
 class CMXJ2Chart;
 class CNavBoat;
 class CNavChartView;
@@ -56,6 +57,19 @@ class CWaypointManager;
 
 extern const CLanguageText kMainWindowLoadingCharts;
 extern const CLanguageText kMainWindowUnloadingCharts;
+// Caption of the chart set list the main window opens.
+extern const CLanguageText kMainWindowChooseChartSet;
+// The communication warnings: the caption of both, the text shown when the
+// communication stopped, and the no-position question (format 1: nothing
+// since the open, format 3: nothing for %d seconds) with its help (formats
+// 2 and 4); %s is the port's name.
+extern const CLanguageText kMainWindowWarningCaption;
+extern const CLanguageText kMainWindowCommunicationStopped;
+extern const CLanguageText kMainWindowNoPositionSinceOpen;
+extern const CLanguageText kMainWindowNoPositionSinceOpenHelp;
+extern const CLanguageText kMainWindowNoPositionFor;
+extern const CLanguageText kMainWindowNoPositionForHelp;
+extern const CLanguageText kMainWindowUnknownError;
 
 class CMainWindow;
 extern CMainWindow* GlobalMainWindow;
@@ -84,6 +98,11 @@ public:
     // Both fix sounds on or off, the setting written, the mute icon shown.
     void SetSoundEnabled(bool enabled);
     void ShowInitialChart();
+    // Opens the chart set list when more than one set is in use, when a set
+    // appeared (fewer sets before than now), or when none is in use among
+    // two or more; with none in use and only one set on the device, that set
+    // is switched on without asking.
+    void ChooseChartSet(int32_t chartSetsBefore);
     // The chart goes to the back (or to the front) of the viewer's order and
     // leaves the other end if it was there; the setting holds its file path
     // (empty for null).
@@ -124,6 +143,8 @@ public:
     CButton* NavigationButton() const { return m_navigationButton; }
     CProgressBar* TileProgressBar() const { return m_progressBar; }
     uint32_t PendingChanges() const { return m_pendingChanges; }
+    // The open no-position warning (shown without a modal loop), or null.
+    CMessageDialog* NoPositionWarning() const { return m_noPositionWarning.get(); }
 
     // ---- scheduler channels (context: the main window)
     static void OnTick100ms(void* context, CNavSchedulerChannel* channel);
@@ -142,7 +163,6 @@ private:
     void ApplySettings();
     void LoadStartTrack();
     void LoadSound(CWaveSound& sound, const char* fileName, int32_t line);
-    void ChooseChartSet(int32_t chartSetsBefore);
     void OnTileProgress(int32_t done, int32_t total);
     void ShowChartProgress(const CLanguageText& text, int32_t current, int32_t total);
     void StorageCardChanged(intptr_t notification);
@@ -153,6 +173,13 @@ private:
     static void OnCommunicationStopped(void* context, CNavBoat* boat, CNavMsgDevice* device, int32_t state,
                                        int32_t error);
     static void OnDeviceError(void* context, CNavBoat* boat, CNavMsgDevice* device, int32_t error, bool final);
+    static void OnNoPositionWarning(void* context, CNavBoat* boat, CNavMsgDevice* device, int32_t state);
+    static void OnPositionRestored(void* context, CNavBoat* boat, CNavMsgDevice* device, int32_t state);
+    static void OnNoPositionWarningClosed(void* context, CWindow* dialog);
+    // The modal "communication has stopped" warning, then the stop (written).
+    void CommunicationFailed();
+    void ShowNoPositionWarning(const CStr& question, const CStr& help);
+    void CloseNoPositionWarning();
     // Chart collection and tile manager callbacks.
     static void OnChartEnabled(void* context, CChartEntry* entry, int32_t gone);
     static void OnChartProgress(void* context, int32_t current, int32_t total);
@@ -188,6 +215,8 @@ private:
     std::unique_ptr<CWaveSound> m_fixRestoredSound;
     std::unique_ptr<CProgressPopup> m_progressPopup;
     std::unique_ptr<CSplashForm> m_splash;
+    // Owned while open; once closed the toolkit deletes it.
+    std::unique_ptr<CMessageDialog> m_noPositionWarning;
     uint32_t m_pendingChanges = 0;
     CTrackList m_tracks;
     std::unique_ptr<CFont> m_smallFont;

@@ -5,6 +5,7 @@
 // and the layout.
 #include "handheld/wnd/MainWindow.h"
 
+#include "handheld/wnd/ChartSetForm.h"
 #include "handheld/wnd/MainMenu.h"
 #include "handheld/wnd/ViewMenu.h"
 
@@ -13,9 +14,11 @@
 #include "handheld/wnd/SimulatorPanel.h"
 #include "handheld/wnd/SplashForm.h"
 
+#include "QvLibC/Base/QvApplication.h"
 #include "QvLibC/Base/QvErrors.h"
 #include "QvLibC/Base/QvException.h"
 #include "QvLibC/Base/QvScreenMetrics.h"
+#include "QvLibC/Base/QvWaveSound.h"
 #include "QvLibC/ChartView/QvNavChartView.h"
 #include "QvLibC/ChartView/QvNavChartViewerControl.h"
 #include "QvLibC/MXJ2/QvMXJ2Chart.h"
@@ -28,6 +31,7 @@
 #include "QvLibC/NavMsg/NMEA/QvNMEAProtocol.h"
 #include "QvLibC/NavMsg/QvGPSClock.h"
 #include "QvLibC/NavMsg/QvNMEASimulatorPort.h"
+#include "QvLibC/NavMsg/QvNavMsgDevice.h"
 #include "QvLibC/NavMsg/QvNavMsgDeviceManager.h"
 #include "QvLibC/NavMsg/QvNavMsgGPS.h"
 #include "QvLibC/NavMsg/QvNavMsgHost.h"
@@ -35,13 +39,68 @@
 #include "QvLibC/UI/QvButton.h"
 #include "QvLibC/UI/QvImage.h"
 #include "QvLibC/UI/QvLabel.h"
+#include "QvLibC/UI/QvMessageDialog.h"
 #include "QvLibC/UI/QvProgressBar.h"
 #include "QvLibC/UI/QvScreenScale.h"
+#include "platform/MessageBox.h"
 #include "platform/StorageCards.h"
 #include "platform/WindowSystem.h"
 
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <string_view>
+
+const CLanguageText kMainWindowChooseChartSet = {
+    {"Select chartset", "Selecteer kaart set", "Selektiere Kartenset", "", "", "", "", ""}};
+const CLanguageText kMainWindowWarningCaption = {{"Warning", "Waarschuwing", "Warnung", "", "", "", "", ""}};
+const CLanguageText kMainWindowCommunicationStopped = {
+    {"The communication with the GPS has stopped.", "De communicatie met de GPS is uitgevallen.",
+     "Die Kommunikation mit dem GPS is verbrochen.", "", "", "", "", ""}};
+const CLanguageText kMainWindowNoPositionSinceOpen = {
+    {"Vaerlo 4 has not received any NMEA position sentences on %s since communication was opened.\n\nDo you want "
+     "the keep the communication open?",
+     "Vaerlo 4 heeft geen NMEA positieberichten ontvangen op %s sinds de communicatie is geopend.\n\nWilt u de "
+     "communicatie geopend laten?",
+     "Vaerlo 4 hat keine geeignete NMEA-datei erhalten auf %s seit die Kommunikation ge\xF6" "ffnet ist.\r\n\r\nSoll "
+     "die Kommunikation ge\xF6" "ffnet bleiben?",
+     "", "", "", "", ""}};
+
+namespace {
+
+// The help of both no-position questions in English and Dutch.
+constexpr const char* kMainWindowCheckGPSEnglish =
+    "Please check if:\n  - the GPS has been connected to %s\n  - the GPS is switched on\n  - the GPS is set to the "
+    "NMEA 0183-protocol\n  - the GPS sends the GGA, GLL or RMC sentence of the NMEA-protocol\n  - the communication "
+    "settings are correct";
+constexpr const char* kMainWindowCheckGPSDutch =
+    "Controleer of:\n  - de GPS is aangesloten op %s\n  - de GPS aan staat\n  - de GPS staat ingesteld op het NMEA "
+    "0183-protocol\n  - de GPS het GGA-, GLL- of RMC-bericht van het NMEA-protocol verstuurt\n  - de "
+    "communicatie-instellingen juist zijn";
+
+}  // namespace
+
+const CLanguageText kMainWindowNoPositionSinceOpenHelp = {
+    {kMainWindowCheckGPSEnglish, kMainWindowCheckGPSDutch,
+     "Kontrollieren Sie ob:\r\n  - der GPS angeschlossen ist an %s\r\n  - der GPS angeschaltet ist\r\n  - der GPS "
+     "eingestellt ist auf dem Protokoll NMEA 0183\r\n  - der GPS den GGA-, GLL- oder RMC-Bericht des "
+     "NMEA-Protokolls versendet\r\n  - die Kommunikationseinstellungen korrekt sind",
+     "", "", "", "", ""}};
+const CLanguageText kMainWindowNoPositionFor = {
+    {"Vaerlo 4 has not received any NMEA position sentences in the last %d seconds on %s.\n\nDo you want the keep "
+     "the communication open?",
+     "Vaerlo 4 heeft al %d seconden lang geen geschikte NMEA-positieberichten ontvangen op %s.\n\nWilt u de "
+     "communicatie geopend laten?",
+     "Vaerlo 4 hat schon %d Sekunden keine geeignete Positionsdatei erhalten auf %s.\n\nSoll die Kommunikation "
+     "ge\xF6" "ffnet bleiben?",
+     "", "", "", "", ""}};
+const CLanguageText kMainWindowNoPositionForHelp = {
+    {kMainWindowCheckGPSEnglish, kMainWindowCheckGPSDutch,
+     "Kontrollieren Sie ob:\r\n\r\n  - der GPS angeschlossen ist an %s\r\n  - der GPS angeschaltet ist\r\n  - der "
+     "GPS eingestellt ist auf dem Protokoll NMEA 0183\r\n  - der GPS den GGA-, GLL- oder RMC-Bericht des "
+     "NMEA-Protokolls versendet\r\n - die Kommunikationseinstellungen korrekt sind",
+     "", "", "", "", ""}};
+const CLanguageText kMainWindowUnknownError = {{"Unknown error.", "", "", "", "", "", "", ""}};
 
 namespace {
 
@@ -52,6 +111,37 @@ constexpr int32_t kMainWindowNMEAProtocol = 2;
 // Pending change bits the view channel reads.
 constexpr uint32_t kMainWindowChangeValues = 0x1;
 constexpr uint32_t kMainWindowChangePosition = 0x8;
+// The system message box's OK button with the warning icon.
+constexpr uint32_t kMainWindowStopWarningStyle = 0x00000030;
+
+// The no-position question and its help by the device's no-data state.
+struct MainWindowNoPositionTexts {
+    int32_t state;
+    const CLanguageText* question;
+    const CLanguageText* help;
+};
+constexpr MainWindowNoPositionTexts kMainWindowNoPositionTexts[] = {
+    {kNavMsgDataNeverReceived, &kMainWindowNoPositionSinceOpen, &kMainWindowNoPositionSinceOpenHelp},
+    {kNavMsgDataStopped, &kMainWindowNoPositionFor, &kMainWindowNoPositionForHelp},
+};
+
+// The text with its first "%d" replaced by the number and its first "%s" by
+// the port's name. The name is copied as it stands: it is never read as a
+// format.
+CStr MainWindowFillIn(const char* text, int32_t number, const CStr& portName)
+{
+    std::string filled(text);
+    if (const size_t at = filled.find("%d"); at != std::string::npos) filled.replace(at, 2, std::to_string(number));
+    if (const size_t at = filled.find("%s"); at != std::string::npos) filled.replace(at, 2, portName.View());
+    return CStr(std::string_view(filled));
+}
+
+CStr MainWindowPortNameOf(const CNavMsgDevice* device)
+{
+    const CNavMsgHost* host = device != nullptr ? device->Host() : nullptr;
+    const CNavMsgPort* port = host != nullptr ? host->Port() : nullptr;
+    return port != nullptr ? port->Name() : CStr();
+}
 
 // The stored course into the vectors and, when it is a position, the stored
 // position into the own ship.
@@ -238,13 +328,85 @@ void CMainWindow::OnSimulatorPanelClose(void* context, CSimulatorPanel*)
 
 void CMainWindow::OnDeviceError(void* context, CNavBoat*, CNavMsgDevice*, int32_t error, bool)
 {
+    // A port that fails reports itself through the device's close.
     if (error == ErrNavPortError) return;
-    static_cast<CMainWindow*>(context)->StopCommunication(true);
+    static_cast<CMainWindow*>(context)->CommunicationFailed();
 }
 
 void CMainWindow::OnCommunicationStopped(void* context, CNavBoat*, CNavMsgDevice*, int32_t, int32_t)
 {
-    static_cast<CMainWindow*>(context)->StopCommunication(true);
+    static_cast<CMainWindow*>(context)->CommunicationFailed();
+}
+
+void CMainWindow::CommunicationFailed()
+{
+    const CStr caption = GetLanguageString(kMainWindowWarningCaption);
+    const CStr text = GetLanguageString(kMainWindowCommunicationStopped);
+    platform::ShowMessageBox(ActiveWindow != nullptr ? ActiveWindow->GetWindowHandle() : platform::WindowHandle::None,
+                             text.View(), caption.View(), kMainWindowStopWarningStyle);
+    StopCommunication(true);
+}
+
+// ---- the no-position warning --------------------------------------------------------------
+
+void CMainWindow::OnNoPositionWarning(void* context, CNavBoat*, CNavMsgDevice* device, int32_t state)
+{
+    const CStr port = MainWindowPortNameOf(device);
+    const int32_t seconds = device != nullptr ? static_cast<int32_t>(std::lround(device->DataTimeout)) : 0;
+    CStr question = GetLanguageString(kMainWindowUnknownError);
+    CStr help;
+    for (const MainWindowNoPositionTexts& texts : kMainWindowNoPositionTexts) {
+        if (texts.state != state) continue;
+        question = MainWindowFillIn(GetLanguageString(*texts.question).Text(), seconds, port);
+        help = MainWindowFillIn(GetLanguageString(*texts.help).Text(), seconds, port);
+    }
+    static_cast<CMainWindow*>(context)->ShowNoPositionWarning(question, help);
+}
+
+void CMainWindow::ShowNoPositionWarning(const CStr& question, const CStr& help)
+{
+    // At most one: a new no-data state replaces the open question.
+    m_noPositionWarning.reset();
+    m_noPositionWarning = std::make_unique<CMessageDialog>(
+        this, GetLanguageString(kMainWindowWarningCaption), question, kMessageIconWarning,
+        kMessageButtonYes | kMessageButtonNo | kMessageButtonHelp, help);
+    m_noPositionWarning->OnHideEvent = {&OnNoPositionWarningClosed, this};
+    platform::ReleaseCapture();
+    CapturedControl = nullptr;
+    // Without a modal loop: the chart and the communication keep running.
+    m_noPositionWarning->SetVisible(true);
+}
+
+// The dialog hides itself when answered (Help leaves it open).
+void CMainWindow::OnNoPositionWarningClosed(void* context, CWindow* dialog)
+{
+    auto* self = static_cast<CMainWindow*>(context);
+    if (dialog != self->m_noPositionWarning.get()) return;
+    const bool stop = dialog->ModalResult == kModalNo;
+    self->CloseNoPositionWarning();
+    if (stop) self->StopCommunication(true);
+}
+
+void CMainWindow::CloseNoPositionWarning()
+{
+    if (m_noPositionWarning == nullptr) return;
+    m_noPositionWarning->OnHideEvent = {};
+    // While the program ends Close deletes at once, and this may run inside
+    // the dialog's own button handler: the dialog is then left to the
+    // destructor.
+    if (GlobalApplication != nullptr && GlobalApplication->ExitRequested) {
+        m_noPositionWarning->SetVisible(false);
+        return;
+    }
+    // The toolkit deletes it once the current handler has returned.
+    m_noPositionWarning.release()->Close();
+}
+
+void CMainWindow::OnPositionRestored(void* context, CNavBoat*, CNavMsgDevice*, int32_t)
+{
+    auto* self = static_cast<CMainWindow*>(context);
+    self->CloseNoPositionWarning();
+    self->UpdateStatusIcons();
 }
 
 void CMainWindow::OnTileManagerTerminate(void* context, CThread*, int32_t error, CException*, bool&)
@@ -339,19 +501,24 @@ void CMainWindow::OnTileProgress(int32_t done, int32_t total)
 
 // ---- charts -------------------------------------------------------------------------------
 
-void CMainWindow::ChooseChartSet(int32_t)
+void CMainWindow::ChooseChartSet(int32_t chartSetsBefore)
 {
-    // With no chart set in use and exactly one set on the device, all its
-    // charts are switched on and loaded. (Choosing among several sets needs
-    // the chart set form, which the shell does not have yet: the stored
-    // choice stays as it is.)
-    if (m_collection->GetEnabledChartSetCount() != 0) return;
-    if (m_collection->GetChartSetCount() != 1) return;
-    CChartSet* only = nullptr;
+    const int32_t inUse = m_collection->GetEnabledChartSetCount();
+    const int32_t total = m_collection->GetChartSetCount();
+    // Several sets in use, or a set that was not there before: the user chooses.
+    if (inUse > 1 || chartSetsBefore < total) {
+        CChartSetForm form(GetLanguageString(kMainWindowChooseChartSet), this);
+        return;
+    }
+    if (inUse != 0 || total == 0) return;
+    if (total > 1) {
+        CChartSetForm form(GetLanguageString(kMainWindowChooseChartSet), this);
+        return;
+    }
+    // None in use and only one on the device: that one, without asking.
     for (const auto& folder : m_collection->Folders())
-        if (!folder->Sets.empty()) only = folder->Sets.front().get();
-    if (only == nullptr) return;
-    for (auto entry = only->Entries.rbegin(); entry != only->Entries.rend(); ++entry) (*entry)->SetEnabled(true);
+        for (const auto& set : folder->Sets)
+            for (auto entry = set->Entries.rbegin(); entry != set->Entries.rend(); ++entry) (*entry)->SetEnabled(true);
     View().BeginUpdate();
     int32_t error = 0;
     m_collection->ApplyChartSelection(error);
@@ -379,6 +546,11 @@ void CMainWindow::OnChartEnabled(void* context, CChartEntry* entry, int32_t gone
         view.AddChart(entry->Chart.get());
         return;
     }
+    // The chart object is deleted next: the viewer must not keep it at
+    // either end of its order (a chart loaded later may get its address).
+    // The stored choice stays.
+    if (view.FrontChart == entry->Chart.get()) view.FrontChart = nullptr;
+    if (view.BackChart == entry->Chart.get()) view.BackChart = nullptr;
     for (int32_t i = view.ChartCount() - 1; i >= 0; --i) {
         if (view.Entry(i)->Chart != entry->Chart.get()) continue;
         view.RemoveChart(i);

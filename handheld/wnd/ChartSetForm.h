@@ -1,0 +1,60 @@
+// ChartSetForm.h: the list of chart sets, from which the user chooses the
+// one set in use. One row per set of the chart collection, in folder and set
+// order; a set in use (a chart of it switched on, or no charts at all) has a
+// light green row. When more than one set is in use as the list opens,
+// every chart is switched off first, so that the list shows no choice. A
+// tap on a row switches on every chart of that set, switches off every
+// chart of all other sets and closes the list with result 1; the close
+// button ends it with 2 and changes nothing more. Whatever the result the
+// chart viewer is then brought up to date (charts loaded and unloaded, the
+// switched-off list saved) and the main window shows its initial chart.
+// Modal inside its constructor; the opener deletes it. Needs
+// GlobalMainWindow.
+#pragma once
+
+#include "QvLibC/UI/QvDialogForm.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class CChartSet;
+class CCheckList;
+class CCheckListRow;
+class CFont;
+
+// The background of the rows of chart sets in use (0x00BBGGRR).
+constexpr platform::ColourRef kChartSetInUseColour = 0xB7FDC8;
+
+class CChartSetForm : public CDialogForm {
+public:
+    // Returns when the list has closed and the choice is applied.
+    CChartSetForm(const CStr& caption, CWindow* owner);
+    // Builds the list (switching charts off as above) without running the
+    // modal loop or applying anything (tests).
+    struct NoModalLoop {};
+    CChartSetForm(const CStr& caption, CWindow* owner, NoModalLoop);
+    ~CChartSetForm() override;
+
+    CCheckList* List() const { return m_list; }
+    // The set of a row of the list.
+    CChartSet* SetOfRow(const CCheckListRow& row) const;
+
+    // True when the set counts as in use: a chart of it is switched on, or
+    // it has no charts.
+    static bool InUse(const CChartSet& set);
+
+private:
+    void SwitchAllOffWhenSeveralInUse();
+    void AddRows();
+    // Loads and unloads charts as they are switched, saves the choice and
+    // shows the initial chart.
+    static void ApplyChoice();
+    static void OnRowClick(CControl* form, CCheckList* list, CCheckListRow* row, int32_t unused);
+
+    std::unique_ptr<CFont> m_font;
+    CCheckList* m_list = nullptr;           // the dialog's content panel
+    // The rows' sets: a row's user value is its index here (a 32-bit value
+    // cannot hold a pointer).
+    std::vector<CChartSet*> m_sets;
+};

@@ -1,0 +1,340 @@
+// The chart set and chart find lists on the whole main window with small
+// chart sets on the device's storage card: which sets a list highlights and
+// which charts it switches off before it shows, the choice by a tap (at
+// start-up and from the main menu) and what it loads and stores, when the
+// main window asks for a chart set, and the chart find list's rows and the
+// chart its tap shows.
+#include "handheld/wnd/ChartFindForm.h"
+#include "handheld/wnd/ChartSetForm.h"
+#include "handheld/wnd/MainMenu.h"
+#include "handheld/wnd/MainWindow.h"
+
+#include "QvLibC/Base/QvRegistryApp.h"
+#include "QvLibC/Base/QvStringList.h"
+#include "QvLibC/ChartView/QvNavChartView.h"
+#include "QvLibC/Geodesy/QvGeodeticCalibration.h"
+#include "QvLibC/MXJ2/QvMXJ2PDACharts.h"
+#include "QvLibC/UI/QvButton.h"
+#include "QvLibC/UI/QvCheckList.h"
+#include "QvLibC/UI/QvCheckListRow.h"
+#include "QvLibC/UI/QvLabel.h"
+#include "QvLibC/UI/QvPanel.h"
+#include "tests/MXJ2/MXJ2TestCharts.h"
+#include "tests/UI/DialogBench.h"
+#include "tests/handheld/MainWindowFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int32_t kPerUserKey = 1;
+
+// West edge of chart `index` of a set (degrees): every chart lies apart.
+double ChartSetTestWest(int32_t setNumber, int32_t index)
+{
+    return 2.0 + setNumber * 3.0 + index * 0.25;
+}
+
+class CChartSetFormTest : public MainWindowFixture {
+protected:
+    // Charts "<set>0" .. of the set `set` in the folder "Test", 0.2 degrees
+    // wide each, on the storage card.
+    static void WriteSet(const char* set, int32_t setNumber, int32_t charts)
+    {
+        for (int32_t i = 0; i < charts; ++i) {
+            TestChartPlace place;
+            place.setName = set;
+            place.setNumber = setNumber;
+            const double west = ChartSetTestWest(setNumber, i);
+            WriteTestChart((std::string(set) + std::to_string(i)).c_str(), 64, 48, {west, west + 0.2, 52.9, 53.1}, {},
+                           place);
+        }
+    }
+    // Stored as switched off before the main window loads the collection.
+    void StoreSwitchedOff(const char* set, int32_t charts)
+    {
+        for (int32_t i = 0; i < charts; ++i) {
+            std::string key = "Test\\";
+            key.append(set).append("\\").append(set).append(std::to_string(i)).append(".mxj2");
+            int32_t error = 0;
+            m_registry->WriteString(kPerUserKey, CStr("DeSelectedCharts"), CStr(std::string_view(key)), CStr(""),
+                                    error);
+            ASSERT_EQ(error, 0);
+        }
+    }
+    std::vector<std::string> StoredSwitchedOff() const
+    {
+        CStringList names;
+        int32_t error = 0;
+        m_registry->ReadValueNames(kPerUserKey, CStr("DeSelectedCharts"), names, error);
+        std::vector<std::string> result;
+        for (int32_t i = 0; error == 0 && i < names.Count(); ++i) result.emplace_back(names.String(i).View());
+        std::sort(result.begin(), result.end());
+        return result;
+    }
+    static CChartSet& SetNamed(const CMainWindow& window, const char* name)
+    {
+        for (const auto& folder : window.Collection().Folders())
+            for (const auto& set : folder->Sets)
+                if (set->Name == CStr(name)) return *set;
+        ADD_FAILURE() << "no set " << name;
+        return *window.Collection().Folders().front()->Sets.front();
+    }
+    // "1" for a chart switched on, "0" for one switched off, in the set's order.
+    static std::string Switched(const CChartSet& set)
+    {
+        std::string switched;
+        for (const auto& entry : set.Entries) switched += entry->Enabled ? '1' : '0';
+        return switched;
+    }
+    static void Switch(CChartSet& set, const std::string& switched)
+    {
+        ASSERT_EQ(switched.size(), set.Entries.size());
+        for (size_t i = 0; i < switched.size(); ++i) set.Entries[i]->SetEnabled(switched[i] == '1');
+    }
+    // The rows' texts, "*" before a highlighted one.
+    static std::vector<std::string> Rows(const CCheckList& list)
+    {
+        std::vector<std::string> rows;
+        for (int32_t i = 0; i < list.RowCount(); ++i) {
+            const CCheckListRow& row = *list.Row(i);
+            rows.push_back((row.BackgroundColour == kChartSetInUseColour ? "*" : "") + std::string(row.Text.View()));
+        }
+        return rows;
+    }
+    static CChartSetForm* OpenChartSetForm()
+    {
+        for (int32_t i = WindowRegistry->Count() - 1; i >= 0; --i)
+            if (auto* form = dynamic_cast<CChartSetForm*>((*WindowRegistry)[i]); form != nullptr && form->Visible())
+                return form;
+        return nullptr;
+    }
+    // The row of a set in the open chart set form.
+    static CCheckListRow* RowOf(const CChartSetForm& form, const CChartSet& set)
+    {
+        for (int32_t i = 0; i < form.List()->RowCount(); ++i)
+            if (form.SetOfRow(*form.List()->Row(i)) == &set) return form.List()->Row(i);
+        return nullptr;
+    }
+    // Taps a main menu item, then runs `inForm` in the form it opened.
+    int32_t RunMainMenuItem(CMainWindow& window, CMainMenu::Item item, std::function<void()> inForm)
+    {
+        DialogScript script;
+        script.Then([&] {
+            auto* menu = dynamic_cast<CMainMenu*>(ActiveWindow);
+            ASSERT_NE(menu, nullptr);
+            const int32_t page = item / CPopupPanel::ItemsPerPage() + 1;
+            if (menu->ContentPanel()->CurrentPage() != page) menu->ContentPanel()->SetPage(page);
+            QueueTap(*menu->ItemButton(item));
+        });
+        script.Then(inForm);
+        script.Start();
+        CMainMenu menu(GetLanguageString(kMainMenuCaption), &window);
+        return menu.ModalResult;
+    }
+    std::unique_ptr<CMainWindow> ShowMainWindow()
+    {
+        auto window = std::make_unique<CMainWindow>(CStr(kProgramName));
+        window->SetVisible(true);
+        PumpQueuedMessages();
+        return window;
+    }
+};
+
+TEST_F(CChartSetFormTest, TwoSetsInUseAtStartAreSwitchedOffAndATapSwitchesOnExactlyOne)
+{
+    WriteSet("A", 1, 3);
+    WriteSet("B", 2, 2);
+    std::vector<std::string> listed;
+    std::string caption;
+    std::string whileListed;
+    DialogScript script;
+    script.Then([&] {
+        CChartSetForm* form = OpenChartSetForm();
+        ASSERT_NE(form, nullptr) << "two sets in use: the main window asks";
+        caption = form->CaptionLabel()->Text.Text();
+        listed = Rows(*form->List());
+        whileListed = Switched(SetNamed(*GlobalMainWindow, "A")) + "|" + Switched(SetNamed(*GlobalMainWindow, "B"));
+        QueueTap(*RowOf(*form, SetNamed(*GlobalMainWindow, "B")));
+    });
+    script.Start();
+    CMainWindow window{CStr(kProgramName)};
+    EXPECT_EQ(caption, "Select chartset");
+    EXPECT_EQ(listed, (std::vector<std::string>{"A", "B"})) << "no row highlighted once all are off";
+    EXPECT_EQ(whileListed, "000|00") << "every chart off before the list shows";
+    EXPECT_EQ(Switched(SetNamed(window, "A")), "000");
+    EXPECT_EQ(Switched(SetNamed(window, "B")), "11");
+    EXPECT_EQ(window.View().ChartCount(), 2) << "only the chosen set's charts are loaded";
+    EXPECT_NE(window.View().ViewCalibration(), nullptr) << "the initial chart is shown";
+    EXPECT_EQ(StoredSwitchedOff(),
+              (std::vector<std::string>{"Test\\A\\A0.mxj2", "Test\\A\\A1.mxj2", "Test\\A\\A2.mxj2"}));
+}
+
+TEST_F(CChartSetFormTest, TheListHighlightsSetsInUseAndSwitchesAllOffOnlyWhenSeveralAre)
+{
+    WriteSet("A", 1, 3);
+    WriteSet("B", 2, 2);
+    StoreSwitchedOff("B", 2);    // one set in use: nothing asked at start
+    const auto window = ShowMainWindow();
+    CChartFolder& folder = *window->Collection().Folders().front();
+    folder.Sets.push_back(std::make_unique<CChartSet>(&folder, CStr("Empty"), CStr("Empty"), 3));
+    struct Row {
+        const char* name;
+        const char* a;
+        const char* b;
+        std::vector<std::string> rows;
+        const char* aAfter;
+        const char* bAfter;
+    };
+    const Row rows[] = {
+        // The set without charts is always in use: with another one that makes two.
+        {"one_chart_of_a_set_on_and_the_empty_set", "010", "00", {"A", "B", "*Empty"}, "000", "00"},
+        {"two_sets_with_charts_on", "111", "01", {"A", "B", "*Empty"}, "000", "00"},
+        {"only_the_empty_set", "000", "00", {"A", "B", "*Empty"}, "000", "00"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Switch(SetNamed(*window, "A"), row.a);
+        Switch(SetNamed(*window, "B"), row.b);
+        CChartSetForm form(CStr("Select chartset"), window.get(), CChartSetForm::NoModalLoop{});
+        EXPECT_EQ(Rows(*form.List()), row.rows);
+        EXPECT_EQ(Switched(SetNamed(*window, "A")), row.aAfter);
+        EXPECT_EQ(Switched(SetNamed(*window, "B")), row.bAfter);
+    }
+    folder.Sets.pop_back();
+
+    // Exactly one set in use: highlighted, and its charts keep their state.
+    Switch(SetNamed(*window, "A"), "010");
+    Switch(SetNamed(*window, "B"), "00");
+    CChartSetForm form(CStr("Select chartset"), window.get(), CChartSetForm::NoModalLoop{});
+    EXPECT_EQ(Rows(*form.List()), (std::vector<std::string>{"*A", "B"}));
+    EXPECT_EQ(Switched(SetNamed(*window, "A")), "010");
+}
+
+TEST_F(CChartSetFormTest, TheMainMenuChoiceLoadsTheTappedSetAndClosingLeavesTheChoiceAsItWas)
+{
+    WriteSet("A", 1, 3);
+    WriteSet("B", 2, 2);
+    StoreSwitchedOff("B", 2);
+    const auto window = ShowMainWindow();
+    ASSERT_EQ(window->View().ChartCount(), 3);
+    CMXJ2Chart* front = window->View().Entry(0)->Chart;
+    window->SelectFrontchart(front);
+    std::string caption;
+    EXPECT_EQ(RunMainMenuItem(*window, CMainMenu::ChartSet,
+                              [&] {
+                                  CChartSetForm* form = OpenChartSetForm();
+                                  ASSERT_NE(form, nullptr);
+                                  caption = form->CaptionLabel()->Text.Text();
+                                  QueueTap(*RowOf(*form, SetNamed(*window, "B")));
+                              }),
+              kModalOK)
+        << "the main menu closes with the list";
+    EXPECT_EQ(caption, "Select chartset");
+    EXPECT_EQ(Switched(SetNamed(*window, "A")), "000");
+    EXPECT_EQ(Switched(SetNamed(*window, "B")), "11");
+    EXPECT_EQ(window->View().ChartCount(), 2);
+    for (int32_t i = 0; i < window->View().ChartCount(); ++i)
+        EXPECT_EQ(window->View().Entry(i)->Chart->Info().Header().SetName, CStr("B"));
+    // The front chart was unloaded with its set: the viewer forgets it (a
+    // chart loaded later may get its address), the stored choice stays.
+    EXPECT_EQ(window->View().FrontChart, nullptr);
+    EXPECT_FALSE(CSettings(*m_registry).Frontchart.IsEmpty());
+
+    // The close button: one set in use, so nothing was switched and nothing changes.
+    EXPECT_EQ(RunMainMenuItem(*window, CMainMenu::ChartSet,
+                              [&] {
+                                  CChartSetForm* form = OpenChartSetForm();
+                                  ASSERT_NE(form, nullptr);
+                                  QueueTap(*form->CloseButton());
+                              }),
+              kModalOK);
+    EXPECT_EQ(Switched(SetNamed(*window, "B")), "11");
+    EXPECT_EQ(window->View().ChartCount(), 2);
+}
+
+TEST_F(CChartSetFormTest, TheMainWindowAsksWhenSeveralSetsAreInUseOrOneAppearedOrNoneIsInUse)
+{
+    WriteSet("A", 1, 2);
+    WriteSet("B", 2, 2);
+    StoreSwitchedOff("B", 2);
+    const auto window = ShowMainWindow();
+    struct Row {
+        const char* name;
+        const char* a;
+        const char* b;
+        int32_t setsBefore;
+        bool asks;
+    };
+    const Row rows[] = {
+        {"one_in_use_none_new", "11", "00", 2, false},
+        {"one_in_use_and_a_new_set", "11", "00", 1, true},
+        {"two_in_use", "11", "10", 2, true},
+        {"none_in_use_of_two", "00", "00", 2, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Switch(SetNamed(*window, "A"), row.a);
+        Switch(SetNamed(*window, "B"), row.b);
+        bool asked = false;
+        DialogScript script;
+        script.Then([&] {
+            CChartSetForm* form = OpenChartSetForm();
+            asked = form != nullptr;
+            if (form != nullptr) QueueTap(*form->CloseButton());
+        });
+        script.Start();
+        window->ChooseChartSet(row.setsBefore);
+        PumpQueuedMessages();    // the script's step when no list opened
+        EXPECT_EQ(asked, row.asks);
+    }
+}
+
+TEST_F(CChartSetFormTest, TheFindListShowsTheChartsOnInTheSetInUseAndATapShowsTheChart)
+{
+    WriteSet("Ten", 1, 10);
+    const auto window = ShowMainWindow();
+    CChartSet& set = SetNamed(*window, "Ten");
+    ASSERT_EQ(set.Entries.size(), 10U);
+    Switch(set, "0010100100");
+    {
+        CChartFindForm form(CStr("Find chart"), window.get(), CChartFindForm::NoModalLoop{});
+        EXPECT_EQ(form.FoundSet(), &set);
+        EXPECT_EQ(Rows(*form.List()), (std::vector<std::string>{"Ten2", "Ten4", "Ten7"}));
+    }
+    // Tracking would move the view back to the own ship; the menu offers find only without it.
+    ASSERT_FALSE(window->View().IsTracking());
+
+    std::string caption;
+    EXPECT_EQ(RunMainMenuItem(*window, CMainMenu::FindChart,
+                              [&] {
+                                  auto* form = dynamic_cast<CChartFindForm*>(ActiveWindow);
+                                  ASSERT_NE(form, nullptr);
+                                  caption = form->CaptionLabel()->Text.Text();
+                                  ASSERT_EQ(form->List()->RowCount(), 3);
+                                  QueueTap(*form->List()->Row(1));
+                              }),
+              kModalOK);
+    EXPECT_EQ(caption, "Find chart");
+    // The fifth chart of the set, its centre in the middle of the view.
+    const CGeodeticCalibration* shown = window->View().ViewCalibration();
+    ASSERT_NE(shown, nullptr);
+    CGeoPos centre;
+    shown->PixelToGeo(centre, window->View().ViewCentrePixel());
+    const double west = ChartSetTestWest(1, 4);
+    EXPECT_NEAR(centre.longitude, (west + 0.1) * kDeg, 1e-6);
+
+    // No set in use: no rows.
+    Switch(set, "0000000000");
+    CChartFindForm none(CStr("Find chart"), window.get(), CChartFindForm::NoModalLoop{});
+    EXPECT_EQ(none.FoundSet(), nullptr);
+    EXPECT_EQ(none.List()->RowCount(), 0);
+}
+
+}  // namespace
