@@ -6,6 +6,8 @@
 #include "handheld/wnd/GPSMenu.h"
 #include "handheld/wnd/MainWindow.h"
 #include "handheld/wnd/MenuItem.h"
+#include "handheld/wnd/RegionalSettingsForm.h"
+#include "handheld/wnd/ViewSettingsForm.h"
 
 #include "QvLibC/ChartView/QvNavChartView.h"
 #include "QvLibC/MXJ2/QvMXJ2PDACharts.h"
@@ -80,11 +82,6 @@ CButton* CMainMenu::ItemButton(Item item) const
     return static_cast<CButton*>(Items()[item]);
 }
 
-// The view settings and regional settings forms are not part of the
-// program yet: their items show but do nothing.
-void CMainMenu::OnViewSettings(CControl*, CControl*, int32_t, int32_t) {}
-void CMainMenu::OnRegionalSettings(CControl*, CControl*, int32_t, int32_t) {}
-
 void CMainMenu::OnChartSet(CControl* form, CControl*, int32_t, int32_t)
 {
     CMainMenu& menu = MainMenuOf(form);
@@ -108,6 +105,24 @@ void CMainMenu::OnGPSMenu(CControl* form, CControl*, int32_t, int32_t)
     CMainMenu& menu = MainMenuOf(form);
     {
         CGPSMenu gpsMenu(GetLanguageString(kGPSMenuCaption), &menu);
+    }
+    menu.ModalResult = kModalOK;
+}
+
+void CMainMenu::OnViewSettings(CControl* form, CControl*, int32_t, int32_t)
+{
+    CMainMenu& menu = MainMenuOf(form);
+    {
+        CViewSettingsForm view(GetLanguageString(kViewSettingsCaption), &menu);
+    }
+    menu.ModalResult = kModalOK;
+}
+
+void CMainMenu::OnRegionalSettings(CControl* form, CControl*, int32_t, int32_t)
+{
+    CMainMenu& menu = MainMenuOf(form);
+    {
+        CRegionalSettingsForm regional(GetLanguageString(kRegionalSettingsCaption), &menu);
     }
     menu.ModalResult = kModalOK;
 }

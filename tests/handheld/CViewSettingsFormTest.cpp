@@ -1,0 +1,233 @@
+// The view settings form on the whole main window: the tracking button's
+// text for each tracking mode, the check boxes from the stored switches,
+// OK applying and writing every value (changed or not, a mode without a
+// name kept), unticking the north arrow, the close button leaving the
+// registry and the chart view alone, and the main menu opening it.
+#include "handheld/wnd/ViewSettingsForm.h"
+
+#include "handheld/wnd/MainMenu.h"
+#include "handheld/wnd/MainWindow.h"
+
+#include "QvLibC/ChartView/QvNavChartView.h"
+#include "QvLibC/UI/QvButton.h"
+#include "QvLibC/UI/QvCheckBox.h"
+#include "QvLibC/UI/QvLabel.h"
+#include "QvLibC/UI/QvPanel.h"
+#include "tests/UI/DialogBench.h"
+#include "tests/handheld/MainWindowFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+namespace {
+
+constexpr int32_t kViewNotWritten = -0x7654321;
+
+class CViewSettingsFormTest : public MainWindowFixture {
+protected:
+    int32_t StoredView(const char* name) const
+    {
+        return m_registry->ReadInteger(1, CStr("View"), CStr(name), kViewNotWritten);
+    }
+
+    // A tap on the box of a check box (its centre is on the caption, where a
+    // tap changes nothing).
+    void QueueTapOnBox(const CCheckBox& box)
+    {
+        const platform::PixelPoint o = box.GetOrigin();
+        const platform::PixelRect window = platform::GetWindowRect(const_cast<CCheckBox&>(box).GetWindowHandle());
+        const platform::PixelPoint at{window.left + o.x + box.Margin + box.BoxWidth() / 2,
+                                      window.top + o.y + box.Height() / 2};
+        platform::InjectPen(platform::PenAction::Down, at, m_penTime += 1000);
+        platform::InjectPen(platform::PenAction::Up, at, m_penTime += 1000);
+    }
+
+    void RunViewForm(CMainWindow& window, const std::function<void(CViewSettingsForm&)>& inForm,
+                     CButton* (CDialogForm::*end)() const)
+    {
+        DialogScript script;
+        CViewSettingsForm* open = nullptr;
+        script.Then([&] {
+            open = dynamic_cast<CViewSettingsForm*>(ActiveWindow);
+            ASSERT_NE(open, nullptr);
+            inForm(*open);
+        });
+        script.Then([&] { QueueTap(*(open->*end)()); });
+        script.Start();
+        CViewSettingsForm form(GetLanguageString(kViewSettingsCaption), &window);
+        EXPECT_EQ(open, &form);
+    }
+};
+
+TEST_F(CViewSettingsFormTest, TrackingButtonNamesTheModeAndBoxesShowTheSwitches)
+{
+    struct Row {
+        int32_t mode;
+        const char* english;
+        const char* dutch;
+    };
+    const Row rows[] = {
+        {0, "No tracking", "Niet volgen"},
+        {1, "", ""},                                   // follow: no name, the button stays empty
+        {2, "Chart Up tracking", "Chart Up volgen"},
+        {3, "Course Up tracking", "Course Up volgen"},
+        {4, "", ""},
+        {5, "Leg Up tracking", "Leg Up volgen"},
+        {6, "North Up tracking", "North Up volgen"},
+        {7, "", ""},
+    };
+    SetAvailableLanguages(7);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.mode);
+        {
+            CSettings stored(*m_registry);
+            stored.SetTrackingMode(row.mode);
+            stored.SetDrawScale(row.mode % 2 == 0);
+            stored.SetDrawTrack(row.mode % 2 != 0);
+        }
+        CMainWindow window{CStr(kProgramName)};
+        for (const int32_t language : {LanguageEnglish, LanguageDutch}) {
+            SetLanguage(language);
+            CViewSettingsForm form(CStr("View"), &window, CViewSettingsForm::NoModalLoop{});
+            EXPECT_EQ(form.TrackingButton()->Caption(), language == LanguageEnglish ? row.english : row.dutch);
+            EXPECT_EQ(form.TrackingMode(), row.mode);
+            EXPECT_EQ(form.ScaleBox()->Value, row.mode % 2 == 0 ? 1 : 0);
+            EXPECT_EQ(form.TrackBox()->Value, row.mode % 2 != 0 ? 1 : 0);
+            EXPECT_EQ(form.NorthArrowBox()->Value, 1) << "on by default";
+            EXPECT_EQ(form.ZoomBox()->Value, 0) << "off by default";
+        }
+        SetLanguage(LanguageEnglish);
+    }
+    CMainWindow window{CStr(kProgramName)};
+    CViewSettingsForm form(CStr("View"), &window, CViewSettingsForm::NoModalLoop{});
+    EXPECT_EQ(form.TrackingLabel()->Text, "GPS tracking");
+    EXPECT_EQ(form.ZoomBox()->Caption, "Enable 100% zoom");
+    EXPECT_EQ(form.TrackBox()->Caption, "Show track");
+    EXPECT_EQ(form.ScaleBox()->Caption, "Show scale");
+    EXPECT_EQ(form.NorthArrowBox()->Caption, "Show north arrow");
+    EXPECT_NE(form.NorthArrowBox()->Pictures[0], nullptr);
+    EXPECT_EQ(form.TrackingButton()->Height(), 30);
+    EXPECT_EQ(form.ZoomBox()->Height(), 25);
+}
+
+TEST_F(CViewSettingsFormTest, OKKeepsAModeWithoutNameAndWritesEveryValue)
+{
+    for (const int32_t mode : {1, 4, 7}) {
+        SCOPED_TRACE(mode);
+        {
+            CSettings stored(*m_registry);
+            stored.SetTrackingMode(mode);
+        }
+        // Only the tracking mode is stored: the other four must be written by OK.
+        for (const char* name : {"TrackingZoom100", "Draw scale", "Draw compass needle", "Draw track"})
+            ASSERT_EQ(StoredView(name), kViewNotWritten) << name;
+        CMainWindow window{CStr(kProgramName)};
+        window.SetVisible(true);
+        PumpQueuedMessages();
+        window.View().TrackingMode = 0;                // ApplyViewSettings puts the setting back
+        RunViewForm(
+            window, [](CViewSettingsForm& form) { EXPECT_EQ(form.TrackingButton()->Caption(), ""); },
+            &CDialogForm::OKButton);
+        EXPECT_EQ(StoredView("TrackingMode"), mode);
+        EXPECT_EQ(window.View().TrackingMode, mode);
+        EXPECT_EQ(StoredView("TrackingZoom100"), 0);
+        EXPECT_EQ(StoredView("Draw scale"), 1);
+        EXPECT_EQ(StoredView("Draw compass needle"), 1);
+        EXPECT_EQ(StoredView("Draw track"), 1);
+        for (const char* name : {"TrackingZoom100", "Draw scale", "Draw compass needle", "Draw track"}) {
+            int32_t error = 0;
+            m_registry->DeleteValue(1, CStr("View"), CStr(name), error);
+        }
+    }
+}
+
+TEST_F(CViewSettingsFormTest, UntickingTheNorthArrowRemovesTheCompassNeedle)
+{
+    CMainWindow window{CStr(kProgramName)};
+    window.SetVisible(true);
+    PumpQueuedMessages();
+    ASSERT_TRUE(window.View().DrawCompassNeedle);
+    RunViewForm(
+        window,
+        [&](CViewSettingsForm& form) {
+            QueueTapOnBox(*form.NorthArrowBox());
+            QueueTap(*form.ZoomBox());               // on the caption: no change
+        },
+        &CDialogForm::OKButton);
+    EXPECT_EQ(StoredView("Draw compass needle"), 0);
+    EXPECT_FALSE(window.Settings().DrawCompassNeedle);
+    EXPECT_FALSE(window.View().DrawCompassNeedle);
+    EXPECT_EQ(StoredView("TrackingZoom100"), 0);
+    EXPECT_TRUE(window.View().DrawScaleBar);
+}
+
+TEST_F(CViewSettingsFormTest, TickingTwiceStoresTheOpeningValue)
+{
+    CMainWindow window{CStr(kProgramName)};
+    window.SetVisible(true);
+    PumpQueuedMessages();
+    RunViewForm(
+        window,
+        [&](CViewSettingsForm& form) {
+            QueueTapOnBox(*form.ScaleBox());
+            QueueTapOnBox(*form.ScaleBox());
+            QueueTapOnBox(*form.ZoomBox());
+        },
+        &CDialogForm::OKButton);
+    EXPECT_EQ(StoredView("Draw scale"), 1);
+    EXPECT_EQ(StoredView("TrackingZoom100"), 1);
+    EXPECT_TRUE(window.View().ZoomFlag);
+}
+
+TEST_F(CViewSettingsFormTest, CloseLeavesRegistryAndChartViewUntouched)
+{
+    CMainWindow window{CStr(kProgramName)};
+    window.SetVisible(true);
+    PumpQueuedMessages();
+    const CNavChartView& view = window.View();
+    const bool needle = view.DrawCompassNeedle, scale = view.DrawScaleBar, track = view.DrawBoatTrack;
+    const bool zoom = view.ZoomFlag;
+    const int32_t mode = view.TrackingMode;
+    RunViewForm(
+        window,
+        [&](CViewSettingsForm& form) {
+            for (const CCheckBox* box : {form.NorthArrowBox(), form.ScaleBox(), form.TrackBox(), form.ZoomBox()})
+                QueueTapOnBox(*box);
+        },
+        &CDialogForm::CloseButton);
+    for (const char* name : {"TrackingMode", "TrackingZoom100", "Draw scale", "Draw compass needle", "Draw track"})
+        EXPECT_EQ(StoredView(name), kViewNotWritten) << name;
+    EXPECT_EQ(view.DrawCompassNeedle, needle);
+    EXPECT_EQ(view.DrawScaleBar, scale);
+    EXPECT_EQ(view.DrawBoatTrack, track);
+    EXPECT_EQ(view.ZoomFlag, zoom);
+    EXPECT_EQ(view.TrackingMode, mode);
+}
+
+TEST_F(CViewSettingsFormTest, TheMainMenuOpensItAndClosesWithIt)
+{
+    CMainWindow window{CStr(kProgramName)};
+    window.SetVisible(true);
+    PumpQueuedMessages();
+    DialogScript script;
+    std::string caption;
+    script.Then([&] {
+        auto* menu = dynamic_cast<CMainMenu*>(ActiveWindow);
+        ASSERT_NE(menu, nullptr);
+        QueueTap(*menu->ItemButton(CMainMenu::View));
+    });
+    script.Then([&] {
+        auto* form = dynamic_cast<CViewSettingsForm*>(ActiveWindow);
+        ASSERT_NE(form, nullptr);
+        caption = form->Caption().Text();
+        QueueTap(*form->CloseButton());
+    });
+    script.Start();
+    CMainMenu menu(GetLanguageString(kMainMenuCaption), &window);
+    EXPECT_EQ(caption, "View");
+    EXPECT_EQ(menu.ModalResult, kModalOK);
+}
+
+}  // namespace
