@@ -56,14 +56,6 @@ CRegionalSettingsForm& RegionalFormOf(CControl* form)
     return *static_cast<CRegionalSettingsForm*>(form);
 }
 
-// Sets the text only when it differs, so an unchanged label is not repainted.
-void RegionalSetLabelText(CLabel& label, const CStr& text)
-{
-    if (label.Text == text) return;
-    label.Text = text;
-    label.Invalidate();
-}
-
 CLabel* NewRegionalLabel(CFont* font)
 {
     auto* label = new CLabel(nullptr, CStr(), font);
@@ -162,11 +154,11 @@ void CRegionalSettingsForm::Lay()
 void CRegionalSettingsForm::SetTexts()
 {
     SetCaption(GetLanguageString(kRegionalSettingsCaption));
-    RegionalSetLabelText(*m_languageLabel, GetLanguageString(kRegionalLanguageLabel));
-    RegionalSetLabelText(*m_utcOffsetLabel, GetLanguageString(kRegionalUTCOffsetLabel));
-    RegionalSetLabelText(*m_smallDistanceLabel, GetLanguageString(kRegionalSmallDistanceCaption));
-    RegionalSetLabelText(*m_largeDistanceLabel, GetLanguageString(kRegionalLargeDistanceCaption));
-    RegionalSetLabelText(*m_speedLabel, GetLanguageString(kRegionalSpeedCaption));
+    m_languageLabel->SetText(GetLanguageString(kRegionalLanguageLabel));
+    m_utcOffsetLabel->SetText(GetLanguageString(kRegionalUTCOffsetLabel));
+    m_smallDistanceLabel->SetText(GetLanguageString(kRegionalSmallDistanceCaption));
+    m_largeDistanceLabel->SetText(GetLanguageString(kRegionalLargeDistanceCaption));
+    m_speedLabel->SetText(GetLanguageString(kRegionalSpeedCaption));
     m_languageButton->SetCaption(CStr(LanguageNames[CurrentLanguage() - 1]));
     m_utcOffsetButton->SetCaption(FormatUTCOffset(m_utcOffset));
     m_smallDistanceButton->SetCaption(GetUnitName(m_smallDistanceUnit));
