@@ -1,7 +1,12 @@
 #include "handheld/wnd/RegionalSettingsForm.h"
 
 #include "handheld/wnd/AppStart.h"
+#include "handheld/wnd/DistanceUnitPicker.h"
+#include "handheld/wnd/LanguagePicker.h"
 #include "handheld/wnd/MainWindow.h"
+#include "handheld/wnd/SmallDistanceUnitPicker.h"
+#include "handheld/wnd/SpeedUnitPicker.h"
+#include "handheld/wnd/UTCOffsetPicker.h"
 
 #include "QvLibC/Base/QvFormatDateTime.h"
 #include "QvLibC/ChartView/QvNavChartView.h"
@@ -222,13 +227,40 @@ void CRegionalSettingsForm::Store()
     settings.SetUTCOffset(m_utcOffset);
 }
 
-// FIXME: the language, UTC offset and unit pickers are not part of the
-// program yet; until they are, these buttons show the value and do nothing.
-void CRegionalSettingsForm::OnLanguage(CControl*, CControl*, int32_t, int32_t) {}
-void CRegionalSettingsForm::OnUTCOffset(CControl*, CControl*, int32_t, int32_t) {}
-void CRegionalSettingsForm::OnSmallDistance(CControl*, CControl*, int32_t, int32_t) {}
-void CRegionalSettingsForm::OnLargeDistance(CControl*, CControl*, int32_t, int32_t) {}
-void CRegionalSettingsForm::OnSpeed(CControl*, CControl*, int32_t, int32_t) {}
+template <typename Picker>
+void CRegionalSettingsForm::RunPicker(CControl* form, const CLanguageText& caption)
+{
+    CRegionalSettingsForm& regional = RegionalFormOf(form);
+    {
+        Picker picker(GetLanguageString(caption), &regional, regional);
+    }
+    regional.SetTexts();
+}
+
+void CRegionalSettingsForm::OnLanguage(CControl* form, CControl*, int32_t, int32_t)
+{
+    RunPicker<CLanguagePicker>(form, kRegionalLanguagePickerCaption);
+}
+
+void CRegionalSettingsForm::OnUTCOffset(CControl* form, CControl*, int32_t, int32_t)
+{
+    RunPicker<CUTCOffsetPicker>(form, kRegionalUTCOffsetPickerCaption);
+}
+
+void CRegionalSettingsForm::OnSmallDistance(CControl* form, CControl*, int32_t, int32_t)
+{
+    RunPicker<CSmallDistanceUnitPicker>(form, kRegionalSmallDistanceCaption);
+}
+
+void CRegionalSettingsForm::OnLargeDistance(CControl* form, CControl*, int32_t, int32_t)
+{
+    RunPicker<CDistanceUnitPicker>(form, kRegionalLargeDistanceCaption);
+}
+
+void CRegionalSettingsForm::OnSpeed(CControl* form, CControl*, int32_t, int32_t)
+{
+    RunPicker<CSpeedUnitPicker>(form, kRegionalSpeedCaption);
+}
 
 void CRegionalSettingsForm::OnNautical(CControl* form, CControl*, int32_t, int32_t)
 {

@@ -92,6 +92,10 @@ private:
     void Conclude();
     void Store();
 
+    // Runs the picker on this form with the caption in the current
+    // language, then sets the texts from what it changed.
+    template <typename Picker>
+    static void RunPicker(CControl* form, const CLanguageText& caption);
     static void OnLanguage(CControl* form, CControl* control, int32_t x, int32_t y);
     static void OnUTCOffset(CControl* form, CControl* control, int32_t x, int32_t y);
     static void OnSmallDistance(CControl* form, CControl* control, int32_t x, int32_t y);

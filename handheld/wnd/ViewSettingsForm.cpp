@@ -1,6 +1,7 @@
 #include "handheld/wnd/ViewSettingsForm.h"
 
 #include "handheld/wnd/MainWindow.h"
+#include "handheld/wnd/TrackingModePicker.h"
 
 #include "QvLibC/ChartView/QvNavChartView.h"
 #include "QvLibC/Graphics/QvBmp32.h"
@@ -168,9 +169,15 @@ void CViewSettingsForm::Apply()
     window.ApplyViewSettings();
 }
 
-// FIXME: the tracking mode picker is not part of the program yet; until it
-// is, the button shows the mode and does nothing.
-void CViewSettingsForm::OnTracking(CControl*, CControl*, int32_t, int32_t) {}
+void CViewSettingsForm::OnTracking(CControl* form, CControl*, int32_t, int32_t)
+{
+    CViewSettingsForm& view = ViewFormOf(form);
+    {
+        // Picks into the copy only: nothing is applied before OK.
+        CTrackingModePicker picker(GetLanguageString(kViewTrackingPickerCaption), &view, view.m_trackingMode);
+    }
+    view.SetTrackingCaption();
+}
 
 void CViewSettingsForm::OnCheck(CControl* form, CCheckBox* box, int32_t, int32_t, bool)
 {

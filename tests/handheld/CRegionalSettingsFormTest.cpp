@@ -1,13 +1,15 @@
 // The regional settings form on the whole main window: the UTC offset's
 // text, the form's texts in three languages, the presets (with the hidden
 // depth unit), what OK stores and refreshes (and what it leaves alone when
-// nothing changed), the close button restoring the language and storing
-// nothing, the main menu opening it, and its picture.
+// nothing changed), the pickers' picks shown at once and stored with OK, a
+// language picked and then cancelled switched back with nothing stored, the
+// main menu opening it, and its picture.
 #include "handheld/wnd/RegionalSettingsForm.h"
 
 #include "handheld/wnd/MainMenu.h"
 #include "handheld/wnd/MainWindow.h"
 #include "handheld/wnd/NavInfoPanel.h"
+#include "handheld/wnd/ValuePicker.h"
 
 #include "QvLibC/ChartView/QvNavChartView.h"
 #include "QvLibC/NavMsg/QvGPSClock.h"
@@ -22,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -47,18 +50,42 @@ protected:
     void RunRegionalForm(CMainWindow& window, const std::function<void(CRegionalSettingsForm&)>& inForm,
                          CButton* (CDialogForm::*end)() const)
     {
+        RunRegionalSteps(window, {[&] { inForm(Form()); }, [&] { QueueTap(*(Form().*end)()); }});
+    }
+
+    // Runs the form on the window with one step after another, each after
+    // the taps the one before queued were played; the last must end the form.
+    void RunRegionalSteps(CMainWindow& window, std::initializer_list<std::function<void()>> steps)
+    {
         DialogScript script;
-        CRegionalSettingsForm* open = nullptr;
         script.Then([&] {
-            open = dynamic_cast<CRegionalSettingsForm*>(ActiveWindow);
-            ASSERT_NE(open, nullptr);
-            inForm(*open);
+            m_open = dynamic_cast<CRegionalSettingsForm*>(ActiveWindow);
+            ASSERT_NE(m_open, nullptr);
         });
-        script.Then([&] { QueueTap(*(open->*end)()); });
+        for (const std::function<void()>& step : steps) script.Then(step);
         script.Start();
         CRegionalSettingsForm form(GetLanguageString(kRegionalSettingsCaption), &window);
-        EXPECT_EQ(open, &form);
+        EXPECT_EQ(m_open, &form);
+        m_open = nullptr;
     }
+    CRegionalSettingsForm& Form() const { return *m_open; }
+
+    // A tap on the item of the open picker with that caption, on its page.
+    void QueueTapOnPickerItem(const char* caption)
+    {
+        auto* picker = dynamic_cast<CValuePicker*>(ActiveWindow);
+        ASSERT_NE(picker, nullptr) << caption;
+        for (int32_t i = 0; i < picker->Items().Count(); ++i) {
+            auto* item = static_cast<CButton*>(picker->Items()[i]);
+            if (!(item->Caption() == caption)) continue;
+            picker->ContentPanel()->SetPage(i / CPopupPanel::ItemsPerPage() + 1);
+            QueueTap(*item);
+            return;
+        }
+        ADD_FAILURE() << "no item " << caption;
+    }
+
+    CRegionalSettingsForm* m_open = nullptr;
 };
 
 TEST_F(CRegionalSettingsFormTest, UTCOffsetTextHasSignHoursAndTwoDigitMinutes)
@@ -230,13 +257,22 @@ TEST_F(CRegionalSettingsFormTest, OneChangedUnitReachesTheChartViewAndThePanels)
     window.SetVisible(true);
     PumpQueuedMessages();
     window.View().DistanceUnit = kUnitYard;    // UpdateTexts puts "Unit distance" back
-    RunRegionalForm(
-        window,
-        [](CRegionalSettingsForm& form) {
-            form.SetSmallDistanceUnit(kUnitFoot);
-            form.SetUTCOffset(-210);
+    std::string smallCaption, offsetCaption;
+    RunRegionalSteps(window, {
+        [&] { QueueTap(*Form().SmallDistanceButton()); },
+        [&] { QueueTapOnPickerItem("ft"); },
+        [&] {
+            smallCaption = Form().SmallDistanceButton()->Caption().View();
+            QueueTap(*Form().UTCOffsetButton());
         },
-        &CDialogForm::OKButton);
+        [&] { QueueTapOnPickerItem("-3:30"); },
+        [&] {
+            offsetCaption = Form().UTCOffsetButton()->Caption().View();
+            QueueTap(*Form().OKButton());
+        },
+    });
+    EXPECT_EQ(smallCaption, "ft") << "the button shows the pick at once";
+    EXPECT_EQ(offsetCaption, "-3:30");
     EXPECT_EQ(StoredLocale("Unit distance small"), static_cast<int32_t>(kUnitFoot));
     EXPECT_EQ(StoredLocale("Unit distance"), kRegionalNotWritten);
     EXPECT_EQ(window.View().SmallDistanceUnit, kUnitFoot);
@@ -246,7 +282,7 @@ TEST_F(CRegionalSettingsFormTest, OneChangedUnitReachesTheChartViewAndThePanels)
     EXPECT_EQ(GPSClock->GetTimeOffset(), -210) << "displayed times follow at once";
 }
 
-TEST_F(CRegionalSettingsFormTest, CloseRestoresTheLanguageAndStoresNothing)
+TEST_F(CRegionalSettingsFormTest, DutchRelabelsTheFormAtOnceAndCloseSwitchesBack)
 {
     SetAvailableLanguages(7);
     CMainWindow window{CStr(kProgramName)};
@@ -254,23 +290,49 @@ TEST_F(CRegionalSettingsFormTest, CloseRestoresTheLanguageAndStoresNothing)
     PumpQueuedMessages();
     const CStr languageBefore = StoredLanguage();
     const int32_t clockBefore = GPSClock->GetTimeOffset();
-    RunRegionalForm(
-        window,
-        [](CRegionalSettingsForm& form) {
-            // What the language picker does: the program switches at once.
-            SetLanguage(LanguageDutch);
-            form.SetTexts();
-            EXPECT_EQ(form.Caption(), "Landinstellingen");
-            form.SetUTCOffset(60);
-            form.ApplyPreset(CRegionalSettingsForm::Preset::Nautical);
+    std::string caption, languageLabel, languageButton, pickerCaption;
+    RunRegionalSteps(window, {
+        [&] { QueueTap(*Form().LanguageButton()); },
+        [&] {
+            pickerCaption = ActiveWindow->Caption().View();
+            QueueTapOnPickerItem("Nederlands");
         },
-        &CDialogForm::CloseButton);
+        [&] {
+            caption = Form().Caption().View();
+            languageLabel = Form().LanguageLabel()->Text.View();
+            languageButton = Form().LanguageButton()->Caption().View();
+            Form().SetUTCOffset(60);
+            QueueTap(*Form().NauticalButton());
+        },
+        [&] { QueueTap(*Form().CloseButton()); },
+    });
+    EXPECT_EQ(pickerCaption, "Choose language");
+    EXPECT_EQ(caption, "Landinstellingen");
+    EXPECT_EQ(languageLabel, "Taal");
+    EXPECT_EQ(languageButton, "Nederlands");
     EXPECT_EQ(CurrentLanguage(), LanguageEnglish);
     EXPECT_EQ(StoredLanguage(), languageBefore);
     for (const char* value : {"Unit depth", "Unit distance small", "Unit distance", "Unit speed", "UTC offset"})
         EXPECT_EQ(StoredLocale(value), kRegionalNotWritten) << value;
     EXPECT_EQ(GPSClock->GetTimeOffset(), clockBefore);
     EXPECT_EQ(window.View().SmallDistanceUnit, kUnitMetre);
+}
+
+TEST_F(CRegionalSettingsFormTest, DutchKeptWithOKIsSaved)
+{
+    SetAvailableLanguages(7);
+    CMainWindow window{CStr(kProgramName)};
+    window.SetVisible(true);
+    PumpQueuedMessages();
+    RunRegionalSteps(window, {
+        [&] { QueueTap(*Form().LanguageButton()); },
+        [&] { QueueTapOnPickerItem("Nederlands"); },
+        [&] { QueueTap(*Form().OKButton()); },
+    });
+    EXPECT_EQ(CurrentLanguage(), LanguageDutch);
+    EXPECT_EQ(StoredLanguage(), "Dutch");
+    EXPECT_EQ(window.InfoPanel().PositionCaption()->Text, GetLanguageString(kInfoPanelPositionCaption))
+        << "the main window's texts follow";
 }
 
 TEST_F(CRegionalSettingsFormTest, TheMainMenuOpensItAndClosesWithIt)

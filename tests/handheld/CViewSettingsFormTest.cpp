@@ -1,12 +1,14 @@
 // The view settings form on the whole main window: the tracking button's
 // text for each tracking mode, the check boxes from the stored switches,
 // OK applying and writing every value (changed or not, a mode without a
-// name kept), unticking the north arrow, the close button leaving the
+// name kept), a mode picked with the tracking mode picker shown at once and
+// applied only by OK, unticking the north arrow, the close button leaving the
 // registry and the chart view alone, and the main menu opening it.
 #include "handheld/wnd/ViewSettingsForm.h"
 
 #include "handheld/wnd/MainMenu.h"
 #include "handheld/wnd/MainWindow.h"
+#include "handheld/wnd/ValuePicker.h"
 
 #include "QvLibC/ChartView/QvNavChartView.h"
 #include "QvLibC/UI/QvButton.h"
@@ -179,6 +181,44 @@ TEST_F(CViewSettingsFormTest, TickingTwiceStoresTheOpeningValue)
     EXPECT_EQ(StoredView("Draw scale"), 1);
     EXPECT_EQ(StoredView("TrackingZoom100"), 1);
     EXPECT_TRUE(window.View().ZoomFlag);
+}
+
+TEST_F(CViewSettingsFormTest, APickedModeShowsAtOnceAndIsAppliedOnlyByOK)
+{
+    CMainWindow window{CStr(kProgramName)};
+    window.SetVisible(true);
+    PumpQueuedMessages();
+    ASSERT_EQ(window.View().TrackingMode, 0);
+    DialogScript script;
+    CViewSettingsForm* form = nullptr;
+    std::string pickerCaption, buttonCaption;
+    int32_t viewModeMeanwhile = -1;
+    script.Then([&] {
+        form = dynamic_cast<CViewSettingsForm*>(ActiveWindow);
+        ASSERT_NE(form, nullptr);
+        EXPECT_EQ(form->TrackingButton()->Caption(), "No tracking");
+        QueueTap(*form->TrackingButton());
+    });
+    script.Then([&] {
+        auto* picker = dynamic_cast<CValuePicker*>(ActiveWindow);
+        ASSERT_NE(picker, nullptr);
+        pickerCaption = picker->Caption().View();
+        QueueTap(*picker->Items()[1]);                   // "Chart Up tracking"
+    });
+    script.Then([&] {
+        buttonCaption = form->TrackingButton()->Caption().View();
+        viewModeMeanwhile = window.View().TrackingMode;
+        QueueTap(*form->OKButton());
+    });
+    script.Start();
+    {
+        CViewSettingsForm view(GetLanguageString(kViewSettingsCaption), &window);
+    }
+    EXPECT_EQ(pickerCaption, "GPS tracking menu");
+    EXPECT_EQ(buttonCaption, "Chart Up tracking");
+    EXPECT_EQ(viewModeMeanwhile, 0) << "nothing is applied before OK";
+    EXPECT_EQ(window.View().TrackingMode, 2);
+    EXPECT_EQ(StoredView("TrackingMode"), 2);
 }
 
 TEST_F(CViewSettingsFormTest, CloseLeavesRegistryAndChartViewUntouched)

@@ -34,7 +34,13 @@ class MainWindowFixture : public ::testing::Test {
 protected:
     static constexpr const char* kFixtureProgramFolder = "Program Files/Vaerlo 4R Mobile/";
 
-    MainWindowFixture()
+    explicit MainWindowFixture(ScreenShape shape = {240, 320, 96})
+        : m_toolkit(shape, {{StartupSlot::InitLocaleSettings, {&InitLocaleSettings}},
+                            {StartupSlot::CreateGeodeticDatabase, {&CreateGeodeticDatabase}},
+                            {StartupSlot::InitWaypointNamePrefix, {&InitWaypointNamePrefix, &ReleaseWaypointNamePrefix}},
+                            {StartupSlot::InitBitCountTable, {&InitBitCountTable}},
+                            {StartupSlot::GPSClockCreate, {[] { CGPSClock::Create(); }}},
+                            {StartupSlot::InitChartOverlays, {&InitChartOverlays}}})
     {
         RegisterNMEASimulator();
         RegisterNMEAProtocol();
@@ -74,13 +80,7 @@ protected:
         platform::InjectPen(platform::PenAction::Up, at, m_penTime += 1000);
     }
 
-    ScopedToolkit m_toolkit{ScreenShape{240, 320, 96},
-                            {{StartupSlot::InitLocaleSettings, {&InitLocaleSettings}},
-                             {StartupSlot::CreateGeodeticDatabase, {&CreateGeodeticDatabase}},
-                             {StartupSlot::InitWaypointNamePrefix, {&InitWaypointNamePrefix, &ReleaseWaypointNamePrefix}},
-                             {StartupSlot::InitBitCountTable, {&InitBitCountTable}},
-                             {StartupSlot::GPSClockCreate, {[] { CGPSClock::Create(); }}},
-                             {StartupSlot::InitChartOverlays, {&InitChartOverlays}}}};
+    ScopedToolkit m_toolkit;
     std::unique_ptr<CRegistryApp> m_registry;
     std::unique_ptr<CProgramInfo> m_info;
     uint32_t m_penTime = 0;
