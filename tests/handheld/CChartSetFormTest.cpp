@@ -52,8 +52,8 @@ protected:
             place.setName = set;
             place.setNumber = setNumber;
             const double west = ChartSetTestWest(setNumber, i);
-            WriteTestChart((std::string(set) + std::to_string(i)).c_str(), 64, 48, {west, west + 0.2, 52.9, 53.1}, {},
-                           place);
+            const std::string name = std::string(set).append(std::to_string(i));
+            WriteTestChart(name.c_str(), 64, 48, {west, west + 0.2, 52.9, 53.1}, {}, place);
         }
     }
     // Stored as switched off before the main window loads the collection.
@@ -104,7 +104,8 @@ protected:
         std::vector<std::string> rows;
         for (int32_t i = 0; i < list.RowCount(); ++i) {
             const CCheckListRow& row = *list.Row(i);
-            rows.push_back((row.BackgroundColour == kChartSetInUseColour ? "*" : "") + std::string(row.Text.View()));
+            std::string text = row.BackgroundColour == kChartSetInUseColour ? "*" : "";
+            rows.push_back(text.append(row.Text.View()));
         }
         return rows;
     }
@@ -160,7 +161,8 @@ TEST_F(CChartSetFormTest, TwoSetsInUseAtStartAreSwitchedOffAndATapSwitchesOnExac
         ASSERT_NE(form, nullptr) << "two sets in use: the main window asks";
         caption = form->CaptionLabel()->Text.Text();
         listed = Rows(*form->List());
-        whileListed = Switched(SetNamed(*GlobalMainWindow, "A")) + "|" + Switched(SetNamed(*GlobalMainWindow, "B"));
+        whileListed = Switched(SetNamed(*GlobalMainWindow, "A"));
+        whileListed.append("|").append(Switched(SetNamed(*GlobalMainWindow, "B")));
         QueueTap(*RowOf(*form, SetNamed(*GlobalMainWindow, "B")));
     });
     script.Start();
