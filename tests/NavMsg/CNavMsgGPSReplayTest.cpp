@@ -184,13 +184,8 @@ struct Observed {
 
 class CNavMsgGPSReplayTest : public testing::TestWithParam<const char*> {
 protected:
-    static std::unique_ptr<CNavMsgTransfer> MakeConnect(CNavMsgDevice* device, CNMEAProtocol*)
-    {
-        return std::make_unique<FakeConnectTransfer>(device, true);
-    }
-
     ScopedLibrary m_library{{{StartupSlot::CreateGeodeticDatabase, StartupEntry{&CreateGeodeticDatabase}}}};
-    ScopedNMEAProtocol m_nmea{&MakeConnect};
+    ScopedNMEAProtocol m_nmea{&MakeConnectAtOnce};
 };
 
 int64_t CounterFrequency()

@@ -72,13 +72,9 @@ protected:
     {
         CHighResolutionClock::Frequency = m_savedFrequency;
     }
-    static std::unique_ptr<CNavMsgTransfer> MakeConnect(CNavMsgDevice* device, CNMEAProtocol*)
-    {
-        return std::make_unique<FakeConnectTransfer>(device, true);
-    }
 
     ScopedLibrary m_library;
-    ScopedNMEAProtocol m_nmea{&MakeConnect};
+    ScopedNMEAProtocol m_nmea{&MakeConnectAtOnce};
 
 private:
     int64_t m_savedFrequency = 0;

@@ -6,7 +6,7 @@
 #include "QvLibC/NavMsg/NMEA/QvNMEAProtocol.h"
 #include "QvLibC/NavMsg/QvNavMsgDeviceManager.h"
 #include "QvLibC/NavMsg/QvNavMsgHost.h"
-#include "QvLibC/NavMsg/QvNavMsgTransfer.h"
+#include "tests/NavMsg/support/FakeNavMsgLink.h"
 #include "tests/NavMsg/support/PseudoTerminal.h"
 #include "tests/NavMsg/support/ScopedNavMsgProtocols.h"
 #include "tests/NavMsg/support/TestDevice.h"
@@ -20,12 +20,6 @@
 #include <vector>
 
 namespace {
-
-// The connect of a generic NMEA 0183 unit: done at once.
-std::unique_ptr<CNavMsgTransfer> MakeGenericConnect(CNavMsgDevice* device, CNMEAProtocol*)
-{
-    return std::make_unique<CNavMsgTransfer>(device);
-}
 
 // Host paths of this process's open descriptors.
 std::vector<std::string> OpenDescriptorTargets()
@@ -53,7 +47,7 @@ TEST(NavMsgOverPty, ARealNMEADeviceReceivesThePtysSentencesAndClosesThePort)
     PseudoTerminal pty;
     ASSERT_TRUE(pty.Ok());
     pty.Register("COM1:");
-    ScopedNMEAProtocol nmea(&MakeGenericConnect);
+    ScopedNMEAProtocol nmea(&MakeConnectAtOnce);
     const int before = CountOpenDescriptors(pty.SlavePath());                  // the test's own slave end
 
     {

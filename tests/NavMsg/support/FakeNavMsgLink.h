@@ -66,6 +66,15 @@ private:
     bool m_atOnce;
 };
 
+class CNMEAProtocol;
+
+// A maker of the NMEA 0183 generic transfer (CNMEAProtocol::SetTransferMaker)
+// whose connect is done at once, so that devices open without a handshake.
+inline std::unique_ptr<CNavMsgTransfer> MakeConnectAtOnce(CNavMsgDevice* device, CNMEAProtocol*)
+{
+    return std::make_unique<FakeConnectTransfer>(device, true);
+}
+
 class FakeProtocol : public CNavMsgProtocol {
 public:
     FakeProtocol(CNavMsgHost* host, int32_t id) : CNavMsgProtocol(host, id)

@@ -54,15 +54,11 @@ public:
 
     static constexpr int64_t kTicksPerSecond = 10'000'000;
     ScopedLibrary library;
-    ScopedNMEAProtocol nmea{&MakeConnect};
+    ScopedNMEAProtocol nmea{&MakeConnectAtOnce};
     ScopedLocaleSettings locale{platform::kLocaleGerman};   // a decimal comma must not reach a sentence
     FakeNavMsgPort port{nullptr};
     std::unique_ptr<Device> device;
 
 private:
-    static std::unique_ptr<CNavMsgTransfer> MakeConnect(CNavMsgDevice* owner, CNMEAProtocol*)
-    {
-        return std::make_unique<FakeConnectTransfer>(owner, true);
-    }
     int64_t m_savedFrequency = 0;
 };
