@@ -2,8 +2,8 @@
 // chart sets on the device's storage card: which sets a list highlights and
 // which charts it switches off before it shows, the choice by a tap (at
 // start-up and from the main menu) and what it loads and stores, when the
-// main window asks for a chart set, and the chart find list's rows and the
-// chart its tap shows.
+// main window asks for a chart set (also when a storage card comes or
+// goes), and the chart find list's rows and the chart its tap shows.
 #include "handheld/wnd/ChartFindForm.h"
 #include "handheld/wnd/ChartSetForm.h"
 #include "handheld/wnd/MainMenu.h"
@@ -22,10 +22,13 @@
 #include "tests/MXJ2/MXJ2TestCharts.h"
 #include "tests/UI/DialogBench.h"
 #include "tests/handheld/MainWindowFixture.h"
+#include "platform/MessageQueue.h"
+#include "platform/StorageCards.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -138,6 +141,22 @@ protected:
         script.Start();
         CMainMenu menu(GetLanguageString(kMainMenuCaption), &window);
         return menu.ModalResult;
+    }
+    // Waits for the storage-card watch's notification (it comes in
+    // milliseconds; the bound only keeps a broken watch from hanging) and
+    // hands it to the main window, with `script` answering what opens.
+    static void DispatchCardChange(DialogScript& script)
+    {
+        platform::Message message;
+        for (int32_t taken = 0; taken < 100; ++taken) {
+            ASSERT_TRUE(platform::TakePostedMessage(message, 10000)) << "no card notification";
+            if (message.message == platform::kMessageFileChange) break;
+            platform::DispatchMessage(message);
+        }
+        ASSERT_EQ(message.message, platform::kMessageFileChange);
+        script.Start();
+        platform::DispatchMessage(message);
+        PumpQueuedMessages();    // the script's step when nothing opened
     }
     std::unique_ptr<CMainWindow> ShowMainWindow()
     {
@@ -296,6 +315,53 @@ TEST_F(CChartSetFormTest, TheMainWindowAsksWhenSeveralSetsAreInUseOrOneAppearedO
         PumpQueuedMessages();    // the script's step when no list opened
         EXPECT_EQ(asked, row.asks);
     }
+}
+
+TEST_F(CChartSetFormTest, ACardWithANewSetBringsTheListAndACardWithoutChartsDoesNot)
+{
+    TestChartPlace place;
+    place.setName = "A";
+    place.setNumber = 1;
+    place.path = "\\MXJ2 Charts\\Test\\A\\A0.mxj2";    // on the device itself
+    WriteTestChart("A0", 64, 48, {2.0, 2.2, 52.9, 53.1}, {}, place);
+    // The card's set was switched off on an earlier run: in use stays one.
+    StoreSwitchedOff("B", 1);
+    const auto window = ShowMainWindow();
+    ASSERT_EQ(window->Collection().GetChartSetCount(), 1);
+    const TempDeviceRoot& device = m_toolkit.Device();
+    bool asked = false;
+    const auto answer = [&] {
+        CChartSetForm* form = OpenChartSetForm();
+        asked = form != nullptr;
+        if (form != nullptr) QueueTap(*RowOf(*form, SetNamed(*window, "B")));
+    };
+
+    // A card whose folder appears whole, as a card does when it is inserted.
+    device.MakeFolder("empty card/MXJ2 Charts");
+    std::filesystem::rename(device.Host("empty card"), device.Host("Storage Card"));
+    DialogScript emptyCard;
+    emptyCard.Then(answer);
+    DispatchCardChange(emptyCard);
+    EXPECT_FALSE(asked) << "no new set, one in use";
+    std::filesystem::rename(device.Host("Storage Card"), device.Host("pulled"));
+    DialogScript pulled;
+    pulled.Then(answer);
+    DispatchCardChange(pulled);
+    EXPECT_FALSE(asked) << "a set is still in use";
+
+    place.setName = "B";
+    place.setNumber = 2;
+    place.path = "\\incoming\\MXJ2 Charts\\Test\\B\\B0.mxj2";
+    WriteTestChart("B0", 64, 48, {5.0, 5.2, 52.9, 53.1}, {}, place);
+    std::filesystem::rename(device.Host("incoming"), device.Host("Storage Card"));
+    DialogScript newSet;
+    newSet.Then(answer);
+    DispatchCardChange(newSet);
+    EXPECT_TRUE(asked) << "a new set: the user chooses though only one is in use";
+    EXPECT_EQ(Switched(SetNamed(*window, "A")), "0");
+    EXPECT_EQ(Switched(SetNamed(*window, "B")), "1");
+    ASSERT_EQ(window->View().ChartCount(), 1);
+    EXPECT_EQ(window->View().Entry(0)->Chart->Info().Header().SetName, CStr("B"));
 }
 
 TEST_F(CChartSetFormTest, TheFindListShowsTheChartsOnInTheSetInUseAndATapShowsTheChart)
