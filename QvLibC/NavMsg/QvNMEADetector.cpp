@@ -71,12 +71,22 @@ void CNMEADetector::Start()
     if (m_running) return;
     m_results.clear();
     m_found = false;
+    m_stoppedByUser = false;
     m_stopAtFirstHit = true;
     if (m_candidates.empty()) return;
     m_running = true;
     m_worker = std::make_unique<CNMEADetectorThread>(*this);
     m_worker->OnTerminate = {&OnThreadFinished, this};
     m_worker->Resume();
+}
+
+// The worker sees the mark at its next poll as it sees a hit. Not through
+// CThread::Terminate: a thread terminated before it first ran ends without
+// its completion event, and the detector would count as running for good.
+void CNMEADetector::StopByUser()
+{
+    CCriticalSectionLock guard(m_lock);
+    if (m_running) m_stoppedByUser = true;
 }
 
 float CNMEADetector::Progress() const
@@ -95,6 +105,12 @@ float CNMEADetector::ListenTime() const
 {
     CCriticalSectionLock guard(m_lock);
     return m_listenTime;
+}
+
+bool CNMEADetector::StoppedByUser() const
+{
+    CCriticalSectionLock guard(m_lock);
+    return m_stoppedByUser;
 }
 
 std::vector<CNMEADetectorCandidate> CNMEADetector::Results() const
@@ -117,7 +133,7 @@ bool CNMEADetector::IsSentenceAccepted(uint32_t talker, uint32_t sentence)
 bool CNMEADetector::ShouldStop() const
 {
     CCriticalSectionLock guard(m_lock);
-    return m_found && m_stopAtFirstHit;
+    return (m_found && m_stopAtFirstHit) || m_stoppedByUser;
 }
 
 void CNMEADetector::SetProgress(float percent)

@@ -54,20 +54,27 @@ public:
     void InsertCandidate(const CNMEADetectorCandidate& candidate);
     void ClearCandidates();
 
-    // Clears the results; with candidates starts the worker. Nothing while running.
+    // Clears the results and the stopped-by-user flag; with candidates
+    // starts the worker. Nothing while running.
     void Start();
+    // The user cancelled: while running, marks the run as stopped by the
+    // user, which stops the worker (it closes its ports within one poll and
+    // skips its 100 % report; the end is reported as usual). Nothing when
+    // not running.
+    void StopByUser();
 
     // Under the lock.
     float Progress() const;
     bool IsRunning() const;
     float ListenTime() const;
+    bool StoppedByUser() const;
     std::vector<CNMEADetectorCandidate> Results() const;
     const std::vector<CNMEADetectorCandidate>& Candidates() const { return m_candidates; }
 
     // The worker's side (under the lock): whether a sentence counts; with
     // stop-at-first-hit only the first accepted sentence of a run does.
     bool IsSentenceAccepted(uint32_t talker, uint32_t sentence);
-    // Stop asked for: a hit with stop-at-first-hit.
+    // Stop asked for: a hit with stop-at-first-hit, or the user's stop.
     bool ShouldStop() const;
     void SetProgress(float percent);
     bool HasProgressCallback() const;
@@ -96,4 +103,5 @@ private:
     std::unique_ptr<CNMEADetectorThread> m_worker;
     float m_listenTime = 3.0F;                    // seconds
     bool m_destroying = false;                    // owner's thread only
+    bool m_stoppedByUser = false;
 };

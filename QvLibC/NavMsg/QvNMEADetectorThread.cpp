@@ -47,7 +47,7 @@ void CNMEADetectorThread::Execute(int32_t& error)
         if (openCount > 0) Listen(minFraction, stepFraction);
     }
     for (auto probe = m_probes.rbegin(); probe != m_probes.rend(); ++probe) (*probe)->Finish();
-    if (Terminated) return;
+    if (Terminated || m_detector.StoppedByUser()) return;
     ReportProgress(kFullPercent);
 }
 

@@ -244,6 +244,30 @@ TEST_F(CNMEADetectorTest, StartWithoutCandidatesOrWhileRunning)
     EXPECT_EQ(finished, 1);
 }
 
+TEST_F(CNMEADetectorTest, StopByUserEndsTheScanWithoutResultsAndTheNextStartClearsTheMark)
+{
+    std::vector<std::unique_ptr<DetectorInstrument>> instruments;
+    instruments.push_back(std::make_unique<DetectorInstrument>("", 0));
+    Prepare(instruments);
+    detector.SetListenTime(30.0F);
+    detector.StopByUser();                       // not running: nothing
+    EXPECT_FALSE(detector.StoppedByUser());
+    detector.Start();
+    detector.StopByUser();
+    EXPECT_TRUE(detector.StoppedByUser());
+    ASSERT_TRUE(RunToEnd());                     // within a poll, not after 30 s
+    EXPECT_EQ(finished, 1) << "the end is still reported";
+    EXPECT_TRUE(detector.Results().empty());
+    EXPECT_NE(progress.back(), 100.0F) << "a stopped scan does not report its end as 100 %";
+
+    detector.SetListenTime(kDetectorListenSeconds);
+    finished = 0;
+    detector.Start();
+    EXPECT_FALSE(detector.StoppedByUser());
+    ASSERT_TRUE(RunToEnd());
+    EXPECT_FALSE(detector.StoppedByUser());
+}
+
 TEST(CNMEADetector, DestroyedMidScanClosesItsPortsAndJoinsItsThreads)
 {
     ScopedLibrary library;

@@ -1,0 +1,311 @@
+// The GPS autodetect dialog: the candidates it gives the detector (every
+// port from the highest down, rates from 4800 up), a search over
+// pseudo-terminal ports fed with real receiver output (GPSD's regression
+// logs, tests/fixtures/nmea/receivers), Apply only after a find, Cancel
+// mid-search, the progress bar's whole percent and its repaint, and the
+// layout on a screen twice the reference size. Listen times are tenths of
+// a second, not the dialog's 3 s.
+#include "handheld/wnd/GPSAutodetectForm.h"
+
+#include "QvLibC/UI/QvButton.h"
+#include "QvLibC/UI/QvLabel.h"
+#include "QvLibC/UI/QvProgressBar.h"
+#include "platform/WindowSystem.h"
+#include "tests/NavMsg/support/PseudoTerminal.h"
+#include "tests/UI/DialogBench.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <string>
+#include <termios.h>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using AutodetectClock = std::chrono::steady_clock;
+
+// The form with the port list and each port's settable rates given by the
+// test, for devices a pseudo-terminal cannot stand for (every pty takes
+// every rate).
+class FakePortsAutodetectForm : public CGPSAutodetectForm {
+public:
+    explicit FakePortsAutodetectForm(std::map<int32_t, std::vector<int32_t>> ports)
+        : CGPSAutodetectForm(GetLanguageString(kGPSAutodetectCaption), nullptr), m_ports(std::move(ports))
+    {
+        SetListenTime(0.05F);
+    }
+
+protected:
+    void ListSerialPorts(std::vector<int32_t>& portNumbers) override
+    {
+        portNumbers.clear();
+        for (const auto& [port, rates] : m_ports) portNumbers.push_back(port);
+    }
+    void ListSettableBaudRates(int32_t portNumber, std::vector<int32_t>& baudRates) override
+    {
+        baudRates = m_ports.at(portNumber);
+    }
+
+private:
+    std::map<int32_t, std::vector<int32_t>> m_ports;
+};
+
+// One second of a receiver's output: the log's first sentences up to the
+// second RMC or GGA time stamp, comment lines skipped, each ended by CR LF.
+std::string AutodetectFirstSecondOf(const char* logName)
+{
+    std::ifstream log(std::string(QV_SOURCE_DIR) + "/tests/fixtures/nmea/receivers/" + logName);
+    std::string line;
+    std::string burst;
+    int sentences = 0;
+    while (std::getline(log, line) && sentences < 6) {
+        if (line.empty() || line[0] == '#') continue;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        burst += line;
+        burst += "\r\n";
+        ++sentences;
+    }
+    return burst;
+}
+
+// A GPS receiver on a pty: once the port under test has set `rateBaud` it
+// sends its second of output once a second, the first time `phaseMs`
+// after it saw the rate (receivers tick at their own phase).
+class AutodetectReceiver {
+public:
+    AutodetectReceiver(std::string burst, uint32_t rateBaud, int phaseMs)
+        : m_burst(std::move(burst)), m_speed(rateBaud == 4800 ? B4800 : B9600), m_phaseMs(phaseMs)
+    {
+    }
+    ~AutodetectReceiver()
+    {
+        m_stop = true;
+        if (m_thread.joinable()) m_thread.join();
+        if (m_slave >= 0) close(m_slave);
+    }
+    AutodetectReceiver(const AutodetectReceiver&) = delete;
+    AutodetectReceiver& operator=(const AutodetectReceiver&) = delete;
+
+    void Plug(const std::string& deviceName)
+    {
+        ASSERT_TRUE(pty.Ok());
+        pty.Register(deviceName);
+        // The test's own view of the line: termios belongs to the terminal.
+        m_slave = open(pty.SlavePath().c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC);
+        ASSERT_GE(m_slave, 0);
+        m_thread = std::thread([this] { Talk(); });
+    }
+
+    PseudoTerminal pty;
+
+private:
+    void Talk()
+    {
+        AutodetectClock::time_point next{};
+        while (!m_stop) {
+            termios line{};
+            const bool atRate = tcgetattr(m_slave, &line) == 0 && cfgetispeed(&line) == m_speed;
+            const AutodetectClock::time_point now = AutodetectClock::now();
+            if (atRate && next == AutodetectClock::time_point{}) next = now + std::chrono::milliseconds(m_phaseMs);
+            if (atRate && now >= next) {
+                pty.Send(m_burst);
+                next += std::chrono::seconds(1);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    }
+
+    std::string m_burst;
+    speed_t m_speed;
+    int m_phaseMs;
+    int m_slave = -1;
+    std::atomic<bool> m_stop{false};
+    std::thread m_thread;
+};
+
+int AutodetectThreadCount()
+{
+    int count = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) ++count;
+    return count;
+}
+
+// Descriptors of this process open on `path`.
+int AutodetectDescriptorsOn(const std::string& path)
+{
+    int count = 0;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        std::error_code error;
+        if (std::filesystem::read_symlink(entry.path(), error).string() == path) ++count;
+    }
+    return count;
+}
+
+struct AutodetectRect {
+    int32_t left, top, width, height;
+    bool operator==(const AutodetectRect&) const = default;
+};
+
+AutodetectRect AutodetectBoundsOf(const CControl& control)
+{
+    return {control.Left(), control.Top(), control.Width(), control.Height()};
+}
+
+class CGPSAutodetectFormTest : public ::testing::Test {
+protected:
+    DialogBench m_bench{ScreenShape{240, 320, 96}, GUIPictures::Missing};
+};
+
+struct CandidateRow {
+    const char* name;
+    std::map<int32_t, std::vector<int32_t>> ports;
+    std::vector<CNMEADetectorCandidate> candidates;
+};
+
+TEST_F(CGPSAutodetectFormTest, CandidatesEveryPortFromTheHighestDownAtRatesFrom4800Up)
+{
+    const CandidateRow rows[] = {
+        {"ports of 2400 and 4800 give one each, at 4800",
+         {{1, {2400, 4800}}, {2, {2400, 4800}}},
+         {{2, 4800, 8, 0, 0, 0}, {1, 4800, 8, 0, 0, 0}}},
+        {"every rate from 4800 in the port's order",
+         {{3, {1200, 4800, 9600, 115200}}},
+         {{3, 4800, 8, 0, 0, 0}, {3, 9600, 8, 0, 0, 0}, {3, 115200, 8, 0, 0, 0}}},
+        {"only slow rates", {{1, {1200, 2400}}}, {}},
+        {"no port", {}, {}},
+    };
+    for (const CandidateRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        FakePortsAutodetectForm form(row.ports);
+        form.SetVisible(true);
+        EXPECT_EQ(form.Detector().Candidates(), row.candidates);
+        EXPECT_FALSE(form.ApplyButton()->Enabled);
+        if (row.candidates.empty()) {
+            EXPECT_FALSE(form.Detector().IsRunning());
+            EXPECT_EQ(form.StatusLabel()->Text, "No GPS found.");
+            continue;
+        }
+        EXPECT_EQ(form.StatusLabel()->Text, "Detecting...");
+        // None of these ports exists: every candidate fails to open at once.
+        ASSERT_TRUE(PumpUntil([&] { return !form.Detector().IsRunning(); }, 10000));
+        EXPECT_EQ(form.StatusLabel()->Text, "No GPS found.");
+        EXPECT_FALSE(form.ApplyButton()->Enabled);
+        EXPECT_EQ(form.Result(), (CNMEADetectorCandidate{0, 0, 0, 0, 0, 0}));
+    }
+}
+
+// COM1's receiver speaks first in each second, COM5's half a second later;
+// the detector takes the first proof it hears. Both ports are real ptys.
+TEST_F(CGPSAutodetectFormTest, TwoReceiversOnCOM1AndCOM5FindCOM1AndApplyClosesWithOne)
+{
+    AutodetectReceiver com1(AutodetectFirstSecondOf("garmin17n.log"), 4800, 0);
+    AutodetectReceiver com5(AutodetectFirstSecondOf("bu353s4.log"), 4800, 500);
+    com1.Plug("COM1:");
+    com5.Plug("COM5:");
+    CGPSAutodetectForm form(GetLanguageString(kGPSAutodetectCaption), nullptr);
+    form.SetListenTime(0.3F);
+    form.SetVisible(true);
+    ASSERT_EQ(form.Detector().Candidates().front().PortNumber, 5) << "the highest port first";
+    ASSERT_TRUE(PumpUntil([&] { return !form.Detector().IsRunning(); }, 20000));
+
+    EXPECT_EQ(form.StatusLabel()->Text, "GPS found at COM1, 4800 baud.");
+    EXPECT_EQ(form.Result(), (CNMEADetectorCandidate{1, 4800, 8, 0, 0, 0}));
+    EXPECT_EQ(form.ProgressBar()->Position, 100);
+    ASSERT_TRUE(form.ApplyButton()->Enabled);
+    m_bench.QueueTap(DialogBench::CentreOf(*form.ApplyButton()));
+    EXPECT_EQ(form.ShowModal(), kModalOK);
+}
+
+TEST_F(CGPSAutodetectFormTest, CancelWhileDetectingClosesWithTwoAndLeavesNoThread)
+{
+    AutodetectReceiver silent("", 4800, 0);                 // never at its rate's proof: says nothing
+    ASSERT_TRUE(silent.pty.Ok());
+    silent.pty.Register("COM1:");
+    const int threadsBefore = AutodetectThreadCount();
+    const int descriptorsBefore = AutodetectDescriptorsOn(silent.pty.SlavePath());
+    {
+        CGPSAutodetectForm form(GetLanguageString(kGPSAutodetectCaption), nullptr);
+        form.SetListenTime(30.0F);
+        form.SetVisible(true);
+        ASSERT_TRUE(PumpUntil(
+            [&] { return AutodetectDescriptorsOn(silent.pty.SlavePath()) > descriptorsBefore; }, 5000));
+
+        m_bench.Tap(DialogBench::CentreOf(*form.ApplyButton()));
+        EXPECT_EQ(form.ModalResult, kModalNone) << "Apply is disabled while detecting";
+
+        m_bench.QueueTap(DialogBench::CentreOf(*form.CancelButton()));
+        EXPECT_EQ(form.ShowModal(), kModalCancel);
+        EXPECT_TRUE(form.Detector().StoppedByUser());
+        // The stopped search ends by itself; its late end changes nothing.
+        ASSERT_TRUE(PumpUntil([&] { return !form.Detector().IsRunning(); }, 5000));
+        EXPECT_EQ(form.StatusLabel()->Text, "Detecting...");
+        EXPECT_FALSE(form.ApplyButton()->Enabled);
+    }
+    EXPECT_EQ(AutodetectDescriptorsOn(silent.pty.SlavePath()), descriptorsBefore);
+    EXPECT_TRUE(PumpUntil([&] { return AutodetectThreadCount() <= threadsBefore; }, 2000))
+        << AutodetectThreadCount() << " threads, " << threadsBefore << " before";
+}
+
+TEST_F(CGPSAutodetectFormTest, ProgressShowsTheWholePercentAndPaintsOnlyWhenItMoves)
+{
+    FakePortsAutodetectForm form({});
+    form.SetVisible(true);
+    PumpQueuedMessages();
+    const platform::WindowHandle window = form.GetWindowHandle();
+    CNMEADetector& detector = form.Detector();
+
+    detector.SetProgress(99.7F);
+    CGPSAutodetectForm::OnDetectorProgress(&form, &detector);
+    EXPECT_EQ(form.ProgressBar()->Position, 99);
+    EXPECT_TRUE(platform::GetUpdateRect(window).IsEmpty()) << "painted before returning";
+
+    // Something else waits to be painted: the same whole percent must not paint it.
+    form.StatusLabel()->Invalidate();
+    detector.SetProgress(99.9F);
+    CGPSAutodetectForm::OnDetectorProgress(&form, &detector);
+    EXPECT_EQ(form.ProgressBar()->Position, 99);
+    EXPECT_FALSE(platform::GetUpdateRect(window).IsEmpty());
+
+    detector.SetProgress(100.0F);
+    CGPSAutodetectForm::OnDetectorProgress(&form, &detector);
+    EXPECT_EQ(form.ProgressBar()->Position, 100);
+    EXPECT_TRUE(platform::GetUpdateRect(window).IsEmpty());
+}
+
+struct AutodetectLayoutRow {
+    ScreenShape screen;
+    AutodetectRect form, status, bar, apply, cancel;
+};
+
+TEST(CGPSAutodetectFormLayout, RectanglesDoubleOnAScreenTwiceTheReference)
+{
+    const AutodetectLayoutRow rows[] = {
+        {{240, 320, 96}, {10, 110, 220, 100}, {5, 25, 210, 20}, {5, 50, 210, 6}, {5, 65, 102, 30},
+         {113, 65, 102, 30}},
+        // The button width is halved after scaling: (440 - 30) / 2 = 205,
+        // a pixel more than twice (220 - 15) / 2.
+        {{480, 640, 192}, {20, 220, 440, 200}, {10, 50, 420, 40}, {10, 100, 420, 12}, {10, 130, 205, 60},
+         {225, 130, 205, 60}},
+    };
+    for (const AutodetectLayoutRow& row : rows) {
+        SCOPED_TRACE(row.screen.width);
+        DialogBench bench{row.screen, GUIPictures::Missing};
+        FakePortsAutodetectForm form({});
+        form.SetVisible(true);
+        EXPECT_EQ(AutodetectBoundsOf(form), row.form);
+        EXPECT_EQ(AutodetectBoundsOf(*form.StatusLabel()), row.status);
+        EXPECT_EQ(AutodetectBoundsOf(*form.ProgressBar()), row.bar);
+        EXPECT_EQ(AutodetectBoundsOf(*form.ApplyButton()), row.apply);
+        EXPECT_EQ(AutodetectBoundsOf(*form.CancelButton()), row.cancel);
+        EXPECT_EQ(form.TitleLabel()->TextMargin, row.form.left / 2);
+    }
+}
+
+}  // namespace
