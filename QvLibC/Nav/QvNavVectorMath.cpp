@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -154,30 +155,200 @@ void SearchHeadingForWind(CLeewaySolution& result, bool astern, const CPolarPair
     }
 }
 
-// One pass of the drift search of SolveDriftFromHeadingAndRun.
-void SearchDriftForHeading(CLeewaySolution& result, float heading, float run, float factor,
-                           const CPolarVector& ground, const CPolarVector& trueWind, float centre, float halfRange)
+// ---- the drift search by heading (SolveDriftFromHeadingAndRun) ----
+//
+// Per candidate drift angle D: water track T = WaterTrackFromRunAndDrift,
+// wind over water Ww = Wg - (G - T), eligible when Ww and T lie on the same
+// side of the direction of motion, difference = ||cross| - lateral| with
+// lateral = |sin D Lt| and cross = sin(AngleFromWind(Ww)) Lww f. The values
+// are formed exactly as the plain search forms them (the same float and
+// double steps in the same order), so the answers are equal to the bit; the
+// savings are in what is not computed:
+// - The intermediate current G - T is used for its x and y only (no length,
+//   no atan2).
+// - A lower bound on the difference is known before the candidate's sin and
+//   cos of the track direction, atan2 and sin: |cross| <= Lww |f|, and by the
+//   triangle inequality Lww <= |Wg - G| + Lt up to float rounding, so the
+//   difference is at least lateral - (|Wg - G| + Lt) |f|. The bound carries a
+//   relative slack of 1e-5 (the rounding of the float chain stays below
+//   1e-6) and an absolute one of 1e-20 (underflow), so a candidate it skips
+//   is one the plain search would not have taken.
+// - The candidate nearest a hint (the caller's drift angle in the first
+//   pass, the centre in the later ones) is taken first, so that the best is
+//   small early and the bound skips most others. The plain search goes from
+//   the high end down and keeps a later candidate only when strictly better;
+//   here a candidate visited out of that order wins a tie exactly when it
+//   comes earlier in the plain order (higher n), so the choice is the same.
+// - The first pass always has the same grid; its sines and cosines are
+//   computed once.
+
+constexpr double kDriftBoundRelativeSlack = 1e-5;
+constexpr double kDriftBoundAbsoluteSlack = 1e-20;   // m/s
+
+// Sine and cosine of one grid's candidates, rounded to float as SinF and
+// CosF round them.
+struct DriftGridTrig {
+    Grid grid{0.0, 0.0};
+    float sines[kDriftGridSteps + 1] = {};
+    float cosines[kDriftGridSteps + 1] = {};
+};
+
+void FillDriftGridTrig(DriftGridTrig& trig, const Grid& grid)
 {
-    const bool astern = run < 0.0f;
-    const float motion = MotionDirection(heading, astern);
-    const Grid grid = MakeGrid(centre, halfRange, kNavHalfPi, kDriftGridSteps);
-    float best = kLargestFloat;
-    for (int n = kDriftGridSteps; n >= 0; --n) {
-        const float d = grid.At(n);
-        const CPolarVector track(WaterTrackFromRunAndDrift(run, d, heading));
-        const CPolarVector overWater = trueWind - (ground - track);
-        if (!OnSameSide(overWater, track, motion)) continue;
-        const float lateral = std::fabs(SinF(d) * track.Length());
-        const float cross = SinF(AngleFromWind(overWater, heading, astern)) * overWater.Length() * factor;
-        const float difference = std::fabs(std::fabs(cross) - lateral);
-        if (difference < best) {
-            best = difference;
-            result.driftAngle = d;
-            result.driftSpeed = lateral;
-            result.waterTrack = track;
-            result.solved = true;
-        }
+    trig.grid = grid;
+    for (int n = 0; n <= kDriftGridSteps; ++n) {
+        const double d = grid.At(n);
+        trig.sines[n] = static_cast<float>(std::sin(d));
+        trig.cosines[n] = static_cast<float>(std::cos(d));
     }
+}
+
+// The first pass's grid (centre 0, half-range pi/2) and its sines and cosines.
+const DriftGridTrig& FirstDriftPassTrig()
+{
+    static const DriftGridTrig trig = [] {
+        DriftGridTrig t;
+        FillDriftGridTrig(t, MakeGrid(0.0f, kDriftPasses[0].halfRange, kNavHalfPi, kDriftGridSteps));
+        return t;
+    }();
+    return trig;
+}
+
+// What stays the same over all candidates of a solve.
+struct DriftByHeadingSetup {
+    float heading;
+    float run;        // after the search's minimum of 0.01 m/s
+    float factor;
+    bool astern;
+    float motion;     // direction of motion through the water (rad)
+    float groundX, groundY;
+    float windX, windY, windAngle;
+    double windLessGround;   // |Wg - G| (m/s)
+    double absFactor;
+};
+
+DriftByHeadingSetup MakeDriftByHeadingSetup(float heading, float run, float factor, const CPolarVector& ground,
+                                            const CPolarVector& trueWind)
+{
+    DriftByHeadingSetup setup{};
+    setup.heading = heading;
+    setup.run = run;
+    setup.factor = factor;
+    setup.astern = run < 0.0f;
+    setup.motion = MotionDirection(heading, setup.astern);
+    setup.groundX = ground.X();
+    setup.groundY = ground.Y();
+    setup.windX = trueWind.X();
+    setup.windY = trueWind.Y();
+    setup.windAngle = trueWind.Angle();
+    setup.windLessGround = std::hypot(static_cast<double>(setup.windX) - setup.groundX,
+                                      static_cast<double>(setup.windY) - setup.groundY);
+    setup.absFactor = std::fabs(static_cast<double>(factor));
+    return setup;
+}
+
+// The best candidate of one pass so far.
+struct DriftByHeadingBest {
+    float difference = kLargestFloat;
+    int n = std::numeric_limits<int>::max();   // its place in the plain order (high n first)
+    float driftAngle = 0.0f;
+    float driftSpeed = 0.0f;
+    float trackLength = 0.0f;
+    float trackAngle = 0.0f;
+    bool found = false;
+
+    // Would a candidate at place n with this difference be the plain
+    // search's choice over the best so far?
+    bool IsBeatenBy(float candidate, int place) const
+    {
+        return candidate < difference || (candidate == difference && place > n);
+    }
+    // The smallest difference (as a double) with which place n could still win.
+    double Threshold(int place) const
+    {
+        return place < n ? difference : std::nextafter(difference, std::numeric_limits<float>::infinity());
+    }
+};
+
+// One candidate: skipped when its bound shows it cannot win, else evaluated
+// and kept when it wins.
+void TryDriftCandidate(const DriftByHeadingSetup& s, float d, float sine, float cosine, int n,
+                       DriftByHeadingBest& best)
+{
+    const float trackLength = std::fabs(s.run / std::max(0.0001f, cosine));
+    const float lateral = std::fabs(sine * trackLength);
+    const double windOverWaterBound =
+        (s.windLessGround + trackLength) * (1.0 + kDriftBoundRelativeSlack) +
+        kDriftBoundRelativeSlack * (std::fabs(static_cast<double>(s.groundX)) +
+                                    std::fabs(static_cast<double>(s.groundY)) + trackLength) +
+        kDriftBoundAbsoluteSlack;
+    const double lowerBound = lateral - windOverWaterBound * s.absFactor * (1.0 + kDriftBoundRelativeSlack);
+    if (lowerBound >= best.Threshold(n)) return;
+
+    const float trackAngle = NormalizeAngleF(s.motion + d);
+    const float trackSine = SinF(trackAngle);     // as CPolarVector forms x and y
+    const float trackCosine = CosF(trackAngle);
+    const float trackX = trackCosine * trackLength;
+    const float trackY = trackSine * trackLength;
+    const float currentX = s.groundX + -trackX;
+    const float currentY = s.groundY + -trackY;
+    const float overWaterX = s.windX + -currentX;
+    const float overWaterY = s.windY + -currentY;
+    const float overWaterLength = std::sqrt(overWaterX * overWaterX + overWaterY * overWaterY);
+    // A wind over water of 1e-6 or less keeps the true wind's direction, as
+    // the vector difference does.
+    const float overWaterAngle = static_cast<double>(overWaterLength) > 1e-6
+                                     ? static_cast<float>(std::atan2(static_cast<double>(overWaterY),
+                                                                     static_cast<double>(overWaterX)))
+                                     : s.windAngle;
+    const bool windNegative = NormalizeAngleF(overWaterAngle - s.motion) < 0.0f;
+    const bool trackNegative = NormalizeAngleF(trackAngle - s.motion) < 0.0f;
+    if (windNegative != trackNegative) return;
+    const float fromWind = NormalizeAngleF(s.motion - (overWaterAngle + kNavPi));
+    const float cross = SinF(fromWind) * overWaterLength * s.factor;
+    const float difference = std::fabs(std::fabs(cross) - lateral);
+    if (!best.IsBeatenBy(difference, n)) return;
+    best.difference = difference;
+    best.n = n;
+    best.driftAngle = d;
+    best.driftSpeed = lateral;
+    best.trackLength = trackLength;
+    best.trackAngle = trackAngle;
+    best.found = true;
+}
+
+// The grid place nearest `hint`, within 0..kDriftGridSteps.
+int NearestDriftPlace(const Grid& grid, float hint)
+{
+    if (!(grid.step > 0.0)) return kDriftGridSteps;
+    const double place = std::round((static_cast<double>(hint) - grid.lo) / grid.step);
+    return static_cast<int>(std::clamp(place, 0.0, static_cast<double>(kDriftGridSteps)));
+}
+
+// One pass of the drift search by heading; returns whether a candidate was
+// eligible (and then overwrites the result's drift angle, drift speed and
+// water track).
+bool SearchDriftForHeading(CLeewaySolution& result, const DriftByHeadingSetup& setup, float centre,
+                           float halfRange, float hint)
+{
+    const Grid grid = MakeGrid(centre, halfRange, kNavHalfPi, kDriftGridSteps);
+    const DriftGridTrig& first = FirstDriftPassTrig();
+    DriftGridTrig computed;
+    const bool known = grid.lo == first.grid.lo && grid.step == first.grid.step;
+    if (!known) FillDriftGridTrig(computed, grid);
+    const DriftGridTrig& trig = known ? first : computed;
+
+    DriftByHeadingBest best;
+    const int start = NearestDriftPlace(grid, hint);
+    TryDriftCandidate(setup, grid.At(start), trig.sines[start], trig.cosines[start], start, best);
+    for (int n = kDriftGridSteps; n >= 0; --n)
+        if (n != start) TryDriftCandidate(setup, grid.At(n), trig.sines[n], trig.cosines[n], n, best);
+    if (!best.found) return false;
+    result.driftAngle = best.driftAngle;
+    result.driftSpeed = best.driftSpeed;
+    result.waterTrack = CPolarVector(best.trackLength, best.trackAngle);
+    result.solved = true;
+    return true;
 }
 
 // The caller's values, marked unsolved: what a solver gives for input it
@@ -374,16 +545,39 @@ CLeewaySolution SolveHeadingFromRelativeWind(const CLeewaySolution& current, boo
 
 CLeewaySolution SolveDriftFromHeadingAndRun(const CLeewaySolution& current, float heading, float run,
                                             float leewayFactor, const CPolarVector& groundTrack,
-                                            const CPolarVector& trueWind)
+                                            const CPolarVector& trueWind, CNavDriftMemo* memo)
 {
     if (!Finite(heading) || !Finite(run) || !Finite(leewayFactor) || !Finite(groundTrack) || !Finite(trueWind) ||
         !Finite(current.driftAngle))
         return Unsolved(current);
-    if (std::fabs(run) < kSmallestRun) run = run < 0.0f ? -kSmallestRun : kSmallestRun;
+    const CNavDriftMemo::Arguments arguments =
+        CNavDriftMemo::ArgumentsOf(heading, run, leewayFactor, groundTrack, trueWind);
     CLeewaySolution result = current;
+    if (const CNavDriftMemo::Answer* answer = memo != nullptr ? memo->Find(arguments) : nullptr) {
+        result.driftAngle = answer->driftAngle;
+        result.driftSpeed = answer->driftSpeed;
+        result.waterTrack = answer->waterTrack;
+        result.solved = true;
+        return Checked(result, current);
+    }
+    if (std::fabs(run) < kSmallestRun) run = run < 0.0f ? -kSmallestRun : kSmallestRun;
+    const DriftByHeadingSetup setup = MakeDriftByHeadingSetup(heading, run, leewayFactor, groundTrack, trueWind);
     result.solved = false;
-    for (const Pass& pass : kDriftPasses)
-        SearchDriftForHeading(result, heading, run, leewayFactor, groundTrack, trueWind,
-                              pass.fromResult ? result.driftAngle : 0.0f, pass.halfRange);
+    // With no eligible candidate in the first pass the later passes centre
+    // on the caller's drift angle: only an answer found in the first pass
+    // follows from the arguments alone.
+    bool fromArgumentsAlone = false;
+    for (const Pass& pass : kDriftPasses) {
+        const float centre = pass.fromResult ? result.driftAngle : 0.0f;
+        const bool found =
+            SearchDriftForHeading(result, setup, centre, pass.halfRange, pass.fromResult ? centre : current.driftAngle);
+        if (!pass.fromResult) fromArgumentsAlone = found;
+    }
+    if (memo != nullptr) {
+        if (fromArgumentsAlone && Finite(result.driftAngle) && Finite(result.driftSpeed) && Finite(result.waterTrack))
+            memo->Keep(arguments, CNavDriftMemo::Answer{result.driftAngle, result.driftSpeed, result.waterTrack});
+        else
+            memo->Forget();
+    }
     return Checked(result, current);
 }

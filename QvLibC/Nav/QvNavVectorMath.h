@@ -20,6 +20,7 @@
 
 #include "QvLibC/Geodesy/QvPolarF.h"
 #include "QvLibC/Geodesy/QvPolarVector.h"
+#include "QvLibC/Nav/QvNavDriftMemo.h"
 
 // Length then angle (radians): the argument form of the vector setters.
 using CPolarPair = CPolarF;
@@ -103,7 +104,10 @@ CLeewaySolution SolveHeadingFromRelativeWind(const CLeewaySolution& current, boo
                                              const CPolarPair& apparentWindToBow,
                                              const CPolarVector& waterTrack, const CPolarVector& currentVector,
                                              const CPolarVector& groundTrack, float leewayFactor);
-// Drift angle, drift speed and water track from heading and Run.
+// Drift angle, drift speed and water track from heading and Run. With a
+// memo, an answer found before for the same arguments is reused, and the
+// answer found now is kept when it follows from the arguments alone (a
+// candidate of the first pass was eligible).
 CLeewaySolution SolveDriftFromHeadingAndRun(const CLeewaySolution& current, float heading, float run,
                                             float leewayFactor, const CPolarVector& groundTrack,
-                                            const CPolarVector& trueWind);
+                                            const CPolarVector& trueWind, CNavDriftMemo* memo = nullptr);

@@ -254,7 +254,8 @@ void CNavVectors::SolveHeadingFromBowWind(bool takeRun)
 
 void CNavVectors::SolveDriftFromHeading()
 {
-    TakeSolution(SolveDriftFromHeadingAndRun(Solution(), m_heading, m_run, m_leewayFactor, m_groundTrack, m_windAbs),
+    TakeSolution(SolveDriftFromHeadingAndRun(Solution(), m_heading, m_run, m_leewayFactor, m_groundTrack, m_windAbs,
+                                             &m_driftMemo),
                  Take{false, false, true});
 }
 

@@ -182,4 +182,7 @@ private:
     CPolarVector m_windOverWater;
     bool m_currentOff = false;
     bool m_leewayOff = false;
+    // The drift search by heading's last answer, reused while its arguments
+    // stay the same.
+    CNavDriftMemo m_driftMemo;
 };
