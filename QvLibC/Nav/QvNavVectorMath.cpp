@@ -180,10 +180,14 @@ void SearchHeadingForWind(CLeewaySolution& result, bool astern, const CPolarPair
 //   here a candidate visited out of that order wins a tie exactly when it
 //   comes earlier in the plain order (higher n), so the choice is the same.
 // - The first pass always has the same grid; its sines and cosines are
-//   computed once.
+//   computed once. In the later, narrow passes each candidate's sine and
+//   cosine are first estimated from those of the first candidate visited
+//   (within 1e-6); the bound taken with the estimates widened by that margin
+//   rules most candidates out before their exact values are computed.
 
 constexpr double kDriftBoundRelativeSlack = 1e-5;
 constexpr double kDriftBoundAbsoluteSlack = 1e-20;   // m/s
+constexpr float kSmallestDriftCosine = 0.0001f;      // WaterTrackFromRunAndDrift's floor
 
 // Sine and cosine of one grid's candidates, rounded to float as SinF and
 // CosF round them.
@@ -193,26 +197,44 @@ struct DriftGridTrig {
     float cosines[kDriftGridSteps + 1] = {};
 };
 
-void FillDriftGridTrig(DriftGridTrig& trig, const Grid& grid)
-{
-    trig.grid = grid;
-    for (int n = 0; n <= kDriftGridSteps; ++n) {
-        const double d = grid.At(n);
-        trig.sines[n] = static_cast<float>(std::sin(d));
-        trig.cosines[n] = static_cast<float>(std::cos(d));
-    }
-}
-
 // The first pass's grid (centre 0, half-range pi/2) and its sines and cosines.
 const DriftGridTrig& FirstDriftPassTrig()
 {
     static const DriftGridTrig trig = [] {
         DriftGridTrig t;
-        FillDriftGridTrig(t, MakeGrid(0.0f, kDriftPasses[0].halfRange, kNavHalfPi, kDriftGridSteps));
+        t.grid = MakeGrid(0.0f, kDriftPasses[0].halfRange, kNavHalfPi, kDriftGridSteps);
+        for (int n = 0; n <= kDriftGridSteps; ++n) {
+            t.sines[n] = SinF(t.grid.At(n));
+            t.cosines[n] = CosF(t.grid.At(n));
+        }
         return t;
     }();
     return trig;
 }
+
+// Sine and cosine near a reference angle r, for the narrow grids of the
+// later passes: sin(r + e) and cos(r + e) from sin r and cos r and the
+// series of sin e and cos e to the fifth and fourth power. For |e| <= 0.1
+// the series errs by less than 1e-9; with the rounding to float of the exact
+// values the estimates lie within 1e-6 of SinF and CosF.
+struct DriftTrigEstimate {
+    static constexpr double kWidestOffset = 0.1;   // rad
+    static constexpr double kMargin = 1e-6;
+
+    double reference = 0.0;
+    double sine = 0.0;
+    double cosine = 0.0;
+
+    void Estimate(float angle, double& sineOut, double& cosineOut) const
+    {
+        const double e = static_cast<double>(angle) - reference;
+        const double e2 = e * e;
+        const double sinE = e * (1.0 - e2 / 6.0 * (1.0 - e2 / 20.0));
+        const double cosE = 1.0 - e2 / 2.0 * (1.0 - e2 / 12.0);
+        sineOut = sine * cosE + cosine * sinE;
+        cosineOut = cosine * cosE - sine * sinE;
+    }
+};
 
 // What stays the same over all candidates of a solve.
 struct DriftByHeadingSetup {
@@ -223,8 +245,11 @@ struct DriftByHeadingSetup {
     float motion;     // direction of motion through the water (rad)
     float groundX, groundY;
     float windX, windY, windAngle;
-    double windLessGround;   // |Wg - G| (m/s)
-    double absFactor;
+    // The lower bound on a candidate's difference is lateral - (fixed +
+    // perLength * Lt): |cross| <= Lww |f| and Lww <= |Wg - G| + Lt, each
+    // widened by the slack.
+    double boundFixed;       // m/s
+    double boundPerLength;
 };
 
 DriftByHeadingSetup MakeDriftByHeadingSetup(float heading, float run, float factor, const CPolarVector& ground,
@@ -241,10 +266,22 @@ DriftByHeadingSetup MakeDriftByHeadingSetup(float heading, float run, float fact
     setup.windX = trueWind.X();
     setup.windY = trueWind.Y();
     setup.windAngle = trueWind.Angle();
-    setup.windLessGround = std::hypot(static_cast<double>(setup.windX) - setup.groundX,
-                                      static_cast<double>(setup.windY) - setup.groundY);
-    setup.absFactor = std::fabs(static_cast<double>(factor));
+    const double windLessGround = std::hypot(static_cast<double>(setup.windX) - setup.groundX,
+                                             static_cast<double>(setup.windY) - setup.groundY);
+    const double groundSize = std::fabs(static_cast<double>(setup.groundX)) + std::fabs(static_cast<double>(setup.groundY));
+    const double factorBound = std::fabs(static_cast<double>(factor)) * (1.0 + kDriftBoundRelativeSlack);
+    setup.boundFixed = (windLessGround * (1.0 + kDriftBoundRelativeSlack) + kDriftBoundRelativeSlack * groundSize +
+                        kDriftBoundAbsoluteSlack) *
+                       factorBound;
+    setup.boundPerLength = (1.0 + 2.0 * kDriftBoundRelativeSlack) * factorBound;
     return setup;
+}
+
+// A lower bound (m/s) on a candidate's difference from its lateral speed (or
+// a lower bound on it) and its track length (or an upper bound on it).
+double DriftDifferenceLowerBound(const DriftByHeadingSetup& s, double lateral, double trackLength)
+{
+    return lateral - (s.boundFixed + s.boundPerLength * trackLength);
 }
 
 // The best candidate of one pass so far.
@@ -256,6 +293,7 @@ struct DriftByHeadingBest {
     float trackLength = 0.0f;
     float trackAngle = 0.0f;
     bool found = false;
+    double thresholdAbove = std::numeric_limits<float>::infinity();   // next float above the difference
 
     // Would a candidate at place n with this difference be the plain
     // search's choice over the best so far?
@@ -266,24 +304,40 @@ struct DriftByHeadingBest {
     // The smallest difference (as a double) with which place n could still win.
     double Threshold(int place) const
     {
-        return place < n ? difference : std::nextafter(difference, std::numeric_limits<float>::infinity());
+        return place < n ? difference : thresholdAbove;
+    }
+    void Take(float candidate, int place)
+    {
+        difference = candidate;
+        n = place;
+        thresholdAbove = std::nextafter(candidate, std::numeric_limits<float>::infinity());
+        found = true;
     }
 };
+
+// True when the estimated sine and cosine already show that the candidate
+// cannot win: its lateral speed is at least the bound's from the smallest
+// sine and the shortest track, its wind over water at most the bound's from
+// the longest track.
+bool DriftCandidateCannotWin(const DriftByHeadingSetup& s, double sine, double cosine, int n,
+                             const DriftByHeadingBest& best)
+{
+    const double floor = kSmallestDriftCosine;
+    const double run = std::fabs(static_cast<double>(s.run));
+    const double shortest = run / std::max(floor, cosine + DriftTrigEstimate::kMargin) * (1.0 - 1e-6);
+    const double longest = run / std::max(floor, cosine - DriftTrigEstimate::kMargin) * (1.0 + 1e-6);
+    const double smallestSine = std::max(0.0, std::fabs(sine) - DriftTrigEstimate::kMargin);
+    return DriftDifferenceLowerBound(s, smallestSine * shortest * (1.0 - 1e-6), longest) >= best.Threshold(n);
+}
 
 // One candidate: skipped when its bound shows it cannot win, else evaluated
 // and kept when it wins.
 void TryDriftCandidate(const DriftByHeadingSetup& s, float d, float sine, float cosine, int n,
                        DriftByHeadingBest& best)
 {
-    const float trackLength = std::fabs(s.run / std::max(0.0001f, cosine));
+    const float trackLength = std::fabs(s.run / std::max(kSmallestDriftCosine, cosine));
     const float lateral = std::fabs(sine * trackLength);
-    const double windOverWaterBound =
-        (s.windLessGround + trackLength) * (1.0 + kDriftBoundRelativeSlack) +
-        kDriftBoundRelativeSlack * (std::fabs(static_cast<double>(s.groundX)) +
-                                    std::fabs(static_cast<double>(s.groundY)) + trackLength) +
-        kDriftBoundAbsoluteSlack;
-    const double lowerBound = lateral - windOverWaterBound * s.absFactor * (1.0 + kDriftBoundRelativeSlack);
-    if (lowerBound >= best.Threshold(n)) return;
+    if (DriftDifferenceLowerBound(s, lateral, trackLength) >= best.Threshold(n)) return;
 
     const float trackAngle = NormalizeAngleF(s.motion + d);
     const float trackSine = SinF(trackAngle);     // as CPolarVector forms x and y
@@ -308,13 +362,11 @@ void TryDriftCandidate(const DriftByHeadingSetup& s, float d, float sine, float 
     const float cross = SinF(fromWind) * overWaterLength * s.factor;
     const float difference = std::fabs(std::fabs(cross) - lateral);
     if (!best.IsBeatenBy(difference, n)) return;
-    best.difference = difference;
-    best.n = n;
+    best.Take(difference, n);
     best.driftAngle = d;
     best.driftSpeed = lateral;
     best.trackLength = trackLength;
     best.trackAngle = trackAngle;
-    best.found = true;
 }
 
 // The grid place nearest `hint`, within 0..kDriftGridSteps.
@@ -325,6 +377,16 @@ int NearestDriftPlace(const Grid& grid, float hint)
     return static_cast<int>(std::clamp(place, 0.0, static_cast<double>(kDriftGridSteps)));
 }
 
+// The places of one pass in visiting order: `start`, then the others from
+// the high end down.
+template <typename Visit>
+void VisitDriftPlaces(int start, Visit visit)
+{
+    visit(start);
+    for (int n = kDriftGridSteps; n >= 0; --n)
+        if (n != start) visit(n);
+}
+
 // One pass of the drift search by heading; returns whether a candidate was
 // eligible (and then overwrites the result's drift angle, drift speed and
 // water track).
@@ -332,17 +394,32 @@ bool SearchDriftForHeading(CLeewaySolution& result, const DriftByHeadingSetup& s
                            float halfRange, float hint)
 {
     const Grid grid = MakeGrid(centre, halfRange, kNavHalfPi, kDriftGridSteps);
-    const DriftGridTrig& first = FirstDriftPassTrig();
-    DriftGridTrig computed;
-    const bool known = grid.lo == first.grid.lo && grid.step == first.grid.step;
-    if (!known) FillDriftGridTrig(computed, grid);
-    const DriftGridTrig& trig = known ? first : computed;
-
-    DriftByHeadingBest best;
     const int start = NearestDriftPlace(grid, hint);
-    TryDriftCandidate(setup, grid.At(start), trig.sines[start], trig.cosines[start], start, best);
-    for (int n = kDriftGridSteps; n >= 0; --n)
-        if (n != start) TryDriftCandidate(setup, grid.At(n), trig.sines[n], trig.cosines[n], n, best);
+    DriftByHeadingBest best;
+    const DriftGridTrig& first = FirstDriftPassTrig();
+    if (grid.lo == first.grid.lo && grid.step == first.grid.step) {
+        VisitDriftPlaces(start, [&](int n) {
+            TryDriftCandidate(setup, grid.At(n), first.sines[n], first.cosines[n], n, best);
+        });
+    } else {
+        // A narrow grid: the estimated sine and cosine rule most candidates
+        // out before their exact values are computed.
+        DriftTrigEstimate estimate;
+        estimate.reference = grid.At(start);
+        estimate.sine = std::sin(estimate.reference);
+        estimate.cosine = std::cos(estimate.reference);
+        const bool narrow = grid.step * kDriftGridSteps <= DriftTrigEstimate::kWidestOffset;
+        VisitDriftPlaces(start, [&](int n) {
+            const float d = grid.At(n);
+            if (narrow) {
+                double sine = 0.0;
+                double cosine = 0.0;
+                estimate.Estimate(d, sine, cosine);
+                if (DriftCandidateCannotWin(setup, sine, cosine, n, best)) return;
+            }
+            TryDriftCandidate(setup, d, SinF(d), CosF(d), n, best);
+        });
+    }
     if (!best.found) return false;
     result.driftAngle = best.driftAngle;
     result.driftSpeed = best.driftSpeed;
