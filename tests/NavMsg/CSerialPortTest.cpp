@@ -274,12 +274,17 @@ TEST_F(CSerialPortTest, AfterCloseNoFailureIsReported)
     EXPECT_EQ(m_port.OpenMode(), kSerialPortClosed);
 }
 
-// Refuses the thread creation whose 1-based number is in the context.
-bool SerialRefuseCreationNumber(void* context)
-{
-    auto& countdown = *static_cast<int*>(context);
-    return --countdown == 0;
-}
+// Refuses the test thread's thread creation whose 1-based number is in the
+// context; threads that others make meanwhile (the clock's) are not counted.
+struct SerialRefusal {
+    int countdown;
+    uint32_t testThread = platform::CurrentThreadId();
+    static bool Refuse(void* context)
+    {
+        auto& self = *static_cast<SerialRefusal*>(context);
+        return platform::CurrentThreadId() == self.testThread && --self.countdown == 0;
+    }
+};
 
 TEST_F(CSerialPortTest, AThreadThatCannotBeCreatedFailsTheOpenAndLeavesThePortClosed)
 {
@@ -297,8 +302,8 @@ TEST_F(CSerialPortTest, AThreadThatCannotBeCreatedFailsTheOpenAndLeavesThePortCl
     m_port.OnError = {&SerialFailures::OnError, &failures};
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        int countdown = row.refused;
-        platform::SetThreadCreationRefusal(&SerialRefuseCreationNumber, &countdown);
+        SerialRefusal refusal{row.refused};
+        platform::SetThreadCreationRefusal(&SerialRefusal::Refuse, &refusal);
         int32_t error = -1;
         m_port.Open(row.mode, error);
         platform::SetThreadCreationRefusal(nullptr, nullptr);
