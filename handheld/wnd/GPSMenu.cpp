@@ -3,6 +3,7 @@
 #include "handheld/wnd/GPSSettingsForm.h"
 #include "handheld/wnd/MainWindow.h"
 #include "handheld/wnd/MenuItem.h"
+#include "handheld/wnd/NMEALogForm.h"
 
 #include "QvLibC/ChartView/QvNavChartView.h"
 #include "QvLibC/Nav/QvNavBoat.h"
@@ -111,6 +112,11 @@ void CGPSMenu::OnSettings(CControl* form, CControl*, int32_t, int32_t)
     menu.ModalResult = kModalOK;
 }
 
-// The NMEA log form is not part of the program yet: its item shows but does
-// nothing.
-void CGPSMenu::OnNMEALog(CControl*, CControl*, int32_t, int32_t) {}
+void CGPSMenu::OnNMEALog(CControl* form, CControl*, int32_t, int32_t)
+{
+    CGPSMenu& menu = GPSMenuOf(form);
+    {
+        CNMEALogForm log(GetLanguageString(kNMEALogCaption), &menu);
+    }
+    menu.ModalResult = kModalOK;
+}

@@ -61,7 +61,9 @@ private:
 // second RMC or GGA time stamp, comment lines skipped, each ended by CR LF.
 std::string AutodetectFirstSecondOf(const char* logName)
 {
-    std::ifstream log(std::string(QV_SOURCE_DIR) + "/tests/fixtures/nmea/receivers/" + logName);
+    std::string path(QV_SOURCE_DIR);
+    path.append("/tests/fixtures/nmea/receivers/").append(logName);
+    std::ifstream log(path);
     std::string line;
     std::string burst;
     int sentences = 0;

@@ -1,0 +1,96 @@
+// Fuzz target NMEALogForm: the NMEA log form fed the input as received
+// serial data, in blocks whose sizes the first byte picks, then saved.
+// Whatever arrives, every line holds 1..126 printable bytes (32..127) or is
+// empty, at most 501 lines are held, the line being assembled stays below
+// 126 characters, and the saved file is exactly the lines with CR LF.
+#include "handheld/wnd/NMEALogForm.h"
+
+#include "FuzzDevice.h"
+
+#include "QvLibC/Base/QvLibrary.h"
+#include "QvLibC/Base/QvProgramInfo.h"
+#include "QvLibC/Base/QvScreenMetrics.h"
+#include "QvLibC/Base/QvStartupSlots.h"
+#include "QvLibC/Graphics/QvRowFunctions.h"
+#include "QvLibC/UI/QvColourScheme.h"
+#include "QvLibC/UI/QvTextList.h"
+#include "QvLibC/UI/QvUIStartup.h"
+#include "QvLibC/UI/QvWindow.h"
+#include "platform/Log.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+
+namespace {
+
+std::unique_ptr<CProgramInfo> NMEALogFuzzInfo;
+
+void NMEALogFuzzCheck(bool condition)
+{
+    if (!condition) std::abort();
+}
+
+bool NMEALogFuzzPrintable(const CStr& line)
+{
+    return std::all_of(line.View().begin(), line.View().end(),
+                       [](char c) { return static_cast<unsigned char>(c) >= 32 && static_cast<unsigned char>(c) < 128; });
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    setenv("VAERLO_DISPLAY", "headless", 1);
+    InitFuzzDevice("vaerlo-fuzz-nmealog");
+    std::filesystem::create_directories(std::filesystem::path(FuzzDeviceFolder()) / "Program");
+    platform::SetLogSink([](void*, platform::LogLevel, std::string_view) {}, nullptr);
+    RegisterUIStartup();
+    SetStartupSlot(StartupSlot::HighResolutionClockInitialize, {});
+    SetStartupSlot(StartupSlot::InitPixelTables, {&InitPixelTables});
+    SetStartupSlot(StartupSlot::InitScreenMetrics, {&InitScreenMetrics});
+    SetStartupSlot(StartupSlot::InitColourScheme, {&InitColourScheme});
+    SetStartupSlot(StartupSlot::InitWindowRegistry, {&InitWindowRegistry});
+    LibraryInitialize();
+    NMEALogFuzzInfo = std::make_unique<CProgramInfo>("", CStr("Vaerlo 4R Mobile"), 0x04000700u, CStr("\\Program\\"),
+                                                     CStr("Vaerlo 4R Mobile"), 0.0);
+    GlobalProgramInfo = NMEALogFuzzInfo.get();
+    std::atexit([] {
+        GlobalProgramInfo = nullptr;
+        NMEALogFuzzInfo.reset();
+        LibraryFinalize();
+    });
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size == 0) return 0;
+    const size_t blockSize = 1 + data[0] % 64;           // bytes the port hands over at a time
+    CNMEALogForm form(CStr("NMEA log"), nullptr, CNMEALogForm::NoModalLoop{});
+    for (size_t at = 1; at < size; at += blockSize) {
+        const size_t count = std::min(blockSize, size - at);
+        CNMEALogForm::Receive(&form, nullptr, data + at, static_cast<int32_t>(count), 0);
+    }
+    const CTextList& list = *form.List();
+    NMEALogFuzzCheck(list.LineCount() <= CNMEALogForm::kMaxHeldLines);
+    NMEALogFuzzCheck(form.CurrentLine().Length() < CNMEALogForm::kMaxLineLength);
+    NMEALogFuzzCheck(NMEALogFuzzPrintable(form.CurrentLine()));
+    std::string expected;
+    for (int32_t i = 0; i < list.LineCount(); ++i) {
+        const CStr& line = list.Line(i);
+        NMEALogFuzzCheck(line.Length() <= CNMEALogForm::kMaxLineLength && NMEALogFuzzPrintable(line));
+        expected.append(line.View()).append("\r\n");
+    }
+
+    form.Save();
+    std::ifstream saved(std::filesystem::path(FuzzDeviceFolder()) / "Program" / kNMEALogFileName, std::ios::binary);
+    const std::string written{std::istreambuf_iterator<char>(saved), std::istreambuf_iterator<char>()};
+    NMEALogFuzzCheck(written == expected);
+    return 0;
+}
