@@ -1,6 +1,7 @@
 #include "handheld/wnd/GPSSettingsForm.h"
 
 #include "handheld/common/Vaerlo4Settings.h"
+#include "handheld/wnd/GPSAutodetectForm.h"
 #include "handheld/wnd/MainWindow.h"
 #include "handheld/wnd/PortSettingsForm.h"
 
@@ -20,7 +21,6 @@
 const CLanguageText kGPSSettingsCaption = {{"GPS settings", "GPS instellingen", "GPS Einstellungen", "", "", "", "", ""}};
 const CLanguageText kGPSSettingsPortSettings = {
     {"Port settings", "Poort instellingen", "Porteinstellungen", "", "", "", "", ""}};
-const CLanguageText kGPSSettingsDetectGPS = {{"Detect GPS", "Detecteer GPS", "GPS ermitteln", "", "", "", "", ""}};
 
 namespace {
 
@@ -128,8 +128,17 @@ void CGPSSettingsForm::OnDefault(CControl* form, CControl*, int32_t, int32_t)
     self.m_portButton->Invalidate();
 }
 
-// The autodetect dialog is not part of the program yet.
-void CGPSSettingsForm::OnAutodetect(CControl*, CControl*, int32_t, int32_t) {}
+void CGPSSettingsForm::OnAutodetect(CControl* form, CControl*, int32_t, int32_t)
+{
+    CGPSSettingsForm& self = GPSSettingsFormOf(form);
+    CGPSAutodetectForm detect(GetLanguageString(kGPSAutodetectCaption), &self);
+    if (detect.ShowModal() != kModalOK) return;
+    self.m_choice.ReadPortsPresent();
+    self.m_choice.port = detect.Result().PortNumber;
+    self.m_choice.baudRate = static_cast<int32_t>(detect.Result().BaudRate);
+    self.m_choice.ReadBaudRates();
+    self.Invalidate();
+}
 
 void CGPSSettingsForm::OnPortSettings(CControl* form, CControl*, int32_t, int32_t)
 {

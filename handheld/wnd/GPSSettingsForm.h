@@ -33,7 +33,6 @@ class CSettings;
 
 extern const CLanguageText kGPSSettingsCaption;
 extern const CLanguageText kGPSSettingsPortSettings;
-extern const CLanguageText kGPSSettingsDetectGPS;
 
 class CGPSSettingsForm : public CDialogForm {
 public:

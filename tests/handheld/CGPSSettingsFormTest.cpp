@@ -1,11 +1,12 @@
 // The GPS settings form: the port button's text red by what the device
 // offers, "Default" (4800 baud, WGS 1984, the port kept), the filter switch,
 // the four values stored only on OK (all of them, also unchanged), a
-// cancelled port settings form changing nothing and an accepted one handing
-// its port and rate over, the GPS menu's item opening the form, and a golden
+// cancelled port settings form or autodetect dialog changing nothing and an
+// accepted one handing its port and rate over, the GPS menu's item opening the form, and a golden
 // picture of the form.
 #include "handheld/wnd/GPSSettingsForm.h"
 
+#include "handheld/wnd/GPSAutodetectForm.h"
 #include "handheld/wnd/GPSMenu.h"
 #include "handheld/wnd/MainWindow.h"
 #include "handheld/wnd/PortPicker.h"
@@ -24,8 +25,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstring>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -203,6 +207,68 @@ TEST_F(CGPSSettingsFormTest, APortSettingsFormChangesTheCopiesOnlyWhenItEndsWith
         EXPECT_EQ(form.BaudRate(), 9600);
         EXPECT_EQ(form.Choice().portsPresent, (std::vector<int32_t>{1, 3}));
         EXPECT_EQ(form.Choice().baudRates.empty(), ending != kModalOK) << "rates read again only for the new port";
+        EXPECT_EQ(Reread().Port, 3) << "nothing stored";
+    }
+}
+
+// A GPS receiver on COM1 (the pseudo-terminal) that talks all the time.
+class GPSSettingsReceiver {
+public:
+    explicit GPSSettingsReceiver(const PseudoTerminal& pty) : m_pty(pty), m_thread([this] { Talk(); }) {}
+    ~GPSSettingsReceiver()
+    {
+        m_stop = true;
+        m_thread.join();
+    }
+    GPSSettingsReceiver(const GPSSettingsReceiver&) = delete;
+    GPSSettingsReceiver& operator=(const GPSSettingsReceiver&) = delete;
+
+private:
+    void Talk()
+    {
+        // A fix logged from a real receiver (tests/fixtures/nmea).
+        const std::string fix = "$GPGGA,213715.000,4111.59903,N,11156.54809,W,1,13,0.93,01482.5,M,-016.5,M,,*61\r\n";
+        while (!m_stop) {
+            m_pty.Send(fix);
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+    }
+
+    const PseudoTerminal& m_pty;
+    std::atomic<bool> m_stop{false};
+    std::thread m_thread;
+};
+
+TEST_F(CGPSSettingsFormTest, AutodetectHandsOverTheFoundPortAndRateOnlyOnApply)
+{
+    SetSerialPorts({1, 3});
+    GPSSettingsReceiver receiver(m_pty);
+    for (const bool apply : {false, true}) {
+        SCOPED_TRACE(apply ? "Apply" : "Cancel");
+        CGPSSettingsForm form(GetLanguageString(kGPSSettingsCaption), nullptr, StoredSettings(3, 9600),
+                              CGPSSettingsForm::NoModalLoop{});
+        form.SetVisible(true);
+        PumpQueuedMessages();
+        ASSERT_TRUE(form.Choice().baudRates.empty()) << "COM3 cannot be opened";
+        std::string caption;
+        DialogScript script;
+        script.Then([&] { QueueTap(*form.AutodetectButton()); });
+        script.Then([&] {
+            auto* detect = dynamic_cast<CGPSAutodetectForm*>(ActiveWindow);
+            ASSERT_NE(detect, nullptr);
+            caption = detect->Caption().Text();
+            if (apply) {
+                ASSERT_TRUE(PumpUntil([&] { return detect->ApplyButton()->Enabled; }, 20000));
+            }
+            QueueTap(apply ? *detect->ApplyButton() : *detect->CancelButton());
+        });
+        script.Then([&] { form.ModalResult = kModalCancel; });
+        script.Start();
+        form.ShowModal();
+        EXPECT_EQ(caption, "Detect GPS");
+        EXPECT_EQ(form.Port(), apply ? 1 : 3);
+        EXPECT_EQ(form.BaudRate(), apply ? 4800 : 9600);
+        EXPECT_EQ(form.Choice().baudRates.empty(), !apply) << "the rates read again for the found port";
         EXPECT_EQ(Reread().Port, 3) << "nothing stored";
     }
 }
