@@ -75,6 +75,9 @@ void CNMEASimulatorPort::Close()
         CCriticalSectionLock guard(m_lock);
         m_queue.clear();
     }
+    // Events still pending were discarded with the worker's queue entries.
+    m_deliveryPending = false;
+    m_stateChangePending = false;
     m_closing = false;
 }
 
@@ -217,9 +220,16 @@ void CNMEASimulatorPort::SendSentence(const CNMEAPacket& packet)
     const int32_t length = packet.PrepareForSend(text, kNMEAMaxSentenceLength, ChooseChecksumMode(), nullptr);
     int64_t stamp = 0;
     CHighResolutionClock::GetCounter(stamp);
+    if (m_queue.size() >= kMaxQueuedSentences) m_queue.pop_front();
     m_queue.push_back({std::string(text, static_cast<std::size_t>(length)), stamp});
-    if (m_worker && platform::CurrentThreadId() == m_worker->ThreadId)
+    if (m_worker && platform::CurrentThreadId() == m_worker->ThreadId && !m_deliveryPending.exchange(true))
         m_worker->QueueToOwner({&CNMEASimulatorPort::OnDeliveryEvent, this});
+}
+
+void CNMEASimulatorPort::PostStateChange()
+{
+    if (m_worker && !m_stateChangePending.exchange(true))
+        m_worker->QueueToOwner({&CNMEASimulatorPort::OnStateChangeEvent, this});
 }
 
 bool CNMEASimulatorPort::TakeSentence(std::string& text, int64_t& timeStamp)
@@ -245,6 +255,8 @@ void CNMEASimulatorPort::DeliverQueuedSentences()
 void CNMEASimulatorPort::OnDeliveryEvent(void* argument, CThread*)
 {
     auto* port = static_cast<CNMEASimulatorPort*>(argument);
+    // Cleared before draining: a sentence queued from here on posts anew.
+    port->m_deliveryPending = false;
     if (port->m_closing) return;
     port->DeliverQueuedSentences();
 }
@@ -252,6 +264,7 @@ void CNMEASimulatorPort::OnDeliveryEvent(void* argument, CThread*)
 void CNMEASimulatorPort::OnStateChangeEvent(void* argument, CThread*)
 {
     auto* port = static_cast<CNMEASimulatorPort*>(argument);
+    port->m_stateChangePending = false;
     if (port->m_closing) return;
     CStateObserver observer;
     {

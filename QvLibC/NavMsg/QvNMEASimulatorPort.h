@@ -27,6 +27,7 @@
 #include "QvLibC/NavMsg/QvNavMsgPort.h"
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -139,6 +140,13 @@ public:
     // Event functions run on the owner's thread (the worker posts them).
     static void OnDeliveryEvent(void* argument, CThread* sender);
     static void OnStateChangeEvent(void* argument, CThread* sender);
+    // Worker side: posts the state-change event unless one is still waiting
+    // on the owner's queue.
+    void PostStateChange();
+
+    // Sentences made but not yet delivered are kept up to this many; beyond
+    // it the oldest are dropped, as a receive buffer overruns.
+    static constexpr std::size_t kMaxQueuedSentences = 1024;
 
 private:
     struct CQueuedSentence {
@@ -183,4 +191,10 @@ private:
     std::vector<std::unique_ptr<CNMEASimulatorSavedSettings>> m_savedSettings;   // newest last
     std::unique_ptr<CNMEASimulatorThread> m_worker;
     bool m_closing = false;                                 // Close runs: queued events deliver nothing
+    // At most one delivery and one state-change event wait on the owner's
+    // queue at a time: an owner that falls behind (or a worker paced by a
+    // clock that does not wait) never floods its queue. Each event delivers
+    // everything that is due when it runs.
+    std::atomic<bool> m_deliveryPending{false};
+    std::atomic<bool> m_stateChangePending{false};
 };

@@ -29,7 +29,7 @@ void CNMEASimulatorThread::Execute(int32_t& error)
         const double dt = (now - last) * kSecondsPerDay;
         last = now;
         m_port.Tick(now, dt);
-        QueueToOwner({&CNMEASimulatorPort::OnStateChangeEvent, &m_port});
+        m_port.PostStateChange();
         Pace(dt);
     }
 }

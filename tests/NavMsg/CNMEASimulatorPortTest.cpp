@@ -5,6 +5,7 @@
 #include "QvLibC/NavMsg/QvNMEASimulatorPort.h"
 
 #include "QvLibC/Base/QvDateTime.h"
+#include "QvLibC/Base/QvMainThreadEventQueue.h"
 #include "QvLibC/Base/QvStartupSlots.h"
 #include "QvLibC/Base/QvThread.h"
 #include "QvLibC/Geodesy/QvAngles.h"
@@ -19,11 +20,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <functional>
 #include <map>
 #include <numbers>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace simulator_port_test {
@@ -458,6 +461,31 @@ TEST_F(CNMEASimulatorWorkerTest, WorkerStartsDeliversOnTheOwnersThreadAndStops)
     const uint32_t ticks = port.TickCounter();
     ASSERT_TRUE(port.OpenForHost({}, nullptr));
     ASSERT_TRUE(PumpUntil([&] { return port.TickCounter() > ticks + 20; }));
+    port.CloseForHost();
+    EXPECT_EQ(port.Worker(), nullptr);
+}
+
+// An owner that does not keep up (here: one that does not pump at all while
+// the worker runs unpaced on the fake clock) finds at most one delivery and
+// one state-change event waiting, and the sentences held for it bounded; the
+// next drain delivers the newest of them.
+TEST_F(CNMEASimulatorWorkerTest, AnOwnerThatFallsBehindIsNotFlooded)
+{
+    CNMEASimulatorPort port(&m_manager, CStr());
+    ApplyPanelSettings(port);
+    Delivered delivered;
+    port.ReceiveMonitor = {&Delivered::OnReceive, &delivered};
+    ASSERT_TRUE(port.OpenForHost({}, nullptr));
+    const auto ticks = [&] {
+        CCriticalSectionLock guard(port.Lock());
+        return port.TickCounter();
+    };
+    for (int waits = 0; waits < 10000 && ticks() < 2000; ++waits) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_GE(ticks(), 2000U);
+    ASSERT_NE(MainThreadEventQueue, nullptr);
+    EXPECT_LE(MainThreadEventQueue->Count(), 2);
+    ASSERT_TRUE(PumpUntil([&] { return !delivered.sentences.empty(); }));
+    EXPECT_LE(delivered.sentences.size(), CNMEASimulatorPort::kMaxQueuedSentences + 1);
     port.CloseForHost();
     EXPECT_EQ(port.Worker(), nullptr);
 }
