@@ -8,6 +8,7 @@
 #include "QvLibC/Base/QvNumberConversions.h"
 #include "QvLibC/ChartView/QvOverlayPoints.h"
 #include "QvLibC/ChartView/QvOverlayDrawing.h"
+#include "QvLibC/ChartView/QvOverlayVectors.h"
 #include "QvLibC/ChartView/QvScreenItemArray.h"
 #include "QvLibC/ChartView/QvVectorScale.h"
 #include "QvLibC/Geodesy/QvAngles.h"
@@ -69,14 +70,15 @@ struct AisKindRow {
     std::span<const CPoint2D> symbol;
     double headingLinePx;         // 0: none (a line of no length)
     bool smallerWhenStationary;   // three quarters size at 0.3 knots or less
+    bool predictedPath;           // while fresh
 };
 
 // Indexed by AisTargetKind.
 const AisKindRow kAisKinds[] = {
-    {kAisVesselSymbol, 30.0, true},          // vessel (messages 1, 2, 3, 5, 18, 19, 24)
-    {kAisBaseStationSymbol, 0.0, false},     // base station (4)
-    {kAisAtoNSymbol, 0.0, false},            // aid to navigation (21)
-    {kAisSarAircraftSymbol, 0.0, true},      // search and rescue aircraft (9)
+    {kAisVesselSymbol, 30.0, true, true},          // vessel (messages 1, 2, 3, 5, 18, 19, 24)
+    {kAisBaseStationSymbol, 0.0, false, false},    // base station (4)
+    {kAisAtoNSymbol, 0.0, false, false},           // aid to navigation (21)
+    {kAisSarAircraftSymbol, 0.0, true, false},     // search and rescue aircraft (9)
 };
 
 constexpr float kAisStationaryMps = 0.15433333f;    // 0.3 knots, inclusive
@@ -167,6 +169,30 @@ AisExtentCircle AisExtentShown(const CAisTarget& target, const CAisLayerSettings
     return {{pixel.x + aid->offset.x / viewScale, pixel.y + aid->offset.y / viewScale}, radius};
 }
 
+// The motion of the target's last report: course, speed, rate of turn and
+// the turn centre in the report's local frame.
+CNavMsgMotion AisReportedMotion(const CAisTarget& target)
+{
+    CNavMsgMotion motion;
+    motion.course = target.reportCourse;
+    motion.speed = target.reportSpeed;
+    motion.turnRate = target.reportRateOfTurn;
+    motion.centreNorth = target.turnCentre.x;
+    motion.centreEast = target.turnCentre.y;
+    return motion;
+}
+
+// The path starts at the last reported position, also when the symbol
+// stands at the predicted one: the report's motion and frame belong there.
+void DrawAisPredictedPath(CBmp32& bitmap, const CGeodeticCalibration& calibration, const CVectorScale& vectorScale,
+                          const CAisTarget& target)
+{
+    CPoint2D reported;
+    calibration.GeoToPixel(reported, target.reportedPosition);
+    DrawPredictedPath(bitmap, calibration, vectorScale, reported, target.reportFrame, AisReportedMotion(target),
+                      AisLayerColours.outline);
+}
+
 void DrawAisStaleCross(CBmp32& bitmap, const CPoint2D& p)
 {
     const double dx = ScaleX(kAisStaleCrossHalfUnits);
@@ -232,9 +258,10 @@ bool DrawAisTarget(CBmp32& bitmap, const CGeodeticCalibration& calibration, cons
                       AisLayerColours.outline);
     DrawStyledPolyline(bitmap, pixel, kind->symbol.data(), static_cast<int32_t>(kind->symbol.size()), sine, cosine,
                        symbolScale, AisLayerColours.outline, fill);
-    // FIXME: a fresh vessel's predicted path waits for the overlay primitive
-    // DrawPredictedPath; until then the path is missing.
-    if (target.stale) DrawAisStaleCross(bitmap, pixel);
+    if (target.stale)
+        DrawAisStaleCross(bitmap, pixel);
+    else if (kind->predictedPath)
+        DrawAisPredictedPath(bitmap, calibration, vectorScale, target);
     DrawAisLabels(bitmap, target, pixel, settings);
     drawnAt = pixel;
     return true;

@@ -5,6 +5,7 @@
 #include "QvLibC/Base/QvLibrary.h"
 #include "QvLibC/ChartView/QvOverlayPoints.h"
 #include "QvLibC/ChartView/QvOverlayDrawing.h"
+#include "QvLibC/ChartView/QvOverlayVectors.h"
 #include "QvLibC/ChartView/QvPointArray.h"
 #include "QvLibC/ChartView/QvVectorScale.h"
 #include "QvLibC/ChartView/QvWaypointLayer.h"
@@ -64,6 +65,9 @@ constexpr double kOwnShipLargeHullPx = 5.0;          // smaller hull dimension a
 constexpr int32_t kOwnShipHullPoints = 6;
 constexpr double kOwnShipMarkerLinePx = 2000.0;      // the simple marker's heading line
 constexpr double kOwnShipHalfPi = 1.57079632679489661923;
+// Stands in for a missing local frame: the straight predicted path needs
+// none, a turning one is then left out.
+const CCoordinateSystem kOwnShipNoFrame{};
 
 // ---- the vectors
 constexpr float kOwnShipTackMinimumWindMps = 0.1f;   // tack vectors need this much wind over water
@@ -233,8 +237,9 @@ void DrawOwnShip(CBmp32& target, const CGeodeticCalibration& calibration, const 
     if ((scene.options & OwnShipOptionVectors) && scene.vectors != nullptr)
         DrawOwnShipVectors(target, northAngle, vectorScale, pixel, *scene.vectors, scene.sizeFactor, scene.options,
                            handles);
-    // FIXME: the predicted path (option 0x400, colour 23) waits for the
-    // overlay primitive DrawPredictedPath; until then the path is missing.
+    if (scene.options & OwnShipOptionPredictedPath)
+        DrawPredictedPath(target, calibration, vectorScale, pixel, scene.frame ? *scene.frame : kOwnShipNoFrame,
+                          scene.motion, OwnShipColours.groundTrack);
 }
 
 // ---- the simple marker

@@ -168,7 +168,7 @@ TEST(AisOverlayGolden, KindsAndStates)
     AisGoldenScene scene;
     CAisShip& underWay = scene.Add(scene.list.CreateShip(244000001), 230.0, -150.0, 0.8f, 1.5f);
     underWay.name = "NORDIC STAR";
-    CAisShip& dangerous = scene.Add(scene.list.CreateShip(244000002), 60.0, 40.0, -2.4f, 0.5f);
+    CAisShip& dangerous = scene.Add(scene.list.CreateShip(244000002), 60.0, 40.0, 0.0f, 0.5f);
     dangerous.name = "RUTH THERESA";
     dangerous.dangerous = 1;
     dangerous.cpa = 85.4f;
