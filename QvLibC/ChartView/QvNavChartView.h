@@ -450,6 +450,10 @@ private:
     // Position circle, scale bar and compass needle.
     void DrawViewAnnotations(CBmp32& target, const CGeodeticCalibration& view);
     void DrawMeasurement(CBmp32& target, const CGeodeticCalibration& view);
+    // The line from the boat to the pen's cursor (`boatPosition` null while
+    // the boat has no valid position), then the selection box while the pen
+    // drags one.
+    void DrawPenLayers(CBmp32& target, const CGeodeticCalibration& view, const CGeoPos* boatPosition);
     // The route layers (QvNavChartViewRoutes.cpp); `boatPixel` is null
     // while the boat has no valid position.
     void DrawListedRoutes(CBmp32& target, const CGeodeticCalibration& view);

@@ -189,6 +189,7 @@ void CNavChartView::Draw(CBmp32& target)
                             NavChartViewOwnShipHandles(*this));
         }
         DrawMeasurement(target, *view);
+        DrawPenLayers(target, *view, boat.valid ? &boat.position : nullptr);
     }
     DrawActiveViewerMarking(target);
 }
@@ -287,6 +288,20 @@ void CNavChartView::DrawMeasurement(CBmp32& target, const CGeodeticCalibration& 
                               Font(ViewFont::MeasurementLarge).Handle(), Font(ViewFont::MeasurementLargeThin).Handle(),
                               Font(ViewFont::MeasurementSmall).Handle(), Font(ViewFont::MeasurementSmallThin).Handle(),
                               DistanceMode);
+}
+
+void CNavChartView::DrawPenLayers(CBmp32& target, const CGeodeticCalibration& view, const CGeoPos* boatPosition)
+{
+    // CursorMoved: the base viewer's cursor is valid once a pen move placed it.
+    if (DrawCursor && CursorMoved() && boatPosition && ToolMode != kToolMeasurement) {
+        Notify(PaintLayer::Cursor);
+        ::DrawCursor(target, view, *boatPosition, CursorPosition(), SmallDistanceUnit, DistanceUnit,
+                     Font(ViewFont::Cursor).Handle());
+    }
+    if (DragState == kDragSelectionBox) {
+        Notify(PaintLayer::SelectionBox);
+        ::DrawSelectionBox(target, PenDownX(), PenDownY(), CursorX(), CursorY());
+    }
 }
 
 void CNavChartView::DrawActiveViewerMarking(CBmp32& target)

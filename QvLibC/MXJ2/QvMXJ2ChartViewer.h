@@ -139,6 +139,12 @@ public:
     const CGeoPos& ViewCentrePosition() const { return m_viewCentrePosition; }
     const CPoint2D& ViewCentrePixel() const { return m_viewCentrePixel; }
     const CGeoPos& CursorPosition() const { return m_cursorPosition; }
+    // The cursor's pixel: the last pen point (or the tap-and-hold point).
+    int32_t CursorX() const { return m_cursorX; }
+    int32_t CursorY() const { return m_cursorY; }
+    // Whether the cursor counts as valid: a pen move placed it and nothing
+    // cleared it since (ClearCursorMoved).
+    bool CursorMoved() const { return m_cursorMoved; }
     int32_t ViewWidth() const { return m_viewWidth; }
     uint16_t ViewerBit() const { return m_viewerBit; }
     int32_t ViewHeight() const { return m_viewHeight; }

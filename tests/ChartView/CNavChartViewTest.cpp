@@ -257,9 +257,15 @@ TEST_F(CNavChartViewTest, TheLayersComeInTheirFixedOrder)
                               &m_view.DrawBoatTrack, &m_view.TrackLabels, &m_view.DrawTrackList}) {
         *layerSwitch = true;
     }
+    int32_t error = -1;
+    m_view.PenMove(0, 100, 100, error);   // the cursor is shown once a pen move placed it
+    m_view.DragState = CNavChartView::kDragSelectionBox;
     RecordLayers();
     CBmp32 target(240, 320);
     m_view.Draw(target);
+    m_view.DragState = CNavChartView::kDragNothing;
+    EXPECT_NE(std::find(m_layers.begin(), m_layers.end(), NavViewLayer::Cursor), m_layers.end());
+    EXPECT_NE(std::find(m_layers.begin(), m_layers.end(), NavViewLayer::SelectionBox), m_layers.end());
     ASSERT_GE(m_layers.size(), 3u);
     EXPECT_EQ(m_layers.front(), NavViewLayer::Charts);
     EXPECT_EQ(m_layers.back(), NavViewLayer::ActiveViewer);
