@@ -242,11 +242,18 @@ bool CNMEASimulatorPort::TakeSentence(std::string& text, int64_t& timeStamp)
     return true;
 }
 
+std::size_t CNMEASimulatorPort::QueuedSentenceCount()
+{
+    CCriticalSectionLock guard(m_lock);
+    return m_queue.size();
+}
+
 void CNMEASimulatorPort::DeliverQueuedSentences()
 {
     std::string text;
     int64_t stamp = 0;
-    while (TakeSentence(text, stamp))
+    // Close (also one run from a delivery) empties the queue, which ends this.
+    for (std::size_t due = QueuedSentenceCount(); due > 0 && TakeSentence(text, stamp); --due)
         Deliver(reinterpret_cast<const uint8_t*>(text.data()), static_cast<int32_t>(text.size()), stamp);
 }
 

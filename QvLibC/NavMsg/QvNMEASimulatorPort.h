@@ -113,11 +113,14 @@ public:
     // sentence posts a delivery event to the owner; a caller on another
     // thread hands them on with DeliverQueuedSentences.
     void Tick(DateTime now, double dt);
-    // On the owner's thread: hands every queued sentence to Deliver, oldest
-    // first, outside the lock.
+    // On the owner's thread: hands the sentences queued when it is called
+    // to Deliver, oldest first, outside the lock (those the worker adds
+    // meanwhile wait for the next delivery event).
     void DeliverQueuedSentences();
     // Removes the oldest queued sentence; false when none.
     bool TakeSentence(std::string& text, int64_t& timeStamp);
+    // Sentences made and not yet delivered (takes the lock).
+    std::size_t QueuedSentenceCount();
 
     // ---- state read and written under Lock()
     CCriticalSection& Lock() { return m_lock; }

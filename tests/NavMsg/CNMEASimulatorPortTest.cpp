@@ -412,6 +412,10 @@ TEST_F(CNMEASimulatorPortTest, OverlongSentenceThrowsFromTheTick)
 
 class CNMEASimulatorWorkerTest : public testing::Test {
 protected:
+    // The worker's one-second sleeps pass at once on the fake clock but take
+    // a little real time, so the test's pump keeps up with the worker.
+    CNMEASimulatorWorkerTest() { m_clock.SetRealSleep(500); }
+
     FakeTimeSource m_clock{FakeTimeSource::UtcMs(2024, 5, 17, 10, 30, 0, 0)};
     ScopedLibrary m_library{{{StartupSlot::CreateGeodeticDatabase, StartupEntry{&CreateGeodeticDatabase}}}};
     ScopedLocaleSettings m_locale{platform::kLocaleGerman};         // a decimal comma must not reach the sentences
@@ -467,14 +471,12 @@ TEST_F(CNMEASimulatorWorkerTest, WorkerStartsDeliversOnTheOwnersThreadAndStops)
 
 // An owner that does not keep up (here: one that does not pump at all while
 // the worker runs unpaced on the fake clock) finds at most one delivery and
-// one state-change event waiting, and the sentences held for it bounded; the
-// next drain delivers the newest of them.
+// one state-change event waiting, and the sentences held for it bounded.
 TEST_F(CNMEASimulatorWorkerTest, AnOwnerThatFallsBehindIsNotFlooded)
 {
+    m_clock.SetRealSleep(0);
     CNMEASimulatorPort port(&m_manager, CStr());
     ApplyPanelSettings(port);
-    Delivered delivered;
-    port.ReceiveMonitor = {&Delivered::OnReceive, &delivered};
     ASSERT_TRUE(port.OpenForHost({}, nullptr));
     const auto ticks = [&] {
         CCriticalSectionLock guard(port.Lock());
@@ -484,10 +486,10 @@ TEST_F(CNMEASimulatorWorkerTest, AnOwnerThatFallsBehindIsNotFlooded)
     ASSERT_GE(ticks(), 2000U);
     ASSERT_NE(MainThreadEventQueue, nullptr);
     EXPECT_LE(MainThreadEventQueue->Count(), 2);
-    ASSERT_TRUE(PumpUntil([&] { return !delivered.sentences.empty(); }));
-    EXPECT_LE(delivered.sentences.size(), CNMEASimulatorPort::kMaxQueuedSentences + 1);
+    EXPECT_LE(port.QueuedSentenceCount(), CNMEASimulatorPort::kMaxQueuedSentences);
     port.CloseForHost();
     EXPECT_EQ(port.Worker(), nullptr);
+    EXPECT_EQ(port.QueuedSentenceCount(), 0U);
 }
 
 TEST_F(CNMEASimulatorWorkerTest, DestroyingAnOpenPortStopsTheWorker)

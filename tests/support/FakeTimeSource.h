@@ -11,8 +11,11 @@
 #include "platform/SystemTime.h"
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <mutex>
+#include <thread>
 
 class FakeTimeSource final : public platform::TimeSource {
 public:
@@ -56,7 +59,15 @@ public:
         std::lock_guard lock(m_mutex);
         return m_counterBase + m_counterMs * kFrequency / 1000;
     }
-    void Sleep(int32_t milliseconds) override { Advance(std::max(milliseconds, 1)); }
+    void Sleep(int32_t milliseconds) override
+    {
+        Advance(std::max(milliseconds, 1));
+        // A worker that paces itself by sleeping still yields real time, so
+        // an owner thread that drains its events can keep up with it.
+        if (m_realSleepMicroseconds > 0) std::this_thread::sleep_for(std::chrono::microseconds(m_realSleepMicroseconds));
+    }
+    // Each Sleep also waits this long in real time (0: not at all).
+    void SetRealSleep(int32_t microseconds) { m_realSleepMicroseconds = microseconds; }
 
     // Moves the system time and (unless frozen) the counter.
     void Advance(int64_t milliseconds)
@@ -127,4 +138,5 @@ private:
     bool m_counterFrozen = false;
     bool m_hasCounter = true;
     int m_systemTimeReads = 0;
+    std::atomic<int32_t> m_realSleepMicroseconds{0};
 };
