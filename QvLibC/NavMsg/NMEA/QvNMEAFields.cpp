@@ -5,6 +5,7 @@
 #include "QvLibC/Base/QvAngleTexts.h"
 #include "QvLibC/Base/QvNumberConversions.h"
 #include "QvLibC/Geodesy/QvAngles.h"
+#include "QvLibC/Geodesy/QvDoubleToInteger.h"
 #include "QvLibC/NavMsg/NMEA/QvNMEAText.h"
 #include "QvLibC/NavMsg/NMEA/QvNMEAUnits.h"
 #include "platform/SystemTime.h"
@@ -12,6 +13,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <numbers>
@@ -71,10 +73,127 @@ bool ScanField(const char* text, int32_t length, DecimalNumber& number)
 
 std::atomic<int32_t> g_referenceYear{0};
 
-// Text of a fixed-point number with "." as separator.
-CStr FixedText(double value, int32_t decimals)
+// ---- Field texts without allocation ----
+// The writers format into a small buffer on the stack and copy it into the
+// field storage: a sentence is built without touching the heap. Each text is
+// the same, byte for byte, as the general conversions (FloatToStrF,
+// IntToStrMinDigits, FormatCoordinate) give with the fixed locale; values
+// those handle in a special way (NaN, infinities, huge numbers, more than 9
+// decimals) still go through them.
+
+// Longest text of a field number: FloatToStrF's exponent form of a huge
+// value with 20 decimals, or a coordinate with 9 decimals, fits with room.
+constexpr size_t kFieldNumberTextSize = 64;
+
+// A field text built in place.
+struct FieldNumberText {
+    char text[kFieldNumberTextSize];
+    size_t length = 0;
+
+    std::string_view View() const { return {text, length}; }
+    void Append(char c)
+    {
+        if (length < sizeof text) text[length++] = c;
+    }
+    void Append(std::string_view part)
+    {
+        const size_t n = std::min(part.size(), sizeof text - length);
+        part.copy(text + length, n);
+        length += n;
+    }
+    void AppendUnsigned(uint64_t value)
+    {
+        const auto result = std::to_chars(text + length, text + sizeof text, value);
+        length = static_cast<size_t>(result.ptr - text);
+    }
+    void AppendZeros(int32_t count)
+    {
+        for (int32_t i = 0; i < count; ++i) Append('0');
+    }
+};
+
+constexpr int32_t kFieldFastMaxDecimals = 9;
+constexpr double kFieldFastLimit = 1e9;          // with 9 decimals below 2^63 after scaling
+constexpr uint64_t kFieldPowersOfTen[kFieldFastMaxDecimals + 1] = {
+    1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000, 1000000000,
+};
+
+// |value| x 10^decimals rounded half up, exactly: the double is taken as its
+// binary integer mantissa times a power of two, the product with the power of
+// ten is formed in 128 bits and shifted, and the dropped bits decide the
+// rounding. This is the decimal expansion rounded at its first dropped digit,
+// as FloatToStrF rounds. False for values the fast form does not cover.
+bool FieldScaledMagnitude(double value, int32_t decimals, uint64_t& scaled)
 {
-    return FloatToStrF(value, 0, decimals, kFixedLocale);
+    const double magnitude = std::fabs(value);
+    if (decimals < 0 || decimals > kFieldFastMaxDecimals || !(magnitude < kFieldFastLimit)) return false;
+    scaled = 0;
+    if (magnitude == 0.0) return true;
+    int exponent = 0;
+    const double fraction = std::frexp(magnitude, &exponent);          // magnitude = fraction x 2^exponent
+    const auto mantissa = static_cast<uint64_t>(std::ldexp(fraction, 53));
+    const int32_t shift = 53 - exponent;                                // magnitude = mantissa / 2^shift
+    // Below 1e9 the exponent is at most 30, so shift > 0. The product is below
+    // 2^83: with a shift of 127 or more the value rounds to 0.
+    if (shift >= 127) return true;
+    __extension__ using Wide = unsigned __int128;
+    const Wide product = static_cast<Wide>(mantissa) * kFieldPowersOfTen[decimals];
+    const Wide whole = product >> shift;
+    const Wide dropped = product - (whole << shift);
+    const Wide half = static_cast<Wide>(1) << (shift - 1);
+    scaled = static_cast<uint64_t>(whole) + (dropped >= half ? 1 : 0);
+    return true;
+}
+
+// FloatToStrF(value, 0, decimals) with "." as separator.
+void AppendFieldFixed(FieldNumberText& out, double value, int32_t decimals)
+{
+    uint64_t scaled = 0;
+    if (!FieldScaledMagnitude(value, decimals, scaled)) {
+        out.Append(FloatToStrF(value, 0, decimals, kFixedLocale).View());
+        return;
+    }
+    // The sign of every negative value, -0 and values that round to 0 included.
+    if (std::signbit(value)) out.Append('-');
+    const uint64_t power = kFieldPowersOfTen[decimals];
+    out.AppendUnsigned(scaled / power);
+    if (decimals == 0) return;
+    out.Append('.');
+    const uint64_t fraction = scaled % power;
+    FieldNumberText digits;
+    digits.AppendUnsigned(fraction);
+    out.AppendZeros(decimals - static_cast<int32_t>(digits.length));
+    out.Append(digits.View());
+}
+
+// IntToStrMinDigits(value, width): the width counts a "-" too; zeros go
+// between the sign and the digits.
+void AppendFieldInt(FieldNumberText& out, int32_t value, int32_t width)
+{
+    const bool negative = value < 0;
+    const uint64_t magnitude = negative ? 0u - static_cast<uint64_t>(static_cast<int64_t>(value))
+                                        : static_cast<uint64_t>(value);
+    FieldNumberText digits;
+    digits.AppendUnsigned(magnitude);
+    const int32_t length = static_cast<int32_t>(digits.length) + (negative ? 1 : 0);
+    if (negative) out.Append('-');
+    out.AppendZeros(width - length);
+    out.Append(digits.View());
+}
+
+// Text of a fixed-point number with "." as separator.
+FieldNumberText FieldFixedText(double value, int32_t decimals)
+{
+    FieldNumberText text;
+    AppendFieldFixed(text, value, decimals);
+    return text;
+}
+
+FieldNumberText FieldIntText(int32_t value, int32_t width)
+{
+    FieldNumberText text;
+    AppendFieldInt(text, value, width);
+    return text;
 }
 
 float WrapToFullCircle(float radians)
@@ -332,23 +451,23 @@ void CNMEAFields::SetChar(int32_t index, char value, bool valid)
 void CNMEAFields::SetInt(int32_t index, int32_t value, int32_t width, bool valid)
 {
     if (!HasFields(index, 1)) return;
-    SetOrClear(index, valid ? IntToStrMinDigits(value, width).View() : std::string_view(), valid);
+    SetOrClear(index, valid ? FieldIntText(value, width).View() : std::string_view(), valid);
 }
 
 void CNMEAFields::SetFloat(int32_t index, float value, int32_t decimals, bool valid)
 {
     if (!HasFields(index, 1)) return;
-    SetOrClear(index, valid ? FixedText(value, decimals).View() : std::string_view(), valid);
+    SetOrClear(index, valid ? FieldFixedText(value, decimals).View() : std::string_view(), valid);
 }
 
 void CNMEAFields::SetAngle(int32_t index, float radians, int32_t decimals, bool valid)
 {
     if (!HasFields(index, 1)) return;
     const float degrees = WrapToFullCircle(radians) * kDegreesPerRadianF;
-    CStr text = FixedText(degrees, decimals);
+    FieldNumberText text = FieldFixedText(degrees, decimals);
     // An angle just under a full circle rounds up to "360..."; the field
     // holds [0, 360), so the full circle is written as 0 with the same decimals.
-    if (text.View().starts_with("360")) text = FixedText(0.0, decimals);
+    if (text.View().starts_with("360")) text = FieldFixedText(0.0, decimals);
     SetOrClear(index, valid ? text.View() : std::string_view(), valid);
 }
 
@@ -357,7 +476,7 @@ void CNMEAFields::SetAngleEW(int32_t index, float radians, int32_t decimals, boo
     if (!HasFields(index, 2)) return;
     const float wrapped = NormalizeAngleF(radians);
     const float degrees = std::fabs(wrapped) * kDegreesPerRadianF;
-    SetOrClear(index, valid ? FixedText(degrees, decimals).View() : std::string_view(), valid);
+    SetOrClear(index, valid ? FieldFixedText(degrees, decimals).View() : std::string_view(), valid);
     SetChar(index + 1, wrapped < 0 ? 'W' : 'E', valid);
 }
 
@@ -366,7 +485,7 @@ void CNMEAFields::SetAzimuth(int32_t index, float radians, bool valid)
     if (!HasFields(index, 1)) return;
     int32_t degrees = static_cast<int32_t>(std::floor(WrapToFullCircle(radians) * kDegreesPerRadianF + 0.5f));
     if (degrees >= 360) degrees = 0;
-    SetOrClear(index, valid ? IntToStrMinDigits(degrees, 3).View() : std::string_view(), valid);
+    SetOrClear(index, valid ? FieldIntText(degrees, 3).View() : std::string_view(), valid);
 }
 
 void CNMEAFields::SetElevation(int32_t index, float radians, bool valid)
@@ -374,24 +493,51 @@ void CNMEAFields::SetElevation(int32_t index, float radians, bool valid)
     if (!HasFields(index, 1)) return;
     const float degrees = std::floor(radians * kDegreesPerRadianF + 0.5f);
     const bool inRange = degrees >= 0.0f && degrees <= 90.0f;
-    SetOrClear(index, inRange ? IntToStrMinDigits(static_cast<int32_t>(degrees), 2).View() : std::string_view(),
+    SetOrClear(index, inRange ? FieldIntText(static_cast<int32_t>(degrees), 2).View() : std::string_view(),
                valid && inRange);
 }
 
 namespace {
 
-// Degrees and decimal minutes with the degrees zero-padded to `degreeDigits`.
-CStr CoordinateText(double radians, int32_t decimals, int32_t degreeDigits, char positive, char negative,
-                    char& letter)
+constexpr int32_t kCoordinateMaxDecimals = 9;
+constexpr int32_t kCoordinateMinutesPerDegree = 60;
+constexpr int32_t kCoordinateDateLine = 180;
+
+// Degrees and decimal minutes with the degrees zero-padded to `degreeDigits`:
+// FormatCoordinate of a longitude-kind angle with the fixed locale, written
+// in place. The angle is wrapped into [-pi, pi]; the letter goes by its sign
+// before rounding; minutes rounded half up to 60 carry into the degrees; 180
+// degrees are always the negative side.
+FieldNumberText FieldCoordinateText(double radians, int32_t decimals, int32_t degreeDigits, char positive,
+                               char negative, char& letter)
 {
-    CStr degrees;
-    CStr minutes;
-    FormatCoordinate(degrees, minutes, letter, radians, decimals, positive, negative, AngleKindLongitude,
-                     kFixedLocale);
-    CStr text;
-    for (int32_t i = degrees.Length(); i < degreeDigits; ++i) text.AppendChar('0');
-    text.Append(degrees);
-    text.Append(minutes);
+    decimals = std::clamp(decimals, 0, kCoordinateMaxDecimals);
+    const double a = NormalizeAngle(radians);
+    letter = a >= 0 ? positive : negative;
+    const double degrees = std::fabs(a) * kDegreesPerRadian;
+    double wholeDegrees = std::trunc(degrees);
+    const double minutes = (degrees - wholeDegrees) * kCoordinateMinutesPerDegree;
+    int32_t sign = 1;
+    int32_t minuteWhole = 0;
+    int32_t minuteFraction = 0;
+    SplitDouble(sign, minuteWhole, minuteFraction, minutes, decimals);
+    if (minuteWhole == kCoordinateMinutesPerDegree) {
+        minuteWhole = 0;
+        wholeDegrees += 1.0;
+    }
+    const int32_t d = SaturatingDoubleToInt32(wholeDegrees);
+    if (d == kCoordinateDateLine && letter == positive) letter = negative;
+
+    FieldNumberText text;
+    const FieldNumberText degreeText = FieldIntText(d, 0);
+    text.AppendZeros(degreeDigits - static_cast<int32_t>(degreeText.length));
+    text.Append(degreeText.View());
+    if (minuteWhole < 10) text.Append('0');
+    AppendFieldInt(text, minuteWhole, 0);
+    if (decimals >= 1) {
+        text.Append('.');
+        AppendFieldInt(text, minuteFraction, decimals);
+    }
     return text;
 }
 
@@ -401,7 +547,7 @@ void CNMEAFields::SetLatitude(int32_t index, double radians, int32_t decimals, b
 {
     if (!HasFields(index, 2)) return;
     char letter = 'N';
-    const CStr text = valid ? CoordinateText(radians, decimals, 2, 'N', 'S', letter) : CStr();
+    const FieldNumberText text = valid ? FieldCoordinateText(radians, decimals, 2, 'N', 'S', letter) : FieldNumberText();
     SetOrClear(index, text.View(), valid);
     SetChar(index + 1, letter, valid);
 }
@@ -410,7 +556,7 @@ void CNMEAFields::SetLongitude(int32_t index, double radians, int32_t decimals, 
 {
     if (!HasFields(index, 2)) return;
     char letter = 'E';
-    const CStr text = valid ? CoordinateText(radians, decimals, 3, 'E', 'W', letter) : CStr();
+    const FieldNumberText text = valid ? FieldCoordinateText(radians, decimals, 3, 'E', 'W', letter) : FieldNumberText();
     SetOrClear(index, text.View(), valid);
     SetChar(index + 1, letter, valid);
 }
@@ -453,7 +599,8 @@ void CNMEAFields::SetSpeedWithUnit(int32_t index, float metresPerSecond, char un
     if (!HasFields(index, 2)) return;
     const SpeedUnit* found = FindSpeedUnit(unit);
     const bool written = valid && found != nullptr;
-    const CStr text = written ? FixedText(metresPerSecond / found->metresPerSecond, decimals) : CStr();
+    const FieldNumberText text = written ? FieldFixedText(metresPerSecond / found->metresPerSecond, decimals)
+                                         : FieldNumberText();
     SetOrClear(index, text.View(), written);
     SetChar(index + 1, unit, written);
 }
