@@ -40,6 +40,22 @@ TEST(CNMEAPacket, PrepareForSendByteExact)
     EXPECT_EQ(Render(packet, kNMEAChecksumWrong), std::string("$GPGGA,1,,3*") + wrong + "\r\n");
 }
 
+// The fields are rendered from their storage in one piece: empty fields at
+// either end, an escaped 0 byte inside a field, and fields rewritten to the
+// same, a shorter and a longer length all come out in place.
+TEST(CNMEAPacket, RenderedFieldsFollowTheirStorage)
+{
+    EXPECT_EQ(Render(StandardPacket("GGA", {}), kNMEAChecksumNone), "$GPGGA\r\n");
+    EXPECT_EQ(Render(StandardPacket("GGA", {"", "2", ""}), kNMEAChecksumNone), "$GPGGA,,2,\r\n");
+    CNMEAPacket packet = StandardPacket("TXT", {std::string_view("a\0b", 3), "cd", "ef"});
+    EXPECT_EQ(Render(packet, kNMEAChecksumNone), std::string("$GPTXT,a\0b,cd,ef\r\n", 18));
+    packet.Fields.Set(1, "XY");
+    packet.Fields.Set(0, "");
+    packet.Fields.Set(2, "long");
+    EXPECT_EQ(Render(packet, kNMEAChecksumNone), "$GPTXT,,XY,long\r\n");
+    EXPECT_EQ(packet.GetSentenceLength(kNMEAChecksumNone), 17);
+}
+
 TEST(CNMEAPacket, PublishedSentencesRoundTrip)
 {
     // The widely published GGA and RMC examples with their published checksums.

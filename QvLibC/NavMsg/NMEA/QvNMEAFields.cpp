@@ -213,16 +213,16 @@ void AppendTwoDigits(char*& p, int32_t value)
 
 // ---- Storage -------------------------------------------------------------------------
 
-const char* CNMEAFields::Text(int32_t index) const
+// Each field is stored with a 0 after it, so the block is the joined text
+// shifted by one: the comma before field i replaces the 0 after field i - 1.
+char* CNMEAFields::AppendJoined(char* out) const
 {
-    if (index < 0 || index >= m_count) return "";
-    return m_text + m_start[index];
-}
-
-int32_t CNMEAFields::Length(int32_t index) const
-{
-    if (index < 0 || index >= m_count) return 0;
-    return m_start[index + 1] - m_start[index] - 1;
+    if (m_count == 0) return out;
+    const int32_t used = m_start[m_count];
+    out[0] = ',';
+    std::memcpy(out + 1, m_text, static_cast<size_t>(used - 1));
+    for (int32_t i = 1; i < m_count; ++i) out[m_start[i]] = ',';
+    return out + used;
 }
 
 void CNMEAFields::SetCount(int32_t count)
@@ -232,7 +232,11 @@ void CNMEAFields::SetCount(int32_t count)
         m_count = count;
         return;
     }
-    while (m_count < count && Add("", 0)) {
+    // Empty fields for as long as the storage holds their terminators (Add's rule).
+    while (m_count < count && m_start[m_count] + 1 <= kTextCapacity) {
+        m_text[m_start[m_count]] = '\0';
+        m_start[m_count + 1] = static_cast<uint16_t>(m_start[m_count] + 1);
+        ++m_count;
     }
 }
 
@@ -240,6 +244,11 @@ void CNMEAFields::Set(int32_t index, std::string_view text)
 {
     if (index < 0 || index >= m_count) return;
     const int32_t oldLength = Length(index);
+    if (static_cast<int32_t>(text.size()) == oldLength) {
+        // Same length: nothing after the field moves.
+        if (oldLength > 0) std::memmove(m_text + m_start[index], text.data(), text.size());
+        return;
+    }
     const int32_t used = m_start[m_count];
     const int32_t room = kTextCapacity - used + oldLength;
     const int32_t newLength = std::min(static_cast<int32_t>(text.size()), room);

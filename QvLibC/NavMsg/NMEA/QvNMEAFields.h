@@ -42,11 +42,20 @@ public:
     int32_t Count() const { return m_count; }
     // Zero-terminated text of field `index`; "" outside 0..Count()-1. A field
     // may hold an escaped 0 byte: Length, not the terminator, says where it ends.
-    const char* Text(int32_t index) const;
-    int32_t Length(int32_t index) const;
+    const char* Text(int32_t index) const { return index < 0 || index >= m_count ? "" : m_text + m_start[index]; }
+    int32_t Length(int32_t index) const
+    {
+        return index < 0 || index >= m_count ? 0 : m_start[index + 1] - m_start[index] - 1;
+    }
     std::string_view View(int32_t index) const { return {Text(index), static_cast<size_t>(Length(index))}; }
     bool IsEmpty(int32_t index) const { return Length(index) == 0; }
     CStr String(int32_t index) const { return CStr(Text(index), Length(index)); }
+
+    // The fields as a sentence carries them: "," before each field's text.
+    // JoinedLength is that length; AppendJoined writes it at `out` (room for
+    // JoinedLength bytes) and returns the end.
+    int32_t JoinedLength() const { return m_start[m_count]; }
+    char* AppendJoined(char* out) const;
 
     void Clear() { m_count = 0; }
     // New fields are empty (as far as the storage holds them); fields beyond

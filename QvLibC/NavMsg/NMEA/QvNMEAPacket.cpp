@@ -34,8 +34,7 @@ int32_t CNMEAPacket::GetSentenceLength(int32_t checksumMode) const
     if (IsProprietary()) {
         length = kProprietaryFrame + (Fields.Count() == 1 ? Fields.Length(0) : 0);
     } else {
-        length = kStandardFrame;
-        for (int32_t i = 0; i < Fields.Count(); ++i) length += Fields.Length(i) + 1;
+        length = kStandardFrame + Fields.JoinedLength();
     }
     return length + (checksumMode != kNMEAChecksumNone ? kChecksumText : 0);
 }
@@ -71,11 +70,7 @@ int32_t CNMEAPacket::PrepareForSend(char* buffer, int32_t bufferSize, int32_t ch
         } else {
             for (int32_t i = 0; i < 3; ++i) *p++ = Letter(Formatter, i);
         }
-        for (int32_t i = 0; i < Fields.Count(); ++i) {
-            *p++ = ',';
-            std::memcpy(p, Fields.Text(i), static_cast<size_t>(Fields.Length(i)));
-            p += Fields.Length(i);
-        }
+        p = Fields.AppendJoined(p);
     }
     if (checksumMode != kNMEAChecksumNone) {
         uint8_t checksum = 0;
