@@ -32,11 +32,7 @@ CChartFindForm::CChartFindForm(const CStr& caption, CWindow* owner) : CChartFind
 CChartFindForm::CChartFindForm(const CStr& caption, CWindow* owner, NoModalLoop)
     : CDialogForm(caption, DialogKind::Close, owner), m_font(std::make_unique<CFont>(CStr("Arial"), 8, kFontBold))
 {
-    m_list = new CCheckList(this, ScaleY(22), m_font.get());
-    SetContentPanel(m_list);
-    m_list->DividerLine = false;
-    m_list->FocusFrame = false;
-    m_list->OnRowClick = &OnRowClick;
+    m_list = CChartSetForm::MakeChartList(*this, m_font.get(), &OnRowClick);
 
     m_foundSet = ChartFindFormSetInUse(GlobalMainWindow->Collection());
     if (m_foundSet == nullptr) return;

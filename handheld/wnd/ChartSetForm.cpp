@@ -28,13 +28,19 @@ CChartSetForm::CChartSetForm(const CStr& caption, CWindow* owner) : CChartSetFor
 CChartSetForm::CChartSetForm(const CStr& caption, CWindow* owner, NoModalLoop)
     : CDialogForm(caption, DialogKind::Close, owner), m_font(std::make_unique<CFont>(CStr("Arial"), 8, kFontBold))
 {
-    m_list = new CCheckList(this, ScaleY(22), m_font.get());
-    SetContentPanel(m_list);
-    m_list->DividerLine = false;
-    m_list->FocusFrame = false;
-    m_list->OnRowClick = &OnRowClick;
+    m_list = MakeChartList(*this, m_font.get(), &OnRowClick);
     SwitchAllOffWhenSeveralInUse();
     AddRows();
+}
+
+CCheckList* CChartSetForm::MakeChartList(CDialogForm& form, CFont* font, CCheckListRowClick onRowClick)
+{
+    auto* list = new CCheckList(&form, ScaleY(22), font);
+    form.SetContentPanel(list);
+    list->DividerLine = false;
+    list->FocusFrame = false;
+    list->OnRowClick = onRowClick;
+    return list;
 }
 
 CChartSetForm::~CChartSetForm()

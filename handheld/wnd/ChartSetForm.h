@@ -12,6 +12,7 @@
 // GlobalMainWindow.
 #pragma once
 
+#include "QvLibC/UI/QvCheckList.h"
 #include "QvLibC/UI/QvDialogForm.h"
 
 #include <cstdint>
@@ -43,6 +44,9 @@ public:
     // True when the set counts as in use: a chart of it is switched on, or
     // it has no charts.
     static bool InUse(const CChartSet& set);
+    // The list both chart lists show: rows Y(22) high in the font, no check
+    // images, divider or focus frame, as the form's paged content panel.
+    static CCheckList* MakeChartList(CDialogForm& form, CFont* font, CCheckListRowClick onRowClick);
 
 private:
     void SwitchAllOffWhenSeveralInUse();

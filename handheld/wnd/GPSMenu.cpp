@@ -105,18 +105,10 @@ void CGPSMenu::OnFindPosition(CControl* form, CControl*, int32_t, int32_t)
 
 void CGPSMenu::OnSettings(CControl* form, CControl*, int32_t, int32_t)
 {
-    CGPSMenu& menu = GPSMenuOf(form);
-    {
-        CGPSSettingsForm settings(GetLanguageString(kGPSSettingsCaption), &menu);
-    }
-    menu.ModalResult = kModalOK;
+    RunMenuForm<CGPSSettingsForm>(GPSMenuOf(form), kGPSSettingsCaption);
 }
 
 void CGPSMenu::OnNMEALog(CControl* form, CControl*, int32_t, int32_t)
 {
-    CGPSMenu& menu = GPSMenuOf(form);
-    {
-        CNMEALogForm log(GetLanguageString(kNMEALogCaption), &menu);
-    }
-    menu.ModalResult = kModalOK;
+    RunMenuForm<CNMEALogForm>(GPSMenuOf(form), kNMEALogCaption);
 }

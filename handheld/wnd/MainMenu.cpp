@@ -84,47 +84,27 @@ CButton* CMainMenu::ItemButton(Item item) const
 
 void CMainMenu::OnChartSet(CControl* form, CControl*, int32_t, int32_t)
 {
-    CMainMenu& menu = MainMenuOf(form);
-    {
-        CChartSetForm chartSets(GetLanguageString(kMainMenuChartSet), &menu);
-    }
-    menu.ModalResult = kModalOK;
+    RunMenuForm<CChartSetForm>(MainMenuOf(form), kMainMenuChartSet);
 }
 
 void CMainMenu::OnFindChart(CControl* form, CControl*, int32_t, int32_t)
 {
-    CMainMenu& menu = MainMenuOf(form);
-    {
-        CChartFindForm find(GetLanguageString(kMainMenuFindChart), &menu);
-    }
-    menu.ModalResult = kModalOK;
+    RunMenuForm<CChartFindForm>(MainMenuOf(form), kMainMenuFindChart);
 }
 
 void CMainMenu::OnGPSMenu(CControl* form, CControl*, int32_t, int32_t)
 {
-    CMainMenu& menu = MainMenuOf(form);
-    {
-        CGPSMenu gpsMenu(GetLanguageString(kGPSMenuCaption), &menu);
-    }
-    menu.ModalResult = kModalOK;
+    RunMenuForm<CGPSMenu>(MainMenuOf(form), kGPSMenuCaption);
 }
 
 void CMainMenu::OnViewSettings(CControl* form, CControl*, int32_t, int32_t)
 {
-    CMainMenu& menu = MainMenuOf(form);
-    {
-        CViewSettingsForm view(GetLanguageString(kViewSettingsCaption), &menu);
-    }
-    menu.ModalResult = kModalOK;
+    RunMenuForm<CViewSettingsForm>(MainMenuOf(form), kViewSettingsCaption);
 }
 
 void CMainMenu::OnRegionalSettings(CControl* form, CControl*, int32_t, int32_t)
 {
-    CMainMenu& menu = MainMenuOf(form);
-    {
-        CRegionalSettingsForm regional(GetLanguageString(kRegionalSettingsCaption), &menu);
-    }
-    menu.ModalResult = kModalOK;
+    RunMenuForm<CRegionalSettingsForm>(MainMenuOf(form), kRegionalSettingsCaption);
 }
 
 void CMainMenu::OnSound(CControl* form, CControl* control, int32_t, int32_t)

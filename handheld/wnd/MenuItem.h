@@ -8,6 +8,7 @@
 
 #include "QvLibC/Base/QvLanguageText.h"
 #include "QvLibC/UI/QvControl.h"
+#include "QvLibC/UI/QvWindow.h"
 
 class CButton;
 class CFont;
@@ -26,3 +27,15 @@ struct MenuItemSpec {
 // menu, which owns it from then on. A picture that cannot be read leaves
 // the item without it.
 CButton* AddMenuItem(CPopupPanel& menu, CFont* font, const MenuItemSpec& spec);
+
+// A menu item's form: runs it (it shows itself modally in its constructor,
+// with the caption in the current language and the menu as owner), destroys
+// it, then ends the menu with result 1.
+template <typename Form>
+void RunMenuForm(CWindow& menu, const CLanguageText& caption)
+{
+    {
+        Form form(GetLanguageString(caption), &menu);
+    }
+    menu.ModalResult = kModalOK;
+}
