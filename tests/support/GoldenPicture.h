@@ -108,9 +108,14 @@ inline testing::AssertionResult MatchesGoldenPicture(const CBmp32& actual, const
     if (exactDifferences != 0) failures << exactDifferences << " pixels differ outside the text areas; ";
 
     for (const GoldenTextArea& area : textAreas) {
-        const uint32_t background = Colour(golden, area.rect.left, area.rect.top);
-        const Ink expected = InkOf(golden, area.rect, background);
-        const Ink drawn = InkOf(actual, area.rect, background);
+        // An area may reach past the picture's edge (a label at the border):
+        // only its part inside the picture is read.
+        const CRectI inside{std::max(area.rect.left, 0), std::max(area.rect.top, 0),
+                            std::min(area.rect.right, golden.Width()), std::min(area.rect.bottom, golden.Height())};
+        if (inside.left >= inside.right || inside.top >= inside.bottom) continue;
+        const uint32_t background = Colour(golden, inside.left, inside.top);
+        const Ink expected = InkOf(golden, inside, background);
+        const Ink drawn = InkOf(actual, inside, background);
         const double allowed = area.inkCountTolerance * static_cast<double>(expected.count);
         const bool countAgrees = std::abs(static_cast<double>(drawn.count - expected.count)) <= allowed;
         if (!countAgrees || !BoxesAgree(drawn.box, expected.box, area.edgeTolerance)) {
