@@ -1,6 +1,6 @@
 // NMEABench.cpp: NMEA 0183 sentences per second through the receiver, the
 // protocol's dispatch and the parser of each sentence type, on the public
-// receiver and instrument logs of tests/fixtures/nmea (comment lines dropped)
+// receiver and instrument logs of tests/fixtures/nmea (comment and blank lines dropped)
 // repeated to about a million sentences, fed in blocks of 256 bytes as the
 // serial port delivers them. The "sentences" column is sentences per second,
 // "bytes" the byte rate; the reference line is a plain memchr scan for line
@@ -8,6 +8,7 @@
 // scan measured in the same iteration. A receiver-only line shows what the
 // byte-wise assembly costs without dispatch and parsing.
 #include "QvLibC/NavMsg/NMEA/QvNMEAProtocol.h"
+#include "bench/PublicNMEACorpus.h"
 #include "tests/NavMsg/support/NMEAParseAll.h"
 
 #include <benchmark/benchmark.h>
@@ -24,32 +25,9 @@ namespace {
 constexpr size_t kTargetSentences = 1'000'000;
 constexpr size_t kBlockBytes = 256;
 
-size_t CountStarts(const std::string& text)
-{
-    size_t n = 0;
-    for (char c : text) n += (c == '$' || c == '!') ? 1 : 0;
-    return n;
-}
-
 const std::string& Corpus()
 {
-    static const std::string corpus = [] {
-        std::string once;
-        const std::filesystem::path root = std::filesystem::path(QV_SOURCE_DIR) / "tests/fixtures/nmea";
-        for (const char* folder : {"receivers", "instruments"}) {
-            for (const auto& entry : std::filesystem::directory_iterator(root / folder)) {
-                if (entry.path().extension() != ".log") continue;
-                std::ifstream in(entry.path(), std::ios::binary);
-                std::string line;
-                while (std::getline(in, line))
-                    if (line.empty() || line[0] != '#') once += line + '\n';
-            }
-        }
-        std::string all;
-        const size_t perPass = CountStarts(once);
-        for (size_t n = 0; n < kTargetSentences && perPass > 0; n += perPass) all += once;
-        return all;
-    }();
+    static const std::string corpus = MakePublicNMEACorpus(kTargetSentences);
     return corpus;
 }
 

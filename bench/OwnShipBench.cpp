@@ -34,6 +34,7 @@
 #include "QvLibC/NavMsg/QvNavMsgSpeedLog.h"
 #include "QvLibC/NavMsg/QvNavMsgWindSensor.h"
 #include "platform/DeviceRoot.h"
+#include "bench/PublicNMEACorpus.h"
 #include "tests/NavMsg/support/NMEAParseAll.h"
 
 #include <benchmark/benchmark.h>
@@ -59,35 +60,9 @@ double OwnShipThreadSeconds()
     return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 
-size_t OwnShipCountStarts(const std::string& text)
-{
-    size_t n = 0;
-    for (char c : text) n += (c == '$' || c == '!') ? 1 : 0;
-    return n;
-}
-
 const std::string& OwnShipCorpus()
 {
-    static const std::string corpus = [] {
-        std::string once;
-        const std::filesystem::path root = std::filesystem::path(QV_SOURCE_DIR) / "tests/fixtures/nmea";
-        for (const char* folder : {"receivers", "instruments"}) {
-            for (const auto& entry : std::filesystem::directory_iterator(root / folder)) {
-                if (entry.path().extension() != ".log") continue;
-                std::ifstream in(entry.path(), std::ios::binary);
-                std::string line;
-                while (std::getline(in, line)) {
-                    if (line.empty() || line[0] == '#') continue;
-                    once += line;
-                    once += '\n';
-                }
-            }
-        }
-        std::string all;
-        const size_t perPass = OwnShipCountStarts(once);
-        for (size_t n = 0; n < kOwnShipTargetSentences && perPass > 0; n += perPass) all += once;
-        return all;
-    }();
+    static const std::string corpus = MakePublicNMEACorpus(kOwnShipTargetSentences);
     return corpus;
 }
 
@@ -196,7 +171,7 @@ void RunOwnShipCase(benchmark::State& state, bool updates)
 {
     OwnShipBenchLibrary library;
     const std::string& text = OwnShipCorpus();
-    const size_t perPass = OwnShipCountStarts(text);
+    const size_t perPass = CountSentenceStarts(text);
     OwnShipPipeline pipeline;
     OwnShipSentenceLayer reference;
     double pipelineSeconds = 0;
