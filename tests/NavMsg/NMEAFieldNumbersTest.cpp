@@ -133,6 +133,22 @@ TEST_F(CNMEAFieldNumbers, IntegersPadToTheWidthWithTheSignCounted)
     }
 }
 
+// Texts longer than the writers' stack buffer (the largest floats with many
+// decimals, a wide zero padding) are written whole, as the general
+// conversions write them, never cut.
+TEST_F(CNMEAFieldNumbers, LongTextsAreWrittenWhole)
+{
+    for (int32_t decimals : {2, 9, 12, 30}) {
+        SCOPED_TRACE(decimals);
+        EXPECT_EQ(Float(3.0e38F, decimals), FloatToStrF(3.0e38F, 0, decimals, kFixedLocaleKind).View());
+        EXPECT_EQ(Float(-3.0e38F, decimals), FloatToStrF(-3.0e38F, 0, decimals, kFixedLocaleKind).View());
+    }
+    for (int32_t width : {63, 64, 65, 100}) {
+        SCOPED_TRACE(width);
+        EXPECT_EQ(Int(-5, width), IntToStrMinDigits(-5, width).View());
+    }
+}
+
 TEST_F(CNMEAFieldNumbers, CoordinatesCarryMinutesAndKeepTheirLetters)
 {
     EXPECT_EQ(Latitude(52 + 59.99996 / 60, 3), "5300.000,N");

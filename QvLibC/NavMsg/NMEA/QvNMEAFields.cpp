@@ -85,26 +85,32 @@ std::atomic<int32_t> g_referenceYear{0};
 // value with 20 decimals, or a coordinate with 9 decimals, fits with room.
 constexpr size_t kFieldNumberTextSize = 64;
 
-// A field text built in place.
+// A field text built in place. A text that outgrows the buffer (a huge
+// value through the general conversion, a wide zero padding) moves to a heap
+// string and goes on there, so no text is ever cut.
 struct FieldNumberText {
     char text[kFieldNumberTextSize];
     size_t length = 0;
+    std::string spill;
 
-    std::string_view View() const { return {text, length}; }
-    void Append(char c)
-    {
-        if (length < sizeof text) text[length++] = c;
-    }
+    std::string_view View() const { return spill.empty() ? std::string_view{text, length} : std::string_view{spill}; }
+    size_t Length() const { return View().size(); }
     void Append(std::string_view part)
     {
-        const size_t n = std::min(part.size(), sizeof text - length);
-        part.copy(text + length, n);
-        length += n;
+        if (spill.empty() && part.size() <= sizeof text - length) {
+            part.copy(text + length, part.size());
+            length += part.size();
+            return;
+        }
+        if (spill.empty()) spill.assign(text, length);
+        spill.append(part);
     }
+    void Append(char c) { Append(std::string_view(&c, 1)); }
     void AppendUnsigned(uint64_t value)
     {
-        const auto result = std::to_chars(text + length, text + sizeof text, value);
-        length = static_cast<size_t>(result.ptr - text);
+        char digits[20];                                    // 2^64 - 1 has 20 digits
+        const auto result = std::to_chars(digits, digits + sizeof digits, value);
+        Append(std::string_view(digits, static_cast<size_t>(result.ptr - digits)));
     }
     void AppendZeros(int32_t count)
     {
@@ -162,7 +168,7 @@ void AppendFieldFixed(FieldNumberText& out, double value, int32_t decimals)
     const uint64_t fraction = scaled % power;
     FieldNumberText digits;
     digits.AppendUnsigned(fraction);
-    out.AppendZeros(decimals - static_cast<int32_t>(digits.length));
+    out.AppendZeros(decimals - static_cast<int32_t>(digits.Length()));
     out.Append(digits.View());
 }
 
@@ -175,7 +181,7 @@ void AppendFieldInt(FieldNumberText& out, int32_t value, int32_t width)
                                         : static_cast<uint64_t>(value);
     FieldNumberText digits;
     digits.AppendUnsigned(magnitude);
-    const int32_t length = static_cast<int32_t>(digits.length) + (negative ? 1 : 0);
+    const int32_t length = static_cast<int32_t>(digits.Length()) + (negative ? 1 : 0);
     if (negative) out.Append('-');
     out.AppendZeros(width - length);
     out.Append(digits.View());
@@ -539,7 +545,7 @@ FieldNumberText FieldCoordinateText(double radians, int32_t decimals, int32_t de
 
     FieldNumberText text;
     const FieldNumberText degreeText = FieldIntText(d, 0);
-    text.AppendZeros(degreeDigits - static_cast<int32_t>(degreeText.length));
+    text.AppendZeros(degreeDigits - static_cast<int32_t>(degreeText.Length()));
     text.Append(degreeText.View());
     if (minuteWhole < 10) text.Append('0');
     AppendFieldInt(text, minuteWhole, 0);
