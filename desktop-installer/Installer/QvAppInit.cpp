@@ -4,6 +4,7 @@
 #include "desktop-installer/QvLib/QvLibApplication.h"
 
 #include <QCoreApplication>
+#include <QThread>
 
 #include <atomic>
 
@@ -43,7 +44,12 @@ bool ChooseLanguage(qvlib::LanguageSet available, int& languageId)
 void TerminateApplication()
 {
     g_terminating.store(true);
-    QCoreApplication::quit();
+    // exit, not quit: quit first offers every window a close event, and the
+    // wizard refuses those while it checks, installs or talks to the update
+    // service, which cancelled the end and left the program hanging. Only
+    // a running loop is told: without one, exit would make the next modal
+    // loop (a message box) return at once.
+    if (QThread::currentThread()->loopLevel() > 0) QCoreApplication::exit(0);
 }
 
 bool ApplicationTerminating() { return g_terminating.load(); }

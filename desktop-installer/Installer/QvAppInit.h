@@ -25,7 +25,8 @@ void ChooseLanguageCallback(int& languageId, bool& cancelled);
 bool ChooseLanguage(qvlib::LanguageSet available, int& languageId);
 
 // The application's end: sets the terminating flag (which every wait loop
-// watches) and ends the event loop.
+// watches and every close query accepts without asking) and ends the event
+// loop without asking any window.
 void TerminateApplication();
 bool ApplicationTerminating();
 // For a test that ran an end: the next one starts clear.

@@ -126,6 +126,8 @@ void TCustomWizard::SetActivePage(TWizardPage* page)
 
 bool TCustomWizard::CanClose()
 {
+    // The program is already ending: nothing more to ask.
+    if (ApplicationTerminating()) return true;
     bool allow = true;
     if (m_closeQuery) m_closeQuery(*this, allow);
     if (allow) TerminateApplication();

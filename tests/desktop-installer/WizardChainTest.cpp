@@ -22,6 +22,7 @@
 
 #include "tests/support/TempDeviceRoot.h"
 
+#include <QApplication>
 #include <QCryptographicHash>
 #include <QLabel>
 #include <QPushButton>
@@ -773,6 +774,117 @@ TEST(InstallerChain, SetupIniOfThePackage)
     EXPECT_EQ(wizard.CEIniPath().toStdString(), run.Folder().Path("Vaerlo 4R Mobile.ini"));
     EXPECT_EQ(wizard.TitleText(), "Vaerlo 4R Mobile (4.0.7.0)");
     EXPECT_TRUE(wizard.TemporaryFolder().endsWith('/'));
+}
+
+
+// ---- the program's end, through its event loop --------------------------------------------
+
+namespace {
+
+// Runs the application's event loop as the program does, with `act` as its
+// first event: true when the loop ended by itself. The bound only stops a
+// hang; a working end never comes near it.
+bool EventLoopEndsByItself(const std::function<void()>& act)
+{
+    bool hung = false;
+    QTimer::singleShot(0, act);
+    QTimer bound;
+    bound.setSingleShot(true);
+    QObject::connect(&bound, &QTimer::timeout, [&hung] {
+        hung = true;
+        TerminateApplication();
+        QCoreApplication::exit(1);
+    });
+    bound.start(120000);
+    QApplication::exec();
+    return !hung;
+}
+
+void ChooseUpdate(WizardRun& run)
+{
+    run.Wizard().PageSelectType().RadioUpdate()->setChecked(true);
+}
+
+struct EndRow {
+    const char* name;
+    std::function<void(WizardRun&)> prepare;
+    std::function<void(WizardRun&)> act;        // the user's presses
+    std::deque<int> answers;
+    std::vector<std::string> messages;          // the start of each message, in order
+};
+
+} // namespace
+
+TEST(InstallerChain, EveryEndOfTheProgramEndsItsEventLoop)
+{
+    const std::string lost = "The connection with the PDA has lost (Errorcode 0x00040001).";
+    const std::string question = "The installation has not yet finished.\n\nDo you really want to close this application?";
+    const auto next = [](WizardRun& run) { run.Next(); };
+    const auto nextTwice = [](WizardRun& run) {
+        run.Next();
+        run.Next();
+    };
+    const auto nextToUpdate = [](WizardRun& run) {
+        run.Next();
+        ChooseUpdate(run);
+        run.Next();
+    };
+    const auto offerZip = [](const std::string& checksumOf) {
+        return [checksumOf](WizardRun& run) {
+            run.Service().OfferVersion("4.0.8.0", Sha256Field(QByteArray::fromStdString(checksumOf)));
+            run.Service().OfferFile("Vaerlo4RMobile-4.0.8.0.zip", kZip);
+        };
+    };
+    const EndRow rows[] = {
+        {"no_cable", [](WizardRun& run) { run.Unplug(); }, next, {},
+         {"Cannot connect to the PDA.\n\nCheck if the PDA has been connected properly"}},
+        {"no_application_manager", [](WizardRun&) { setenv("VAERLO_CEAPPMGR", "/nonexistent/CeAppMgr", 1); }, next, {},
+         {"Microsoft ActiveSync has not been installed on your system."}},
+        {"link_lost_before_installing", [](WizardRun&) {},
+         [](WizardRun& run) {
+             run.Next();
+             run.Unplug();
+             run.Next();
+         },
+         {}, {lost}},
+        {"link_lost_during_the_poll",
+         [](WizardRun& run) { ReplaceWithScript(run.Folder().Path("CeAppMgr"), "rm -f \"$VAERLO_DEVICE/desktop-link\""); },
+         nextTwice, {}, {lost}},
+        {"update_refused", offerZip("other bytes"), nextToUpdate, {},
+         {"The downloaded update of Vaerlo 4R Mobile has been deleted: its checksum differs"}},
+        {"update_open_it_now_no", offerZip(kZip.toStdString()), nextToUpdate, {kResultNo},
+         {"The update of Vaerlo 4R Mobile has been downloaded and checked:\n"}},
+        {"update_open_it_now_yes", offerZip(kZip.toStdString()), nextToUpdate, {kResultYes},
+         {"The update of Vaerlo 4R Mobile has been downloaded and checked:\n"}},
+        {"close_while_choosing_asks_once",
+         [](WizardRun&) {},
+         [](WizardRun& run) {
+             run.Next();
+             run.Wizard().GetButton(TCustomWizard::kButtonCancel)->click();
+         },
+         {kResultYes}, {question}},
+        {"close_after_the_installation_asks_nothing", [](WizardRun&) {},
+         [](WizardRun& run) {
+             run.Next();
+             run.Next();
+             run.Wizard().GetButton(TCustomWizard::kButtonCancel)->click();
+         },
+         {}, {}},
+    };
+    for (const EndRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        WizardRun run;
+        row.prepare(run);
+        run.Start();
+        run.messages.answers = row.answers;
+        EXPECT_TRUE(EventLoopEndsByItself([&run, &row] { row.act(run); }));
+        EXPECT_TRUE(ApplicationTerminating());
+        ASSERT_EQ(run.messages.texts.size(), row.messages.size())
+            << (run.messages.texts.empty() ? std::string() : run.messages.texts.back());
+        for (std::size_t i = 0; i < row.messages.size(); ++i)
+            EXPECT_EQ(run.messages.texts[i].rfind(row.messages[i], 0), 0u) << run.messages.texts[i];
+        for (const std::string& path : run.opened) std::filesystem::remove_all(std::filesystem::path(path).parent_path());
+    }
 }
 
 #endif // QV_PACKAGE_DIR
