@@ -5,7 +5,9 @@
 #include "platform/AtomicFile.h"
 #include "platform/Log.h"
 #include "platform/Module.h"
+#include "platform/ReadHostFile.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <memory>
@@ -18,6 +20,8 @@ namespace {
 
 constexpr std::string_view kSettingsSection = "International";
 constexpr std::string_view kSettingsLanguageKey = "Language";
+// Larger than any settings file this program writes.
+constexpr std::size_t kMaxSettingsBytes = 1024 * 1024;
 
 struct RuntimeState {
     bool initialized = false;
@@ -58,6 +62,59 @@ bool MakeFolders(const std::string& folder)
     }
 }
 
+// The settings file's text with `key` of `section` set to `value`: the
+// line of that key is replaced (or added at the top of its section, or the
+// section added at the end); every other line stays as it was.
+std::string WithIniValue(std::string_view text, std::string_view section, std::string_view key, std::string_view value)
+{
+    const auto trimmed = [](std::string_view line) {
+        while (!line.empty() && (line.front() == ' ' || line.front() == '\t')) line.remove_prefix(1);
+        while (!line.empty() && (line.back() == ' ' || line.back() == '\t' || line.back() == '\r' || line.back() == '\n'))
+            line.remove_suffix(1);
+        return line;
+    };
+    const auto sameName = [](std::string_view a, std::string_view b) {
+        if (a.size() != b.size()) return false;
+        for (std::size_t i = 0; i < a.size(); ++i)
+            if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+                return false;
+        return true;
+    };
+    std::string entry(key);
+    entry.append("=").append(value).append("\n");
+    std::string result;
+    bool inSection = false;
+    bool written = false;
+    std::size_t sectionEnd = std::string::npos;      // where the section's new key goes
+    while (!text.empty()) {
+        const std::size_t end = text.find('\n');
+        const std::string_view line = text.substr(0, end == std::string_view::npos ? text.size() : end + 1);
+        text.remove_prefix(line.size());
+        const std::string_view name = trimmed(line);
+        if (!name.empty() && name.front() == '[' && name.back() == ']') {
+            inSection = sameName(name.substr(1, name.size() - 2), section);
+            result.append(line);
+            if (!line.empty() && line.back() != '\n') result.append("\n");
+            if (inSection && !written) sectionEnd = result.size();
+            continue;
+        }
+        const std::size_t equals = name.find('=');
+        if (inSection && !written && equals != std::string_view::npos && sameName(trimmed(name.substr(0, equals)), key)) {
+            result.append(entry);
+            written = true;
+            continue;
+        }
+        result.append(line);
+    }
+    if (written) return result;
+    if (sectionEnd != std::string::npos) return result.insert(sectionEnd, entry);
+    if (!result.empty() && result.back() != '\n') result.append("\n");
+    result.append("[").append(section).append("]\n").append(entry);
+    return result;
+}
+
+// Writes the language into the settings file, keeping every other section
+// and key (the update service's settings live there too).
 void SaveLanguage(const std::string& path, int id)
 {
     const std::string folder = path.substr(0, path.rfind('/'));
@@ -65,11 +122,13 @@ void SaveLanguage(const std::string& path, int id)
         platform::LogErrno("mkdir", folder, errno);
         return;
     }
-    // Appended piece by piece: g++ 12 at -O3 warns (-Wrestrict, wrongly) on
-    // the chain of temporaries that operator+ builds here.
-    std::string text = "[";
-    text.append(kSettingsSection).append("]\n").append(kSettingsLanguageKey).append("=");
-    text.append(LanguageToStrEnglish(id)).append("\n");
+    std::string old;
+    const platform::SystemError readError = platform::ReadHostFile(path, kMaxSettingsBytes, old);
+    if ((readError != platform::kErrorNone && readError != platform::kErrorFileNotFound) || old.size() > kMaxSettingsBytes) {
+        platform::Log(platform::LogLevel::Warning, "settings file " + path + " unreadable; the language is not saved");
+        return;         // never replace what cannot be read whole
+    }
+    const std::string text = WithIniValue(old, kSettingsSection, kSettingsLanguageKey, LanguageToStrEnglish(id));
     platform::AtomicReplacement file;
     if (file.Begin(path) != platform::kErrorNone) return;
     if (write(file.Descriptor(), text.data(), text.size()) != static_cast<ssize_t>(text.size())) {

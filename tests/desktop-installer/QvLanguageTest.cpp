@@ -104,3 +104,32 @@ TEST_F(StartUp, CancelEndsTheStartAndAnUnofferedSavedLanguageAsksAgain)
     EXPECT_FALSE(qvlib::InitApplication(m_params));
     EXPECT_EQ(m_asked, 2);
 }
+
+// Choosing the language writes that one value: the update service's
+// settings and whatever else the file holds stay, byte for byte.
+TEST_F(StartUp, SavingTheLanguageKeepsEveryOtherSetting)
+{
+    struct SettingsRow {
+        const char* name;
+        std::string before;
+        std::string after;
+    };
+    const std::string service = "[UpdateService]\r\nURL=http://127.0.0.1:8080/pus/pus.php\r\nScrambleKey=165\r\n";
+    const SettingsRow rows[] = {
+        {"only_the_update_service", service, service + "[International]\nLanguage=German\n"},
+        {"no_newline_at_the_end", "[UpdateService]\nURL=x", "[UpdateService]\nURL=x\n[International]\nLanguage=German\n"},
+        {"an_unoffered_language_replaced_in_place",
+         "; chosen before\n[international]\nTheme=dark\nlanguage = Swedish\n" + service,
+         "; chosen before\n[international]\nTheme=dark\nLanguage=German\n" + service},
+        {"section_without_the_key", "[International]\nTheme=dark\n" + service,
+         "[International]\nLanguage=German\nTheme=dark\n" + service},
+    };
+    ASSERT_TRUE(qvlib::InitApplication(m_params));       // makes the settings path known
+    for (const SettingsRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::ofstream(SettingsPath(), std::ios::binary | std::ios::trunc) << row.before;
+        ASSERT_TRUE(qvlib::InitApplication(m_params));
+        std::ifstream in(SettingsPath(), std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), row.after);
+    }
+}
