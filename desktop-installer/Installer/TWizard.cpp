@@ -410,6 +410,9 @@ void TWizard::PUSCommandDone(TPUSCommand command, int32_t result)
 
 void TWizard::PUSVersionReceived(const TPUSVersionInfo& record)
 {
+    // A reply may carry records of other products: only this package's
+    // GUID tells what can be offered here.
+    if (record.guid != m_productGuid) return;
     m_deviceInfo.onlineVersion = record.version;
     m_onlineChecksum = UpdateChecksum(record);
 }

@@ -161,9 +161,10 @@ public:
     QString Url() const { return QString("http://127.0.0.1:%1/pus/pus.php").arg(m_server.serverPort()); }
 
     // The record's version; checksumField: the text 4 field ("" none).
-    void OfferVersion(const std::string& version, const std::string& checksumField)
+    void OfferVersion(const std::string& version, const std::string& checksumField,
+                      const std::string& guid = kProductGuid)
     {
-        m_versionReply = "0\n" + std::string(kProductGuid) + "\n" + version +
+        m_versionReply = "0\n" + guid + "\n" + version +
                          "\n2026-12-17 10:00:00\n2026-12-17 10:00:00\n\n0\nrelease notes\n\n" + checksumField +
                          "\n0\n\xFF";
     }
@@ -722,6 +723,33 @@ TEST(InstallerChain, UpdateOfferedAndCheckedBeforeItIsOpened)
         std::ifstream in(path, std::ios::binary);
         EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), row.bytes.toStdString());
         std::filesystem::remove_all(std::filesystem::path(path).parent_path());
+    }
+}
+
+// ---- what the update service answers ---------------------------------------------------------
+
+TEST(InstallerChain, OnlyThePackagesOwnUpdateIsOffered)
+{
+    struct OfferRow {
+        const char* name;
+        std::string guid;
+        std::string radioText;
+        bool enabled;
+    };
+    const OfferRow rows[] = {
+        {"own_guid", kProductGuid, "I want to download and install the update (v4.0.9.0) on my PDA.", true},
+        {"another_products_guid", "{0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1F0}", "No update available.", false},
+    };
+    for (const OfferRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        WizardRun run;
+        run.Service().OfferVersion("4.0.9.0", Sha256Field("anything"), row.guid);
+        TWizard& wizard = run.Start();
+        run.Next();
+        ASSERT_EQ(wizard.ActivePage(), &wizard.PageSelectType());
+        EXPECT_EQ(wizard.PageSelectType().RadioUpdate()->text().toStdString(), row.radioText);
+        EXPECT_EQ(wizard.PageSelectType().RadioUpdate()->isEnabled(), row.enabled);
+        EXPECT_TRUE(run.messages.texts.empty());
     }
 }
 
