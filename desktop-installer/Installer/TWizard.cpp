@@ -103,7 +103,13 @@ const TLanguageText kStatusCancelled = {
     "Even geduld a.u.b..."};
 const TLanguageText kFooter = {"Quorvane Software"};
 
-// Our own: the poll's time limit and the checked update.
+// Our own: the poll's time limit, the checked update and the installation's
+// failures.
+const TLanguageText kVersionNotCleared = {
+    "The installed version of %1 cannot be cleared on the PDA: %2\n\n"
+    "The installation has not been started; the PDA was not changed.",
+    "De ge\xC3\xAFnstalleerde versie van %1 kan niet worden gewist op de pda: %2\n\n"
+    "De installatie is niet gestart; er is niets op de pda gewijzigd."};
 const TLanguageText kPollTimedOut = {
     "The PDA did not finish the setup of %1 within %2 minutes.\n\n"
     "Check the PDA and its connection, then start this program again.",
@@ -533,7 +539,14 @@ void TWizard::InstallOnDevice()
     uint32_t error = 0;
     QvRapiRegDeleteValue(kMachineRoot, m_productKey, "Version", error);
     if (IsConnectionLost(error)) return TerminateApplication();
-    // Another error (the value may be absent) does not matter.
+    // An absent value counts as cleared. One that stays would be read back
+    // by the poll as the new installation's: nothing starts.
+    if (error != qvlib::kQvOk) {
+        ShowMessage(GetLanguageText(kVersionNotCleared)
+                        .arg(m_productName, QString::fromStdString(qvlib::ErrorToStr(error))),
+                    kMessageError, kButtonsOK);
+        return;
+    }
 
     int32_t exitCode = 0;
     const QString quotedCeIni = '"' + m_ceIniPath + '"';

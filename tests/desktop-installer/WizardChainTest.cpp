@@ -603,6 +603,37 @@ TEST(InstallerChain, ApplicationManagerThatCannotStart)
     EXPECT_FALSE(ApplicationTerminating());
 }
 
+// The device keeps "Version" (a read-only registry): the installation must
+// not start, since the poll would read the old value back as success.
+TEST(InstallerChain, VersionThatCannotBeClearedStopsTheInstallation)
+{
+    WizardRun run;
+    run.SetDeviceString(u"RootDir", u"\\Program Files\\Vaerlo 4R Mobile");
+    run.Device().MakeFile(kInstalledProgram, "installed program");
+    run.SetDeviceVersion(kPackageVersion);
+    TWizard& wizard = run.Start();
+    run.Next();
+    ASSERT_EQ(wizard.ActivePage(), &wizard.PageSelectType());
+    platform::SetRegistrySaveHook(
+        [](void*, platform::SystemError& error) {
+            error = platform::kErrorAccessDenied;
+            return true;
+        },
+        nullptr);
+    run.Next();
+    platform::SetRegistrySaveHook(nullptr, nullptr);
+    EXPECT_EQ(run.messages.texts,
+              std::vector<std::string>{"The installed version of Vaerlo 4R Mobile cannot be cleared on the PDA: The "
+                                       "registry of the device could not be read or written.\n\n"
+                                       "The installation has not been started; the PDA was not changed."});
+    EXPECT_FALSE(run.Folder().InstallerStarted());
+    EXPECT_FALSE(wizard.InstallSuccess());
+    EXPECT_NE(wizard.ActivePage(), &wizard.PageFinish());
+    EXPECT_TRUE(wizard.GetButton(TCustomWizard::kButtonCancel)->isEnabled());
+    EXPECT_EQ(run.DeviceVersion(), kPackageVersion);
+    EXPECT_EQ(run.Device().ReadFile(kInstalledProgram), "installed program");
+}
+
 TEST(InstallerChain, CancelWhilePollingStopsThePoll)
 {
     WizardRun run;
