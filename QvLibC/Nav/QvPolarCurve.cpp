@@ -2,6 +2,7 @@
 
 #include "QvLibC/Geodesy/QvCurveKeyList.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -22,18 +23,11 @@ void AddKeyIfNew(CInterpolatedCurve& curve, double x, double y)
 
 void CPolarCurve::AddPoint(const CPolarPoint& point)
 {
-    int32_t low = 0;
-    int32_t high = static_cast<int32_t>(m_points.size()) - 1;
-    int32_t position = -1;
-    while (low <= high) {
-        const int32_t mid = (low + high) >> 1;
-        const float angle = m_points[static_cast<std::size_t>(mid)].angle;
-        if (angle < point.angle) low = mid + 1;
-        else if (angle > point.angle) high = mid - 1;
-        else { position = mid; break; }
-    }
-    if (position < 0) position = low;
-    m_points.insert(m_points.begin() + position, point);
+    // After every point of an equal angle: points of one angle keep the
+    // order they were added in, so a written and read curve is the same.
+    const auto position = std::upper_bound(m_points.begin(), m_points.end(), point.angle,
+                                           [](float angle, const CPolarPoint& p) { return angle < p.angle; });
+    m_points.insert(position, point);
 }
 
 void CPolarCurve::Rebuild()

@@ -22,8 +22,8 @@ class CPolarCurve {
 public:
     explicit CPolarCurve(float windSpeed) : WindSpeed(windSpeed) {}
 
-    // Inserted in angle order; an equal angle goes before the equal point
-    // the binary search meets (as the library's sorted lists insert).
+    // Inserted in angle order, after the points of an equal angle: equal
+    // angles keep the order they were added (and written) in.
     void AddPoint(const CPolarPoint& point);
     const std::vector<CPolarPoint>& Points() const { return m_points; }
 

@@ -98,9 +98,11 @@ void CPolarDiagram::SetChangeCallback(ChangeFunction function, void* context)
 
 CPolarCurve& CPolarDiagram::AddCurve(std::unique_ptr<CPolarCurve> curve)
 {
-    // Equal wind speeds: before the first equal one, as the sorted lists do.
-    auto position = std::lower_bound(m_curves.begin(), m_curves.end(), curve->WindSpeed,
-                                     [](const auto& c, float w) { return c->WindSpeed < w; });
+    // After every curve of an equal wind speed: curves of one wind speed keep
+    // the order they were added in, so a written and read diagram answers
+    // the same boat speeds.
+    auto position = std::upper_bound(m_curves.begin(), m_curves.end(), curve->WindSpeed,
+                                     [](float w, const auto& c) { return w < c->WindSpeed; });
     CPolarCurve& added = **m_curves.insert(position, std::move(curve));
     added.Rebuild();
     return added;

@@ -159,6 +159,50 @@ TEST(CPolarDiagram, BoatSpeedBetweenAndBeyondTheCurves)
     }
 }
 
+// Curves of one wind speed and points of one angle keep the order of the
+// file: the first of them answers, after the first read and after any
+// number of saves and loads, and every save writes the file read.
+TEST(CPolarDiagram, EqualWindSpeedsAndAnglesKeepTheirOrderThroughSaves)
+{
+    const TempDeviceRoot device;   // a root of its own: another test's may be gone
+    struct Row {
+        const char* name;
+        std::vector<CurveSpec> curves;
+        float wind, angle, expected;   // the tabulated value of the first equal key
+    };
+    const CurveSpec low = kCurves[0];
+    const CurveSpec high = kCurves[1];
+    CurveSpec lowAgain = low;
+    lowAgain.points = {{0.9f, 9.0f}, {1.5f, 9.6f}, {2.5f, 9.1f}};
+    CurveSpec twoAtOneAngle = low;
+    twoAtOneAngle.points = {{0.9f, 3.0f}, {1.5f, 3.6f}, {1.5f, 7.0f}, {2.5f, 3.1f}};
+    const Row rows[] = {
+        {"equal_wind_speeds", {low, lowAgain, high}, 4.0f, 1.5f, 3.6f},
+        {"equal_wind_speeds_reversed", {lowAgain, low, high}, 4.0f, 0.9f, 9.0f},
+        {"equal_wind_speeds_only", {low, lowAgain}, 4.0f, 2.5f, 3.1f},
+        {"equal_angles", {twoAtOneAngle, high}, 4.0f, 1.5f, 3.6f},
+        {"equal_angles_and_wind_speeds", {twoAtOneAngle, lowAgain, high}, 4.0f, 1.5f, 3.6f},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const Bytes file = PolarFile(CPolarDiagram::kVersionCurrent, row.curves);
+        WriteDeviceFile("\\equal.pol", file);
+        for (int round = 0; round < 3; ++round) {
+            SCOPED_TRACE(round);
+            CPolarDiagram diagram;
+            int32_t error = -1;
+            diagram.LoadFile("\\equal.pol", error);
+            ASSERT_EQ(error, 0);
+            EXPECT_EQ(diagram.GetBoatSpeed(row.wind, row.angle), row.expected);
+            for (const float angle : {0.8f, 0.9f, 0.95f, 1.2f, 1.5f, 2.0f, 2.5f, 3.0f})
+                EXPECT_GE(diagram.GetBoatSpeed(row.wind, angle), 0.0f) << angle;
+            diagram.SaveFile("\\equal.pol", error);
+            ASSERT_EQ(error, 0);
+            EXPECT_EQ(ReadDeviceFile("\\equal.pol"), file);
+        }
+    }
+}
+
 TEST(CPolarDiagram, MaximumSpeedCoversEveryBoatSpeed)
 {
     const TempDeviceRoot device;   // a root of its own: another test's may be gone
