@@ -237,6 +237,63 @@ TEST_F(CGarminTransferTest, RoutesAreSentAsRecordsHeaderWaypointsAndLinks)
     }
 }
 
+// A unit without a route protocol cannot take routes: the upload sends what
+// the unit takes, then ends with "protocol not supported" when the routes'
+// turn comes, and nothing is thrown out of the port's delivery.
+TEST_F(CGarminTransferTest, RoutesToAUnitWithoutRouteProtocolEndTheUploadWithAnError)
+{
+    struct Row {
+        const char* name;
+        int waypoints;
+        std::vector<uint8_t> ids;        // packets sent, in order
+    };
+    const Row rows[] = {
+        {"waypoints_then_routes", 2, {27, 35, 35, 12}},
+        {"routes_only", 0, {}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        protocol->ResetCapabilities();
+        database.Routes.clear();
+        Connect({"P000", "L001", "A010", "A100", "D100"});
+        ASSERT_EQ(protocol->Supported().Route, 0);
+        auto* route = static_cast<FakeRoute*>(database.CreateRoute());
+        int32_t error = 0;
+        for (int i = 0; i < 3; ++i) route->InsertPoint(i, Waypoint("P", 0.01 * i), {}, 50.0, error);
+        CGarminTransfer* transfer = Start(kNavMsgTransferUpload);
+        for (int i = 0; i < row.waypoints; ++i) transfer->WaypointsToSend.push_back(&Waypoint("W", 0.1 * i));
+        struct Result {
+            int32_t value = -1;
+            static void On(void* context, ScaledValueEvent* event)
+            {
+                static_cast<Result*>(context)->value = static_cast<CNavMsgTransfer*>(event->Data)->Progress.Result;
+            }
+        } result;
+        transfer->ProgressListener = {&Result::On, &result};
+        std::vector<uint8_t> sent;
+        CGarminReceiver wire(0, {[](void* context, CGarminReceiver&, const CGarminPacket& packet) {
+                                     static_cast<std::vector<uint8_t>*>(context)->push_back(packet.Id);
+                                 },
+                                 &sent});
+        const auto readWire = [&] {
+            wire.Receive(reinterpret_cast<const uint8_t*>(port.written.data()),
+                         static_cast<int32_t>(port.written.size()), 0);
+            port.written.clear();
+        };
+        transfer->InitUploadProgress();
+        transfer->Step();
+        readWire();
+        for (int guard = 0; guard < 20 && protocol->Transfers().Count() > 0 && !sent.empty(); ++guard) {
+            EXPECT_NO_THROW(Feed(port, Ack(sent.back())));
+            readWire();
+        }
+        EXPECT_EQ(sent, row.ids);
+        EXPECT_EQ(protocol->Transfers().Count(), 0);
+        EXPECT_EQ(result.value, ErrNavProtocolUnsupported);
+        device.Close(ErrNone);
+    }
+}
+
 // Each category opens with the count of its records and closes with the
 // transfer-complete command of its kind; proximity waypoints follow the
 // waypoints.

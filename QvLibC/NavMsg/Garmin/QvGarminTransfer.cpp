@@ -3,7 +3,6 @@
 #include "QvLibC/NavMsg/Garmin/QvGarminTransfer.h"
 
 #include "QvLibC/Base/QvErrors.h"
-#include "QvLibC/Base/QvException.h"
 #include "QvLibC/NavMsg/Garmin/QvGarminPacket.h"
 #include "QvLibC/NavMsg/Garmin/QvGarminProtocol.h"
 #include "QvLibC/NavMsg/QvNavMsgDevice.h"
@@ -566,10 +565,6 @@ void CGarminTransfer::SendNextProximityWaypoint()
 void CGarminTransfer::SendRouteRecords()
 {
     const int32_t routeProtocol = m_protocol->Supported().Route;
-    if (routeProtocol != 1 && routeProtocol != 2)
-        throw CException(MakeErrorText(ErrNavProtocolUnsupported,
-                                       "CGarminTransfer::SendRteRec(): Only route protocol A200 and A201 are supported.",
-                                       "QvGarminTransfer", 792));
     const int32_t points = CurrentRoute->PointCount();
     CGarminPacket packet;
     packet.SetU16(m_protocol->LinkIds().Records, static_cast<uint16_t>(routeProtocol == 1 ? points + 1 : 2 * points));
@@ -584,6 +579,13 @@ void CGarminTransfer::SendNextRouteItem()
         return;
     }
     const CGarminSupportedProtocols& s = m_protocol->Supported();
+    // A unit without A200 or A201 cannot take routes: the upload ends with
+    // that error here (this transfer is gone on return), what was sent before
+    // stays on the unit.
+    if (s.Route != 1 && s.Route != 2) {
+        Finish(ErrNavProtocolUnsupported);
+        return;
+    }
     const CGarminLinkIds& ids = m_protocol->LinkIds();
     CGarminPacket packet;
     if (m_state < kRouteRecordsSent || m_state > kRouteLinkSent) {

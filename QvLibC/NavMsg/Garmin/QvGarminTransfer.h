@@ -9,7 +9,9 @@
 // the unit's ACK; an answer that does not come within the timer period (2 s;
 // 1 s for the optional protocol array) ends the transfer with ErrTimeout.
 // A USB-style port starts a session first and has no ACK or NAK; its timer
-// paces an upload (1 ms).
+// paces an upload (1 ms). An upload of routes to a unit without a route
+// protocol (A200 or A201) ends with ErrNavProtocolUnsupported when the
+// routes' turn comes.
 //
 // States:
 //   0 idle (null packet or abort sent)     1 USB session requested
