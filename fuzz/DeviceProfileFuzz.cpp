@@ -1,7 +1,7 @@
 // DeviceProfileFuzz.cpp: any text read as a device profile, then the round
-// trip of the writer: a profile that has been written and read once (what
-// SaveDeviceProfile keeps: the profiles that read back unchanged) reads back
-// the same every time it is written again. Needs no library start-up.
+// trip of the writer: the profile read, written and read again is the same
+// profile without a problem (SaveDeviceProfile keeps only such profiles), and
+// so is every later round. Needs no library start-up.
 #include "platform/DeviceProfile.h"
 
 #include <cstddef>
@@ -18,6 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const platform::DeviceProfile read = platform::ParseDeviceProfile(text, problems);
     std::vector<std::string> again;
     const platform::DeviceProfile written = platform::ParseDeviceProfile(platform::FormatDeviceProfile(read), again);
+    if (!again.empty() || !(written == read)) std::abort();
     std::vector<std::string> third;
     const platform::DeviceProfile rewritten =
         platform::ParseDeviceProfile(platform::FormatDeviceProfile(written), third);

@@ -159,7 +159,11 @@ private:
         std::vector<std::string> parts;
         if (SplitDevicePath(name, parts) != kErrorNone || parts.size() != 1)
             return Problem("a storage card is one top-level folder name");
-        m_profile.storageCards.push_back(parts.front());
+        // A blank at either end of the name ("a \\" gives "a ") would be cut
+        // from the value when the written profile is read again.
+        const std::string_view card = Trimmed(parts.front());
+        if (card.empty()) return Problem("a storage card is one top-level folder name");
+        m_profile.storageCards.emplace_back(card);
     }
 
     void PortItem(std::string_view key, std::string_view value)

@@ -163,22 +163,23 @@ TEST(DeviceProfile, SystemSectionDescribesTheHandheld)
 }
 
 // What the reader takes from a text, the writer writes so that it reads back
-// the same: values that start with a comment marker keep it; a value the
-// text cannot hold (a card name ending in a blank) is refused, and the
-// profile already saved stays as it was.
+// the same at the first round already: values that start with a comment
+// marker keep it; a card name with a blank at either end (which the written
+// text could not hold) is read without the blank.
 TEST(DeviceProfile, WhatIsReadIsWrittenSoThatItReadsBackTheSame)
 {
     struct Row {
         const char* name;
         const char* text;
-        bool saved;
+        std::vector<std::string> cards;     // as read; empty: the default card
     };
     const Row rows[] = {
-        {"card starting with '#'", "[Storage cards]\nFolder =#x\n", true},
-        {"processor name starting with ';'", "[System]\nProcessorName =;x\n", true},
-        {"host device with a '#' inside", "[Serial ports]\nCOM1: = /dev/pts#1\n", true},
-        {"card with a blank before its slash", "[Storage cards]\nFolder=K /\n", false},
-        {"card with a blank after its leading slash", "[Storage cards]\nFolder = / K\n", false},
+        {"card starting with '#'", "[Storage cards]\nFolder =#x\n", {"#x"}},
+        {"processor name starting with ';'", "[System]\nProcessorName =;x\n", {}},
+        {"host device with a '#' inside", "[Serial ports]\nCOM1: = /dev/pts#1\n", {}},
+        {"card with a blank before its slash", "[Storage cards]\nFolder=K /\n", {"K"}},
+        {"card with a blank after its leading slash", "[Storage cards]\nFolder = / K\n", {"K"}},
+        {"card with blanks at both ends", "[Storage cards]\nFolder = \\  K L \\\n", {"K L"}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -190,11 +191,29 @@ TEST(DeviceProfile, WhatIsReadIsWrittenSoThatItReadsBackTheSame)
         std::vector<std::string> problems;
         const DeviceProfile read = ParseDeviceProfile(row.text, problems);
         ASSERT_TRUE(problems.empty()) << problems.front();
+        EXPECT_EQ(read.storageCards, row.cards.empty() ? DeviceProfile{}.storageCards : row.cards);
         std::vector<std::string> again;
-        const bool formattedReadsBack = ParseDeviceProfile(FormatDeviceProfile(read), again) == read && again.empty();
-        EXPECT_EQ(formattedReadsBack, row.saved);
-        EXPECT_EQ(SaveDeviceProfile(read), row.saved ? kErrorNone : kErrorInvalidParameter);
-        EXPECT_EQ(LoadDeviceProfile(), row.saved ? read : previous);
+        EXPECT_EQ(ParseDeviceProfile(FormatDeviceProfile(read), again), read);
+        EXPECT_TRUE(again.empty());
+        EXPECT_EQ(SaveDeviceProfile(read), kErrorNone);
+        EXPECT_EQ(LoadDeviceProfile(), read);
+    }
+}
+
+// A profile made in code whose text would not read back as it stands is not
+// saved, and the profile saved before stays.
+TEST(DeviceProfile, AProfileThatWouldNotReadBackIsNotSaved)
+{
+    TempDeviceRoot root;
+    DeviceProfile previous;
+    previous.screenWidth = 320;
+    ASSERT_EQ(SaveDeviceProfile(previous), kErrorNone);
+    for (const char* card : {"K ", " K", "a ;b"}) {
+        SCOPED_TRACE(card);
+        DeviceProfile profile;
+        profile.storageCards = {card};
+        EXPECT_EQ(SaveDeviceProfile(profile), kErrorInvalidParameter);
+        EXPECT_EQ(LoadDeviceProfile(), previous);
     }
 }
 
