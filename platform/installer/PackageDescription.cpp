@@ -78,17 +78,36 @@ bool NormaliseRegistryKey(std::string_view text, std::string& key)
     return true;
 }
 
+// `inner` is `folder` or lies below it (both canonical, absolute).
+bool IsWithin(const std::filesystem::path& inner, const std::filesystem::path& folder)
+{
+    auto innerPart = inner.begin();
+    for (auto folderPart = folder.begin(); folderPart != folder.end(); ++folderPart, ++innerPart) {
+        if (folderPart->empty()) continue;     // the empty last part of a folder ending in '/'
+        if (innerPart == inner.end() || *innerPart != *folderPart) return false;
+    }
+    return true;
+}
+
 // A regular file inside the package folder, named by a relative path
-// without "..".
+// without "..". The check is made on the path with every symbolic link
+// followed, so a link in the package cannot name a host file outside it;
+// hostPath is that resolved, absolute path.
 bool ResolveSource(std::string_view relative, const std::string& packageFolder, std::string& hostPath)
 {
     const std::filesystem::path path(relative);
     if (relative.empty() || path.is_absolute()) return false;
     for (const auto& part : path)
         if (part == ".." || part.empty()) return false;
-    hostPath = packageFolder + "/" + std::string(relative);
+    std::error_code error;
+    const std::filesystem::path folder = std::filesystem::canonical(packageFolder, error);
+    if (error) return false;
+    const std::filesystem::path source = std::filesystem::canonical(folder / path, error);
+    if (error || source == folder || !IsWithin(source, folder)) return false;
     struct stat status {};
-    return stat(hostPath.c_str(), &status) == 0 && S_ISREG(status.st_mode);
+    if (stat(source.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) return false;
+    hostPath = source.string();
+    return true;
 }
 
 class Parser {

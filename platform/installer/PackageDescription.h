@@ -19,8 +19,9 @@
 // is copied: the install folder lies below "\Program Files\", every file
 // below it and every shortcut below the start menu (no "..", no absolute or
 // device-escaping path, the device's name rules), shortcuts end in ".lnk"
-// and point at a file of the package, host sources are relative paths inside
-// the package folder naming regular files, the registry key lies below
+// and point at a file of the package, host sources are relative paths that
+// name regular files inside the package folder with every symbolic link
+// followed (a link to a host file outside is refused), the registry key lies below
 // "SOFTWARE\". Unknown sections or keys are refused too: a description
 // this reader misunderstands must not half-install.
 #pragma once
@@ -33,7 +34,7 @@ namespace platform {
 
 struct PackageFile {
     std::string relativeDevicePath;     // Windows-1252, '\' between parts, below InstallFolder
-    std::string sourceHostPath;         // UTF-8, absolute (package folder + relative)
+    std::string sourceHostPath;         // UTF-8, absolute, every link resolved, inside the package
 };
 
 struct PackageShortcut {

@@ -20,22 +20,45 @@
 
 namespace {
 
-// A package folder on the host with links to the built files, removed at
-// the end.
+// The built file in the package: a hard link where the folders share a file
+// system, else a copy (a symbolic link out of the package is refused).
+void PutBuiltFile(const std::string& built, const std::string& inPackage)
+{
+    std::error_code error;
+    std::filesystem::create_hard_link(built, inPackage, error);
+    if (error) std::filesystem::copy_file(built, inPackage);
+}
+
+// A package folder on the host with the built files, removed at the end.
 class TestPackage {
 public:
     TestPackage()
     {
         std::string pattern = (std::filesystem::temp_directory_path() / "vaerlo-package-XXXXXX").string();
         m_folder = mkdtemp(pattern.data()) != nullptr ? pattern : std::string();
-        std::filesystem::create_symlink(QV_PROGRAM, m_folder + "/Vaerlo 4R Mobile.exe");
-        std::filesystem::create_symlink(QV_SETUP_LIBRARY, m_folder + "/VAERLO4RMOBILESETUP.so");
+        PutBuiltFile(QV_PROGRAM, m_folder + "/Vaerlo 4R Mobile.exe");
+        PutBuiltFile(QV_SETUP_LIBRARY, m_folder + "/VAERLO4RMOBILESETUP.so");
         Write("GUI/img_menu.bmp", "BM-not-a-real-picture");
     }
     ~TestPackage()
     {
         std::error_code ignored;
         std::filesystem::remove_all(m_folder, ignored);
+        std::filesystem::remove_all(Outside(), ignored);
+    }
+    // A host folder beside the package, not part of it, with a file.
+    std::string Outside() const { return m_folder + ".outside"; }
+    std::string WriteOutside(const std::string& name, const std::string& bytes) const
+    {
+        std::filesystem::create_directories(Outside());
+        std::ofstream(Outside() + "/" + name, std::ios::binary) << bytes;
+        return Outside() + "/" + name;
+    }
+    // A symbolic link in the package (relative) to `target`.
+    void Link(const std::string& relative, const std::string& target) const
+    {
+        std::filesystem::create_directories(std::filesystem::path(m_folder + "/" + relative).parent_path());
+        std::filesystem::create_symlink(target, m_folder + "/" + relative);
     }
     void Write(const std::string& relative, const std::string& bytes) const
     {
@@ -136,6 +159,14 @@ TEST(HandheldInstaller, AFailingSetupRemovesTheNewPackageAndPutsThePreviousBack)
 TEST(PackageDescription, RefusesPathsOutsideThePackagesFolders)
 {
     TestPackage package;
+    // Links that leave the package and links that stay in it.
+    package.Link("secret.txt", package.WriteOutside("secret.txt", "host secret"));
+    package.Link("relative-secret.txt", "../" + std::filesystem::path(package.Outside()).filename().string() +
+                                             "/secret.txt");
+    package.Link("outside-folder", package.Outside());
+    package.Link("GUI/menu-link.bmp", "img_menu.bmp");
+    package.Link("GUI-link", "GUI");
+    package.Link("passwd", "/etc/passwd");
     const std::string head = "[Package]\nName=P\nInstallFolder=\\Program Files\\P\nRegistryKey=SOFTWARE\\Q\\P\n";
     struct Row {
         const char* name;
@@ -152,6 +183,13 @@ TEST(PackageDescription, RefusesPathsOutsideThePackagesFolders)
         {"source_absolute", head + "[Files]\nP.exe=/etc/passwd\n", false},
         {"source_missing", head + "[Files]\nP.exe=nothing.exe\n", false},
         {"source_folder", head + "[Files]\nP.exe=GUI\n", false},
+        {"source_link_to_a_host_file", head + "[Files]\nP.txt=secret.txt\n", false},
+        {"source_relative_link_out", head + "[Files]\nP.txt=relative-secret.txt\n", false},
+        {"source_link_to_an_absolute_host_file", head + "[Files]\nP.txt=passwd\n", false},
+        {"source_below_a_folder_link_out", head + "[Files]\nP.txt=outside-folder/secret.txt\n", false},
+        {"source_link_inside", head + "[Files]\nP.bmp=GUI/menu-link.bmp\n", true},
+        {"source_below_a_folder_link_inside", head + "[Files]\nP.bmp=GUI-link/img_menu.bmp\n", true},
+        {"setup_library_link_out", head + "SetupLibrary=secret.txt\n", false},
         {"install_folder_root", "[Package]\nName=P\nInstallFolder=\\\nRegistryKey=SOFTWARE\\P\n", false},
         {"install_folder_windows", "[Package]\nName=P\nInstallFolder=\\Windows\nRegistryKey=SOFTWARE\\P\n", false},
         {"install_folder_program_files", "[Package]\nName=P\nInstallFolder=\\Program Files\nRegistryKey=SOFTWARE\\P\n",
@@ -185,15 +223,29 @@ TEST(PackageDescription, RefusesPathsOutsideThePackagesFolders)
 
 TEST(HandheldInstaller, ARefusedPackageChangesNothing)
 {
-    TempDeviceRoot device;
-    TestPackage package;
-    package.Write("package.ini", "[Package]\nName=P\nInstallFolder=\\Program Files\\P\nRegistryKey=SOFTWARE\\P\n"
-                                 "[Files]\nP.exe=Vaerlo 4R Mobile.exe\nQ.exe=/etc/passwd\n");
-    const platform::InstallReport report = platform::InstallPackage(package.Path(), platform::WindowHandle::None);
-    EXPECT_EQ(report.outcome, platform::InstallOutcome::Refused);
-    EXPECT_NE(report.message.find("line 7"), std::string::npos) << report.message;
-    EXPECT_FALSE(device.Exists("Program Files"));
-    EXPECT_FALSE(device.Exists("registry-machine.txt"));
+    struct Row {
+        const char* name;
+        const char* source;          // of the second file, Q.exe
+    };
+    const Row rows[] = {
+        {"absolute_host_path", "/etc/passwd"},
+        {"link_to_a_host_file", "secret.txt"},
+        {"below_a_folder_link_out", "outside-folder/secret.txt"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        TempDeviceRoot device;
+        TestPackage package;
+        package.Link("secret.txt", package.WriteOutside("secret.txt", "host secret"));
+        package.Link("outside-folder", package.Outside());
+        package.Write("package.ini", "[Package]\nName=P\nInstallFolder=\\Program Files\\P\nRegistryKey=SOFTWARE\\P\n"
+                                     "[Files]\nP.exe=Vaerlo 4R Mobile.exe\nQ.exe=" + std::string(row.source) + "\n");
+        const platform::InstallReport report = platform::InstallPackage(package.Path(), platform::WindowHandle::None);
+        EXPECT_EQ(report.outcome, platform::InstallOutcome::Refused);
+        EXPECT_NE(report.message.find("line 7"), std::string::npos) << report.message;
+        EXPECT_FALSE(device.Exists("Program Files"));
+        EXPECT_FALSE(device.Exists("registry-machine.txt"));
+    }
 }
 
 // The installer killed after its first file: the installed release still
