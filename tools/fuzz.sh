@@ -2,7 +2,8 @@
 # fuzz.sh TARGET [SECONDS] [libFuzzer options...]: coverage-guided fuzzing of
 # one reader. Builds the libFuzzer programs with clang-19 in build/fuzz (the
 # whole tree instrumented, AddressSanitizer and UndefinedBehaviorSanitizer),
-# installing clang-19, libclang-rt-19-dev and llvm-19 when they are missing,
+# installing clang-19, libclang-rt-19-dev and llvm-19 when they are missing
+# (tools/install-packages.sh fuzz),
 # then runs TARGET for SECONDS (default 60) on a working corpus that starts
 # from the seeds in fuzz/corpus/TARGET. fuzz/TARGET.options, when present,
 # holds options the target always gets (-max_len=65536 for charts).
@@ -21,19 +22,7 @@ target=$1
 seconds=${2:-60}
 shift $(( $# < 2 ? $# : 2 ))
 
-as_root() {
-    if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
-}
-missing=()
-for package in clang-19 libclang-rt-19-dev llvm-19; do
-    dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' || missing+=("$package")
-done
-if [ "${#missing[@]}" -gt 0 ]; then
-    echo "Installing: ${missing[*]}"
-    as_root apt-get update -q
-    DEBIAN_FRONTEND=noninteractive as_root apt-get install -y -q --no-install-recommends "${missing[@]}"
-fi
-tools/install-packages.sh test
+tools/install-packages.sh fuzz
 
 launcher=()
 command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)

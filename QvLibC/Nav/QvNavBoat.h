@@ -44,7 +44,7 @@
 #include <cstdint>
 #include <memory>
 
-class CAisBitBuffer;
+struct CAisBitBuffer;
 class CAisTargetList;
 class CCurrentStationSet;
 class CDepthProfile;

@@ -43,10 +43,11 @@ CLogbookEntry& CNavLogbook::AddEntry(const CStr& title, const CStr& text, const 
     entry->EntryValue = EntryValue;
     entry->Total = m_total;
     CLogbookEntry& added = *entry;
-    m_entries.push_back(std::move(entry));
-    std::stable_sort(m_entries.begin(), m_entries.end(), [](const auto& a, const auto& b) {
-        return a->Snapshot.Time() < b->Snapshot.Time();
-    });
+    // The entries stay in time order; an entry goes after those of an equal
+    // time, so entries of one time keep the order they were added in.
+    const auto position = std::upper_bound(m_entries.begin(), m_entries.end(), added.Snapshot.Time(),
+                                           [](auto time, const auto& other) { return time < other->Snapshot.Time(); });
+    m_entries.insert(position, std::move(entry));
     return added;
 }
 

@@ -26,7 +26,7 @@
 class CBmp32;
 class CButton;
 class CCheckBox;
-class CDatum;
+struct CDatum;
 class CFont;
 class CLabel;
 class CSettings;
