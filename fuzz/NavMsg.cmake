@@ -14,3 +14,6 @@ qv_add_fuzz_target(NMEADevices SOURCES ${CMAKE_CURRENT_LIST_DIR}/NMEADevicesFuzz
 # The waypoint and route transfers' download state machines (generic,
 # Furuno, Magellan) and the Magellan upload's acknowledgements.
 qv_add_fuzz_target(NMEATransfers SOURCES ${CMAKE_CURRENT_LIST_DIR}/NMEATransfersFuzz.cpp LINK QvNavMsg)
+# The Garmin protocol's packet dispatch and its transfers (connect, download,
+# upload) on a fake serial or USB-style port.
+qv_add_fuzz_target(GarminTransfers SOURCES ${CMAKE_CURRENT_LIST_DIR}/GarminTransfersFuzz.cpp LINK QvNavMsg)
