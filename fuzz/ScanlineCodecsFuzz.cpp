@@ -4,7 +4,6 @@
 #include "QvLibC/Base/QvMemoryStream.h"
 #include "QvLibC/Graphics/QvScanlineCodecs.h"
 
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
@@ -26,9 +25,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size > kChoiceBytes)
         stream.Write(data + kChoiceBytes, static_cast<int32_t>(size - kChoiceBytes), error);
     stream.Seek(0, kSeekFromStart, error);
-    // The largest row any reader may fill: four bytes a pixel or the file
-    // row, whichever is longer; a write past it is a fault.
-    std::vector<uint8_t> row(static_cast<size_t>(std::max({wantedBytes, fileRowBytes, 4 * pixels + 4})));
+    // The row holds exactly the wanted bytes, the most any reader may write
+    // (a heap block of that size, so a write past it is caught).
+    std::vector<uint8_t> row(static_cast<size_t>(wantedBytes));
     int32_t skip = 0;
     error = 0;
     for (int32_t line = 0; line < 64 && error == 0; ++line)
