@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <numbers>
+#include <string>
 
 namespace {
 
@@ -238,6 +240,35 @@ TEST_F(CNMEAFieldWriters, AnglesJustUnderAFullCircleAreWrittenAsZero)
         CNMEAFields f = MakeFields({""});
         f.SetAngle(0, static_cast<float>(row.degrees * kRadPerDeg), row.decimals, true);
         EXPECT_EQ(f.View(0), row.text);
+    }
+}
+
+TEST_F(CNMEAFieldWriters, AzimuthWritesOnlyFiniteAngles)
+{
+    struct Row {
+        const char* name;
+        float radians;
+        const char* text;
+    };
+    const Row rows[] = {
+        {"nan", std::numeric_limits<float>::quiet_NaN(), ""},
+        {"plus_infinity", std::numeric_limits<float>::infinity(), ""},
+        {"minus_infinity", -std::numeric_limits<float>::infinity(), ""},
+        {"largest_float", std::numeric_limits<float>::max(), nullptr},
+        {"west", static_cast<float>(-90 * kRadPerDeg), "270"},
+        {"north_by_rounding", static_cast<float>(359.6 * kRadPerDeg), "000"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        CNMEAFields f = MakeFields({"123"});
+        f.SetAzimuth(0, row.radians, true);
+        if (row.text != nullptr) {
+            EXPECT_EQ(f.View(0), row.text);
+            continue;
+        }
+        // A huge but finite angle still gives three digits below 360.
+        ASSERT_EQ(f.View(0).size(), 3u);
+        EXPECT_LT(std::stoi(std::string(f.View(0))), 360);
     }
 }
 

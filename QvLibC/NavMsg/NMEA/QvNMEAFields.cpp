@@ -498,9 +498,15 @@ void CNMEAFields::SetAngleEW(int32_t index, float radians, int32_t decimals, boo
 void CNMEAFields::SetAzimuth(int32_t index, float radians, bool valid)
 {
     if (!HasFields(index, 1)) return;
+    // A NaN or infinite angle has no whole degree (and must not reach the
+    // conversion to int): the field stays empty.
+    if (!valid || !std::isfinite(radians)) {
+        SetOrClear(index, {}, false);
+        return;
+    }
     int32_t degrees = static_cast<int32_t>(std::floor(WrapToFullCircle(radians) * kDegreesPerRadianF + 0.5f));
     if (degrees >= 360) degrees = 0;
-    SetOrClear(index, valid ? FieldIntText(degrees, 3).View() : std::string_view(), valid);
+    SetOrClear(index, FieldIntText(degrees, 3).View(), true);
 }
 
 void CNMEAFields::SetElevation(int32_t index, float radians, bool valid)
