@@ -359,9 +359,13 @@ void AisDecodeAtoNReport(CAisAtoNReport& r, const CAisBitBuffer& b, int32_t bitC
     r.virtualAid = AisBits(269, 1, b);
     r.assignedMode = AisBits(270, 1, b);
     r.spare = AisBits(271, 1, b);
+    // The extension continues a name of twenty characters as it stands (its
+    // leading blank included). After a name padded with "@" the bits are no
+    // text: stations fill the slot with them.
     const int32_t extensionBits = std::min(bitCount, b.bitCount) - kAisAtoNMinBits;
-    const int32_t characters = std::min(extensionBits / 6, 14);
-    r.nameExtensionAvailable = AisGetText(kAisAtoNMinBits, characters, r.nameExtension, b);
+    const int32_t characters = AisTextHasPadding(43, 20, b) ? 0 : std::min(extensionBits / 6, 14);
+    r.nameExtensionAvailable =
+        AisGetText(kAisAtoNMinBits, characters, r.nameExtension, b, AisLeadingBlanks::Keep);
 }
 
 // --- DAC 1 application data ----------------------------------------------

@@ -91,20 +91,33 @@ int32_t AisGetSignedBits(int32_t first, int32_t count, const CAisBitBuffer& buff
     return static_cast<int32_t>((raw ^ signBit) - signBit);   // sign extension without shifts of negatives
 }
 
-int32_t AisGetText(int32_t first, int32_t count, char* text, std::size_t capacity, const CAisBitBuffer& buffer)
+int32_t AisGetText(int32_t first, int32_t count, char* text, std::size_t capacity, const CAisBitBuffer& buffer,
+                   AisLeadingBlanks leadingBlanks)
 {
     if (capacity == 0) return 0;
     const int32_t readable = static_cast<int32_t>(std::min<std::size_t>(capacity - 1, static_cast<std::size_t>(std::max(count, 0))));
     std::memset(text, 0, capacity);
     int32_t zeros = 0;
     int32_t stored = 0;
+    bool ended = false;
     for (int32_t i = 0; i < readable; ++i) {
         const uint32_t value = AisGetBits(first + 6 * i, 6, buffer);
-        if (value == 0) ++zeros;
+        if (value == 0) {
+            ++zeros;
+            ended = true;                                          // "@": padding from here on
+        }
+        if (ended) continue;
         const char c = static_cast<char>(value < 32 ? value + 64 : value);
-        if (stored == 0 && c == ' ') continue;                     // leading blanks
+        if (stored == 0 && c == ' ' && leadingBlanks == AisLeadingBlanks::Skip) continue;
         text[stored++] = c;
     }
-    while (stored > 0 && (text[stored - 1] == ' ' || text[stored - 1] == '@')) text[--stored] = 0;
+    while (stored > 0 && text[stored - 1] == ' ') text[--stored] = 0;
     return (readable == 0 || zeros == readable) ? 0 : 1;
+}
+
+bool AisTextHasPadding(int32_t first, int32_t count, const CAisBitBuffer& buffer)
+{
+    for (int32_t i = 0; i < count; ++i)
+        if (AisGetBits(first + 6 * i, 6, buffer) == 0) return true;
+    return false;
 }

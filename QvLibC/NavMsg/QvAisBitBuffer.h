@@ -52,17 +52,26 @@ uint32_t AisGetByteBits(int32_t first, int32_t count, const CAisBitBuffer& buffe
 // A signed two's complement field of `count` bits (2 .. 32), sign-extended.
 int32_t AisGetSignedBits(int32_t first, int32_t count, const CAisBitBuffer& buffer);
 
+enum class AisLeadingBlanks { Skip, Keep };
+
 // `count` 6-bit characters from bit `first` into `text` (capacity bytes,
 // at least 1): value v becomes v + 64 below 32, else v ("@", "A".."Z", blank,
-// digits). Leading blanks are skipped, the text is zero-filled after the
-// stored characters, and trailing blanks and "@" are removed. At most
-// capacity - 1 characters are read. Result (availability): 0 when count is 0
-// or every character had the value 0, else 1; a text of blanks only is thus
-// available but empty.
-int32_t AisGetText(int32_t first, int32_t count, char* text, std::size_t capacity, const CAisBitBuffer& buffer);
+// digits). Leading blanks are skipped (kept for a text that continues
+// another, such as an aid's name extension), the text ends at the first "@"
+// (the padding; what a station sends after it is not text), the array is
+// zero-filled after the stored characters, and trailing blanks are removed.
+// At most capacity - 1 characters are read. Result (availability): 0 when
+// count is 0 or every character had the value 0, else 1; a text of blanks
+// only is thus available but empty.
+int32_t AisGetText(int32_t first, int32_t count, char* text, std::size_t capacity, const CAisBitBuffer& buffer,
+                   AisLeadingBlanks leadingBlanks = AisLeadingBlanks::Skip);
 
 template <std::size_t N>
-int32_t AisGetText(int32_t first, int32_t count, char (&text)[N], const CAisBitBuffer& buffer)
+int32_t AisGetText(int32_t first, int32_t count, char (&text)[N], const CAisBitBuffer& buffer,
+                   AisLeadingBlanks leadingBlanks = AisLeadingBlanks::Skip)
 {
-    return AisGetText(first, count, text, N, buffer);
+    return AisGetText(first, count, text, N, buffer, leadingBlanks);
 }
+
+// Whether the `count` characters from bit `first` hold an "@" (value 0).
+bool AisTextHasPadding(int32_t first, int32_t count, const CAisBitBuffer& buffer);

@@ -349,7 +349,7 @@ TEST(AisMessages, AidNameExtensionAndLengths)
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         CAisBitWriter writer(row.bits);
-        writer.Put(0, 6, 21);
+        writer.Put(0, 6, 21).PutText(43, "FORT PIERCE INLET LB");    // twenty characters: the extension continues it
         if (row.bits > 272) writer.PutText(272, "ABCDEFGHIJKLMNOPQRSTU");
         // the writer fills bits beyond a short message too; the decoder must not read them
         CAisBitBuffer buffer = writer.Buffer();

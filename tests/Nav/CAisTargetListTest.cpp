@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <random>
 #include <set>
 
@@ -141,6 +142,51 @@ TEST_F(CAisTargetListTest, RealMessagesMakeTargetsOfTheirKinds)
     for (int32_t i = 1; i < m_list.Count(); ++i) EXPECT_LT(m_list.Target(i - 1).mmsi, m_list.Target(i).mmsi);
     // The type 6 text telegram and the type 12 safety text reached the alarm list.
     EXPECT_EQ(m_alarms.Count(), 2);
+}
+
+// What an aid to navigation is called: its name, and after a name of twenty
+// characters the extension as it stands. After a name padded with "@" the
+// remaining bits are the station's slot filling, not text.
+TEST_F(CAisTargetListTest, AidNamesWithAndWithoutExtension)
+{
+    struct Row {
+        const char* name;
+        CAisBitBuffer message;
+        uint32_t mmsi;
+        const char* shown;
+    };
+    const auto aid = [](uint32_t mmsi, const char* name, const char* extension) {
+        const auto characters = static_cast<int32_t>(std::strlen(extension));
+        CAisBitWriter writer(kAisAtoNMinBits + 6 * characters);
+        writer.Put(0, 6, 21).Put(8, 30, mmsi).PutText(43, name);
+        if (characters > 0) writer.PutText(kAisAtoNMinBits, extension);
+        return writer.Buffer();
+    };
+    const auto received = [](const char* payload, int32_t fillBits) {
+        CAisBitBuffer buffer;
+        int32_t error = -1;
+        AisDearmourPayload(buffer, CStr(payload), fillBits, error);
+        return buffer;
+    };
+    const Row rows[] = {
+        {"extension_keeps_its_blank", aid(993672085, "FORT PIERCE INLET LB", " 6"), 993672085,
+         "FORT PIERCE INLET LB 6"},
+        {"fill_after_padded_name", aid(993692028, "AHAAHA ROCKS NORTH@@", ">S+>N"), 993692028, "AHAAHA ROCKS NORTH"},
+        {"twenty_characters_no_extension", aid(993672086, "FORT PIERCE INLET LB", ""), 993672086,
+         "FORT PIERCE INLET LB"},
+        // Received off the Dutch coast (../nmea/instruments/gofree-merrimac.log), 272 bits each.
+        {"received_padded", received("E>jN6<0W6@1WPab3bPa2@LtP0000:uoH?9Ur@00000000?", 4), 992446000,
+         "NL COASTGUARD 99"},
+        {"received_blank_filled", received("E02E381`60b37a6h6Lh@@@@@@@@0;FdI?EdeP00000000?", 4), 2442016,
+         "PLATFORM L9"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        ASSERT_EQ(Handle(row.message), ErrNone);
+        auto* target = dynamic_cast<CAisAtoN*>(Find(row.mmsi));
+        ASSERT_NE(target, nullptr);
+        EXPECT_EQ(target->name, row.shown);
+    }
 }
 
 TEST_F(CAisTargetListTest, LengthGuards)

@@ -141,6 +141,9 @@ TEST(CAisBitBuffer, Text)
         {"trailing_blank_and_at_mixed", FromSixBitValues({A, At, Blank, At}), 4, "A", 1},
         {"count_0", FromSixBitValues({A}), 0, "", 0},
         {"beyond_message", FromSixBitValues({A, B}), 5, "AB", 1},
+        {"text_ends_at_inner_at", FromSixBitValues({A, B, At, C, D}), 5, "AB", 1},
+        {"blank_before_inner_at_trimmed", FromSixBitValues({A, Blank, At, C}), 4, "A", 1},
+        {"leading_at_holds_no_text", FromSixBitValues({At, C, D}), 3, "", 1},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -149,6 +152,10 @@ TEST(CAisBitBuffer, Text)
         EXPECT_EQ(AisGetText(0, row.count, text, row.buffer), row.available);
         EXPECT_STREQ(text, row.text);
     }
+    // A text that continues another keeps its leading blanks.
+    char text[9];
+    EXPECT_EQ(AisGetText(0, 4, text, FromSixBitValues({Blank, D, At, A}), AisLeadingBlanks::Keep), 1);
+    EXPECT_STREQ(text, " D");
 }
 
 TEST(CAisBitBuffer, TextBoundedByItsArray)
