@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <numbers>
+#include <vector>
 
 namespace {
 
@@ -80,6 +81,73 @@ TEST_F(NMEAParsers, GSVWithTwoSatellites)
     EXPECT_FALSE(r.signalToNoiseValid[1]);
     EXPECT_EQ(r.sentenceCount, 3);
     EXPECT_EQ(r.satellitesInView, 11);
+}
+
+// NMEA 4.10 receivers end GSV with a signal id; only whole blocks of four
+// fields are satellites. Sentences from the public receiver logs.
+TEST_F(NMEAParsers, GSVSignalIdIsNoSatellite)
+{
+    struct Satellite {
+        int number, elevation, azimuth, snr;        // -1: empty field
+    };
+    struct Row {
+        const char* sentence;
+        std::vector<Satellite> satellites;
+        int signal;                                  // kNone, kEmpty or the id
+    };
+    constexpr int kNone = -1, kEmpty = -2;
+    const Row rows[] = {
+        {"$GPGSV,4,3,12,31,29,056,18,1*53", {{31, 29, 56, 18}}, 1},
+        {"$GLGSV,3,3,10,71,23,216,,72,43,277,,0*7A", {{71, 23, 216, -1}, {72, 43, 277, -1}}, 0},
+        {"$GAGSV,2,2,04,102,,,40,103,,,29,1*7F", {{102, -1, -1, 40}, {103, -1, -1, 29}}, 1},
+        {"$GPGSV,3,3,10,06,,,40,09,,,27,30,,,39,8*6B", {{6, -1, -1, 40}, {9, -1, -1, 27}, {30, -1, -1, 39}}, 8},
+        {"$GBGSV,3,3,10,21,41,301,,22,82,135,,*4F", {{21, 41, 301, -1}, {22, 82, 135, -1}}, kEmpty},
+        // four satellites and the id: seventeen fields after the count
+        {"$GPGSV,3,1,12,01,40,083,46,02,17,308,41,12,07,344,39,14,22,228,45,1",
+         {{1, 40, 83, 46}, {2, 17, 308, 41}, {12, 7, 344, 39}, {14, 22, 228, 45}},
+         1},
+        // NMEA 2 sentences without an id
+        {"$GPGSV,2,1,08,01,40,083,46,02,17,308,41,12,07,344,39,14,22,228,45",
+         {{1, 40, 83, 46}, {2, 17, 308, 41}, {12, 7, 344, 39}, {14, 22, 228, 45}},
+         kNone},
+        {"$GPGSV,1,1,00,1", {}, 1},
+        // a satellite cut short after its elevation is still read
+        {"$GPGSV,1,1,01,05,20", {{5, 20, -1, -1}}, kNone},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.sentence);
+        NMEAGSVData r;
+        NMEAParseGSV(MakePacket(row.sentence), r);
+        EXPECT_EQ(r.hasSignalField != 0, row.signal != kNone);
+        EXPECT_EQ(r.signalIdValid != 0, row.signal >= 0);
+        if (row.signal >= 0) {
+            EXPECT_EQ(r.signalId, row.signal);
+        }
+        for (std::size_t j = 0; j < 4; ++j) {
+            SCOPED_TRACE(j);
+            if (j >= row.satellites.size()) {
+                EXPECT_FALSE(r.numbersValid[j] || r.elevationsValid[j] || r.azimuthsValid[j] ||
+                             r.signalToNoiseValid[j]);
+                continue;
+            }
+            const Satellite& s = row.satellites[j];
+            ASSERT_TRUE(r.numbersValid[j]);
+            EXPECT_EQ(r.numbers[j], s.number);
+            EXPECT_EQ(r.elevationsValid[j] != 0, s.elevation >= 0);
+            if (s.elevation >= 0) {
+                EXPECT_NEAR(r.elevations[j], s.elevation * kRadPerDeg, 1e-6);
+            }
+            EXPECT_EQ(r.azimuthsValid[j] != 0, s.azimuth >= 0);
+            const int azimuth = s.azimuth >= 180 ? s.azimuth - 360 : s.azimuth;
+            if (s.azimuth >= 0) {
+                EXPECT_NEAR(r.azimuths[j], azimuth * kRadPerDeg, 1e-6);
+            }
+            EXPECT_EQ(r.signalToNoiseValid[j] != 0, s.snr >= 0);
+            if (s.snr >= 0) {
+                EXPECT_EQ(r.signalToNoise[j], s.snr);
+            }
+        }
+    }
 }
 
 TEST_F(NMEAParsers, OneBadFieldSpoilsOnlyItsValue)

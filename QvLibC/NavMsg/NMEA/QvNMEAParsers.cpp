@@ -4,6 +4,8 @@
 #include "QvLibC/NavMsg/NMEA/QvNMEAText.h"
 #include "QvLibC/NavMsg/NMEA/QvNMEAUnits.h"
 
+#include <algorithm>
+
 namespace {
 
 
@@ -15,6 +17,16 @@ uint8_t ReadScaled(const CNMEAFields& fields, int32_t index, float factor, float
     const bool valid = fields.GetFloat(index, value);
     value = valid ? value * factor : 0.0f;
     return Flag(valid);
+}
+
+// A speed over ground is a magnitude: "-2" is not a speed (a velocity built
+// from it would point against its own course).
+uint8_t ReadGroundSpeed(const CNMEAFields& fields, int32_t index, float factor, float& value)
+{
+    const uint8_t valid = ReadScaled(fields, index, factor, value);
+    if (valid != 0 && value >= 0.0f) return 1;
+    value = 0.0f;
+    return 0;
 }
 
 // Degrees into radians wrapped into [-pi, pi].
@@ -55,6 +67,18 @@ uint8_t ReadInt(const CNMEAFields& fields, int32_t index, int32_t& value)
 uint8_t ReadChar(const CNMEAFields& fields, int32_t index, char& value)
 {
     return Flag(fields.GetChar(index, value));
+}
+
+// One hexadecimal digit, "0" .. "F".
+uint8_t ReadHexDigit(const CNMEAFields& fields, int32_t index, uint8_t& value)
+{
+    value = 0;
+    char c = 0;
+    if (!fields.GetChar(index, c)) return 0;
+    if (c >= '0' && c <= '9') value = static_cast<uint8_t>(c - '0');
+    else if (c >= 'A' && c <= 'F') value = static_cast<uint8_t>(c - 'A' + 10);
+    else return 0;
+    return 1;
 }
 
 uint8_t ReadText(const CNMEAFields& fields, int32_t index, char (&text)[kNMEATextSize], bool trim)
@@ -200,12 +224,21 @@ void NMEAParseGSA(const CNMEAPacket& packet, NMEAGSAData& r)
 // $GPGSV,2,1,08,01,40,083,46,02,17,308,41,12,07,344,39,14,22,228,45
 //        0 sentences 1 number 2 in view, then per satellite j (0..3):
 //        3+4j number 4+4j elevation (deg) 5+4j azimuth (deg) 6+4j SNR (dB-Hz)
+// NMEA 4.10 receivers end the sentence with a signal id
+// ($GPGSV,4,3,12,31,29,056,18,1): one field after whole blocks of four is
+// that id, not a satellite. Two or three fields are a satellite cut short.
 void NMEAParseGSV(const CNMEAPacket& packet, NMEAGSVData& r)
 {
     const CNMEAFields& f = packet.Fields;
     r = {};
-    for (int32_t j = 0; j < 4; ++j) {
-        const int32_t base = 3 + 4 * j;
+    constexpr int32_t kFirstSatelliteField = 3;
+    constexpr int32_t kFieldsPerSatellite = 4;
+    const int32_t satelliteFields = std::max(f.Count() - kFirstSatelliteField, 0);
+    const bool hasSignalId = satelliteFields % kFieldsPerSatellite == 1;
+    const int32_t satellites =
+        std::min((satelliteFields - (hasSignalId ? 1 : 0) + kFieldsPerSatellite - 1) / kFieldsPerSatellite, 4);
+    for (int32_t j = 0; j < satellites; ++j) {
+        const int32_t base = kFirstSatelliteField + kFieldsPerSatellite * j;
         r.numbersValid[j] = ReadByte(f, base, r.numbers[j]);
         int32_t degrees = 0;
         r.elevationsValid[j] = ReadInRange(f, base + 1, 0, 90, degrees);
@@ -218,6 +251,8 @@ void NMEAParseGSV(const CNMEAPacket& packet, NMEAGSVData& r)
     r.sentenceCountValid = ReadByte(f, 0, r.sentenceCount);
     r.sentenceNumberValid = ReadByte(f, 1, r.sentenceNumber);
     r.satellitesInViewValid = ReadByte(f, 2, r.satellitesInView);
+    r.hasSignalField = Flag(hasSignalId);
+    if (hasSignalId) r.signalIdValid = ReadHexDigit(f, f.Count() - 1, r.signalId);
 }
 
 // $HCHDG,98.3,0.0,E,12.6,W
@@ -258,7 +293,7 @@ void NMEAParseRMC(const CNMEAPacket& packet, NMEARMCData& r)
     r.timeValid = Flag(f.GetTime(0, r.time));
     r.latitudeValid = Flag(f.GetLatitude(2, r.latitude));
     r.longitudeValid = Flag(f.GetLongitude(4, r.longitude));
-    r.speedValid = ReadScaled(f, 6, kKnotsToMetresPerSecond, r.speed);
+    r.speedValid = ReadGroundSpeed(f, 6, kKnotsToMetresPerSecond, r.speed);
     r.courseValid = ReadAngle(f, 7, r.course);
     r.variationValid = Flag(f.GetAngleEW(9, r.variation));
     r.statusValid = ReadChar(f, 1, r.status);
@@ -304,7 +339,8 @@ void NMEAParseVTG(const CNMEAPacket& packet, NMEAVTGData& r)
     const CNMEAFields& f = packet.Fields;
     r = {};
     ReadTrueAndMagnetic(f, 0, r.courseTrue, r.courseTrueValid, r.courseMagnetic, r.courseMagneticValid);
-    ReadKnotsAndKmh(f, 4, r.speedFromKnots, r.speedFromKnotsValid, r.speedFromKmh, r.speedFromKmhValid);
+    r.speedFromKnotsValid = ReadGroundSpeed(f, 4, kKnotsToMetresPerSecond, r.speedFromKnots);
+    r.speedFromKmhValid = ReadGroundSpeed(f, 6, kKmhToMetresPerSecond, r.speedFromKmh);
     r.modeValid = ReadChar(f, 8, r.mode);
 }
 

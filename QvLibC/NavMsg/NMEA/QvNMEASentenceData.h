@@ -94,8 +94,11 @@ struct NMEAGSVData {
     uint8_t sentenceCount = 0;
     uint8_t sentenceNumber = 0;
     uint8_t satellitesInView = 0;
+    uint8_t signalId = 0;                // NMEA 4.10: the signal the group lists (0 .. 15)
+    uint8_t hasSignalField = 0;          // 1: the sentence ends with a signal-id field, maybe empty
     uint8_t numbersValid[4] = {}, elevationsValid[4] = {}, azimuthsValid[4] = {}, signalToNoiseValid[4] = {};
     uint8_t sentenceCountValid = 0, sentenceNumberValid = 0, satellitesInViewValid = 0;
+    uint8_t signalIdValid = 0;
 };
 
 struct NMEAHDGData {
