@@ -109,6 +109,7 @@ void CNavMsgGPS::OnDisconnected(int32_t)
                                     &m_timeTracker, &m_vdopTracker, &m_velocityTracker})
         tracker->Clear();
     m_satellites.clear();
+    m_talkerCycles.clear();
     m_satellitesValid = false;
     m_gsvCount = 0;
     m_motion = {};
@@ -127,7 +128,7 @@ void CNavMsgGPS::HandlePacket(const CNMEAPacket& packet)
         {NMEAFormatterId("GGA"), [](CNavMsgGPS& gps, const CNMEAPacket& p) { NMEAGGAData r; NMEAParseGGA(p, r); gps.HandleGGA(r, p.TimeStamp); }},
         {NMEAFormatterId("GLL"), [](CNavMsgGPS& gps, const CNMEAPacket& p) { NMEAGLLData r; NMEAParseGLL(p, r); gps.HandleGLL(r, p.TimeStamp); }},
         {NMEAFormatterId("GSA"), [](CNavMsgGPS& gps, const CNMEAPacket& p) { NMEAGSAData r; NMEAParseGSA(p, r); gps.HandleGSA(r, p.TimeStamp); }},
-        {NMEAFormatterId("GSV"), [](CNavMsgGPS& gps, const CNMEAPacket& p) { NMEAGSVData r; NMEAParseGSV(p, r); gps.HandleGSV(r, p.TimeStamp); }},
+        {NMEAFormatterId("GSV"), [](CNavMsgGPS& gps, const CNMEAPacket& p) { NMEAGSVData r; NMEAParseGSV(p, r); gps.HandleGSV(r, p.TimeStamp, p.Talker); }},
         {NMEAFormatterId("RMC"), [](CNavMsgGPS& gps, const CNMEAPacket& p) { NMEARMCData r; NMEAParseRMC(p, r); gps.HandleRMC(r, p.TimeStamp); }},
         {NMEAFormatterId("VTG"), [](CNavMsgGPS& gps, const CNMEAPacket& p) { NMEAVTGData r; NMEAParseVTG(p, r); gps.HandleVTG(r, p.TimeStamp); }},
     };
@@ -223,48 +224,106 @@ void CNavMsgGPS::HandleGSA(const NMEAGSAData& gsa, int64_t stamp)
     if (gsa.vdopValid && Arbitrate(m_vdopTracker, kGPSSourceGSA, stamp, kFactor)) SetVDOP(gsa.vdop, true, stamp);
 }
 
-void CNavMsgGPS::HandleGSV(const NMEAGSVData& gsv, int64_t stamp)
+void CNavMsgGPS::HandleGSV(const NMEAGSVData& gsv, int64_t stamp, uint32_t talker)
 {
-    // A group is taken sentence by sentence, in order; any other sentence
-    // empties the buffer and is itself dropped. Receivers tracking several
-    // constellations announce groups of more than 9 sentences, which the
-    // buffer cannot hold: such a group is refused as a whole.
+    // A group is taken sentence by sentence, in order, from one talker; any
+    // other sentence empties the buffer and is itself dropped. Receivers
+    // tracking several constellations send one group per talker (GP, GL, GA,
+    // GB, ...). Groups of more than 9 sentences, which the buffer cannot
+    // hold, are refused as a whole.
     const bool inOrder = gsv.sentenceCountValid && gsv.sentenceNumberValid && gsv.sentenceCount >= 1 &&
-                         gsv.sentenceCount <= kGPSGroupSentences && gsv.sentenceNumber == m_gsvCount + 1;
+                         gsv.sentenceCount <= kGPSGroupSentences && gsv.sentenceNumber == m_gsvCount + 1 &&
+                         (m_gsvCount == 0 || talker == m_gsvTalker);
     if (!inOrder) {
         m_gsvCount = 0;
         return;
     }
+    m_gsvTalker = talker;
     m_gsvGroup[m_gsvCount++] = gsv;
     // At least the total: a group whose later sentences announce a smaller
     // total ends there rather than running past the buffer.
     if (m_gsvCount >= gsv.sentenceCount) ApplySatelliteGroup(stamp);
 }
 
+// The group talker's entry for `prn`, appended when the talker has none.
+CNavMsgSatellite& CNavMsgGPS::GroupEntry(uint8_t prn)
+{
+    const auto found = std::find_if(m_satellites.rbegin(), m_satellites.rend(), [&](const CNavMsgSatellite& e) {
+        return e.prn == prn && e.talker == m_gsvTalker;
+    });
+    if (found != m_satellites.rend()) return *found;
+    CNavMsgSatellite& entry = m_satellites.emplace_back();
+    entry.prn = prn;
+    entry.talker = m_gsvTalker;
+    entry.stale = true;                            // not yet listed by this group
+    return entry;
+}
+
+// Whether the complete group (its last sentence given) begins a new cycle of
+// its talker. A group without a signal-id field always does; a group of a
+// signal the talker's cycle has not had yet continues the cycle (an empty or
+// unreadable id counts as one more signal: u-blox sends such a group after
+// its L1 group). Keeps the cycles
+// bounded: a new talker replaces the one heard longest ago, whose
+// satellites go.
+bool CNavMsgGPS::BeginsTalkerCycle(const NMEAGSVData& lastSentence, int64_t stamp)
+{
+    auto cycle = std::find_if(m_talkerCycles.begin(), m_talkerCycles.end(),
+                              [&](const TalkerCycle& c) { return c.talker == m_gsvTalker; });
+    if (cycle == m_talkerCycles.end()) {
+        if (m_talkerCycles.size() >= kGPSSatelliteTalkers) {
+            cycle = std::min_element(m_talkerCycles.begin(), m_talkerCycles.end(),
+                                     [](const TalkerCycle& a, const TalkerCycle& b) { return a.stamp < b.stamp; });
+            std::erase_if(m_satellites, [talker = cycle->talker](const CNavMsgSatellite& e) { return e.talker == talker; });
+            *cycle = {m_gsvTalker, 0, stamp};
+        } else {
+            cycle = m_talkerCycles.insert(m_talkerCycles.end(), {m_gsvTalker, 0, stamp});
+        }
+    }
+    constexpr uint32_t kUnreadableSignal = 1U << 16;
+    uint32_t signal = 0;
+    if (lastSentence.hasSignalField)
+        signal = lastSentence.signalIdValid ? 1U << (lastSentence.signalId & 15U) : kUnreadableSignal;
+    const bool begins = signal == 0 || cycle->signals == 0 || (cycle->signals & signal) != 0;
+    cycle->signals = (begins ? 0U : cycle->signals) | signal;
+    cycle->stamp = stamp;
+    return begins;
+}
+
+// A complete group that begins its talker's cycle replaces that talker's
+// satellites; one that continues the cycle adds to them. Other talkers'
+// entries stay until their own next group, or go once their talker has
+// sent no complete group for the satellites tracker's time (a constellation
+// the receiver no longer reports).
 void CNavMsgGPS::ApplySatelliteGroup(int64_t stamp)
 {
-    for (CNavMsgSatellite& satellite : m_satellites) satellite.stale = true;
+    const bool replaces = BeginsTalkerCycle(m_gsvGroup[m_gsvCount - 1], stamp);
+    for (CNavMsgSatellite& satellite : m_satellites) {
+        const bool silent = SecondsBetween(satellite.groupStamp, stamp) > kSatellitesTrackerSeconds;
+        satellite.stale = (replaces && satellite.talker == m_gsvTalker) || silent;
+    }
+    std::erase_if(m_talkerCycles, [&](const TalkerCycle& c) {
+        return SecondsBetween(c.stamp, stamp) > kSatellitesTrackerSeconds;
+    });
     m_satellitesStamp = stamp;
     m_satellitesValid = true;
     for (int32_t s = 0; s < m_gsvCount; ++s) {
         const NMEAGSVData& sentence = m_gsvGroup[s];
         for (int32_t i = 0; i < 4; ++i) {
             if (!sentence.numbersValid[i]) continue;
-            const uint8_t prn = sentence.numbers[i];
-            auto found = std::find_if(m_satellites.rbegin(), m_satellites.rend(),
-                                      [prn](const CNavMsgSatellite& e) { return e.prn == prn; });
-            CNavMsgSatellite* entry = nullptr;
-            if (found == m_satellites.rend()) {
-                m_satellites.push_back({});
-                entry = &m_satellites.back();
-                entry->prn = prn;
-            } else {
-                entry = &*found;
-            }
-            entry->stale = false;
-            entry->azimuth = sentence.azimuthsValid[i] ? sentence.azimuths[i] : 0.0F;
-            entry->elevation = sentence.elevationsValid[i] ? sentence.elevations[i] : 0.0F;
-            entry->signalToNoise = sentence.signalToNoiseValid[i] ? sentence.signalToNoise[i] : 0;
+            CNavMsgSatellite& entry = GroupEntry(sentence.numbers[i]);
+            // A satellite is listed once per signal, the later listings
+            // often without elevation and azimuth: a listing replaces only
+            // what the cycle has not already given.
+            const bool firstListing = entry.stale;
+            entry.stale = false;
+            entry.groupStamp = stamp;
+            if (firstListing || sentence.azimuthsValid[i])
+                entry.azimuth = sentence.azimuthsValid[i] ? sentence.azimuths[i] : 0.0F;
+            if (firstListing || sentence.elevationsValid[i])
+                entry.elevation = sentence.elevationsValid[i] ? sentence.elevations[i] : 0.0F;
+            if (firstListing || (sentence.signalToNoiseValid[i] && entry.signalToNoise == 0))
+                entry.signalToNoise = sentence.signalToNoiseValid[i] ? sentence.signalToNoise[i] : 0;
         }
     }
     std::erase_if(m_satellites, [](const CNavMsgSatellite& e) { return e.stale; });

@@ -30,6 +30,7 @@
 #include "QvLibC/NavMsg/QvNavMsgFixHistory.h"
 #include "QvLibC/NavMsg/QvNavMsgTransfer.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -55,6 +56,9 @@ constexpr uint32_t kGPSChangeVelocity = 0x10;
 constexpr int32_t kGPSNoFixState = 0x7FFFFFFF;
 constexpr float kGPSNoValue = -9999.0F;
 constexpr int32_t kGPSGroupSentences = 9;          // GSV group buffer: 36 satellites
+// Talkers (constellations) whose satellites the table holds at once; a
+// further talker's group replaces the one heard longest ago.
+constexpr std::size_t kGPSSatelliteTalkers = 8;
 
 struct CNavMsgVelocity {
     float north = kGPSNoValue;                     // m/s
@@ -76,6 +80,8 @@ struct CNavMsgMotion {
     double centreEast = 0.0;
 };
 
+// One satellite of the table. A satellite is its talker's number: GPS 7
+// ("GP") and Galileo 7 ("GA") are two entries.
 struct CNavMsgSatellite {
     float azimuth = 0.0F;                          // radians
     float elevation = 0.0F;                        // radians
@@ -83,6 +89,8 @@ struct CNavMsgSatellite {
     uint8_t signalToNoise = 0;                     // dB
     bool inUse = false;
     bool stale = false;                            // mark while a group or GSA is applied
+    uint32_t talker = 0;                           // of its GSV group, packed as CNMEAPacket::Talker
+    int64_t groupStamp = 0;                        // of the last group that listed it
 };
 
 template <typename T>
@@ -122,7 +130,9 @@ public:
     void HandleGGA(const NMEAGGAData& gga, int64_t stamp);
     void HandleGLL(const NMEAGLLData& gll, int64_t stamp);
     void HandleGSA(const NMEAGSAData& gsa, int64_t stamp);
-    void HandleGSV(const NMEAGSVData& gsv, int64_t stamp);
+    // talker: the sentence's (CNMEAPacket::Talker); each talker's group
+    // replaces only that talker's satellites.
+    void HandleGSV(const NMEAGSVData& gsv, int64_t stamp, uint32_t talker = 0);
     void HandleRMC(const NMEARMCData& rmc, int64_t stamp);
     void HandleVTG(const NMEAVTGData& vtg, int64_t stamp);
 
@@ -206,6 +216,8 @@ private:
     CGeoPos ToWgs84(double latitude, double longitude) const;
     void PlayFixSound(bool usable) const;
     void ApplySatelliteGroup(int64_t stamp);
+    bool BeginsTalkerCycle(const NMEAGSVData& lastSentence, int64_t stamp);
+    CNavMsgSatellite& GroupEntry(uint8_t prn);
     template <typename T>
     void SetMeasured(CNavMsgMeasured<T>& measured, T value, bool valid, int64_t stamp, T noValue, uint32_t bit);
 
@@ -217,6 +229,15 @@ private:
     CNavMsgDataAge m_fixTracker;
     NMEAGSVData m_gsvGroup[kGPSGroupSentences];
     int32_t m_gsvCount = 0;
+    uint32_t m_gsvTalker = 0;                      // of the buffered sentences
+    // A talker's cycle: its groups since the one that began the cycle, one
+    // signal id each (u-blox and others send a group per signal).
+    struct TalkerCycle {
+        uint32_t talker = 0;
+        uint32_t signals = 0;                      // bit per signal id of this cycle's groups
+        int64_t stamp = 0;                         // of its last complete group
+    };
+    std::vector<TalkerCycle> m_talkerCycles;       // at most kGPSSatelliteTalkers
     CNavMsgMeasured<float> m_hdop{0, kGPSNoValue, false};
     CNavMsgDataAge m_hdopTracker;
     CNavMsgMeasured<CGeoPos> m_position{0, {kGPSNoValue, kGPSNoValue}, false};

@@ -10,9 +10,11 @@
 #include "platform/Sound.h"
 #include "tests/support/ExceptionMessage.h"
 #include "tests/support/ScopedLibrary.h"
+#include "NMEATestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
@@ -234,6 +236,143 @@ TEST_F(CNavMsgGPSTest, GSVGroupsLargerThanTheBufferAreRefused)
     // A total that shrinks during a group ends it instead of overrunning.
     for (uint8_t number = 1; number <= 9; ++number) m_gps.HandleGSV(GSV(number == 1 ? 9 : 2, number, number), stamp += 10);
     EXPECT_TRUE(m_gps.SatellitesValid());
+}
+
+// Sentences through the device's packet handler, one stamp each.
+void HandleSentences(CNavMsgGPS& gps, const std::vector<std::string>& sentences, int64_t& stamp)
+{
+    for (const std::string& sentence : sentences) {
+        CNMEAPacket packet = MakePacket(sentence);
+        packet.TimeStamp = stamp += 10;
+        gps.HandlePacket(packet);
+    }
+}
+
+struct ExpectedSatellite {
+    const char* talker;
+    int prn, elevation, azimuth, snr;          // degrees, dB-Hz
+};
+
+void ExpectSatellites(const CNavMsgGPS& gps, const std::vector<ExpectedSatellite>& expected)
+{
+    ASSERT_EQ(gps.Satellites().size(), expected.size());
+    for (const ExpectedSatellite& e : expected) {
+        SCOPED_TRACE(std::string(e.talker) + " " + std::to_string(e.prn));
+        const uint32_t talker = static_cast<uint32_t>(e.talker[0]) | static_cast<uint32_t>(e.talker[1]) << 8;
+        const auto found = std::find_if(gps.Satellites().begin(), gps.Satellites().end(), [&](const CNavMsgSatellite& s) {
+            return s.prn == e.prn && s.talker == talker;
+        });
+        ASSERT_NE(found, gps.Satellites().end());
+        EXPECT_NEAR(found->elevation, e.elevation * kDegree, 1e-5);
+        EXPECT_NEAR(found->azimuth, std::remainder(e.azimuth * kDegree, 2 * std::numbers::pi), 1e-5);
+        EXPECT_EQ(found->signalToNoise, e.snr);
+    }
+}
+
+// NMEA 4.10 and multi-constellation receivers: each talker's satellites are
+// its own, a trailing signal id is no satellite, and a satellite listed again
+// for another signal keeps what its first listing gave. Sentences from the
+// public receiver logs (LC79D, ZED-F9P) and the ones of issue reports.
+TEST_F(CNavMsgGPSTest, SatellitesOfSeveralTalkersAndSignals)
+{
+    struct Row {
+        const char* name;
+        std::vector<std::string> sentences;
+        std::vector<ExpectedSatellite> satellites;
+    };
+    const Row rows[] = {
+        {"signal_id_is_no_satellite", {"$GPGSV,1,1,01,31,29,056,18,1"}, {{"GP", 31, 29, 56, 18}}},
+        {"signal_id_zero_is_no_satellite",
+         {"$GLGSV,1,1,02,71,23,216,,72,43,277,,0"},
+         {{"GL", 71, 23, 216, 0}, {"GL", 72, 43, 277, 0}}},
+        {"signal_id_equal_to_a_listed_number",
+         {"$GPGSV,1,1,02,01,40,083,46,02,17,308,41,1"},
+         {{"GP", 1, 40, 83, 46}, {"GP", 2, 17, 308, 41}}},
+        {"same_number_in_two_constellations",
+         {"$GPGSV,1,1,01,07,80,137,44", "$GAGSV,1,1,01,07,11,134,11"},
+         {{"GP", 7, 80, 137, 44}, {"GA", 7, 11, 134, 11}}},
+        {"every_talker_of_a_cycle_kept",
+         {"$GPGSV,3,1,10,02,25,260,39,04,15,092,27,05,,,14,06,12,215,45",
+          "$GPGSV,3,2,10,07,80,137,44,09,53,089,27,30,55,211,49", "$GPGSV,3,3,10,06,,,40,09,,,27,30,,,39,8",
+          "$GLGSV,2,1,06,74,20,191,42,70,38,115,43,73,64,151,49,88,15,341,22", "$GLGSV,2,2,06,71,,,27,72,32,310,16",
+          "$QZGSV,1,1,01,02,05,042,29", "$GAGSV,2,1,04,102,28,167,40,103,69,097,33",
+          "$GAGSV,2,2,04,102,,,40,103,,,29,1"},
+         {{"GP", 2, 25, 260, 39}, {"GP", 4, 15, 92, 27}, {"GP", 5, 0, 0, 14}, {"GP", 6, 12, 215, 45},
+          {"GP", 7, 80, 137, 44}, {"GP", 9, 53, 89, 27}, {"GP", 30, 55, 211, 49}, {"GL", 74, 20, 191, 42},
+          {"GL", 70, 38, 115, 43}, {"GL", 73, 64, 151, 49}, {"GL", 88, 15, 341, 22}, {"GL", 71, 0, 0, 27},
+          {"GL", 72, 32, 310, 16}, {"QZ", 2, 5, 42, 29}, {"GA", 102, 28, 167, 40}, {"GA", 103, 69, 97, 33}}},
+        {"group_of_a_second_signal_adds",
+         {"$GPGSV,1,1,02,05,06,110,19,10,24,284,,1", "$GPGSV,1,1,02,05,06,110,,13,37,124,29,6"},
+         {{"GP", 5, 6, 110, 19}, {"GP", 10, 24, 284, 0}, {"GP", 13, 37, 124, 29}}},
+        {"next_cycle_replaces",
+         {"$GPGSV,1,1,02,05,06,110,19,10,24,284,,1", "$GPGSV,1,1,02,05,06,110,,13,37,124,29,6",
+          "$GPGSV,1,1,01,10,25,285,33,1"},
+         {{"GP", 10, 25, 285, 33}}},
+        {"groups_without_signal_id_replace",
+         {"$GPGSV,1,1,02,05,06,110,19,10,24,284,", "$GPGSV,1,1,01,13,37,124,29"},
+         {{"GP", 13, 37, 124, 29}}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        CNavMsgGPS gps(nullptr, kTicksPerSecond);
+        int64_t stamp = 1000;
+        HandleSentences(gps, row.sentences, stamp);
+        ExpectSatellites(gps, row.satellites);
+    }
+}
+
+TEST_F(CNavMsgGPSTest, AConstellationNoLongerReportedGoesAfterTheTrackerTime)
+{
+    int64_t stamp = 1000;
+    HandleSentences(m_gps, {"$GLGSV,1,1,01,74,20,191,42", "$GPGSV,1,1,01,07,80,137,44"}, stamp);
+    ASSERT_EQ(m_gps.Satellites().size(), 2u);
+    for (int second = 1; second <= 20; ++second) {
+        stamp = 1000 + second * 1000;
+        HandleSentences(m_gps, {"$GPGSV,1,1,01,07,80,137,44"}, stamp);
+    }
+    EXPECT_EQ(m_gps.Satellites().size(), 2u);          // GL heard 20 s ago
+    stamp += 1000;
+    HandleSentences(m_gps, {"$GPGSV,1,1,01,07,80,137,44"}, stamp);
+    ExpectSatellites(m_gps, {{"GP", 7, 80, 137, 44}});
+}
+
+TEST_F(CNavMsgGPSTest, TheTableHoldsABoundedNumberOfTalkers)
+{
+    int64_t stamp = 1000;
+    for (char second = 'A'; second <= 'Z'; ++second)
+        HandleSentences(m_gps, {std::string("$G") + second + "GSV,1,1,01,07,80,137,44"}, stamp);
+    EXPECT_EQ(m_gps.Satellites().size(), kGPSSatelliteTalkers);
+    EXPECT_EQ(m_gps.Satellites().back().talker, NMEATalkerId("GZ"));
+}
+
+// A speed over ground is a magnitude: a negative one is no speed, and the
+// sentence gives no velocity (it would point against its own course).
+TEST_F(CNavMsgGPSTest, NegativeSpeedOverGroundGivesNoVelocity)
+{
+    struct Row {
+        const char* sentence;
+        bool velocity;
+        double knots;
+    };
+    const Row rows[] = {
+        {"$GPRMC,,,,,,,-2,1", false, 0},
+        {"$GPRMC,,,,,,,2,1", true, 2},
+        {"$GPRMC,,,,,,,-0.0,1", true, 0},
+        {"$GPVTG,90,T,,M,-2,N,,K", false, 0},
+        {"$GPVTG,90,T,,M,2,N,,K", true, 2},
+        {"$GPVTG,90,T,,M,-2,N,-3.7,K", false, 0},
+        {"$GPVTG,90,T,,M,2,N,-3.7,K", true, 2},   // the km/h value is no speed: the knots are taken
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.sentence);
+        CNavMsgGPS gps(nullptr, kTicksPerSecond);
+        int64_t stamp = 1000;
+        HandleSentences(gps, {row.sentence}, stamp);
+        EXPECT_EQ(gps.Velocity().valid, row.velocity);
+        if (!row.velocity) continue;
+        EXPECT_NEAR(gps.Velocity().value.speed, row.knots * 0.5144445, 1e-5);
+        EXPECT_GE(gps.Velocity().value.speed, 0.0F);
+    }
 }
 
 TEST_F(CNavMsgGPSTest, FixSoundsPlayOnceOnLossAndOnReturn)
