@@ -75,7 +75,10 @@ public:
     // ---- recording (QvNavTrackRecording.cpp) ----
     // One position fix (time a DateTime, ignored when untimed; position in
     // radians). A fix that is rejected (same position, bad time step, less
-    // than 0.1 s after the last point) changes nothing and reports 0. File
+    // than 0.1 s after the last point) changes nothing and reports 0. A fix
+    // after a jump of the GPS date (more than a minute back, or beyond the
+    // largest step) is logged; a recording to a file then starts again with
+    // it (the points so far stay in their file), one in memory leaves it out. File
     // errors are reported once after the point was stored; the file is then
     // written whole again at the next point.
     void AddTrackPoint(CNavTrackRecorder* recorder, double time, const CGeoPos& position, int32_t& error);
@@ -128,6 +131,12 @@ private:
     void UpdateFile(CNavTrackRecorder& recorder, double fileTime, int32_t step, bool rewriteLast, int32_t& error);
     void CreateFile(CNavTrackRecorder& recorder, int32_t& error);
     void ReportFileResult(CNavTrackRecorder& recorder, int32_t result, int32_t& error);
+    // A fix whose time no step from the recorded points can reach.
+    bool IsDateJump(const CNavTrackRecorder& recorder, double time) const;
+    // Logs the jump once per recording with what became of the fix.
+    void ReportDateJump(CNavTrackRecorder& recorder, double time, const char* consequence);
+    // Ends the recorded part (kept in its file) so that the fix begins anew.
+    void RestartAfterDateJump(CNavTrackRecorder& recorder, double time);
 
     CStr m_path;
     bool m_timed = true;

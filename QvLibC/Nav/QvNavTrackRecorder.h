@@ -24,4 +24,6 @@ struct CNavTrackRecorder {
     // Set while the file failure has been reported, so that it is reported
     // once and not at every point until the file is good again.
     bool fileFailureReported = false;
+    // Set once a jump of the GPS date has been logged for this recording.
+    bool dateJumpReported = false;
 };

@@ -1,7 +1,8 @@
 // QvNavTrackRecording.cpp: the recording rule and the track file kept
 // current while recording.
 //
-// Sections: the recording rule; adding a fix; writing the changed point;
+// Sections: the recording rule; adding a fix; a jump of the GPS date;
+// writing the changed point;
 // the continuation at 12,500 points; dated file names.
 //
 // Durability (the track is the user's data):
@@ -31,8 +32,10 @@
 #include "QvLibC/Geodesy/QvHorizontalFrame.h"
 #include "QvLibC/Nav/QvNavClock.h"
 #include "platform/Files.h"
+#include "platform/Log.h"
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 namespace {
@@ -47,6 +50,10 @@ constexpr float kShortestPrediction = 0.01f;     // seconds
 constexpr float kShortestStep = 0.1f;            // seconds between points
 constexpr const char* kDatedNameFormat = "yyyy-mm-dd hh.nn.ss";
 constexpr const char* kTrackExtension = ".trk";
+// Seconds a fix may come before the last point and still be the same clock
+// (the GPS clock smooths small corrections over several fixes).
+constexpr double kLargestBackwardStep = 60.0;
+constexpr const char* kLogTimeFormat = "yyyy-mm-dd hh:nn:ss";
 
 TrackTimeOffsetSource g_timeOffsetSource = &NavDisplayTimeOffset;
 
@@ -116,6 +123,13 @@ void CNavTrack::AddTrackPoint(CNavTrackRecorder* recorder, double time, const CG
     if (!m_timed) time = 0.0;
     const int32_t latitude = RadiansToTrackUnits(position.latitude);
     const int32_t longitude = RadiansToTrackUnits(position.longitude);
+    if (m_timed && m_points.Count() > 0 && IsDateJump(*recorder, time)) {
+        if (!recorder->writeFile) {
+            ReportDateJump(*recorder, time, "the fix is left out");
+            return;
+        }
+        RestartAfterDateJump(*recorder, time);
+    }
     switch (m_points.Count()) {
     case 0: AddFirstPoint(*recorder, time, latitude, longitude, position); break;
     case 1: AddSecondPoint(*recorder, time, latitude, longitude, position, error); break;
@@ -205,6 +219,51 @@ void CNavTrack::AddFurtherPoint(CNavTrackRecorder& recorder, double time, int32_
     }
     UpdateFile(recorder, fileTime, fileStep, false, error);
     if (error == ErrNone && !recorder.fileNeedsRewrite && m_points.Count() >= kSplitCount) SplitFile(recorder, error);
+}
+
+// ---- a jump of the GPS date ----
+
+// A fix before the last point by more than clock smoothing explains, or too
+// far after the anchor for a time step: a receiver with another date (a
+// replayed log, a week-rollover fault) or a clock that was set.
+bool CNavTrack::IsDateJump(const CNavTrackRecorder& recorder, double time) const
+{
+    if (time < m_points.Last().time - kLargestBackwardStep / kSecondsPerDay) return true;
+    int32_t unused = 0;
+    return time > recorder.anchorTime && !TrackTimeStep(time - recorder.anchorTime, unused);
+}
+
+void CNavTrack::ReportDateJump(CNavTrackRecorder& recorder, double time, const char* consequence)
+{
+    if (recorder.dateJumpReported) return;
+    recorder.dateJumpReported = true;
+    std::string line = "track \"";
+    line += m_path.View();
+    line += "\": the GPS time jumped from ";
+    line += FormatDateTime(CStr(kLogTimeFormat), m_points.Last().time).View();
+    line += " to ";
+    line += FormatDateTime(CStr(kLogTimeFormat), time).View();
+    line += "; ";
+    line += consequence;
+    platform::Log(platform::LogLevel::Warning, line);
+}
+
+// The points so far stay in the track file as they are (it is brought up to
+// date first when it missed a change); the recording begins again with the
+// new fix, and its file, once it has two points, moves the old one to its
+// dated name.
+void CNavTrack::RestartAfterDateJump(CNavTrackRecorder& recorder, double time)
+{
+    ReportDateJump(recorder, time, "the points so far stay in their file, recording starts again");
+    if (recorder.fileNeedsRewrite && m_points.Count() >= 2) {
+        int32_t ignored = ErrNone;
+        SaveToFile(m_path, ignored);
+    }
+    m_points.SetCount(0);
+    recorder.lastRecordSize = 0;
+    recorder.fileNeedsRewrite = false;
+    recorder.fileFailureReported = false;
+    recorder.dateJumpReported = false;
 }
 
 // ---- writing the changed point ----

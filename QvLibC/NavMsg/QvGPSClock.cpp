@@ -70,10 +70,16 @@ void CGPSClock::SetTimeOffset(int32_t minutes)
     m_displayTimeOffset = minutes;
 }
 
+// Every connection starts afresh: the receiver may be another one, with
+// another date (a log from years ago, a unit with the week-rollover fault),
+// and its fixes must be dated by its own time, not by the last receiver's.
+// Until its first sample the clock is the handheld's own.
 void CGPSClock::RestartSettling()
 {
     CCriticalSectionLock guard(m_lock);
-    if (m_dateMode == GPSDateMode::FromGPS) return;
+    m_dateMode = GPSDateMode::NoSamples;
+    m_offset = 0.0;
+    m_offsetValid = false;
     m_settleTime = kSettleSeconds;
     m_settled = false;
     m_settleDeadline = 0;

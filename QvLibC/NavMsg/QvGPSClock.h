@@ -8,10 +8,11 @@
 //
 // Settling: after construction the clock is settled with date mode 0, so
 // samples are ignored and Now is the handheld's clock. When a GPS connects
-// the device calls RestartSettling; the first sample then starts a 6 s
-// settling period, a sample with a date settles at once (date mode 2: dates
-// come from the GPS, and settling never restarts), a sample at or after the
-// deadline settles with date mode 1 (dates come from the clock).
+// the device calls RestartSettling, which forgets the last receiver's offset
+// and date mode; the first sample then starts a 6 s settling period, a
+// sample with a date settles at once (date mode 2: dates come from the GPS
+// until the next connection), a sample at or after the deadline settles
+// with date mode 1 (dates come from the clock).
 //
 // Times are DateTime values (days since 1899-12-30, UTC); stamps are
 // CHighResolutionClock::GetCounter ticks. Every member takes the clock's
@@ -47,7 +48,8 @@ public:
     int32_t GetTimeOffset();
     void SetTimeOffset(int32_t minutes);
 
-    // Unless the date mode is FromGPS: settle time 6 s, not settled, no deadline.
+    // A new connection: no date mode, no offset, settle time 6 s, not
+    // settled, no deadline.
     void RestartSettling();
     // Not settled: with a deadline, settles when stamp has reached it;
     // without one, sets the deadline to now + the settle time.

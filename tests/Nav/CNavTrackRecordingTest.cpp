@@ -5,9 +5,11 @@
 #include "tests/Nav/TrackTestSupport.h"
 
 #include "QvLibC/Geodesy/QvHorizontalFrame.h"
+#include "tests/support/CapturedLog.h"
 #include "tests/support/ScopedFileFaults.h"
 
 #include <csignal>
+#include <filesystem>
 #include <random>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -212,6 +214,58 @@ TEST_F(TrackTest, ANewRecordingKeepsTheLastOne)
     // offset source): 2024-05-17 12.00.00.
     EXPECT_EQ(ReadFile("Tracks/2024-05-17 12.00.00.trk"), old);
     EXPECT_NE(ReadFile("Tracks/Track.trk"), old);
+}
+
+// A fix after a jump of the GPS date (another receiver, a replayed log, a
+// week-rollover fault, a clock that was set) is never dropped silently: a
+// recording to a file starts again with it, the points so far staying in
+// their file under its dated name; a track in memory (a download) leaves
+// it out. Both say so in the log. Jitter of the clock is no jump.
+TEST_F(TrackTest, AJumpOfTheGPSDateRestartsTheRecordingAndIsLogged)
+{
+    struct Row {
+        const char* name;
+        double jumpSeconds;          // from the last point
+        CNavTrack::WriteFile file;
+        bool jump;
+    };
+    const Row rows[] = {
+        {"log_years_back", -2000.0 * 86400.0, CNavTrack::WriteFile::Yes, true},
+        {"week_rollover_back", -7168.0 * 86400.0, CNavTrack::WriteFile::Yes, true},
+        {"clock_set_200_days_on", 200.0 * 86400.0, CNavTrack::WriteFile::Yes, true},
+        {"two_minutes_back", -120.0, CNavTrack::WriteFile::Yes, true},
+        {"half_a_minute_back_is_jitter", -30.0, CNavTrack::WriteFile::Yes, false},
+        {"download_years_back", -2000.0 * 86400.0, CNavTrack::WriteFile::No, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::filesystem::remove_all(m_library.Device().Host("Tracks"));
+        m_library.Device().MakeFolder("Tracks");
+        CapturedLog log;
+        auto track = Recording(row.file);
+        Fix(*track, 0, Near(0, 0));
+        Fix(*track, 10, Near(100, 0));
+        Fix(*track, 20, Near(100, 100));           // a turn: a new point
+        ASSERT_EQ(track->Count(), 3);
+        const double jumped = 20.0 + row.jumpSeconds;
+        EXPECT_EQ(Fix(*track, jumped, Near(200, 100)), ErrNone);
+        EXPECT_EQ(Fix(*track, jumped + 10, Near(300, 100)), ErrNone);
+        EXPECT_EQ(log.LinesWith("the GPS time jumped").size(), row.jump ? 1U : 0U);
+        if (!row.jump || row.file == CNavTrack::WriteFile::No) {
+            EXPECT_EQ(track->Count(), 3) << "the fixes after it are left out";
+            continue;
+        }
+        ASSERT_EQ(track->Count(), 2) << "the recording began again at the jumped fix";
+        EXPECT_NEAR(track->Point(0).time, kRecordingT0 + jumped * kSecond, 1e-7);
+        int32_t error = -1;
+        const auto current = Load(kTrackPath, error);
+        EXPECT_EQ(error, ErrNone);
+        EXPECT_EQ(current->Count(), 2);
+        // The recording before the jump, under the name of its start (UTC).
+        const auto before = Load("\\Tracks\\2024-05-17 12.00.00.trk", error);
+        EXPECT_EQ(error, ErrNone);
+        EXPECT_EQ(before->Count(), 3);
+    }
 }
 
 int32_t OffsetOfOneHour()

@@ -93,7 +93,7 @@ TEST_F(CGPSClockTest, TimeOfDayLandsOnTheNearestDayAcrossMidnight)
     }
 }
 
-TEST_F(CGPSClockTest, DateSettlesAtOnceAndSettlingNeverRestartsAfterIt)
+TEST_F(CGPSClockTest, DateSettlesAtOnceAndLaterSamplesWithoutDateKeepIt)
 {
     m_clock.RestartSettling();
     m_clock.HandleTime(0.0, TimeOfDayIn(0.0), Stamp());       // starts the 6 s period
@@ -103,11 +103,62 @@ TEST_F(CGPSClockTest, DateSettlesAtOnceAndSettlingNeverRestartsAfterIt)
     EXPECT_TRUE(m_clock.IsSettled());
     EXPECT_EQ(m_clock.DateMode(), GPSDateMode::FromGPS);
     EXPECT_NEAR(m_clock.Offset() / kSecond, 40.0, 1e-3);
-    m_clock.RestartSettling();
-    EXPECT_TRUE(m_clock.IsSettled());
     // Later samples without a date keep the clock's date.
     m_clock.HandleTime(0.0, TimeOfDayIn(40.0), Stamp());
     EXPECT_NEAR(m_clock.Offset() / kSecond, 40.0, 1e-3);
+}
+
+// One receiver, then another whose date is not the computer's (a log from
+// 2018 replayed, a unit with the week-rollover fault, 1024 weeks back): the
+// second connection is dated by its own sentences, from its first fix on.
+TEST_F(CGPSClockTest, ANewConnectionTakesTheDateOfTheNewReceiver)
+{
+    struct Row {
+        const char* name;
+        int64_t receiverUtcMs;
+    };
+    const Row rows[] = {
+        {"log_from_2018", FakeTimeSource::UtcMs(2018, 8, 1, 14, 5, 30, 0)},
+        {"week_rollover", FakeTimeSource::UtcMs(2004, 9, 30, 10, 30, 0, 0)},
+        {"same_day", FakeTimeSource::UtcMs(2024, 5, 17, 10, 30, 2, 0)},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        CGPSClock clock;
+        // The first connection (the simulator) dates by today.
+        clock.RestartSettling();
+        const DateTime today = SystemNow();
+        clock.HandleTime(std::floor(today), today - std::floor(today), Stamp());
+        ASSERT_EQ(clock.DateMode(), GPSDateMode::FromGPS);
+        // The second: its first sentence carries no date (GGA), the next one does (RMC).
+        clock.RestartSettling();
+        const DateTime receiver = DateTimeOf(row.receiverUtcMs);
+        clock.HandleTime(0.0, receiver - std::floor(receiver), Stamp());
+        EXPECT_FALSE(clock.IsSettled()) << "no fix is dated before the receiver told its date";
+        clock.HandleTime(std::floor(receiver), receiver - std::floor(receiver), Stamp());
+        EXPECT_TRUE(clock.IsSettled());
+        EXPECT_NEAR(clock.Now(), receiver, kTolerance);
+        m_time.Advance(1000);
+        EXPECT_NEAR(clock.Now(), receiver + kSecond, kTolerance);
+    }
+}
+
+// A receiver that gives no date at all, after one that did: its times of
+// day are put on the handheld's day, not on the last receiver's.
+TEST_F(CGPSClockTest, AReceiverWithoutDatesAfterADatedOneIsDatedByTheHandheld)
+{
+    m_clock.RestartSettling();
+    const DateTime old = DateTimeOf(FakeTimeSource::UtcMs(2018, 8, 1, 14, 5, 30, 0));
+    m_clock.HandleTime(std::floor(old), old - std::floor(old), Stamp());
+    ASSERT_EQ(m_clock.DateMode(), GPSDateMode::FromGPS);
+    m_clock.RestartSettling();
+    EXPECT_NEAR(m_clock.Now(), SystemNow(), kTolerance) << "until its first sample: the handheld's clock";
+    m_clock.HandleTime(0.0, TimeOfDayIn(3.0), Stamp());
+    m_time.Advance(6100);
+    m_clock.HandleTime(0.0, TimeOfDayIn(3.0), Stamp());
+    EXPECT_TRUE(m_clock.IsSettled());
+    EXPECT_EQ(m_clock.DateMode(), GPSDateMode::FromClock);
+    EXPECT_NEAR(m_clock.Now(), SystemNow() + 3.0 * kSecond, kTolerance);
 }
 
 TEST_F(CGPSClockTest, SettlesWithoutDateAtTheDeadline)
