@@ -21,7 +21,8 @@ void ChartSetFormSwitchSet(CChartSet& set, bool enabled)
 
 CChartSetForm::CChartSetForm(const CStr& caption, CWindow* owner) : CChartSetForm(caption, owner, NoModalLoop{})
 {
-    ShowModal();
+    // Closed without a choice: every chart as it was before the list opened.
+    if (ShowModal() != kModalOK) RestoreSelection();
     ApplyChoice();
 }
 
@@ -68,9 +69,18 @@ void CChartSetForm::SwitchAllOffWhenSeveralInUse()
     const CChartCollection& collection = GlobalMainWindow->Collection();
     if (collection.GetEnabledChartSetCount() <= 1) return;
     const auto& folders = collection.Folders();
+    for (const auto& folder : folders)
+        for (const auto& set : folder->Sets)
+            for (const auto& entry : set->Entries) m_selectionBefore.push_back({entry.get(), entry->Enabled});
     for (auto folder = folders.rbegin(); folder != folders.rend(); ++folder)
         for (auto set = (*folder)->Sets.rbegin(); set != (*folder)->Sets.rend(); ++set)
             ChartSetFormSwitchSet(**set, false);
+}
+
+void CChartSetForm::RestoreSelection()
+{
+    for (auto entry = m_selectionBefore.rbegin(); entry != m_selectionBefore.rend(); ++entry)
+        entry->entry->SetEnabled(entry->enabled);
 }
 
 void CChartSetForm::AddRows()

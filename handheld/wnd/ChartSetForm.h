@@ -5,7 +5,8 @@
 // every chart is switched off first, so that the list shows no choice. A
 // tap on a row switches on every chart of that set, switches off every
 // chart of all other sets and closes the list with result 1; the close
-// button ends it with 2 and changes nothing more. Whatever the result the
+// button ends it with 2 and switches every chart back as it was before the
+// list opened (closing is no choice). Whatever the result the
 // chart viewer is then brought up to date (charts loaded and unloaded, the
 // switched-off list saved) and the main window shows its initial chart.
 // Modal inside its constructor; the opener deletes it. Needs
@@ -19,6 +20,7 @@
 #include <memory>
 #include <vector>
 
+class CChartEntry;
 class CChartSet;
 class CCheckList;
 class CCheckListRow;
@@ -49,7 +51,9 @@ public:
     static CCheckList* MakeChartList(CDialogForm& form, CFont* font, CCheckListRowClick onRowClick);
 
 private:
+    // Keeps every chart's switch in m_selectionBefore first.
     void SwitchAllOffWhenSeveralInUse();
+    void RestoreSelection();
     void AddRows();
     // Loads and unloads charts as they are switched, saves the choice and
     // shows the initial chart.
@@ -61,4 +65,11 @@ private:
     // The rows' sets: a row's user value is its index here (a 32-bit value
     // cannot hold a pointer).
     std::vector<CChartSet*> m_sets;
+    // Every chart's switch before the list switched them off (empty when it
+    // did not).
+    struct ChartSwitch {
+        CChartEntry* entry;
+        bool enabled;
+    };
+    std::vector<ChartSwitch> m_selectionBefore;
 };

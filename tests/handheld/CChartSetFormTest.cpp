@@ -197,6 +197,48 @@ TEST_F(CChartSetFormTest, TwoSetsInUseAtStartAreSwitchedOffAndATapSwitchesOnExac
               (std::vector<std::string>{"Test\\A\\A0.mxj2", "Test\\A\\A1.mxj2", "Test\\A\\A2.mxj2"}));
 }
 
+// Closing the list is no choice: with several sets in use every chart was
+// switched off for the list, and each comes back as it was, loaded, with
+// the stored switched-off list as it was (not a blank chart saved).
+TEST_F(CChartSetFormTest, ClosingTheListWithSeveralSetsInUseKeepsTheSelectionAndTheStoredValues)
+{
+    struct Row {
+        const char* name;
+        int32_t storedOffOfA;    // the first charts of A stored as switched off
+        const char* a;
+        std::vector<std::string> stored;
+        int32_t loaded;
+    };
+    const Row rows[] = {
+        {"every_chart_on", 0, "111", {}, 5},
+        {"two_charts_of_a_off", 2, "001", {"Test\\A\\A0.mxj2", "Test\\A\\A1.mxj2"}, 3},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        int32_t ignored = 0;
+        m_registry->DeleteKey(kPerUserKey, CStr("DeSelectedCharts"), ignored);
+        WriteSet("A", 1, 3);
+        WriteSet("B", 2, 2);
+        StoreSwitchedOff("A", row.storedOffOfA);
+        std::string whileListed;
+        DialogScript script;
+        script.Then([&] {
+            CChartSetForm* form = OpenChartSetForm();
+            ASSERT_NE(form, nullptr) << "two sets in use: the main window asks";
+            whileListed = Switched(SetNamed(*GlobalMainWindow, "A")) + "|" + Switched(SetNamed(*GlobalMainWindow, "B"));
+            QueueTap(*form->CloseButton());
+        });
+        script.Start();
+        CMainWindow window{CStr(kProgramName)};
+        EXPECT_EQ(whileListed, "000|00") << "the list shows no choice";
+        EXPECT_EQ(Switched(SetNamed(window, "A")), row.a);
+        EXPECT_EQ(Switched(SetNamed(window, "B")), "11");
+        EXPECT_EQ(window.View().ChartCount(), row.loaded);
+        EXPECT_NE(window.View().ViewCalibration(), nullptr) << "a chart, not a blank screen";
+        EXPECT_EQ(StoredSwitchedOff(), row.stored);
+    }
+}
+
 TEST_F(CChartSetFormTest, TheListHighlightsSetsInUseAndSwitchesAllOffOnlyWhenSeveralAre)
 {
     WriteSet("A", 1, 3);
