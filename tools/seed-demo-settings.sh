@@ -40,8 +40,9 @@ cat >> "$hive" <<HIVE
 "Simluator on"=dword:00000001
 "Throttle"=binary:B8 1E 85 EB 51 B8 BE 3F
 HIVE
-# The chart follows the ship (tracking mode 1).
+# The chart follows the ship: "Chart Up tracking" (mode 2), a mode the View
+# settings' tracking picker offers and names.
 if ! grep -qF "[$key\\View]" "$hive"; then
-    printf '\n[%s\\View]\n"TrackingMode"=dword:00000001\n' "$key" >> "$hive"
+    printf '\n[%s\\View]\n"TrackingMode"=dword:00000002\n' "$key" >> "$hive"
 fi
 echo "Demo settings written: start in the Marsdiep with the simulator on, the chart following the ship."

@@ -23,6 +23,9 @@ const CLanguageText kNMEALogStart = {{"Start logging", "Start loggen", "Log star
 const CLanguageText kNMEALogStop = {{"Stop logging", "Stop loggen", "Log beenden", "", "", "", "", ""}};
 const CLanguageText kNMEALogSave = {{"Save log", "log opslaan", "Log speichern", "", "", "", "", ""}};
 const CLanguageText kNMEALogError = {{"Error", "Fout", "Fehler", "", "", "", "", ""}};
+// Followed by the file's path.
+const CLanguageText kNMEALogSavedAs = {
+    {"The log was saved as ", "De log is opgeslagen als ", "Das Log wurde gespeichert als ", "", "", "", "", ""}};
 
 constexpr int32_t kNMEALogBufferBytes = 8192;
 constexpr char kNMEALogLineEnd[] = "\r\n";
@@ -156,7 +159,16 @@ void CNMEALogForm::Save()
     CStr fileName = GlobalProgramInfo != nullptr ? GlobalProgramInfo->ProgramFolder : CStr();
     fileName += kNMEALogFileName;
     const int32_t error = WriteLines(fileName);
-    if (error != ErrNone) ShowSaveError(error, fileName);
+    if (error != ErrNone) {
+        ShowSaveError(error, fileName);
+        return;
+    }
+    // The user needs to know where to find it.
+    CStr text = GetLanguageString(kNMEALogSavedAs);
+    text += fileName;
+    CMessageDialog message(ActiveWindow, GetLanguageString(kNMEALogSave), text, kMessageIconInformation,
+                           kMessageButtonOK, CStr());
+    message.ShowModal();
 }
 
 // The file layer replaces the old file only at a close that follows a

@@ -3,12 +3,15 @@
 #include "handheld/wnd/PortSettingsForm.h"
 #include "handheld/wnd/SerialPortChoice.h"
 
+#include "QvLibC/Base/QvLanguageText.h"
 #include "QvLibC/NavMsg/QvSerialPort.h"
 
 #include <vector>
 
 namespace {
 constexpr int32_t kPortPickerFontPoints = 15;
+const CLanguageText kPortPickerNoPorts = {
+    {"No serial ports", "Geen seri\xEBle poorten", "Keine seriellen Ports", "", "", "", "", ""}};
 }
 
 CPortPicker::CPortPicker(const CStr& caption, CWindow* owner, CPortSettingsForm& edited)
@@ -18,6 +21,8 @@ CPortPicker::CPortPicker(const CStr& caption, CWindow* owner, CPortSettingsForm&
     GetSerialPorts(ports);
     for (const int32_t port : ports)
         AddValueItem(CSerialPortChoice::PortText(port), port, port == m_edited.Port(), &OnPick);
+    // A device without serial ports says so rather than showing an empty grid.
+    if (ports.empty()) AddValueItem(GetLanguageString(kPortPickerNoPorts), 0, false, nullptr)->Enabled = false;
 }
 
 void CPortPicker::OnPick(CControl* form, CControl* item, int32_t, int32_t)

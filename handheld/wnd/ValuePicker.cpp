@@ -34,6 +34,15 @@ CButton* CValuePicker::AddValueItem(const CStr& caption, int32_t value, bool cur
         item->FrameColour = kCurrentItemColour;
     }
     CButton* added = item.get();
+    if (current) m_currentItem = Items().Count();
     AddItem(item.release());
     return added;
+}
+
+void CValuePicker::Relayout(int32_t orientation)
+{
+    CPopupPanel::Relayout(orientation);
+    if (m_currentPageShown || m_currentItem < 0 || ContentPanel() == nullptr) return;
+    m_currentPageShown = true;
+    ContentPanel()->SetPage(m_currentItem / ItemsPerPage() + 1);
 }

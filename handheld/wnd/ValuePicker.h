@@ -1,6 +1,6 @@
 // ValuePicker.h: the base of the settings forms' value pickers: a popup of
 // item buttons, one per value the setting can take, the current value's
-// button marked light green, ending with result 1 as soon as an item is
+// button marked light green and its page the one shown first, ending with result 1 as soon as an item is
 // tapped (the close button ends it with 2 and changes nothing).
 //
 // A derived picker passes its caption, owner and font size, adds its items
@@ -33,6 +33,8 @@ public:
     // it when it shows the current value, and appends it to the popup,
     // which owns it from then on.
     CButton* AddValueItem(const CStr& caption, int32_t value, bool current, CControlPointEvent onTap);
+    // The first layout opens on the current value's page.
+    void Relayout(int32_t orientation) override;
     // "Arial", bold, in the size the derived picker chose.
     CFont* Font() const { return m_font.get(); }
     // The item's value of a tap handler's control.
@@ -51,4 +53,7 @@ protected:
 
 private:
     std::unique_ptr<CFont> m_font;
+    // The current value's item (-1: none); its page is shown once.
+    int32_t m_currentItem = -1;
+    bool m_currentPageShown = false;
 };

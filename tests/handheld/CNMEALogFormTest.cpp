@@ -177,11 +177,13 @@ TEST_F(CNMEALogFormTest, SavingTwiceReplacesTheFileAndLeavesThePendingTextOut)
     form.SetVisible(true);
     PumpQueuedMessages();
     NMEALogFeed(form, "$GPRMC,1\r\n$GPGGA,2\r\n");
-    EXPECT_EQ(SaveAndTakeMessage(form), "");
+    // The message says where the log went.
+    const std::string saved = NMEALogJoin({"Save log|The log was saved as ", kNMEALogTestFolder, "NMEA Log.txt"});
+    EXPECT_EQ(SaveAndTakeMessage(form), saved);
     EXPECT_EQ(ReadLog(), "$GPRMC,1\r\n$GPGGA,2\r\n");
 
     NMEALogFeed(form, "\x85z\r\n$GPGS");
-    EXPECT_EQ(SaveAndTakeMessage(form), "");
+    EXPECT_EQ(SaveAndTakeMessage(form), saved);
     EXPECT_EQ(ReadLog(), "$GPRMC,1\r\n$GPGGA,2\r\n?z\r\n") << "the pending \"$GPGS\" is not written";
     EXPECT_EQ(FolderEntries(), std::vector<std::string>{"NMEA Log.txt"}) << "no temporary file left";
 }
@@ -192,7 +194,7 @@ TEST_F(CNMEALogFormTest, AFailedSaveSaysSoAndKeepsThePreviousLog)
     form.SetVisible(true);
     PumpQueuedMessages();
     NMEALogFeed(form, "first\r\n");
-    ASSERT_EQ(SaveAndTakeMessage(form), "");
+    ASSERT_EQ(SaveAndTakeMessage(form).substr(0, 9), "Save log|");
     const std::string fileName = NMEALogJoin({kNMEALogTestFolder, "NMEA Log.txt"});
 
     // A write that fails half-way: the disk filled up.

@@ -1,6 +1,6 @@
 // The port picker: one item per serial port present, ascending, the port
-// settings form's port marked; a tap sets that form's port; no port: an
-// empty grid.
+// settings form's port marked; a tap sets that form's port; no port: one
+// item that says so and does nothing.
 #include "handheld/wnd/PortPicker.h"
 
 #include "handheld/wnd/GPSSettingsForm.h"
@@ -30,7 +30,6 @@ TEST_F(CPortPickerTest, OneItemPerPortAscendingWithTheCurrentPortMarked)
     const Row rows[] = {
         {{12, 7, 3}, 7, {"COM3", "COM7", "COM12"}, 1},
         {{1, 3}, 7, {"COM1", "COM3"}, -1},
-        {{}, 7, {}, -1},
     };
     for (const Row& row : rows) {
         SetSerialPorts(row.ports);
@@ -46,6 +45,19 @@ TEST_F(CPortPickerTest, OneItemPerPortAscendingWithTheCurrentPortMarked)
             EXPECT_EQ(item.FillWhenNotPressed, i == row.marked) << item.Caption().Text();
         }
     }
+}
+
+TEST_F(CPortPickerTest, NoSerialPortsAtAllIsSaidInsteadOfAnEmptyList)
+{
+    SetSerialPorts({});
+    CGPSSettingsForm gps(CStr("GPS settings"), nullptr, StoredSettings(7, 4800), CGPSSettingsForm::NoModalLoop{});
+    CPortSettingsForm portSettings(CStr("Port settings"), nullptr, gps);
+    CPortPicker picker(CStr("Select port"), nullptr, portSettings);
+    ASSERT_EQ(picker.Items().Count(), 1);
+    const auto& item = static_cast<const CButton&>(*picker.Items()[0]);
+    EXPECT_STREQ(item.Caption().Text(), "No serial ports");
+    EXPECT_FALSE(item.Enabled) << "nothing to pick";
+    EXPECT_EQ(item.OnClick, nullptr);
 }
 
 TEST_F(CPortPickerTest, ATapSetsTheFormsPortAndClosingKeepsIt)

@@ -140,6 +140,25 @@ TEST_F(SettingsValuePickersTest, UTCOffsetPickerMarksOnlyAnOffsetOfTheTable)
     }
 }
 
+// The picker opens where the current offset is, not always on "-12:00".
+TEST_F(SettingsValuePickersTest, UTCOffsetPickerOpensOnThePageOfTheCurrentOffset)
+{
+    struct Row {
+        int32_t minutes;
+        int32_t page;           // six a page
+    };
+    const Row rows[] = {{-720, 1}, {-300, 2}, {60, 3}, {330, 4}, {720, 5}, {-200, 1}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.minutes);
+        m_form->SetUTCOffset(row.minutes);
+        CUTCOffsetPicker picker(CStr("UTC offset"), m_form.get(), *m_form, CUTCOffsetPicker::NoModalLoop{});
+        picker.SetVisible(true);
+        PumpQueuedMessages();
+        EXPECT_EQ(picker.ContentPanel()->CurrentPage(), row.page);
+        picker.SetVisible(false);
+    }
+}
+
 TEST_F(SettingsValuePickersTest, UTCOffsetPickSetsMinutesAndCloseKeepsThem)
 {
     m_form->SetUTCOffset(60);
