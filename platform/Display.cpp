@@ -70,6 +70,11 @@ void StopDisplay()
     g_sdl.reset();
 }
 
+void RaiseDisplayWindow()
+{
+    if (DisplayBackend* backend = display_internal::Backend()) backend->RaiseHostWindow();
+}
+
 DisplayKind CurrentDisplayKind()
 {
     return g_sdl != nullptr ? DisplayKind::Sdl : DisplayKind::Headless;

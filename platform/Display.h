@@ -38,6 +38,9 @@ public:
     virtual void ScreenResized(int32_t width, int32_t height) = 0;
     // Shows the rectangle of the composed screen.
     virtual void Present(const Surface& screen, const PixelRect& rect) = 0;
+    // Brings the host window showing the screen in front of the host's
+    // other windows (a minimised one restored). Nothing to raise headless.
+    virtual void RaiseHostWindow() {}
 };
 
 // Starts the backend on the calling thread, which becomes the one whose
@@ -46,6 +49,9 @@ public:
 bool StartDisplay(DisplayKind kind);
 void StopDisplay();
 DisplayKind CurrentDisplayKind();
+// The host window showing the screen to the front of the host's desktop:
+// what the user sees when a second start hands over to this one.
+void RaiseDisplayWindow();
 
 // ---- input ------------------------------------------------------------------------------
 

@@ -63,14 +63,22 @@ std::unique_ptr<SdlDisplay> SdlDisplay::Open(int32_t screenWidth, int32_t screen
 {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return nullptr;
     std::unique_ptr<SdlDisplay> display(new SdlDisplay());
-    display->m_zoom = ZoomFromEnvironment();
-    if (display->m_zoom == 0) display->m_zoom = ZoomToFit(screenWidth, screenHeight);
+    // A zoom asked for that does not fit the host screen would put the
+    // window's top out of reach: the largest that fits is taken instead.
+    const int32_t fitting = ZoomToFit(screenWidth, screenHeight);
+    const int32_t asked = ZoomFromEnvironment();
+    display->m_zoom = asked == 0 ? fitting : std::min(asked, fitting);
     display->m_window = SDL_CreateWindow("Vaerlo 4R Mobile", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                          screenWidth * display->m_zoom, screenHeight * display->m_zoom, 0);
     if (display->m_window == nullptr) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
         return nullptr;
     }
+    // Centred on a screen smaller than the window, its top would be above
+    // the screen: it starts at the screen's edge instead.
+    int32_t x = 0, y = 0;
+    SDL_GetWindowPosition(display->m_window, &x, &y);
+    if (x < 0 || y < 0) SDL_SetWindowPosition(display->m_window, std::max(x, 0), std::max(y, 0));
     display->m_wakeEvent = SDL_RegisterEvents(1);
     return display;
 }
@@ -84,6 +92,12 @@ SdlDisplay::~SdlDisplay()
 void SdlDisplay::ScreenResized(int32_t width, int32_t height)
 {
     SDL_SetWindowSize(m_window, width * m_zoom, height * m_zoom);
+}
+
+void SdlDisplay::RaiseHostWindow()
+{
+    if ((SDL_GetWindowFlags(m_window) & SDL_WINDOW_MINIMIZED) != 0) SDL_RestoreWindow(m_window);
+    SDL_RaiseWindow(m_window);
 }
 
 // ---- presenting ------------------------------------------------------------------------

@@ -23,6 +23,7 @@ public:
 
     void ScreenResized(int32_t width, int32_t height) override;
     void Present(const Surface& screen, const PixelRect& rect) override;
+    void RaiseHostWindow() override;
     void Wait(int32_t timeoutMs) override;
     void Wake() override;
 

@@ -3,6 +3,7 @@
 #include "handheld/wnd/InstanceActivation.h"
 
 #include "platform/CodePage.h"
+#include "platform/Display.h"
 #include "platform/Log.h"
 #include "platform/MessageQueue.h"
 #include "platform/SingleInstance.h"
@@ -82,6 +83,9 @@ int32_t FindInstanceWindowProc(platform::WindowHandle window, const CStr& search
     if (text.size() > kMaxWindowText) text.resize(kMaxWindowText);
     if (!EqualsNoCase(text, searchedText)) return 1;
     platform::SetForegroundWindow(window);
+    // The device's screen is one window of the host's desktop: it comes to
+    // the front there too, or the second start would seem to do nothing.
+    platform::RaiseDisplayWindow();
     platform::Log(platform::LogLevel::Debug,
                   "another instance asked: \"" + platform::Cp1252ToUtf8(text) + "\" brought to the front");
     return 0;

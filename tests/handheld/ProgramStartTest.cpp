@@ -1,6 +1,7 @@
 // The program's start and end: "-d"/"-v" through the 32-bit exit channel
 // (also with no display and while another instance runs), the second
-// instance that raises the first and ends with 0, a killed first instance
+// instance that raises the first (on the host's desktop too) and ends with
+// 0, a killed first instance
 // that leaves no lock behind, the language choice with "-lang" and the stored
 // "Language", the two "RootDir" messages and the first exception's message.
 #include "handheld/wnd/AppStart.h"
@@ -10,6 +11,8 @@
 #include "QvLibC/Base/QvLanguageText.h"
 #include "QvLibC/Base/QvProgramInfo.h"
 #include "QvLibC/Base/QvRegistryApp.h"
+#include "platform/Display.h"
+#include "platform/MessageQueue.h"
 #include "platform/Processes.h"
 #include "platform/SingleInstance.h"
 #include "platform/WindowSystem.h"
@@ -155,6 +158,49 @@ TEST(ProgramStart, ASecondInstanceRaisesTheFirstAndEndsWithZero)
     StoredLanguage(readError);
     EXPECT_NE(readError, 0) << "the second instance stopped before choosing the language";
     platform::CloseNamedMutex(first);
+}
+
+// The first instance's screen is a window of the host's desktop: the
+// second start's request brings it to the front there, not only inside.
+TEST(ProgramStart, ASecondInstanceRaisesTheFirstsWindowOnTheHostDesktop)
+{
+    const InstalledDevice installed;
+    struct RaiseRecorder final : platform::DisplayBackend {
+        void ScreenResized(int32_t, int32_t) override {}
+        void Present(const platform::Surface&, const platform::PixelRect&) override {}
+        void RaiseHostWindow() override { ++raises; }
+        int raises = 0;
+    } display;
+    platform::display_internal::SetBackend(&display);
+    constexpr const char* kClass = "ProgramStartTestMainWindow";
+    platform::RegisterWindowClass(kClass, 0, &platform::DefaultWindowProcedure);
+    platform::WindowCreation creation;
+    creation.className = kClass;
+    creation.title = "Vaerlo 4R Mobile";
+    creation.width = 240;
+    creation.height = 320;
+    const platform::WindowHandle window = platform::CreateWindow(creation);
+    ASSERT_NE(window, platform::WindowHandle::None);
+    platform::ShowWindow(window, platform::ShowCommand::Show);
+    platform::SystemError error = 0;
+    platform::NamedMutex* first = platform::CreateNamedMutex(kMutexName, true, error);
+    ASSERT_NE(first, nullptr);
+    StartInstanceActivation();
+
+    EXPECT_EQ(RunProgram(installed.Device(), installed.Runtime(), {}), 0);
+    // The request comes through the listener thread and a posted message;
+    // the bound only keeps a lost request from hanging the test.
+    platform::Message message;
+    for (int32_t taken = 0; taken < 100 && display.raises == 0; ++taken)
+        if (platform::TakePostedMessage(message, 300)) platform::DispatchMessage(message);
+    EXPECT_EQ(display.raises, 1);
+    EXPECT_EQ(platform::GetForegroundWindow(), window);
+
+    StopInstanceActivation();
+    platform::CloseNamedMutex(first);
+    platform::DestroyWindow(window);
+    platform::UnregisterWindowClass(kClass);
+    platform::display_internal::SetBackend(nullptr);
 }
 
 TEST(ProgramStart, AKilledFirstInstanceLeavesNoLock)
