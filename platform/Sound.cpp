@@ -7,7 +7,9 @@
 #include <SDL.h>
 
 #include <climits>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -87,12 +89,34 @@ bool RecordingSoundPlayer::Play(const uint8_t* bytes, std::size_t size, const Wa
 
 namespace {
 
+// A sound server's socket, an ALSA playback device, or a driver the user
+// chose: without any of them SDL's audio start only fills standard error
+// with the sound library's complaints.
+bool HostHasAudio()
+{
+    if (const char* driver = std::getenv("SDL_AUDIODRIVER"); driver != nullptr && *driver != '\0') return true;
+    if (const char* server = std::getenv("PULSE_SERVER"); server != nullptr && *server != '\0') return true;
+    std::error_code error;
+    if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime != nullptr && *runtime != '\0') {
+        const std::filesystem::path folder(runtime);
+        if (std::filesystem::exists(folder / "pulse" / "native", error) ||
+            std::filesystem::exists(folder / "pipewire-0", error))
+            return true;
+    }
+    for (std::filesystem::directory_iterator entry("/dev/snd", error), end; !error && entry != end;
+         entry.increment(error))
+        if (entry->path().filename().string().rfind("pcmC", 0) == 0) return true;
+    return false;
+}
+
 class SdlSoundPlayer final : public SoundPlayer {
 public:
+    // The device is closed; SDL's audio itself is left to the process's
+    // end: its shut-down waits on the sound library's hot-plug thread for
+    // up to a minute, which would hold up the program's end.
     ~SdlSoundPlayer() override
     {
         if (m_device != 0) SDL_CloseAudioDevice(m_device);
-        if (m_audioStarted) SDL_QuitSubSystem(SDL_INIT_AUDIO);
     }
 
     bool Play(const uint8_t* bytes, std::size_t size, const WaveFormat&) override
@@ -124,11 +148,20 @@ public:
     }
 
 private:
+    // At the first sound, once: a host without audio is said in one line
+    // and never asked again (the program runs silent).
     bool StartAudio()
     {
-        if (m_audioStarted) return true;
+        if (m_audioStarted || m_audioUnavailable) return m_audioStarted;
+        if (!HostHasAudio()) {
+            m_audioUnavailable = true;
+            Log(LogLevel::Warning, "sound: no audio device on this host, the program runs silent");
+            return false;
+        }
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-            Log(LogLevel::Warning, std::string("sound: SDL audio unavailable: ") + SDL_GetError());
+            m_audioUnavailable = true;
+            Log(LogLevel::Warning, std::string("sound: SDL audio unavailable, the program runs silent: ") +
+                                       SDL_GetError());
             return false;
         }
         m_audioStarted = true;
@@ -136,6 +169,7 @@ private:
     }
 
     bool m_audioStarted = false;
+    bool m_audioUnavailable = false;
     SDL_AudioDeviceID m_device = 0;
 };
 
