@@ -138,11 +138,28 @@ void Compose(State& state, PixelRect rect)
     if (DisplayBackend* backend = display_internal::Backend()) backend->Present(screen, rect);
 }
 
+// Caller holds the mutex: true when `window` is owned by `owner`, directly
+// or through owners of owners (a chain no longer than the window count).
+bool IsOwnedBy(State& state, WindowHandle window, WindowHandle owner)
+{
+    const WindowState* record = Find(state, window);
+    for (std::size_t hops = 0; record != nullptr && hops < state.zOrder.size(); ++hops) {
+        if (record->owner == owner) return true;
+        record = Find(state, record->owner);
+    }
+    return false;
+}
+
+// Caller holds the mutex: the window goes on top, and the windows it owns
+// go above it in their order: an owned window (a non-modal panel, a
+// question) never ends up under its owner.
 void RaiseToTop(State& state, WindowHandle window)
 {
     auto& z = state.zOrder;
     z.erase(std::remove(z.begin(), z.end(), window), z.end());
-    z.push_back(window);
+    const auto owned = std::stable_partition(
+        z.begin(), z.end(), [&](WindowHandle other) { return !IsOwnedBy(state, other, window); });
+    z.insert(owned, window);
 }
 
 // Caller holds the mutex: the window to activate when `leaving` goes.

@@ -269,10 +269,12 @@ void CNavBoat::EnterRunningWhenOpened()
     UpdateDataWatch();
 }
 
+// A device that fails to open reports it once, here: a port that could not
+// be opened (the port error) included, since no later close follows it.
 void CNavBoat::OpenError(CNavMsgDevice* device, int32_t error)
 {
     if (m_state == Stopped) return;
-    if (error != ErrNone && error != ErrNavPortError && m_callbacks.DeviceError.Function != nullptr)
+    if (error != ErrNone && m_callbacks.DeviceError.Function != nullptr)
         m_callbacks.DeviceError.Function(m_callbacks.DeviceError.Context, this, device, error, true);
     OpenDone();
 }
@@ -415,6 +417,11 @@ void CNavBoat::SetPosition(const CGeoPos& position)
         MakeHorizontalCoordinateSystem(m_horizontalFrame, CGeoPos3{position.latitude, position.longitude, 0.0});
     }
     m_positionValid = true;
+}
+
+bool CNavBoat::GPSDataStale() const
+{
+    return m_state == Running && GPS() != nullptr && GPS()->NoDataState() != kNavMsgDataFlowing;
 }
 
 void CNavBoat::GetNavSnapshot(CNavSnapshot& out) const

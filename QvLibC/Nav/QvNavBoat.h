@@ -162,6 +162,10 @@ public:
     void SetPosition(const CGeoPos& position);
     const CGeoPos& Position() const { return m_position; }
     bool PositionValid() const { return m_positionValid; }
+    // Running while the GPS in use is in a no-data state (nothing received
+    // within its data time-out, or nothing since it opened): its last
+    // position, course and speed are no longer current.
+    bool GPSDataStale() const;
     // Local frame at the position: x north, y east, metres.
     const CCoordinateSystem& HorizontalFrame() const { return m_horizontalFrame; }
     void GetNavSnapshot(CNavSnapshot& out) const;

@@ -208,11 +208,13 @@ void CNavMsgDevice::SetDataTimeoutState(int32_t state)
     if (NoDataCallback.Function != nullptr) NoDataCallback.Function(NoDataCallback.Context, this, state);
 }
 
+// The state is flowing again before the callback runs, so that what it
+// redraws shows the data as current.
 void CNavMsgDevice::ClearDataTimeout()
 {
+    const int32_t stateBefore = std::exchange(m_noDataState, kNavMsgDataFlowing);
     if (DataResumedCallback.Function != nullptr)
-        DataResumedCallback.Function(DataResumedCallback.Context, this, m_noDataState);
-    m_noDataState = kNavMsgDataFlowing;
+        DataResumedCallback.Function(DataResumedCallback.Context, this, stateBefore);
 }
 
 // ---- received and sent sentences ------------------------------------------------------

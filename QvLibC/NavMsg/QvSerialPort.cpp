@@ -20,6 +20,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
+#include <vector>
 
 namespace {
 
@@ -44,6 +45,24 @@ constexpr float kStopBitCounts[] = {1.0F, 1.5F, 2.0F};
 void WaitForSerialThread(CThread& thread)
 {
     if (thread.Handle != nullptr) platform::WaitForThread(thread.Handle.get(), platform::kWaitForever);
+}
+
+// The ports this process holds open. The device lists answer for them
+// (a port in use here is present, with the rates of its device): opening it
+// a second time would only fail as busy.
+std::mutex OpenPortsLock;
+std::vector<CSerialPort*> OpenPorts;
+
+void RegisterOpenPort(CSerialPort* port)
+{
+    std::lock_guard guard(OpenPortsLock);
+    OpenPorts.push_back(port);
+}
+
+void UnregisterOpenPort(CSerialPort* port)
+{
+    std::lock_guard guard(OpenPortsLock);
+    std::erase(OpenPorts, port);
 }
 
 } // namespace
@@ -224,6 +243,7 @@ void CSerialPort::Open(int32_t mode, int32_t& error)
     }
     if (m_reader) m_reader->Resume();
     if (m_writer) m_writer->Resume();
+    RegisterOpenPort(this);
 }
 
 std::unique_ptr<platform::SerialDevice> CSerialPort::OpenDevice(int32_t mode, int32_t& error)
@@ -274,6 +294,7 @@ void CSerialPort::Close()
 {
     if (m_openMode == kSerialPortClosed || m_closing) return;
     m_closing = true;
+    UnregisterOpenPort(this);
     if (m_reader) StopThread(*m_reader);
     if (m_writer) StopThread(*m_writer);
     std::unique_ptr<platform::SerialDevice> closing;
@@ -426,9 +447,33 @@ void GetSerialPorts(std::vector<int32_t>& numbers)
               [](int32_t a, int32_t b) { return static_cast<uint32_t>(a) < static_cast<uint32_t>(b); });
 }
 
+bool CSerialPort::SettableBaudRates(std::vector<int32_t>& rates)
+{
+    rates.clear();
+    CCriticalSectionLock guard(m_lock);
+    if (!m_device) return false;
+    for (const uint32_t rate : platform::BaudRatesOf(m_device->SettableRates())) rates.push_back(static_cast<int32_t>(rate));
+    return true;
+}
+
+bool FindOpenSerialPort(int32_t portNumber, uint32_t& baudRate, std::vector<int32_t>* rates)
+{
+    const CStr path = MakeSerialPortPath(portNumber);
+    std::lock_guard guard(OpenPortsLock);
+    for (CSerialPort* port : OpenPorts) {
+        if (CompareTextIgnoreCase(port->Path.Text(), path.Text()) != 0) continue;
+        baudRate = port->BaudRate;
+        if (rates != nullptr) port->SettableBaudRates(*rates);
+        return true;
+    }
+    return false;
+}
+
 void GetSettableBaudRates(int32_t portNumber, std::vector<int32_t>& rates)
 {
     rates.clear();
+    uint32_t inUseRate = 0;
+    if (FindOpenSerialPort(portNumber, inUseRate, &rates)) return;
     std::unique_ptr<platform::SerialDevice> device;
     if (platform::SerialDevice::Open(MakeSerialPortPath(portNumber).View(), 0, device) != platform::kErrorNone) return;
     for (const uint32_t rate : platform::BaudRatesOf(device->SettableRates())) rates.push_back(static_cast<int32_t>(rate));

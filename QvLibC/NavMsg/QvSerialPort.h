@@ -102,6 +102,9 @@ public:
     int32_t ThreadFailures();
     // The write time-out per byte in ms for the line settings.
     uint32_t WriteMultiplierMs() const;
+    // The rates the open device accepts, ascending; false (and none) when
+    // the port is closed.
+    bool SettableBaudRates(std::vector<int32_t>& rates);
 
     // Line settings (see above) and the device path ("COM1:").
     uint32_t BaudRate = 4800;
@@ -170,6 +173,10 @@ bool ParseSerialPortPath(const CStr& path, int32_t& number);
 // The numbers of the serial devices present, ascending; a device whose name
 // has no number is logged and left out.
 void GetSerialPorts(std::vector<int32_t>& numbers);
-// The baud rates the device accepts, ascending; empty when it cannot be
-// opened (absent, or in use).
+// The baud rates the device accepts, ascending; for a port this process
+// holds open those of its open device, else empty when it cannot be opened
+// (absent, or in use by another program).
 void GetSettableBaudRates(int32_t portNumber, std::vector<int32_t>& rates);
+// True when this process holds "COM<n>:" open: its current rate and, when
+// asked, the rates its device accepts.
+bool FindOpenSerialPort(int32_t portNumber, uint32_t& baudRate, std::vector<int32_t>* rates = nullptr);

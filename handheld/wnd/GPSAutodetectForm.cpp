@@ -1,8 +1,13 @@
 #include "handheld/wnd/GPSAutodetectForm.h"
 
+#include "handheld/wnd/MainWindow.h"
+
 #include "QvLibC/Base/QvFormat.h"
 #include "QvLibC/Base/QvScreenMetrics.h"
+#include "QvLibC/Nav/QvNavBoat.h"
 #include "QvLibC/NavMsg/NMEA/QvNMEAPacket.h"
+#include "QvLibC/NavMsg/QvNavMsgGPS.h"
+#include "QvLibC/NavMsg/QvNavMsgPort.h"
 #include "QvLibC/NavMsg/QvSerialPort.h"
 #include "QvLibC/UI/QvButton.h"
 #include "QvLibC/UI/QvFont.h"
@@ -92,7 +97,8 @@ void CGPSAutodetectForm::OnShow()
     InsertCandidates();
 
     if (m_detector.Candidates().empty()) {
-        SetStatus(GetLanguageString(kAutodetectNotFound));
+        if (m_foundInUse.empty()) SetStatus(GetLanguageString(kAutodetectNotFound));
+        else ShowFound(m_foundInUse);
     } else {
         SetStatus(GetLanguageString(kAutodetectDetecting));
         platform::UpdateWindow(GetWindowHandle());
@@ -114,10 +120,17 @@ void CGPSAutodetectForm::InsertCandidates()
 {
     if (m_detector.IsRunning()) return;
     m_detector.ClearCandidates();
+    m_foundInUse.clear();
     std::vector<int32_t> ports;
     ListSerialPorts(ports);
     std::vector<int32_t> rates;
     for (auto port = ports.rbegin(); port != ports.rend(); ++port) {
+        uint32_t inUseRate = 0;
+        bool receiving = false;
+        if (PortInUse(*port, inUseRate, receiving)) {
+            if (receiving) m_foundInUse.push_back({*port, inUseRate, 8, 0, 0, 0});
+            continue;
+        }
         ListSettableBaudRates(*port, rates);
         for (const int32_t rate : rates) {
             if (rate < kAutodetectSlowestBaudRate) continue;
@@ -134,6 +147,19 @@ void CGPSAutodetectForm::ListSerialPorts(std::vector<int32_t>& portNumbers)
 void CGPSAutodetectForm::ListSettableBaudRates(int32_t portNumber, std::vector<int32_t>& baudRates)
 {
     GetSettableBaudRates(portNumber, baudRates);
+}
+
+bool CGPSAutodetectForm::PortInUse(int32_t portNumber, uint32_t& baudRate, bool& receivingPositions)
+{
+    receivingPositions = false;
+    if (!FindOpenSerialPort(portNumber, baudRate)) return false;
+    if (GlobalMainWindow == nullptr) return true;
+    const CNavBoat& boat = GlobalMainWindow->Boat();
+    const CNavMsgGPS* gps = boat.GPSDevices().Real.get();
+    const CNavMsgPort* port = gps != nullptr ? gps->Port() : nullptr;
+    receivingPositions = port != nullptr && port->Name() == MakeSerialPortPath(portNumber) &&
+                         boat.GetState() == CNavBoat::Running && !boat.GPSDataStale() && gps->Position().valid;
+    return true;
 }
 
 void CGPSAutodetectForm::Relayout(int32_t orientation)
@@ -184,12 +210,18 @@ void CGPSAutodetectForm::ShowProgress()
 void CGPSAutodetectForm::ShowOutcome()
 {
     if (m_detector.StoppedByUser()) return;
-    const std::vector<CNMEADetectorCandidate> results = m_detector.Results();
+    std::vector<CNMEADetectorCandidate> results = m_detector.Results();
+    results.insert(results.end(), m_foundInUse.begin(), m_foundInUse.end());
     if (results.empty()) {
         SetStatus(GetLanguageString(kAutodetectNotFound));
         return;
     }
-    m_result = *std::min_element(results.begin(), results.end(), &AutodetectLowerPortFirst);
+    ShowFound(results);
+}
+
+void CGPSAutodetectForm::ShowFound(const std::vector<CNMEADetectorCandidate>& found)
+{
+    m_result = *std::min_element(found.begin(), found.end(), &AutodetectLowerPortFirst);
     SetStatus(Format(GetLanguageString(kAutodetectFound).Text(), static_cast<unsigned>(m_result.PortNumber),
                      static_cast<unsigned>(m_result.BaudRate)));
     m_applyButton->Enabled = true;

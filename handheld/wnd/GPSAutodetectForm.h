@@ -6,6 +6,9 @@
 // status line tells its outcome. Apply (enabled once a GPS was found) ends
 // the dialog with 1 and Result() holds the port number and baud rate;
 // Cancel ends it with 2 in every state and stops a running detection.
+// A port this program holds for its running GPS communication is not
+// tried (it cannot be opened twice); when positions come in on it, it is
+// reported as a GPS found at its current rate.
 //
 // The opener constructs the dialog, runs ShowModal and destroys it; the
 // destructor stops and joins a detection still running. Layout in
@@ -64,6 +67,9 @@ protected:
     // (QvSerialPort.h); a test stands in for hardware it cannot make.
     virtual void ListSerialPorts(std::vector<int32_t>& portNumbers);
     virtual void ListSettableBaudRates(int32_t portNumber, std::vector<int32_t>& baudRates);
+    // True when this program holds the port open for its GPS communication;
+    // the rate it runs at, and whether positions come in on it.
+    virtual bool PortInUse(int32_t portNumber, uint32_t& baudRate, bool& receivingPositions);
 
 private:
     void PrepareDetector();
@@ -72,6 +78,8 @@ private:
     void SetStatus(const CStr& text);
     void ShowProgress();
     void ShowOutcome();
+    // The found setting in the status line, Apply enabled.
+    void ShowFound(const std::vector<CNMEADetectorCandidate>& found);
 
     static void OnApply(CControl* form, CControl* control, int32_t x, int32_t y);
     static void OnCancel(CControl* form, CControl* control, int32_t x, int32_t y);
@@ -86,6 +94,10 @@ private:
     std::unique_ptr<CFont> m_normalFont;
     CNMEADetectorCandidate m_result{0, 0, 0, 0, 0, 0};
     float m_listenTimeSeconds = 3.0F;
+    // The port this program's GPS communication holds and receives
+    // positions on: no candidate (it cannot be opened twice), but a GPS
+    // found there.
+    std::vector<CNMEADetectorCandidate> m_foundInUse;
     // Calls back into the form while it lives: declared last, so it goes
     // first and stops and joins a running detection before anything else.
     CNMEADetector m_detector;

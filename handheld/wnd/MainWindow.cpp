@@ -33,12 +33,14 @@
 #include "QvLibC/UI/QvImage.h"
 #include "QvLibC/UI/QvMessageDialog.h"
 #include "QvLibC/UI/QvProgressBar.h"
+#include "platform/Log.h"
 #include "platform/MessageBox.h"
 #include "platform/StorageCards.h"
 #include "platform/WindowSystem.h"
 
 #include <algorithm>
 #include <array>
+#include <string>
 
 CMainWindow* GlobalMainWindow = nullptr;
 
@@ -233,9 +235,9 @@ void CMainWindow::Build(const CStr& programName)
     LoadStartTrack();
 
     m_fixLostSound = std::make_unique<CWaveSound>();
-    LoadSound(*m_fixLostSound, "GPS lost.wav", 247);
+    LoadSound(*m_fixLostSound, "GPS lost.wav");
     m_fixRestoredSound = std::make_unique<CWaveSound>();
-    LoadSound(*m_fixRestoredSound, "GPS restored.wav", 249);
+    LoadSound(*m_fixRestoredSound, "GPS restored.wav");
     CNavMsgGPS* gps = m_boat->GPSDevices().Real.get();
     gps->FixLostSound = m_fixLostSound.get();
     gps->FixRestoredSound = m_fixRestoredSound.get();
@@ -326,12 +328,19 @@ void CMainWindow::LoadStartTrack()
     m_tracks.Add(std::move(track));
 }
 
-void CMainWindow::LoadSound(CWaveSound& sound, const char* fileName, int32_t line)
+// A sound that cannot be read is no reason not to navigate: it is logged
+// and the program runs without it (a sound without data plays nothing).
+void CMainWindow::LoadSound(CWaveSound& sound, const char* fileName)
 {
     const CStr path = m_soundsFolder.ConcatText(fileName);
     int32_t error = 0;
     sound.Load(path, error);
-    if (error != 0) throw CException(MakeErrorText(error, path, kMainWindowSource, line));
+    if (error == 0) return;
+    std::string line = "sound \"";
+    line += path.View();
+    line += "\" not loaded, the program runs without it: ";
+    line += GetErrorText(error);
+    platform::Log(platform::LogLevel::Warning, line);
 }
 
 int32_t CMainWindow::OnOutOfMemory(void* context, int32_t size)

@@ -162,7 +162,7 @@ private:
     void Release();
     void ApplySettings();
     void LoadStartTrack();
-    void LoadSound(CWaveSound& sound, const char* fileName, int32_t line);
+    void LoadSound(CWaveSound& sound, const char* fileName);
     void OnTileProgress(int32_t done, int32_t total);
     void ShowChartProgress(const CLanguageText& text, int32_t current, int32_t total);
     void StorageCardChanged(intptr_t notification);
@@ -178,6 +178,9 @@ private:
     static void OnNoPositionWarningClosed(void* context, CWindow* dialog);
     // The modal "communication has stopped" warning, then the stop (written).
     void CommunicationFailed();
+    // Status icons, info panel and chart after the GPS's data went silent
+    // or came back.
+    void ShowGPSDataState();
     void ShowNoPositionWarning(const CStr& question, const CStr& help);
     void CloseNoPositionWarning();
     // Chart collection and tile manager callbacks.

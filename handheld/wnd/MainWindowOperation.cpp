@@ -326,10 +326,10 @@ void CMainWindow::OnSimulatorPanelClose(void* context, CSimulatorPanel*)
     static_cast<CMainWindow*>(context)->StopCommunication(true);
 }
 
-void CMainWindow::OnDeviceError(void* context, CNavBoat*, CNavMsgDevice*, int32_t error, bool)
+// Every failed open, a port that cannot be opened included: the user is
+// told and the communication ends, nothing is left waiting for data.
+void CMainWindow::OnDeviceError(void* context, CNavBoat*, CNavMsgDevice*, int32_t, bool)
 {
-    // A port that fails reports itself through the device's close.
-    if (error == ErrNavPortError) return;
     static_cast<CMainWindow*>(context)->CommunicationFailed();
 }
 
@@ -360,7 +360,21 @@ void CMainWindow::OnNoPositionWarning(void* context, CNavBoat*, CNavMsgDevice* d
         question = MainWindowFillIn(GetLanguageString(*texts.question).Text(), seconds, port);
         help = MainWindowFillIn(GetLanguageString(*texts.help).Text(), seconds, port);
     }
-    static_cast<CMainWindow*>(context)->ShowNoPositionWarning(question, help);
+    auto* self = static_cast<CMainWindow*>(context);
+    self->ShowGPSDataState();
+    self->ShowNoPositionWarning(question, help);
+}
+
+// The panel, the boat and the communication icon follow whether the GPS's
+// values are current (a silent GPS is not shown as a valid one).
+void CMainWindow::ShowGPSDataState()
+{
+    // The devices may still report while the window is taken down.
+    if (m_chartControl == nullptr || m_infoPanel == nullptr) return;
+    UpdateStatusIcons();
+    m_infoPanel->UpdateFixColour(*m_boat);
+    m_infoPanel->UpdateValues(*m_boat, m_settings);
+    m_chartControl->Invalidate();
 }
 
 void CMainWindow::ShowNoPositionWarning(const CStr& question, const CStr& help)
@@ -406,7 +420,7 @@ void CMainWindow::OnPositionRestored(void* context, CNavBoat*, CNavMsgDevice*, i
 {
     auto* self = static_cast<CMainWindow*>(context);
     self->CloseNoPositionWarning();
-    self->UpdateStatusIcons();
+    self->ShowGPSDataState();
 }
 
 void CMainWindow::OnTileManagerTerminate(void* context, CThread*, int32_t error, CException*, bool&)
@@ -733,7 +747,8 @@ void CMainWindow::UpdateStatusIcons()
 {
     const bool simulator = m_settings.SimulatorOn;
     const bool tracking = View().IsTracking();
-    SetIcon(m_communicationIcon, !simulator, m_settings.Open);
+    // Greyed while the GPS sends nothing: the port is open, no data comes.
+    SetIcon(m_communicationIcon, !simulator, m_settings.Open && !m_boat->GPSDataStale());
     SetIcon(m_simulatorIcon, simulator, true);
     SetIcon(m_trackingIcon, true, tracking);
     SetIcon(m_zoomIcon, true, tracking && View().ZoomFlag);

@@ -56,6 +56,9 @@ CNavInfoPanel::CNavInfoPanel(CControl* parent) : CImage(parent)
     m_longitude = new CLabel(this, CStr(), m_bold12.get());
     SetControlsTransparent(1, m_courseCaption, m_speedCaption, m_courseValue, m_speedValue, m_degreeSign,
                            m_speedUnit, m_positionCaption, m_latitude, m_longitude, nullptr);
+    // A tap anywhere on the panel, on a value too, is the panel's tap.
+    SetControlsHitTestable(0, m_courseCaption, m_speedCaption, m_courseValue, m_speedValue, m_degreeSign, m_speedUnit,
+                           m_positionCaption, m_latitude, m_longitude, nullptr);
     SetControlsTextColour(kInfoPanelNoFixColour, m_courseCaption, m_speedCaption, m_courseValue, m_speedValue,
                           m_degreeSign, m_speedUnit, m_positionCaption, m_latitude, m_longitude, nullptr);
 }
@@ -102,7 +105,8 @@ void CNavInfoPanel::UpdateFixColour(const CNavBoat& boat)
 {
     const CNavMsgGPS* gps = boat.GPSDevices().Real.get();
     const bool fixValid = gps != nullptr && gps->FixState().valid && gps->FixState().value != 0;
-    const bool noFix = boat.GetState() == CNavBoat::Running && !fixValid;
+    // Red also while the GPS is silent: its last values are not current.
+    const bool noFix = boat.GetState() == CNavBoat::Running && (!fixValid || boat.GPSDataStale());
     SetControlsTextColour(noFix ? kInfoPanelNoFixColour : kInfoPanelFixColour, m_courseCaption, m_speedCaption,
                           m_courseValue, m_speedValue, m_degreeSign, m_speedUnit, m_positionCaption, m_latitude,
                           m_longitude, nullptr);
@@ -127,6 +131,13 @@ void CNavInfoPanel::UpdateValues(const CNavBoat& boat, const CSettings& settings
                                          InfoPanelLetter(kInfoPanelSouth), 1));
     SetLabelText(m_longitude, FormatAngle(position.longitude, AngleStyleDegreesMinutes,
                                           InfoPanelLetter(kInfoPanelEast), InfoPanelLetter(kInfoPanelWest), 2));
+    // A silent GPS: the last position stays (in red) for the skipper's
+    // reckoning, a course and speed from it would only mislead.
+    if (boat.GPSDataStale()) {
+        const CStr none(kInfoPanelNoValue);
+        for (CLabel* label : {m_speedValue, m_courseValue}) SetLabelText(label, none);
+        return;
+    }
     const CPolarVector& track = boat.Vectors().GroundTrack();
     const double speed = ConvertQuantity(track.Length(), kUnitMetrePerSecond, settings.UnitSpeed);
     SetLabelText(m_speedValue, FloatToStrF(speed, 4, 1, kLocaleKindUser));

@@ -191,16 +191,20 @@ TEST_F(CNavBoatTest, StartRunsWhenTheLastOpenReportsAndStopClosesEverything)
     EXPECT_EQ(boat.GetState(), CNavBoat::Stopped);
 }
 
-TEST_F(CNavBoatTest, OpenFailuresReportAllButThePortErrorAndStillCountAsDone)
+// A port that cannot be opened is reported too: no close follows a failed
+// open, so this report is the only one the owner gets.
+TEST_F(CNavBoatTest, OpenFailuresAreAllReportedTheUnopenablePortIncludedAndStillCountAsDone)
 {
     CNavBoat boat(nullptr, &m_manager, RecordingCallbacks(m_recorded));
     Attach(boat.GPS(), "GPS1:").openError = ErrDeviceNotFound;   // the port cannot be opened: 0xc0010
     boat.WindSensor()->SetEnabled(true);                           // on no port: 0xc000f
     boat.Start();
     EXPECT_EQ(boat.GetState(), CNavBoat::Running);
-    ASSERT_EQ(m_recorded.deviceErrors.size(), 1U);
-    EXPECT_EQ(m_recorded.deviceErrors[0].first, boat.WindSensor());
-    EXPECT_EQ(m_recorded.deviceErrors[0].second, ErrNavDeviceNotAttached);
+    ASSERT_EQ(m_recorded.deviceErrors.size(), 2U);
+    EXPECT_EQ(m_recorded.deviceErrors[0].first, boat.GPS());
+    EXPECT_EQ(m_recorded.deviceErrors[0].second, ErrNavPortError);
+    EXPECT_EQ(m_recorded.deviceErrors[1].first, boat.WindSensor());
+    EXPECT_EQ(m_recorded.deviceErrors[1].second, ErrNavDeviceNotAttached);
     EXPECT_EQ(m_recorded.started, 1);
 }
 

@@ -373,9 +373,18 @@ TEST_F(CSerialPortTest, ListsOfPortsAndRates)
     GetSettableBaudRates(1, rates);
     const std::vector<int32_t> expected{75, 110, 150, 300, 600, 1200, 1800, 2400, 4800, 9600, 19200, 38400, 57600, 115200};
     EXPECT_EQ(rates, expected);
+    uint32_t rate = 0;
+    EXPECT_FALSE(FindOpenSerialPort(1, rate));
     OpenPort();
-    GetSettableBaudRates(1, rates);                        // in use
-    EXPECT_TRUE(rates.empty());
+    // Held open by this program (its GPS): present with the rates of its
+    // device, not a busy port without any.
+    GetSettableBaudRates(1, rates);
+    EXPECT_EQ(rates, expected);
+    EXPECT_TRUE(FindOpenSerialPort(1, rate));
+    EXPECT_EQ(rate, m_port.BaudRate);
+    EXPECT_FALSE(FindOpenSerialPort(3, rate));
+    m_port.Close();
+    EXPECT_FALSE(FindOpenSerialPort(1, rate)) << "closed: no longer held";
 }
 
 } // namespace

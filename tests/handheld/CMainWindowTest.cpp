@@ -1,8 +1,7 @@
 // The main window on a headless screen with the demo chart set on the
 // device's storage card: what its construction builds and loads, the first
-// show with the simulator switched on in the settings, the layout, and the
-// failures that stop the start (a missing sound, a tracks folder that
-// cannot be made).
+// show with the simulator switched on in the settings, the layout, and a
+// fix sound that cannot be read (logged, the start goes on).
 #include "handheld/wnd/MainWindow.h"
 
 #include "handheld/wnd/AppStart.h"
@@ -33,6 +32,7 @@
 #include "tests/MXJ2/MXJ2TestCharts.h"
 #include "tests/UI/ToolkitFixture.h"
 #include "tests/handheld/MainWindowFixture.h"
+#include "tests/support/CapturedLog.h"
 
 #include <gtest/gtest.h>
 
@@ -115,19 +115,40 @@ TEST_F(CMainWindowTest, LayoutOnThePortraitReferenceScreen)
     EXPECT_FALSE(window.ZoomInButton()->Visible()) << "no chart, no view calibration";
 }
 
-TEST_F(CMainWindowTest, AMissingSoundStopsTheStartWithItsPath)
+// A fix sound that is missing or cannot be read is no reason not to
+// navigate: the program starts, says which sound in the log and runs
+// without it (the other sound still plays).
+TEST_F(CMainWindowTest, AMissingOrUnreadableSoundIsLoggedAndTheProgramStartsWithoutIt)
 {
-    std::filesystem::remove(m_toolkit.Device().Host(std::string(kFixtureProgramFolder) + "Sounds/GPS restored.wav"));
-    try {
-        CMainWindow window{CStr(kProgramName)};
-        FAIL() << "built without its sound";
-    } catch (const CException& exception) {
-        const std::string message(exception.Message().View());
-        EXPECT_NE(message.find("wndMain"), std::string::npos) << message;
-        EXPECT_NE(message.find("249"), std::string::npos) << message;
-        EXPECT_NE(message.find("GPS restored.wav"), std::string::npos) << message;
+    struct Row {
+        const char* name;
+        const char* file;
+        bool folderInstead;     // a folder where the file should be: it cannot be read
+        bool lostHasData, restoredHasData;
+    };
+    const Row rows[] = {
+        {"fix_lost_missing", "GPS lost.wav", false, false, true},
+        {"fix_restored_missing", "GPS restored.wav", false, true, false},
+        {"fix_restored_unreadable", "GPS restored.wav", true, true, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::string relative = std::string(kFixtureProgramFolder) + "Sounds/" + row.file;
+        std::filesystem::remove(m_toolkit.Device().Host(relative));
+        if (row.folderInstead) std::filesystem::create_directory(m_toolkit.Device().Host(relative));
+        CapturedLog log;
+        {
+            CMainWindow window{CStr(kProgramName)};
+            window.SetVisible(true);
+            PumpQueuedMessages();
+            EXPECT_EQ(GlobalMainWindow, &window);
+            EXPECT_EQ(window.FixLostSound().HasData(), row.lostHasData);
+            EXPECT_EQ(window.FixRestoredSound().HasData(), row.restoredHasData);
+        }
+        EXPECT_EQ(log.LinesWith(row.file).size(), 1U) << "the log names the sound";
+        std::filesystem::remove_all(m_toolkit.Device().Host(relative));
+        m_toolkit.Device().MakeFile(relative, "RIFF again");
     }
-    EXPECT_EQ(GlobalMainWindow, nullptr);
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "QvLibC/UI/QvButton.h"
 #include "QvLibC/UI/QvMessageBoxDialog.h"
 #include "QvLibC/UI/QvMessageDialog.h"
+#include "tests/NavMsg/support/PseudoTerminal.h"
 #include "tests/UI/DialogBench.h"
 #include "tests/handheld/MainWindowFixture.h"
 #include "tests/support/CapturedMessageBoxes.h"
@@ -35,6 +36,8 @@ constexpr const char* kStoppedText = "The communication with the GPS has stopped
 
 class CMainWindowWarningsTest : public MainWindowFixture {
 protected:
+    CMainWindowWarningsTest() { m_silentGPS.Register("COM7:"); }
+
     std::unique_ptr<CMainWindow> MakeMainWindow()
     {
         auto window = std::make_unique<CMainWindow>(CStr(kProgramName));
@@ -64,9 +67,9 @@ protected:
         for (const CButton* button : dialog.Buttons()) captions.emplace_back(button->Caption().Text());
         return captions;
     }
-    // The GPS on the stored port "COM7:", which this device does not have:
-    // the stored "Open" starts the communication at the first show, the GPS's
-    // open fails quietly (a port error) and the own ship runs without data.
+    // The GPS on the stored port "COM7:", a pseudo-terminal nobody writes
+    // to: the stored "Open" starts the communication at the first show and
+    // the own ship runs without data.
     std::unique_ptr<CMainWindow> RunningWithoutData()
     {
         {
@@ -78,6 +81,8 @@ protected:
         EXPECT_EQ(window->Boat().GetState(), CNavBoat::Running);
         return window;
     }
+
+    PseudoTerminal m_silentGPS;
 };
 
 struct BoxPresenter {

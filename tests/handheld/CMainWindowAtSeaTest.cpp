@@ -1,0 +1,438 @@
+// The whole main window at sea, on the headless display, with its GPS on a
+// pseudo-terminal ("COM1:") fed with a real receiver's log: a receiver
+// whose date is years before the clock after a simulator session records
+// its whole track; a GPS that falls silent is shown as not current (panel,
+// boat, communication icon) until data comes back; a port that is absent
+// or cannot be opened is reported and ends the communication; the port in
+// use looks present in the GPS settings and is the GPS autodetect finds;
+// the simulator panel stays above the chart after a menu; a tap on the info
+// panel's values switches it.
+#include "handheld/wnd/GPSAutodetectForm.h"
+#include "handheld/wnd/GPSSettingsForm.h"
+#include "handheld/wnd/MainMenu.h"
+#include "handheld/wnd/MainWindow.h"
+#include "handheld/wnd/NavInfoPanel.h"
+#include "handheld/wnd/SimulatorPanel.h"
+
+#include "QvLibC/Base/QvHighResolutionClock.h"
+#include "QvLibC/ChartView/QvNavChartView.h"
+#include "QvLibC/ChartView/QvNavChartViewerControl.h"
+#include "QvLibC/ChartView/QvOwnShipLayer.h"
+#include "QvLibC/Graphics/QvBmp32.h"
+#include "QvLibC/Nav/QvNavBoat.h"
+#include "QvLibC/Nav/QvNavTrack.h"
+#include "QvLibC/Nav/QvTrackPoint.h"
+#include "QvLibC/NavMsg/QvGPSClock.h"
+#include "QvLibC/NavMsg/QvNMEASimulatorPort.h"
+#include "QvLibC/NavMsg/QvNavMsgGPS.h"
+#include "QvLibC/NavMsg/QvNavMsgPort.h"
+#include "QvLibC/NavMsg/QvSerialPort.h"
+#include "QvLibC/UI/QvButton.h"
+#include "QvLibC/UI/QvImage.h"
+#include "QvLibC/UI/QvLabel.h"
+#include "QvLibC/UI/QvMessageDialog.h"
+#include "tests/MXJ2/ChartViewFixture.h"
+#include "tests/MXJ2/MXJ2TestCharts.h"
+#include "tests/UI/DialogBench.h"
+#include "tests/handheld/SerialFormsFixture.h"
+#include "tests/support/CapturedMessageBoxes.h"
+#include "tests/support/GoldenPicture.h"
+
+#include <gtest/gtest.h>
+
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <numbers>
+#include <optional>
+#include <utility>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr const char* kAtSeaStoppedText = "The communication with the GPS has stopped.";
+// Track points are whole units of 1/63,781,370 rad.
+constexpr double kAtSeaTrackUnit = 1.0 / 63781370.0;
+constexpr double kAtSeaDegree = std::numbers::pi / 180.0;
+
+std::vector<std::string> AtSeaFields(const std::string& line)
+{
+    const std::string body = line.substr(1, line.find('*') - 1);
+    std::vector<std::string> fields;
+    for (std::size_t start = 0;;) {
+        const std::size_t comma = body.find(',', start);
+        fields.push_back(body.substr(start, comma - start));
+        if (comma == std::string::npos) return fields;
+        start = comma + 1;
+    }
+}
+
+// "5251.0093", "N" -> radians.
+std::optional<double> AtSeaAngle(const std::string& value, const std::string& hemisphere)
+{
+    double v = 0;
+    const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), v);
+    if (value.empty() || hemisphere.empty() || error != std::errc() || end != value.data() + value.size())
+        return std::nullopt;
+    const double degrees = std::trunc(v / 100.0) + std::fmod(v, 100.0) / 60.0;
+    return (hemisphere == "S" || hemisphere == "W" ? -degrees : degrees) * kAtSeaDegree;
+}
+
+// A receiver's log as the GPS takes it: its position sentences and their
+// companions, checksums right, each ended by CR LF; the positions the log
+// states (decoded here from the texts, the outside truth a track is held to).
+struct ReceiverLog {
+    std::vector<std::string> sentences;
+    std::vector<CGeoPos> positions;
+};
+
+ReceiverLog ReadReceiverLog(const char* name)
+{
+    std::ifstream file(std::string(QV_SOURCE_DIR) + "/tests/fixtures/nmea/receivers/" + name);
+    ReceiverLog log;
+    std::string line;
+    while (std::getline(file, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.size() < 10 || line[0] != '$' || line.find('*') == std::string::npos) continue;
+        const std::string formatter = line.substr(3, 3);
+        if (formatter != "RMC" && formatter != "GGA" && formatter != "GLL" && formatter != "VTG" &&
+            formatter != "GSA")
+            continue;
+        uint8_t sum = 0;
+        const std::size_t star = line.find('*');
+        for (std::size_t i = 1; i < star; ++i) sum ^= static_cast<uint8_t>(line[i]);
+        unsigned given = 0;
+        if (star + 3 > line.size() || std::from_chars(line.data() + star + 1, line.data() + star + 3, given, 16).ec !=
+                                          std::errc() ||
+            given != sum)
+            continue;
+        const std::vector<std::string> f = AtSeaFields(line);
+        const std::size_t at = formatter == "GGA" ? 2 : formatter == "GLL" ? 1 : formatter == "RMC" ? 3 : 0;
+        if (at != 0 && f.size() >= at + 4) {
+            const auto lat = AtSeaAngle(f[at], f[at + 1]);
+            const auto lon = AtSeaAngle(f[at + 2], f[at + 3]);
+            if (lat && lon) log.positions.push_back(CGeoPos{*lat, *lon});
+        }
+        log.sentences.push_back(line + "\r\n");
+    }
+    return log;
+}
+
+// "$<body>*<checksum>" and CR LF.
+std::string AtSeaSentence(const std::string& body)
+{
+    uint8_t sum = 0;
+    for (const char c : body) sum ^= static_cast<uint8_t>(c);
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    return "$" + body + "*" + kHex[sum >> 4] + kHex[sum & 0xF] + "\r\n";
+}
+
+bool AtSeaSamePosition(const CGeoPos& a, const CGeoPos& b)
+{
+    return std::fabs(a.latitude - b.latitude) <= kAtSeaTrackUnit &&
+           std::fabs(a.longitude - b.longitude) <= kAtSeaTrackUnit;
+}
+
+class CMainWindowAtSeaTest : public SerialFormsFixture {
+protected:
+    CMainWindowAtSeaTest() { SetSerialPorts({1}); }
+    ~CMainWindowAtSeaTest() override
+    {
+        if (m_window != nullptr && m_window->Boat().GPS() != nullptr) m_window->Boat().GPS()->OnPacket = {};
+    }
+
+    // The main window shown, with the stored settings given first.
+    CMainWindow& Show(int32_t port, bool open, bool simulator = false)
+    {
+        {
+            CSettings stored(*m_registry);
+            stored.SetPort(port);
+            stored.SetBaudrate(4800);
+            stored.SetOpen(open);
+            stored.SetSimulatorOn(simulator);
+        }
+        m_window = std::make_unique<CMainWindow>(CStr(kProgramName));
+        m_window->SetVisible(true);
+        PumpQueuedMessages();
+        return *m_window;
+    }
+    // Starts the GPS on COM1 and counts the sentences it handles.
+    void StartGPS()
+    {
+        m_window->StartCommunication();
+        ASSERT_TRUE(PumpUntil([&] { return m_window->Boat().GetState() == CNavBoat::Running; }, 5000));
+        m_window->Boat().GPS()->OnPacket = {
+            [](void* context, CNavMsgDevice*, const CNMEAPacket*) { ++*static_cast<int*>(context); }, &m_handled};
+    }
+    // One sentence at a time, each handled before the next goes (so that
+    // each arrives with its own stamp).
+    void Send(const std::string& sentence)
+    {
+        const int before = m_handled;
+        m_pty.Send(sentence);
+        ASSERT_TRUE(PumpUntil([&] { return m_handled > before; }, 5000)) << sentence;
+    }
+    // The GPS's data time-out as its device channel sees it, on a
+    // handheld's counter (3,686,400 ticks a second; the test process never
+    // started the high-resolution clock): the tick 11 s after the last data.
+    void LetTheGPSFallSilent()
+    {
+        CNavMsgGPS& gps = *m_window->Boat().GPS();
+        const double saved = std::exchange(CHighResolutionClock::SecondsPerTick, 1.0 / 3686400.0);
+        gps.CheckDataTimeout(gps.LastReceiveTime() + static_cast<int64_t>((gps.DataTimeout + 1.0) * 3686400.0));
+        CHighResolutionClock::SecondsPerTick = saved;
+        ASSERT_NE(gps.NoDataState(), kNavMsgDataFlowing);
+        PumpQueuedMessages();
+    }
+    CMessageDialog* NoPositionQuestion() const { return m_window->NoPositionWarning(); }
+
+    std::unique_ptr<CMainWindow> m_window;
+    int m_handled = 0;
+};
+
+// A skipper ends a simulator session and connects the boat's receiver,
+// whose log is from August 2018 (a B&G chart plotter underway at 5.6 kn):
+// every fix is dated by the receiver, and the recording holds the whole
+// run, in memory and in "Track.trk", every point one of the log's own.
+TEST_F(CMainWindowAtSeaTest, AReceiverDatedYearsBeforeTheClockAfterTheSimulatorRecordsItsWholeTrack)
+{
+    CMainWindow& window = Show(1, false, true);
+    ASSERT_EQ(window.Boat().GetState(), CNavBoat::Running) << "the simulator runs";
+    ASSERT_TRUE(PumpUntil([] { return GPSClock->DateMode() == GPSDateMode::FromGPS; }, 10000))
+        << "the simulator's RMC dated the clock by today";
+    window.StopCommunication(true);
+    StartGPS();
+    const ReceiverLog log = ReadReceiverLog("bundg_zeus_9.log");
+    ASSERT_GT(log.sentences.size(), 100U);
+    for (const std::string& sentence : log.sentences) Send(sentence);
+
+    const CNavTrack* track = window.Boat().RecordingTrack;
+    ASSERT_NE(track, nullptr);
+    // The recording rule keeps the turns and speed changes of the run (one
+    // point only, before: every later fix was dropped as dated by the old
+    // clock).
+    ASSERT_GE(track->Count(), 5);
+    constexpr double k2018August20 = 43332.0;
+    EXPECT_GE(track->Point(0).time, k2018August20) << "dated by the receiver, not by the computer";
+    EXPECT_LT(track->Point(0).time, k2018August20 + 1.0);
+    for (int32_t i = 0; i < track->Count(); ++i) {
+        SCOPED_TRACE(i);
+        bool inLog = false;
+        for (const CGeoPos& p : log.positions) inLog = inLog || AtSeaSamePosition(TrackPointPosition(track->Point(i)), p);
+        EXPECT_TRUE(inLog);
+    }
+    const CGeoPos last = window.Boat().GPS()->Position().value;
+    EXPECT_TRUE(AtSeaSamePosition(TrackPointPosition(track->Point(track->Count() - 1)), last));
+    const CStr path = track->Path();
+    const int32_t recorded = track->Count();
+    window.StopCommunication(true);
+    CNavTrack loaded(CNavTrack::WriteFile::No);
+    int32_t error = -1;
+    loaded.LoadFile(path, error);
+    EXPECT_EQ(error, 0);
+    EXPECT_EQ(loaded.Count(), recorded) << "the file holds every point";
+}
+
+// The GPS falls silent and the skipper answers Yes, keep waiting: after
+// the data time-out the panel's texts turn red with no course and speed,
+// the boat is drawn without a position and the communication icon greys;
+// the next sentence brings it all back.
+TEST_F(CMainWindowAtSeaTest, AGPSThatFallsSilentIsShownAsNotCurrentUntilDataComesBack)
+{
+    WriteDemoChartSet();
+    CMainWindow& window = Show(1, false);
+    StartGPS();
+    // Two fixes on the demo charts, 5 kn north-east.
+    Send(AtSeaSentence("GPRMC,120000,A,5257.600,N,00446.800,E,5.0,45.0,170524,,,A"));
+    Send(AtSeaSentence("GPRMC,120001,A,5257.601,N,00446.801,E,5.0,45.0,170524,,,A"));
+    ASSERT_TRUE(PumpUntil([&] { return window.Boat().PositionValid() && OwnShipPositionValid(window.Boat()); }, 5000));
+    const CNavInfoPanel& panel = window.InfoPanel();
+    window.InfoPanel().UpdateFixColour(window.Boat());
+    window.InfoPanel().UpdateValues(window.Boat(), window.Settings());
+    ASSERT_EQ(panel.Latitude()->TextColour, kInfoPanelFixColour);
+    ASSERT_NE(panel.CourseValue()->Text, CStr("---"));
+    ASSERT_TRUE(window.CommunicationIcon()->Enabled);
+
+    LetTheGPSFallSilent();
+    ASSERT_NE(NoPositionQuestion(), nullptr);
+    QueueTap(*NoPositionQuestion()->Buttons()[0]);   // Yes: keep the communication open
+    PumpQueuedMessages();
+    ASSERT_EQ(window.Boat().GetState(), CNavBoat::Running);
+    for (const CLabel* label : {panel.Latitude(), panel.Longitude(), panel.CourseValue(), panel.SpeedValue()})
+        EXPECT_EQ(label->TextColour, kInfoPanelNoFixColour) << label->Text.Text();
+    EXPECT_EQ(panel.CourseValue()->Text, CStr("---")) << "no course from a silent GPS";
+    EXPECT_EQ(panel.SpeedValue()->Text, CStr("---"));
+    EXPECT_TRUE(window.Boat().GPSDataStale());
+    EXPECT_FALSE(OwnShipPositionValid(window.Boat())) << "the boat in the no-position style";
+    EXPECT_FALSE(window.CommunicationIcon()->Enabled) << "the icon says no data";
+
+    // The picture a skipper sees (chart, boat in the no-position colours, red
+    // panel, grey icon), the view centred on the last position, every tile in.
+    window.View().GotoPosition(window.Boat().Position(), window.View().ViewCentrePixel());
+    window.ChartControl().Invalidate();
+    ASSERT_TRUE(PumpUntilTilesLoaded(window.TileManager()));
+    const platform::Surface& screen = platform::ScreenSurface();
+    CBmp32 picture(screen.Width(), screen.Height());
+    for (int32_t y = 0; y < screen.Height(); ++y)
+        std::memcpy(picture.Row(y), screen.Row(y), static_cast<size_t>(screen.Width()) * 4);
+    auto areaOf = [](const CControl& control) {
+        const platform::PixelPoint o = control.GetOrigin();
+        return GoldenTextArea{CRectI{o.x, o.y, o.x + control.Width(), o.y + control.Height()}};
+    };
+    const GoldenTextArea text[] = {areaOf(*panel.CourseCaption()), areaOf(*panel.CourseValue()),
+                                   areaOf(*panel.SpeedValue()), areaOf(*panel.SpeedUnit()),
+                                   areaOf(*panel.PositionCaption()), areaOf(*panel.Latitude()),
+                                   areaOf(*panel.Longitude())};
+    EXPECT_TRUE(MatchesGoldenPicture(picture, std::string(QV_SOURCE_DIR) + "/tests/fixtures/handheld/stale-gps.png",
+                                     text, "stale-gps.actual.png"));
+
+    Send(AtSeaSentence("GPRMC,120030,A,5257.650,N,00446.850,E,5.0,45.0,170524,,,A"));
+    PumpQueuedMessages();
+    EXPECT_FALSE(window.Boat().GPSDataStale());
+    EXPECT_EQ(panel.Latitude()->TextColour, kInfoPanelFixColour);
+    EXPECT_TRUE(window.CommunicationIcon()->Enabled);
+    EXPECT_TRUE(OwnShipPositionValid(window.Boat()));
+    window.StopCommunication(false);
+}
+
+// A stored COM "Open" on a port that is not there, and "Start
+// communication" on one: the device-error message, communication off (and
+// stored so), no question about missing data, nothing left open.
+TEST_F(CMainWindowAtSeaTest, APortThatCannotBeOpenedIsReportedAndEndsTheCommunication)
+{
+    SetSerialPorts({1, 2});   // COM2 is listed but its device does not exist
+    struct Row {
+        const char* name;
+        int32_t port;
+        bool atStart;
+    };
+    const Row rows[] = {
+        {"not_in_the_device_at_start", 9, true},
+        {"unopenable_at_start", 2, true},
+        {"not_in_the_device_on_start_communication", 9, false},
+        {"unopenable_on_start_communication", 2, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        CapturedMessageBoxes captured;
+        CMainWindow& window = Show(row.port, row.atStart);
+        if (!row.atStart) window.StartCommunication();
+        PumpQueuedMessages();
+        std::vector<CapturedMessageBox> boxes = captured.Take();
+        std::erase_if(boxes, [](const CapturedMessageBox& box) { return box.text != kAtSeaStoppedText; });
+        EXPECT_EQ(boxes.size(), 1U) << "the device-error message";
+        EXPECT_EQ(window.Boat().GetState(), CNavBoat::Stopped);
+        EXPECT_FALSE(CSettings(*m_registry).Open) << "\"Start communication\" is offered again";
+        EXPECT_FALSE(window.CommunicationIcon()->Enabled);
+        EXPECT_EQ(NoPositionQuestion(), nullptr);
+        EXPECT_EQ(window.Boat().GPS()->OpenState(), kNavMsgDeviceClosed);
+        uint32_t rate = 0;
+        EXPECT_FALSE(FindOpenSerialPort(row.port, rate)) << "nothing left open";
+        m_window.reset();
+    }
+}
+
+// While the GPS runs on COM1 the settings show its port and rate as
+// present (not red, the rate picker filled), and the autodetect reports
+// it as the GPS in use instead of failing to open it a second time.
+TEST_F(CMainWindowAtSeaTest, ThePortInUseIsPresentInTheSettingsAndFoundByTheAutodetect)
+{
+    CMainWindow& window = Show(1, false);
+    StartGPS();
+    Send(AtSeaSentence("GPRMC,120000,A,5257.600,N,00446.800,E,5.0,45.0,170524,,,A"));
+    ASSERT_TRUE(window.Boat().GPS()->Position().valid);
+
+    {
+        CGPSSettingsForm form(GetLanguageString(kGPSSettingsCaption), &window, window.Settings(),
+                              CGPSSettingsForm::NoModalLoop{});
+        EXPECT_TRUE(form.Choice().PortPresent());
+        EXPECT_FALSE(form.Choice().baudRates.empty()) << "the rate picker offers the rates";
+        EXPECT_TRUE(form.Choice().BaudRateSettable()) << "4800 bps, the rate it runs at";
+        form.SetVisible(true);
+        PumpQueuedMessages();
+        const TextInk ink = InkOf(*form.PortButton());
+        EXPECT_EQ(ink.red, 0) << "nothing in red";
+        EXPECT_GT(ink.dark, 0);
+    }
+
+    CGPSAutodetectForm detect(GetLanguageString(kGPSAutodetectCaption), &window);
+    detect.SetListenTime(0.05F);
+    DialogScript script;
+    std::string status;
+    bool applicable = false;
+    script.Then([&] {
+        status = detect.StatusLabel()->Text.Text();
+        applicable = detect.ApplyButton()->Enabled;
+        QueueTap(*detect.ApplyButton());
+    });
+    script.Start();
+    EXPECT_EQ(detect.ShowModal(), kModalOK);
+    EXPECT_EQ(status, "GPS found at COM1, 4800 baud.");
+    EXPECT_TRUE(applicable);
+    EXPECT_EQ(detect.Result().PortNumber, 1);
+    EXPECT_EQ(detect.Result().BaudRate, 4800U);
+    EXPECT_EQ(window.Boat().GetState(), CNavBoat::Running) << "the GPS kept its port";
+    window.StopCommunication(false);
+}
+
+// Any menu opened and closed while the simulator runs: its panel (the only
+// way to steer and stop it) is still above the chart, and a tap on it
+// reaches it.
+TEST_F(CMainWindowAtSeaTest, TheSimulatorPanelStaysAboveTheChartAfterAMenu)
+{
+    CMainWindow& window = Show(1, false, true);
+    ASSERT_NE(window.SimulatorPanel(), nullptr);
+    DialogScript script;
+    script.Then([&] { QueueTap(*window.MenuButton()); });
+    script.Then([&] {
+        auto* menu = dynamic_cast<CMainMenu*>(ActiveWindow);
+        ASSERT_NE(menu, nullptr);
+        QueueTap(*menu->CloseButton());
+    });
+    script.Start();
+    PumpQueuedMessages();
+    ASSERT_EQ(dynamic_cast<CMainMenu*>(ActiveWindow), nullptr) << "the menu closed";
+    CSimulatorPanel& panel = *window.SimulatorPanel();
+    const std::vector<platform::WindowHandle> z = platform::VisibleWindowsInZOrder();
+    const auto mainAt = std::find(z.begin(), z.end(), window.GetWindowHandle());
+    const auto panelAt = std::find(z.begin(), z.end(), panel.GetWindowHandle());
+    ASSERT_NE(panelAt, z.end()) << "the panel is still shown";
+    EXPECT_GT(panelAt - mainAt, 0) << "above the main window";
+    const CStr rudderBefore = panel.RudderValue()->Text;
+    QueueTap(*panel.StepButton(CSimulatorPanel::RudderRight5));
+    PumpQueuedMessages();
+    EXPECT_NE(panel.RudderValue()->Text, rudderBefore) << "the tap reached the panel";
+    window.StopCommunication(false);
+}
+
+// A tap on a value (the COG figure, the latitude), not only on the blank
+// parts, switches between course and speed and the position.
+TEST_F(CMainWindowAtSeaTest, ATapOnAValueOfTheInfoPanelSwitchesItsLabelSet)
+{
+    CMainWindow& window = Show(1, false);
+    const CNavInfoPanel& panel = window.InfoPanel();
+    struct Row {
+        const char* name;
+        const CLabel* tapped;
+        int32_t typeAfter;
+    };
+    const Row rows[] = {
+        {"course_value", panel.CourseValue(), 1},
+        {"latitude", panel.Latitude(), 0},
+        {"speed_value", panel.SpeedValue(), 1},
+        {"longitude", panel.Longitude(), 0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        ASSERT_TRUE(row.tapped->Visible());
+        QueueTap(*row.tapped);
+        PumpQueuedMessages();
+        EXPECT_EQ(window.Settings().NavigationType, row.typeAfter);
+        EXPECT_EQ(CSettings(*m_registry).NavigationType, row.typeAfter);
+    }
+}
+
+}  // namespace
