@@ -22,6 +22,7 @@
 #include "QvLibC/NavMsg/QvNavMsgHost.h"
 #include "QvLibC/NavMsg/QvNavMsgProtocol.h"
 #include "tests/NavMsg/support/PseudoTerminal.h"
+#include "tests/support/NMEASentencePositions.h"
 #include "tests/support/ScopedLibrary.h"
 
 #include <gtest/gtest.h>
@@ -41,42 +42,6 @@ constexpr double kReplayDegree = std::numbers::pi / 180.0;
 // Track points are whole units of 1/63,781,370 rad; a log position and a
 // point agree within one unit.
 constexpr double kReplayUnit = 1.0 / 63781370.0;
-
-std::vector<std::string> ReplayFields(const std::string& line)
-{
-    const std::string body = line.substr(1, line.find('*') - 1);
-    std::vector<std::string> fields;
-    for (std::size_t start = 0;;) {
-        const std::size_t comma = body.find(',', start);
-        fields.push_back(body.substr(start, comma - start));
-        if (comma == std::string::npos) return fields;
-        start = comma + 1;
-    }
-}
-
-// "5213.1439", "N" -> radians.
-std::optional<double> ReplayAngle(const std::string& value, const std::string& hemisphere)
-{
-    double v = 0;
-    const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), v);
-    if (value.empty() || hemisphere.empty() || error != std::errc() || end != value.data() + value.size())
-        return std::nullopt;
-    const double degrees = std::trunc(v / 100.0) + std::fmod(v, 100.0) / 60.0;
-    return (hemisphere == "S" || hemisphere == "W" ? -degrees : degrees) * kReplayDegree;
-}
-
-// The position a GGA, GLL or RMC sentence gives, whatever its status.
-std::optional<CGeoPos> ReplayPosition(const std::string& line)
-{
-    const std::vector<std::string> f = ReplayFields(line);
-    const std::string formatter = f[0].size() >= 5 ? f[0].substr(2, 3) : "";
-    const std::size_t at = formatter == "GGA" ? 2 : formatter == "GLL" ? 1 : formatter == "RMC" ? 3 : 0;
-    if (at == 0 || f.size() < at + 4) return std::nullopt;
-    const auto lat = ReplayAngle(f[at], f[at + 1]);
-    const auto lon = ReplayAngle(f[at + 2], f[at + 3]);
-    if (!lat || !lon) return std::nullopt;
-    return CGeoPos{*lat, *lon};
-}
 
 bool ReplayChecksumValid(const std::string& line)
 {
@@ -159,7 +124,7 @@ TEST_P(OwnShipReplayTest, TrackPointsAreTheLogsPositions)
     while (std::getline(log, line)) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
         if (!ReplayChecksumValid(line) || !ReplayIsGPSSentence(line)) continue;
-        if (const std::optional<CGeoPos> p = ReplayPosition(line)) logPositions.push_back(*p);
+        if (const std::optional<CGeoPos> p = NMEASentencePosition(line)) logPositions.push_back(*p);
         line.append("\r\n");
         pty.Send(line);
         ++sent;

@@ -37,6 +37,7 @@
 #include "tests/handheld/SerialFormsFixture.h"
 #include "tests/support/CapturedMessageBoxes.h"
 #include "tests/support/GoldenPicture.h"
+#include "tests/support/NMEASentencePositions.h"
 
 #include <gtest/gtest.h>
 
@@ -56,30 +57,6 @@ namespace {
 constexpr const char* kAtSeaStoppedText = "The communication with the GPS has stopped.";
 // Track points are whole units of 1/63,781,370 rad.
 constexpr double kAtSeaTrackUnit = 1.0 / 63781370.0;
-constexpr double kAtSeaDegree = std::numbers::pi / 180.0;
-
-std::vector<std::string> AtSeaFields(const std::string& line)
-{
-    const std::string body = line.substr(1, line.find('*') - 1);
-    std::vector<std::string> fields;
-    for (std::size_t start = 0;;) {
-        const std::size_t comma = body.find(',', start);
-        fields.push_back(body.substr(start, comma - start));
-        if (comma == std::string::npos) return fields;
-        start = comma + 1;
-    }
-}
-
-// "5251.0093", "N" -> radians.
-std::optional<double> AtSeaAngle(const std::string& value, const std::string& hemisphere)
-{
-    double v = 0;
-    const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), v);
-    if (value.empty() || hemisphere.empty() || error != std::errc() || end != value.data() + value.size())
-        return std::nullopt;
-    const double degrees = std::trunc(v / 100.0) + std::fmod(v, 100.0) / 60.0;
-    return (hemisphere == "S" || hemisphere == "W" ? -degrees : degrees) * kAtSeaDegree;
-}
 
 // A receiver's log as the GPS takes it: its position sentences and their
 // companions, checksums right, each ended by CR LF; the positions the log
@@ -109,13 +86,7 @@ ReceiverLog ReadReceiverLog(const char* name)
                                           std::errc() ||
             given != sum)
             continue;
-        const std::vector<std::string> f = AtSeaFields(line);
-        const std::size_t at = formatter == "GGA" ? 2 : formatter == "GLL" ? 1 : formatter == "RMC" ? 3 : 0;
-        if (at != 0 && f.size() >= at + 4) {
-            const auto lat = AtSeaAngle(f[at], f[at + 1]);
-            const auto lon = AtSeaAngle(f[at + 2], f[at + 3]);
-            if (lat && lon) log.positions.push_back(CGeoPos{*lat, *lon});
-        }
+        if (const std::optional<CGeoPos> p = NMEASentencePosition(line)) log.positions.push_back(*p);
         log.sentences.push_back(line + "\r\n");
     }
     return log;
