@@ -1,5 +1,5 @@
 // Golden pictures of the own-ship and AIS layers (tests/fixtures/overlays,
-// rewritten by tools/update-overlay-golden.sh): the full own-ship
+// rewritten by tools/update-golden.sh overlay): the full own-ship
 // presentation and the simple marker on a turned chart, every AIS target
 // kind and state, and the AIS targets of real messages.
 #include "QvLibC/ChartView/QvAisTargetLayer.h"

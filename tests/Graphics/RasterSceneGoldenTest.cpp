@@ -2,7 +2,7 @@
 // with the golden file tests/fixtures/graphics/raster-scene.png.
 //
 // The golden file is made only by an explicit run of
-// tools/update-raster-golden.sh (it sets QV_WRITE_GOLDEN); review the new
+// tools/update-golden.sh raster (it sets QV_WRITE_GOLDEN); review the new
 // picture before committing it. A mismatch leaves the picture this run drew
 // beside the test binary as raster-scene.actual.png. The text areas are
 // compared with the tolerance of tests/support/GoldenPicture.h, so that a

@@ -1,6 +1,6 @@
 // The chart view form on a headless 240 x 320 screen, compared pixel for
 // pixel with golden pictures (tests/fixtures/mxj2/, rewritten only by
-// tools/update-chartview-golden.sh; everything in them is drawn by our own
+// tools/update-golden.sh chartview; everything in them is drawn by our own
 // code, no text): two overlapping charts made by the chart writer with
 // their borders drawn, and the demo chart set at three zooms, each first
 // without tiles, then with the tiles the 0x2700 messages brought, and once

@@ -1,6 +1,6 @@
 // UIGolden for the dialogs: a dialog form of each kind on a portrait and a
 // landscape screen, a message dialog and a popup panel, against the
-// pictures in tests/fixtures/ui/ (tools/update-ui-golden.sh rewrites them).
+// pictures in tests/fixtures/ui/ (tools/update-golden.sh ui rewrites them).
 #include "QvLibC/UI/QvDialogForm.h"
 
 #include "QvLibC/UI/QvButton.h"

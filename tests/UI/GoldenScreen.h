@@ -3,7 +3,7 @@
 // box (where FreeType and the installed font draw) the mean difference over
 // the box's pixels and three channels may be up to kTextTolerance levels of
 // 255, so that a font update moves no test. With QV_WRITE_GOLDEN set the
-// picture is written instead (tools/update-ui-golden.sh). A mismatch leaves
+// picture is written instead (tools/update-golden.sh ui). A mismatch leaves
 // the picture drawn beside the test binary as <name>.actual.png.
 #pragma once
 

@@ -1,6 +1,6 @@
 // UIGolden: the labels form on the headless screen in day and night colours,
 // portrait, landscape and square, at 192 and 96 dpi, against the pictures in
-// tests/fixtures/ui/ (tools/update-ui-golden.sh rewrites them).
+// tests/fixtures/ui/ (tools/update-golden.sh ui rewrites them).
 #include "tests/UI/GoldenScreen.h"
 #include "tests/UI/LabelsForm.h"
 #include "tests/UI/ToolkitFixture.h"

@@ -5,7 +5,7 @@
 // masked: outside them every pixel must match within kChannelTolerance per
 // channel (anti-aliasing of the frames), inside them nothing is compared
 // (the geometry of those widgets is checked by the tests themselves).
-// QV_WRITE_GOLDEN=1 (tools/update-desktop-installer-golden.sh) writes the
+// QV_WRITE_GOLDEN=1 (tools/update-golden.sh desktop-installer) writes the
 // pictures instead.
 #pragma once
 
