@@ -1,4 +1,5 @@
-// Fonts.cpp: face names through fontconfig, glyphs through FreeType.
+// Fonts.cpp: face names through a fixed table of DejaVu faces, glyphs through
+// FreeType.
 //
 // Sections: the FreeType library and fontconfig; choosing a face file;
 // sizing by the device's height rule; glyph rendering; the Font object.
@@ -17,8 +18,8 @@
 #include <algorithm>
 #include <cmath>
 #include <mutex>
-#include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 
 namespace platform {
@@ -26,8 +27,6 @@ namespace {
 
 constexpr int32_t kStockCellHeight = 16;
 constexpr const char* kFallbackFamily = "DejaVu Sans";
-// Where Debian's fonts-dejavu-core puts it, for a fontconfig that finds nothing.
-constexpr const char* kFallbackFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 constexpr int32_t kBoldThreshold = 600;
 constexpr FT_Int32 kLoadFlags = FT_LOAD_DEFAULT | FT_LOAD_TARGET_LIGHT | FT_LOAD_NO_BITMAP;
 
@@ -72,51 +71,88 @@ std::string FaceNameUtf8(const std::u16string& faceName)
 
 // ---- choosing a face file --------------------------------------------------
 
-struct FaceChoice {
-    std::string file;
-    int index = 0;
-    std::string family;
-    bool isBold = false;             // the file itself is bold
-    bool isSlanted = false;          // the file itself is italic or oblique
+// The program's face names and the DejaVu face that stands in for each, so
+// that the screens look the same on every machine whatever else is
+// installed (fontconfig would give "Arial" to any font that claims it).
+// Only the regular and bold files of fonts-dejavu-core are used: slanted
+// styles are synthesised, and no other weight is chosen, so the extra DejaVu
+// styles some machines have change nothing either. Names compare without
+// regard to case, as the device's did; any other name gets the first row.
+struct StandIn {
+    const char* faceName;
+    const char* family;
+    const char* regularFile;
+    const char* boldFile;
 };
 
-// fontconfig's nearest scalable font for a family (empty: the default sans).
-// Call with the engine's lock held.
-std::optional<FaceChoice> MatchFace(FcConfig* config, const std::string& family, int32_t weight, bool italic)
-{
-    if (config == nullptr) return std::nullopt;
-    FcPattern* pattern = FcPatternCreate();
-    if (pattern == nullptr) return std::nullopt;
-    if (!family.empty())
-        FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
-    FcPatternAddInteger(pattern, FC_WEIGHT, FcWeightFromOpenType(weight));
-    FcPatternAddInteger(pattern, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
-    FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
-    FcConfigSubstitute(config, pattern, FcMatchPattern);
-    FcDefaultSubstitute(pattern);
-    FcResult result = FcResultNoMatch;
-    FcPattern* match = FcFontMatch(config, pattern, &result);
-    FcPatternDestroy(pattern);
-    if (match == nullptr) return std::nullopt;
+constexpr StandIn kStandIns[] = {
+    {"DejaVu Sans", "DejaVu Sans", "DejaVuSans.ttf", "DejaVuSans-Bold.ttf"},
+    {"Tahoma", "DejaVu Sans", "DejaVuSans.ttf", "DejaVuSans-Bold.ttf"},
+    {"Arial", "DejaVu Sans", "DejaVuSans.ttf", "DejaVuSans-Bold.ttf"},
+    {"Courier New", "DejaVu Sans Mono", "DejaVuSansMono.ttf", "DejaVuSansMono-Bold.ttf"},
+    {"Times New Roman", "DejaVu Serif", "DejaVuSerif.ttf", "DejaVuSerif-Bold.ttf"},
+};
 
-    std::optional<FaceChoice> choice;
-    FcChar8* file = nullptr;
-    if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch && file != nullptr) {
-        choice.emplace();
-        choice->file = reinterpret_cast<const char*>(file);
-        FcPatternGetInteger(match, FC_INDEX, 0, &choice->index);
-        FcChar8* matchedFamily = nullptr;
-        if (FcPatternGetString(match, FC_FAMILY, 0, &matchedFamily) == FcResultMatch && matchedFamily != nullptr)
-            choice->family = reinterpret_cast<const char*>(matchedFamily);
-        int matchedWeight = FC_WEIGHT_REGULAR;
-        FcPatternGetInteger(match, FC_WEIGHT, 0, &matchedWeight);
-        choice->isBold = matchedWeight >= FC_WEIGHT_DEMIBOLD;
-        int matchedSlant = FC_SLANT_ROMAN;
-        FcPatternGetInteger(match, FC_SLANT, 0, &matchedSlant);
-        choice->isSlanted = matchedSlant != FC_SLANT_ROMAN;
+// Where Debian's fonts-dejavu-core puts the files, for a fontconfig that
+// does not list them.
+constexpr const char* kDejaVuFolder = "/usr/share/fonts/truetype/dejavu/";
+
+bool SameFaceName(std::string_view a, std::string_view b)
+{
+    return std::ranges::equal(a, b, [](char x, char y) {
+        const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+        return lower(x) == lower(y);
+    });
+}
+
+const StandIn& StandInFor(std::string_view faceName)
+{
+    for (const StandIn& row : kStandIns)
+        if (SameFaceName(row.faceName, faceName)) return row;
+    return kStandIns[0];
+}
+
+struct FaceChoice {
+    std::string file;
+    std::string family;
+    bool isBold = false;             // the file itself is bold
+};
+
+std::string_view FileNameOf(std::string_view path)
+{
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
+// The host path of one of the stand-in files: where fontconfig lists it,
+// else the Debian folder. Call with the engine's lock held.
+std::string LocateFile(FcConfig* config, const char* family, std::string_view fileName)
+{
+    std::string found;
+    FcPattern* pattern = config != nullptr ? FcPatternCreate() : nullptr;
+    FcObjectSet* objects = pattern != nullptr ? FcObjectSetBuild(FC_FILE, nullptr) : nullptr;
+    if (objects != nullptr) {
+        FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family));
+        if (FcFontSet* fonts = FcFontList(config, pattern, objects)) {
+            for (int i = 0; i < fonts->nfont && found.empty(); ++i) {
+                FcChar8* file = nullptr;
+                if (FcPatternGetString(fonts->fonts[i], FC_FILE, 0, &file) == FcResultMatch && file != nullptr &&
+                    FileNameOf(reinterpret_cast<const char*>(file)) == fileName)
+                    found = reinterpret_cast<const char*>(file);
+            }
+            FcFontSetDestroy(fonts);
+        }
+        FcObjectSetDestroy(objects);
     }
-    FcPatternDestroy(match);
-    return choice;
+    if (pattern != nullptr) FcPatternDestroy(pattern);
+    return found.empty() ? kDejaVuFolder + std::string(fileName) : found;
+}
+
+FaceChoice ChooseFace(FcConfig* config, std::string_view faceName, bool bold)
+{
+    const StandIn& standIn = StandInFor(faceName);
+    const char* fileName = bold ? standIn.boldFile : standIn.regularFile;
+    return FaceChoice{LocateFile(config, standIn.family, fileName), standIn.family, bold};
 }
 
 // Opens a scalable face; null when FreeType cannot. Lock held.
@@ -124,7 +160,7 @@ FT_Face OpenFace(FT_Library library, const FaceChoice& choice)
 {
     if (library == nullptr) return nullptr;
     FT_Face face = nullptr;
-    if (FT_New_Face(library, choice.file.c_str(), choice.index, &face) != 0) return nullptr;
+    if (FT_New_Face(library, choice.file.c_str(), 0, &face) != 0) return nullptr;
     if (!FT_IS_SCALABLE(face) || face->units_per_EM == 0) {
         FT_Done_Face(face);
         return nullptr;
@@ -132,27 +168,22 @@ FT_Face OpenFace(FT_Library library, const FaceChoice& choice)
     return face;
 }
 
-// The requested family, then DejaVu Sans through fontconfig, then DejaVu
-// Sans from its Debian path. Lock held.
-FT_Face OpenBestFace(const std::string& family, int32_t weight, bool italic, FaceChoice& chosen)
+// The stand-in for the face name, then DejaVu Sans (the regular face when
+// the bold one is missing too). Lock held.
+FT_Face OpenBestFace(std::string_view faceName, bool bold, FaceChoice& chosen)
 {
     FontEngine& engine = Engine();
-    const std::string candidates[] = {family, kFallbackFamily};
-    for (const std::string& name : candidates) {
-        if (std::optional<FaceChoice> choice = MatchFace(engine.config, name, weight, italic)) {
-            if (FT_Face face = OpenFace(engine.library, *choice)) {
-                chosen = *choice;
-                return face;
-            }
-            Log(LogLevel::Warning, "font file cannot be opened: " + choice->file);
+    const FaceChoice candidates[] = {ChooseFace(engine.config, faceName, bold),
+                                     ChooseFace(engine.config, kFallbackFamily, bold),
+                                     ChooseFace(engine.config, kFallbackFamily, false)};
+    for (const FaceChoice& choice : candidates) {
+        if (FT_Face face = OpenFace(engine.library, choice)) {
+            chosen = choice;
+            return face;
         }
+        Log(LogLevel::Warning, "font file cannot be opened: " + choice.file);
     }
-    FaceChoice last{kFallbackFile, 0, kFallbackFamily, false, false};
-    if (FT_Face face = OpenFace(engine.library, last)) {
-        chosen = last;
-        return face;
-    }
-    Log(LogLevel::Error, std::string("no font can be opened, not even ") + kFallbackFile);
+    Log(LogLevel::Error, "no font can be opened, not even " + candidates[2].file);
     return nullptr;
 }
 
@@ -225,7 +256,7 @@ struct Font::Impl {
         if (choice.family == kFallbackFamily) return nullptr;
         std::lock_guard<std::mutex> guard(Engine().lock);
         FaceChoice fallbackChoice;
-        FT_Face f = OpenBestFace(kFallbackFamily, metrics.weight, record.italic, fallbackChoice);
+        FT_Face f = OpenBestFace(kFallbackFamily, metrics.weight == kFontWeightBold, fallbackChoice);
         if (f != nullptr && !SetSize(f)) {
             FT_Done_Face(f);
             f = nullptr;
@@ -301,7 +332,7 @@ std::unique_ptr<Font> CreateFontFromRecord(const LogicalFont& record)
     const int32_t weight = record.weight <= 0 ? kFontWeightNormal : std::min(record.weight, 1000);
     {
         std::lock_guard<std::mutex> guard(Engine().lock);
-        impl->face = OpenBestFace(FaceNameUtf8(impl->record.faceName), weight, record.italic, impl->choice);
+        impl->face = OpenBestFace(FaceNameUtf8(impl->record.faceName), weight >= kBoldThreshold, impl->choice);
     }
     if (impl->face == nullptr) return nullptr;
     FT_Face face = impl->face;
@@ -338,7 +369,7 @@ std::unique_ptr<Font> CreateFontFromRecord(const LogicalFont& record)
     m.underlined = record.underline;
     m.struckOut = record.strikeOut;
     impl->synthesiseBold = bold && !impl->choice.isBold;
-    impl->synthesiseItalic = record.italic && !impl->choice.isSlanted;
+    impl->synthesiseItalic = record.italic;
 
     impl->underlineOffset = std::max(1, RoundToPixels(-face->underline_position * scale));
     impl->underlineThickness = std::max(1, RoundToPixels(face->underline_thickness * scale));

@@ -1,11 +1,14 @@
 // Fonts.h: the handheld's fonts, made from a logical-font record.
 //
 // The program names a face ("Tahoma", "Arial"), a height in pixels and a
-// style; the device found the nearest installed font. Here fontconfig maps
-// the face name to an installed scalable font and FreeType renders it; DejaVu
-// Sans (Debian fonts-dejavu-core) is the fallback that is always installed,
-// both for a face that cannot be found or loaded and for single characters
-// the chosen font lacks.
+// style. Here one fixed table maps the face name to a DejaVu face (Debian
+// fonts-dejavu-core, which the package depends on): "Tahoma" and "Arial" to
+// DejaVu Sans, "Courier New" to DejaVu Sans Mono, "Times New Roman" to
+// DejaVu Serif, any other name to DejaVu Sans; its regular or bold file,
+// found through fontconfig or in Debian's folder, is rendered by FreeType.
+// No other installed font is ever chosen, so the screens look the same on
+// every machine. DejaVu Sans also draws single characters the chosen face
+// lacks.
 //
 // Heights follow the device's rule: a positive height is the character cell
 // (ascent + descent, the line height of text), a negative one the em height
@@ -86,7 +89,7 @@ public:
 
     const LogicalFont& Record() const;
     const TextMetrics& Metrics() const;
-    // The installed font chosen for the face name: family and host file.
+    // The DejaVu face chosen for the face name: family and host file.
     const std::string& FamilyName() const;
     const std::string& FaceFile() const;
 

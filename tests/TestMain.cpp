@@ -4,16 +4,31 @@
 // environment's LC_ALL would change nothing on its own. Applying it here lets
 // the second ctest run of each suite (LC_ALL=de_DE.UTF-8, decimal comma)
 // prove that no result depends on the host locale.
+//
+// Fonts: every suite (and every process it starts) sees a private fontconfig
+// that lists only the DejaVu folder, so no font installed on the machine
+// changes a picture or a text width. QV_TEST_EXTRA_FONT_FOLDER adds one more
+// folder to it: the extra-fonts pass of a suite installs a fixture "Arial"
+// that way, and the suite stops at once if fontconfig would not offer it.
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <locale>
 #include <string>
 
+#include <fontconfig/fontconfig.h>
 #include <gtest/gtest.h>
 
 namespace {
+
+// A new folder below the temporary folder, or empty when none can be made.
+std::string MakeTempFolder(const char* name)
+{
+    std::string pattern = (std::filesystem::temp_directory_path() / name).string() + "-XXXXXX";
+    return mkdtemp(pattern.data()) != nullptr ? pattern : std::string();
+}
 
 // Tests that reach the device root without making their own (the module
 // path, the version resource) get a private, empty one instead of the user's
@@ -23,9 +38,8 @@ public:
     PrivateDeviceRoot()
     {
         if (std::getenv("VAERLO_DEVICE") != nullptr) return;
-        std::string pattern = (std::filesystem::temp_directory_path() / "vaerlo-test-device-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr) return;
-        m_path = pattern;
+        m_path = MakeTempFolder("vaerlo-test-device");
+        if (m_path.empty()) return;
         setenv("VAERLO_DEVICE", m_path.c_str(), 1);
     }
     ~PrivateDeviceRoot()
@@ -40,11 +54,79 @@ private:
     std::string m_path;
 };
 
+// Where Debian's fonts-dejavu-core installs DejaVu.
+constexpr const char* kDejaVuFolder = "/usr/share/fonts/truetype/dejavu";
+
+// FONTCONFIG_FILE naming a generated configuration: the DejaVu folder (and
+// the extra folder when one is given), a cache folder of its own, nothing
+// else: no other folders, no aliases. Removed again when the suite ends.
+class PrivateFontConfig {
+public:
+    explicit PrivateFontConfig(const char* extraFolder) : m_path(MakeTempFolder("vaerlo-test-fonts"))
+    {
+        if (m_path.empty()) return;
+        const std::string file = m_path + "/fonts.conf";
+        std::ofstream out(file);
+        out << "<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"urn:fontconfig:fonts.dtd\">\n"
+            << "<fontconfig>\n  <dir>" << kDejaVuFolder << "</dir>\n";
+        if (extraFolder != nullptr) out << "  <dir>" << extraFolder << "</dir>\n";
+        out << "  <cachedir>" << m_path << "/cache</cachedir>\n</fontconfig>\n";
+        out.close();
+        if (out) setenv("FONTCONFIG_FILE", file.c_str(), 1);
+    }
+    ~PrivateFontConfig()
+    {
+        std::error_code ignored;
+        if (!m_path.empty()) std::filesystem::remove_all(m_path, ignored);
+    }
+    PrivateFontConfig(const PrivateFontConfig&) = delete;
+    PrivateFontConfig& operator=(const PrivateFontConfig&) = delete;
+
+    bool Ready() const { return !m_path.empty() && std::getenv("FONTCONFIG_FILE") != nullptr; }
+
+private:
+    std::string m_path;
+};
+
+// The file fontconfig itself would give to a request for `family`.
+std::string FontconfigMatch(const char* family)
+{
+    std::string file;
+    FcConfig* config = FcInitLoadConfigAndFonts();
+    if (config == nullptr) return file;
+    FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(family));
+    if (pattern == nullptr) {
+        FcConfigDestroy(config);
+        return file;
+    }
+    FcConfigSubstitute(config, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result = FcResultNoMatch;
+    if (FcPattern* match = FcFontMatch(config, pattern, &result)) {
+        FcChar8* path = nullptr;
+        if (FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch) file = reinterpret_cast<char*>(path);
+        FcPatternDestroy(match);
+    }
+    FcPatternDestroy(pattern);
+    FcConfigDestroy(config);
+    return file;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     const PrivateDeviceRoot deviceRoot;
+    const char* extraFonts = std::getenv("QV_TEST_EXTRA_FONT_FOLDER");
+    const PrivateFontConfig fonts(extraFonts);
+    if (!fonts.Ready()) {
+        std::fprintf(stderr, "the private fontconfig cannot be written\n");
+        return EXIT_FAILURE;
+    }
+    if (extraFonts != nullptr && FontconfigMatch("Arial").rfind(extraFonts, 0) != 0) {
+        std::fprintf(stderr, "fontconfig does not offer the \"Arial\" of %s\n", extraFonts);
+        return EXIT_FAILURE;
+    }
     const char* requested = std::getenv("LC_ALL");
     if (requested != nullptr && *requested != '\0') {
         if (std::setlocale(LC_ALL, "") == nullptr) {

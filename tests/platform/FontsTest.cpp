@@ -88,6 +88,47 @@ TEST(Fonts, FaceNamesMapToInstalledFonts)
     EXPECT_EQ(dejaVu->FamilyName(), "DejaVu Sans");
 }
 
+// The program's face names always get the same DejaVu file, whatever else is
+// installed: the suite's extra-fonts pass runs this with a fixture "Arial"
+// that fontconfig itself would choose for "Arial" (the test main checks it).
+TEST(Fonts, FaceNamesGetTheirDejaVuFileWhateverIsInstalled)
+{
+    struct Row {
+        const char16_t* face;
+        int32_t weight;
+        const char* family;
+        const char* file;
+    };
+    constexpr Row kRows[] = {
+        {u"Arial", 400, "DejaVu Sans", "DejaVuSans.ttf"},
+        {u"Arial", 700, "DejaVu Sans", "DejaVuSans-Bold.ttf"},
+        {u"ARIAL", 400, "DejaVu Sans", "DejaVuSans.ttf"},
+        {u"Tahoma", 400, "DejaVu Sans", "DejaVuSans.ttf"},
+        {u"Tahoma", 600, "DejaVu Sans", "DejaVuSans-Bold.ttf"},
+        {u"Tahoma", 200, "DejaVu Sans", "DejaVuSans.ttf"},        // no extra-light face
+        {u"DejaVu Sans", 400, "DejaVu Sans", "DejaVuSans.ttf"},
+        {u"Courier New", 400, "DejaVu Sans Mono", "DejaVuSansMono.ttf"},
+        {u"Times New Roman", 700, "DejaVu Serif", "DejaVuSerif-Bold.ttf"},
+        {u"Nimbus Sans", 400, "DejaVu Sans", "DejaVuSans.ttf"},
+        {u"No Such Face Anywhere", 400, "DejaVu Sans", "DejaVuSans.ttf"},
+        {u"", 700, "DejaVu Sans", "DejaVuSans-Bold.ttf"},
+    };
+    for (const Row& row : kRows) {
+        SCOPED_TRACE(std::string(row.file) + " for weight " + std::to_string(row.weight));
+        const auto font = MakeFont(row.face, 16, row.weight, true);      // italic: always synthesised
+        ASSERT_NE(font, nullptr);
+        EXPECT_EQ(font->FamilyName(), row.family);
+        EXPECT_EQ(std::filesystem::path(font->FaceFile()).filename(), row.file);
+    }
+    // The same file gives the same glyphs: "Arial" draws as DejaVu Sans.
+    const auto arial = MakeFont(u"Arial", 27);
+    const auto dejaVu = MakeFont(u"DejaVu Sans", 27);
+    for (const char32_t c : {U'W', U'i', U'g'}) {
+        EXPECT_EQ(arial->Glyph(c).advance, dejaVu->Glyph(c).advance);
+        EXPECT_EQ(arial->Glyph(c).coverage, dejaVu->Glyph(c).coverage);
+    }
+}
+
 TEST(Fonts, BoldAndItalicChangeTheGlyphs)
 {
     const auto regular = MakeFont(u"DejaVu Sans", 27);
