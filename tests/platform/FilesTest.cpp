@@ -6,13 +6,14 @@
 #include "tests/support/TempDeviceRoot.h"
 
 #include <atomic>
-#include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <pty.h>
 #include <string>
 #include <thread>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -335,6 +336,15 @@ TEST(Files, AFailureMadeGoodLaterStillReplaces)
     }
 }
 
+// True while thread `tid` of this process waits in system call `number`
+// (the kernel shows "running" or another number otherwise).
+bool ThreadWaitsInSystemCall(pid_t tid, long number)
+{
+    std::ifstream file("/proc/self/task/" + std::to_string(tid) + "/syscall");
+    long current = -1;
+    return static_cast<bool>(file >> current) && current == number;
+}
+
 // A read that blocks (a terminal with no line yet, a named pipe, a slow
 // card) holds up only its own file: another thread opens, reads and closes
 // a file meanwhile. The blocked read still gets its bytes afterwards.
@@ -352,14 +362,18 @@ TEST(Files, ABlockedReadStallsOnlyItsOwnFile)
     ASSERT_EQ(Open("\\terminal", kRead, kFileShareRead | kFileShareWrite, FileDisposition::OpenExisting, terminal),
               kErrorNone);
     std::atomic<bool> readReturned{false};
+    std::atomic<pid_t> readerThread{0};
     std::string line(4, '\0');                   // a file read waits for all it asked for
     uint32_t lineLength = 0;
     std::thread blocked([&] {
+        readerThread = gettid();
         // Canonical mode: the read waits for a whole line.
         FileRead(terminal, line.data(), static_cast<uint32_t>(line.size()), lineLength);
         readReturned = true;
     });
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));     // let it enter read()
+    // The other file is used only once the reader really waits in read().
+    while (readerThread.load() == 0 || !ThreadWaitsInSystemCall(readerThread.load(), SYS_read))
+        std::this_thread::yield();
 
     FileHandle chart = kInvalidFileHandle;
     ASSERT_EQ(Open("\\chart.txt", kRead, kFileShareRead, FileDisposition::OpenExisting, chart), kErrorNone);
