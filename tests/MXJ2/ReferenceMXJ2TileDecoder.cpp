@@ -265,33 +265,55 @@ const uint8_t* DecodeDirectImage(uint32_t* image, const uint8_t* data, const uin
 }
 
 // ---- Alpha runs ------------------------------------------------------------------------
-// u16 v per run over the 65,536 pixels in raster order. Bit 15 set: the next
-// v & 0x7FFF pixels are opaque, 0 meaning 65,536; clear: the next v pixels
-// are transparent (v = 0 covers none but still counts as a transparent run).
-// False when the runs pass 65,536 pixels or the data ends first. The pixels
-// arrive opaque, so only transparent runs touch them.
+// Written from the format's definition, not from the library's loop: each
+// u16 value v is a run of pixels in raster order over the whole 256 x 256
+// image; bit 15 set means the next (v & 0x7FFF) pixels are opaque (alpha
+// 255), with the count 0 meaning 65,536; bit 15 clear means the next v
+// pixels are transparent (alpha 0, colour bytes kept), and v = 0 is a run of
+// no pixel. The runs end when they have covered 65,536 pixels. First every
+// pixel's alpha byte is listed one run value at a time, then each pixel
+// word gets its own byte 3 from the list. The all-transparent flag stays 1
+// while no opaque run appears, the all-opaque flag while no transparent run
+// (empty or not) appears. False when a run reaches past the last pixel or
+// the data ends before the runs cover the image.
+
+class CAlphaBytes {
+public:
+    // Appends one pixel's alpha; false when all 65,536 are already listed.
+    bool Append(uint8_t alpha)
+    {
+        if (m_bytes.size() == static_cast<size_t>(kMXJ2TilePixels)) return false;
+        m_bytes.push_back(alpha);
+        return true;
+    }
+    bool Complete() const { return m_bytes.size() == static_cast<size_t>(kMXJ2TilePixels); }
+    uint8_t operator[](size_t pixel) const { return m_bytes[pixel]; }
+
+private:
+    std::vector<uint8_t> m_bytes;
+};
 
 bool ApplyAlphaRuns(uint32_t* image, const uint8_t* data, const uint8_t* end, uint8_t& allTransparent,
                     uint8_t& allOpaque)
 {
     allTransparent = 1;
     allOpaque = 1;
-    uint32_t covered = 0;
-    while (covered < static_cast<uint32_t>(kMXJ2TilePixels)) {
+    CAlphaBytes alphas;
+    while (!alphas.Complete()) {
         if (end - data < 2) return false;
-        const uint16_t run = static_cast<uint16_t>(data[0] | data[1] << 8);
+        const uint32_t v = static_cast<uint32_t>(data[0]) + 256u * static_cast<uint32_t>(data[1]);
         data += 2;
-        uint32_t count = run & kMXJ2AlphaCountMask;
-        if ((run & kMXJ2AlphaOpaqueBit) != 0) {
-            if (count == 0) count = kMXJ2TilePixels;
-            if (count > kMXJ2TilePixels - covered) return false;
-            allTransparent = 0;
-        } else {
-            if (count > kMXJ2TilePixels - covered) return false;
-            for (uint32_t* p = image + covered; p != image + covered + count; ++p) *p &= 0x00FFFFFFu;
-            allOpaque = 0;
-        }
-        covered += count;
+        const bool opaqueRun = v >= 0x8000u;
+        uint32_t pixels = opaqueRun ? v - 0x8000u : v;
+        if (opaqueRun && pixels == 0) pixels = 65536u;
+        if (opaqueRun) allTransparent = 0;
+        else allOpaque = 0;
+        for (uint32_t i = 0; i < pixels; ++i)
+            if (!alphas.Append(opaqueRun ? 255 : 0)) return false;
+    }
+    for (size_t pixel = 0; pixel < static_cast<size_t>(kMXJ2TilePixels); ++pixel) {
+        const uint32_t colour = image[pixel] % 0x01000000u;          // bytes 0 to 2
+        image[pixel] = colour + 0x01000000u * alphas[pixel];
     }
     return true;
 }
