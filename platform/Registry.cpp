@@ -12,6 +12,7 @@
 #include "platform/Log.h"
 #include "platform/ReadHostFile.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
@@ -73,6 +74,7 @@ Store& TheStore()
 
 std::atomic<RegistrySaveHook> g_saveHook{nullptr};
 std::atomic<void*> g_saveContext{nullptr};
+std::atomic<std::size_t> g_hiveFileLimit{kMaxHiveFileBytes};
 
 std::string HivePath(const Hive& hive) { return DeviceRoot() + "/" + std::string(hive.fileName); }
 
@@ -201,7 +203,7 @@ SystemError Refresh(Hive& hive, FileLockHeld held = FileLockHeld::No)
 SystemError Save(const Hive& hive)
 {
     const std::string text = FormatRegistryHive(hive.root, hive.title);
-    if (text.size() > kMaxHiveFileBytes) {
+    if (text.size() > g_hiveFileLimit.load()) {
         Log(LogLevel::Warning, "registry hive " + HivePath(hive) + " would grow past its largest size; change refused");
         return kErrorDiskFull;
     }
@@ -478,6 +480,11 @@ void SetRegistrySaveHook(RegistrySaveHook hook, void* context)
 {
     g_saveContext.store(context);
     g_saveHook.store(hook);
+}
+
+void SetRegistryHiveFileLimit(std::size_t bytes)
+{
+    g_hiveFileLimit.store(bytes == 0 ? kMaxHiveFileBytes : std::min(bytes, kMaxHiveFileBytes));
 }
 
 } // namespace platform

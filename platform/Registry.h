@@ -35,6 +35,7 @@
 #include "platform/RegistryHive.h"
 #include "platform/SystemErrors.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -96,5 +97,8 @@ void RegistryForgetCache();
 // Before each save the hook may fail it with an error (a full disk).
 using RegistrySaveHook = bool (*)(void* context, SystemError& error);
 void SetRegistrySaveHook(RegistrySaveHook hook, void* context);
+// The largest hive file a change may write: kMaxHiveFileBytes, or less so
+// that a test reaches the limit with a small hive. 0 puts the default back.
+void SetRegistryHiveFileLimit(std::size_t bytes);
 
 } // namespace platform

@@ -253,22 +253,33 @@ TEST(Registry, AFailedSaveChangesNothing)
 
 // The reader takes a hive file past kMaxHiveFileBytes for damage; a change
 // that would make one is refused, or the next load would set every key aside.
+// The limit is lowered to 64 KiB, so that the hive reaching it stays small.
 TEST(Registry, AChangeThatWouldOutgrowTheHiveFileIsRefused)
 {
+    constexpr std::size_t kLimit = 64 * 1024;
+    constexpr std::size_t kValueBytes = 4096;
+    struct ScopedLimit {
+        ScopedLimit() { SetRegistryHiveFileLimit(kLimit); }
+        ~ScopedLimit() { SetRegistryHiveFileLimit(0); }
+    } limit;
     TempDeviceRoot root;
     std::string bytes = "ab ";                                      // 3 bytes of text per byte
-    while (bytes.size() < 3 * kMaxValueBytes) bytes += bytes;
-    bytes.resize(3 * kMaxValueBytes - 1);
+    while (bytes.size() < 3 * kValueBytes) bytes += bytes;
+    bytes.resize(3 * kValueBytes - 1);
     std::string text = "VaerloRegistryHive 1\n[]\n";
-    for (char block = 'A'; block <= 'U'; ++block) text += std::string("\"Block ") + block + "\"=binary:" + bytes + "\n";
-    ASSERT_LT(text.size(), kMaxHiveFileBytes);
-    ASSERT_GT(text.size() + 3 * kMaxValueBytes, kMaxHiveFileBytes);
+    for (char block = 'A'; text.size() + bytes.size() + 20 < kLimit; ++block)     // 20: name and type
+        text += std::string("\"Block ") + block + "\"=binary:" + bytes + "\n";
+    ASSERT_LT(text.size(), kLimit);
+    ASSERT_GT(text.size() + 3 * kValueBytes, kLimit);
     root.MakeFile("registry-user.txt", text);
 
-    const std::vector<uint8_t> mebibyte(kMaxValueBytes, 0xAB);
-    EXPECT_EQ(RegistrySetValue(kRegistryUserRoot, u"One more", kRegBinary, mebibyte.data(), kMaxValueBytes),
+    const std::vector<uint8_t> value(kValueBytes, 0xAB);
+    EXPECT_EQ(RegistrySetValue(kRegistryUserRoot, u"One more", kRegBinary, value.data(), kValueBytes),
               kErrorDiskFull);
     EXPECT_EQ(std::filesystem::file_size(root.Host("registry-user.txt")), text.size()) << "not written";
+    // A change that stays inside the limit is still made.
+    EXPECT_EQ(SetDword(kRegistryUserRoot, u"K", u"V", 1), kErrorNone);
+    EXPECT_GT(std::filesystem::file_size(root.Host("registry-user.txt")), text.size());
 }
 
 TEST(Registry, TwoProcessesNeverLoseEachOthersChanges)
