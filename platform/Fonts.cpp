@@ -74,23 +74,28 @@ std::string FaceNameUtf8(const std::u16string& faceName)
 // The program's face names and the DejaVu face that stands in for each, so
 // that the screens look the same on every machine whatever else is
 // installed (fontconfig would give "Arial" to any font that claims it).
-// Only the regular and bold files of fonts-dejavu-core are used: slanted
-// styles are synthesised, and no other weight is chosen, so the extra DejaVu
-// styles some machines have change nothing either. Names compare without
-// regard to case, as the device's did; any other name gets the first row.
+// Each face has four files: upright and slanted, regular and bold
+// (fonts-dejavu-core has the upright ones, fonts-dejavu-extra the slanted);
+// no other weight or width is ever chosen. Names compare without regard to
+// case, as the device's did; any other name gets the first row.
 struct StandIn {
     const char* faceName;
     const char* family;
-    const char* regularFile;
-    const char* boldFile;
+    const char* files[2][2];         // [bold][slanted]
 };
 
 constexpr StandIn kStandIns[] = {
-    {"DejaVu Sans", "DejaVu Sans", "DejaVuSans.ttf", "DejaVuSans-Bold.ttf"},
-    {"Tahoma", "DejaVu Sans", "DejaVuSans.ttf", "DejaVuSans-Bold.ttf"},
-    {"Arial", "DejaVu Sans", "DejaVuSans.ttf", "DejaVuSans-Bold.ttf"},
-    {"Courier New", "DejaVu Sans Mono", "DejaVuSansMono.ttf", "DejaVuSansMono-Bold.ttf"},
-    {"Times New Roman", "DejaVu Serif", "DejaVuSerif.ttf", "DejaVuSerif-Bold.ttf"},
+    {"DejaVu Sans", "DejaVu Sans",
+     {{"DejaVuSans.ttf", "DejaVuSans-Oblique.ttf"}, {"DejaVuSans-Bold.ttf", "DejaVuSans-BoldOblique.ttf"}}},
+    {"Tahoma", "DejaVu Sans",
+     {{"DejaVuSans.ttf", "DejaVuSans-Oblique.ttf"}, {"DejaVuSans-Bold.ttf", "DejaVuSans-BoldOblique.ttf"}}},
+    {"Arial", "DejaVu Sans",
+     {{"DejaVuSans.ttf", "DejaVuSans-Oblique.ttf"}, {"DejaVuSans-Bold.ttf", "DejaVuSans-BoldOblique.ttf"}}},
+    {"Courier New", "DejaVu Sans Mono",
+     {{"DejaVuSansMono.ttf", "DejaVuSansMono-Oblique.ttf"},
+      {"DejaVuSansMono-Bold.ttf", "DejaVuSansMono-BoldOblique.ttf"}}},
+    {"Times New Roman", "DejaVu Serif",
+     {{"DejaVuSerif.ttf", "DejaVuSerif-Italic.ttf"}, {"DejaVuSerif-Bold.ttf", "DejaVuSerif-BoldItalic.ttf"}}},
 };
 
 // Where Debian's fonts-dejavu-core puts the files, for a fontconfig that
@@ -116,6 +121,7 @@ struct FaceChoice {
     std::string file;
     std::string family;
     bool isBold = false;             // the file itself is bold
+    bool isSlanted = false;          // the file itself is oblique or italic
 };
 
 std::string_view FileNameOf(std::string_view path)
@@ -148,11 +154,11 @@ std::string LocateFile(FcConfig* config, const char* family, std::string_view fi
     return found.empty() ? kDejaVuFolder + std::string(fileName) : found;
 }
 
-FaceChoice ChooseFace(FcConfig* config, std::string_view faceName, bool bold)
+FaceChoice ChooseFace(FcConfig* config, std::string_view faceName, bool bold, bool slanted)
 {
     const StandIn& standIn = StandInFor(faceName);
-    const char* fileName = bold ? standIn.boldFile : standIn.regularFile;
-    return FaceChoice{LocateFile(config, standIn.family, fileName), standIn.family, bold};
+    const char* fileName = standIn.files[bold ? 1 : 0][slanted ? 1 : 0];
+    return FaceChoice{LocateFile(config, standIn.family, fileName), standIn.family, bold, slanted};
 }
 
 // Opens a scalable face; null when FreeType cannot. Lock held.
@@ -168,22 +174,24 @@ FT_Face OpenFace(FT_Library library, const FaceChoice& choice)
     return face;
 }
 
-// The stand-in for the face name, then DejaVu Sans (the regular face when
-// the bold one is missing too). Lock held.
-FT_Face OpenBestFace(std::string_view faceName, bool bold, FaceChoice& chosen)
+// The stand-in's file for the style, its upright file (slanted by
+// synthesis then), DejaVu Sans in the same two ways, DejaVu Sans regular.
+// Lock held.
+FT_Face OpenBestFace(std::string_view faceName, bool bold, bool italic, FaceChoice& chosen)
 {
     FontEngine& engine = Engine();
-    const FaceChoice candidates[] = {ChooseFace(engine.config, faceName, bold),
-                                     ChooseFace(engine.config, kFallbackFamily, bold),
-                                     ChooseFace(engine.config, kFallbackFamily, false)};
+    const FaceChoice candidates[] = {ChooseFace(engine.config, faceName, bold, italic),
+                                     ChooseFace(engine.config, faceName, bold, false),
+                                     ChooseFace(engine.config, kFallbackFamily, bold, italic),
+                                     ChooseFace(engine.config, kFallbackFamily, bold, false),
+                                     ChooseFace(engine.config, kFallbackFamily, false, false)};
     for (const FaceChoice& choice : candidates) {
         if (FT_Face face = OpenFace(engine.library, choice)) {
             chosen = choice;
             return face;
         }
-        Log(LogLevel::Warning, "font file cannot be opened: " + choice.file);
     }
-    Log(LogLevel::Error, "no font can be opened, not even " + candidates[2].file);
+    Log(LogLevel::Error, "no font can be opened, not even " + candidates[4].file);
     return nullptr;
 }
 
@@ -256,7 +264,7 @@ struct Font::Impl {
         if (choice.family == kFallbackFamily) return nullptr;
         std::lock_guard<std::mutex> guard(Engine().lock);
         FaceChoice fallbackChoice;
-        FT_Face f = OpenBestFace(kFallbackFamily, metrics.weight == kFontWeightBold, fallbackChoice);
+        FT_Face f = OpenBestFace(kFallbackFamily, metrics.weight == kFontWeightBold, record.italic, fallbackChoice);
         if (f != nullptr && !SetSize(f)) {
             FT_Done_Face(f);
             f = nullptr;
@@ -332,7 +340,8 @@ std::unique_ptr<Font> CreateFontFromRecord(const LogicalFont& record)
     const int32_t weight = record.weight <= 0 ? kFontWeightNormal : std::min(record.weight, 1000);
     {
         std::lock_guard<std::mutex> guard(Engine().lock);
-        impl->face = OpenBestFace(FaceNameUtf8(impl->record.faceName), weight >= kBoldThreshold, impl->choice);
+        impl->face =
+            OpenBestFace(FaceNameUtf8(impl->record.faceName), weight >= kBoldThreshold, record.italic, impl->choice);
     }
     if (impl->face == nullptr) return nullptr;
     FT_Face face = impl->face;
@@ -369,7 +378,7 @@ std::unique_ptr<Font> CreateFontFromRecord(const LogicalFont& record)
     m.underlined = record.underline;
     m.struckOut = record.strikeOut;
     impl->synthesiseBold = bold && !impl->choice.isBold;
-    impl->synthesiseItalic = record.italic;
+    impl->synthesiseItalic = record.italic && !impl->choice.isSlanted;
 
     impl->underlineOffset = std::max(1, RoundToPixels(-face->underline_position * scale));
     impl->underlineThickness = std::max(1, RoundToPixels(face->underline_thickness * scale));

@@ -2,13 +2,14 @@
 //
 // The program names a face ("Tahoma", "Arial"), a height in pixels and a
 // style. Here one fixed table maps the face name to a DejaVu face (Debian
-// fonts-dejavu-core, which the package depends on): "Tahoma" and "Arial" to
-// DejaVu Sans, "Courier New" to DejaVu Sans Mono, "Times New Roman" to
-// DejaVu Serif, any other name to DejaVu Sans; its regular or bold file,
-// found through fontconfig or in Debian's folder, is rendered by FreeType.
-// No other installed font is ever chosen, so the screens look the same on
-// every machine. DejaVu Sans also draws single characters the chosen face
-// lacks.
+// fonts-dejavu-core and fonts-dejavu-extra, which the package depends on):
+// "Tahoma" and "Arial" to DejaVu Sans, "Courier New" to DejaVu Sans Mono,
+// "Times New Roman" to DejaVu Serif, any other name to DejaVu Sans. Its
+// regular, bold, oblique or bold oblique file, found through fontconfig or
+// in Debian's folder, is rendered by FreeType (a missing oblique file is
+// replaced by the upright one slanted). No other installed font is ever
+// chosen, so the screens look the same on every machine. DejaVu Sans also
+// draws single characters the chosen face lacks.
 //
 // Heights follow the device's rule: a positive height is the character cell
 // (ascent + descent, the line height of text), a negative one the em height

@@ -57,9 +57,31 @@ private:
 // Where Debian's fonts-dejavu-core installs DejaVu.
 constexpr const char* kDejaVuFolder = "/usr/share/fonts/truetype/dejavu";
 
+// The rules of the private configuration: a request without a generic
+// family falls back to sans-serif; the generic families are DejaVu's;
+// glyphs are anti-aliased with slight hinting, as Debian's defaults have it
+// (the desktop installer's Qt forms render through these).
+constexpr const char* kFontRules = R"(  <match target="pattern">
+    <test qual="all" name="family" compare="not_eq"><string>sans-serif</string></test>
+    <test qual="all" name="family" compare="not_eq"><string>serif</string></test>
+    <test qual="all" name="family" compare="not_eq"><string>monospace</string></test>
+    <edit name="family" mode="append_last"><string>sans-serif</string></edit>
+  </match>
+  <alias><family>sans-serif</family><prefer><family>DejaVu Sans</family></prefer></alias>
+  <alias><family>serif</family><prefer><family>DejaVu Serif</family></prefer></alias>
+  <alias><family>monospace</family><prefer><family>DejaVu Sans Mono</family></prefer></alias>
+  <match target="pattern">
+    <edit name="antialias" mode="append"><bool>true</bool></edit>
+    <edit name="hinting" mode="append"><bool>true</bool></edit>
+    <edit name="hintstyle" mode="append"><const>hintslight</const></edit>
+    <edit name="lcdfilter" mode="append"><const>lcddefault</const></edit>
+  </match>
+)";
+
 // FONTCONFIG_FILE naming a generated configuration: the DejaVu folder (and
-// the extra folder when one is given), a cache folder of its own, nothing
-// else: no other folders, no aliases. Removed again when the suite ends.
+// the extra folder when one is given), a cache folder of its own and the
+// rules above, nothing else: no other folders, no other aliases ("Arial" is
+// not made Liberation Sans). Removed again when the suite ends.
 class PrivateFontConfig {
 public:
     explicit PrivateFontConfig(const char* extraFolder) : m_path(MakeTempFolder("vaerlo-test-fonts"))
@@ -70,7 +92,7 @@ public:
         out << "<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"urn:fontconfig:fonts.dtd\">\n"
             << "<fontconfig>\n  <dir>" << kDejaVuFolder << "</dir>\n";
         if (extraFolder != nullptr) out << "  <dir>" << extraFolder << "</dir>\n";
-        out << "  <cachedir>" << m_path << "/cache</cachedir>\n</fontconfig>\n";
+        out << "  <cachedir>" << m_path << "/cache</cachedir>\n" << kFontRules << "</fontconfig>\n";
         out.close();
         if (out) setenv("FONTCONFIG_FILE", file.c_str(), 1);
     }

@@ -7,8 +7,9 @@
 set -euo pipefail
 
 build_packages=(g++ cmake ninja-build pkg-config ccache)
-# Text rendering and PNG files of the display layer (platform/).
-graphics_packages=(libfreetype-dev libfontconfig-dev libpng-dev fonts-dejavu-core)
+# Text rendering and PNG files of the display layer (platform/); the
+# program draws every text in DejaVu (upright faces in -core, slanted in -extra).
+graphics_packages=(libfreetype-dev libfontconfig-dev libpng-dev fonts-dejavu-core fonts-dejavu-extra)
 # The display backends (SDL2 window, headless), the interface pictures drawn
 # from SVG, and the desktop installer's toolkit (Qt 6 Widgets and Network).
 display_packages=(libsdl2-dev librsvg2-bin qt6-base-dev)

@@ -96,26 +96,27 @@ TEST(Fonts, FaceNamesGetTheirDejaVuFileWhateverIsInstalled)
     struct Row {
         const char16_t* face;
         int32_t weight;
+        bool italic;
         const char* family;
         const char* file;
     };
     constexpr Row kRows[] = {
-        {u"Arial", 400, "DejaVu Sans", "DejaVuSans.ttf"},
-        {u"Arial", 700, "DejaVu Sans", "DejaVuSans-Bold.ttf"},
-        {u"ARIAL", 400, "DejaVu Sans", "DejaVuSans.ttf"},
-        {u"Tahoma", 400, "DejaVu Sans", "DejaVuSans.ttf"},
-        {u"Tahoma", 600, "DejaVu Sans", "DejaVuSans-Bold.ttf"},
-        {u"Tahoma", 200, "DejaVu Sans", "DejaVuSans.ttf"},        // no extra-light face
-        {u"DejaVu Sans", 400, "DejaVu Sans", "DejaVuSans.ttf"},
-        {u"Courier New", 400, "DejaVu Sans Mono", "DejaVuSansMono.ttf"},
-        {u"Times New Roman", 700, "DejaVu Serif", "DejaVuSerif-Bold.ttf"},
-        {u"Nimbus Sans", 400, "DejaVu Sans", "DejaVuSans.ttf"},
-        {u"No Such Face Anywhere", 400, "DejaVu Sans", "DejaVuSans.ttf"},
-        {u"", 700, "DejaVu Sans", "DejaVuSans-Bold.ttf"},
+        {u"Arial", 400, false, "DejaVu Sans", "DejaVuSans.ttf"},
+        {u"Arial", 700, false, "DejaVu Sans", "DejaVuSans-Bold.ttf"},
+        {u"ARIAL", 400, true, "DejaVu Sans", "DejaVuSans-Oblique.ttf"},
+        {u"Tahoma", 400, false, "DejaVu Sans", "DejaVuSans.ttf"},
+        {u"Tahoma", 600, true, "DejaVu Sans", "DejaVuSans-BoldOblique.ttf"},
+        {u"Tahoma", 200, false, "DejaVu Sans", "DejaVuSans.ttf"},        // no extra-light face
+        {u"DejaVu Sans", 400, false, "DejaVu Sans", "DejaVuSans.ttf"},
+        {u"Courier New", 400, false, "DejaVu Sans Mono", "DejaVuSansMono.ttf"},
+        {u"Times New Roman", 700, true, "DejaVu Serif", "DejaVuSerif-BoldItalic.ttf"},
+        {u"Nimbus Sans", 400, false, "DejaVu Sans", "DejaVuSans.ttf"},
+        {u"No Such Face Anywhere", 400, false, "DejaVu Sans", "DejaVuSans.ttf"},
+        {u"", 700, false, "DejaVu Sans", "DejaVuSans-Bold.ttf"},
     };
     for (const Row& row : kRows) {
         SCOPED_TRACE(std::string(row.file) + " for weight " + std::to_string(row.weight));
-        const auto font = MakeFont(row.face, 16, row.weight, true);      // italic: always synthesised
+        const auto font = MakeFont(row.face, 16, row.weight, row.italic);
         ASSERT_NE(font, nullptr);
         EXPECT_EQ(font->FamilyName(), row.family);
         EXPECT_EQ(std::filesystem::path(font->FaceFile()).filename(), row.file);
