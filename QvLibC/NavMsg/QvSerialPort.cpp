@@ -293,7 +293,11 @@ void CSerialPort::StopThread(CThread& thread)
 void CSerialPort::Close()
 {
     if (m_openMode == kSerialPortClosed || m_closing) return;
-    m_closing = true;
+    {
+        // The threads read it under the lock.
+        CCriticalSectionLock guard(m_lock);
+        m_closing = true;
+    }
     UnregisterOpenPort(this);
     if (m_reader) StopThread(*m_reader);
     if (m_writer) StopThread(*m_writer);

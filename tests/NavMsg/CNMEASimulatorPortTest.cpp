@@ -461,10 +461,14 @@ TEST_F(CNMEASimulatorWorkerTest, WorkerStartsDeliversOnTheOwnersThreadAndStops)
     NMEAParseRMC(MakePacket(delivered.sentences.front().substr(0, delivered.sentences.front().size() - 2)), rmc);
     EXPECT_EQ(rmc.date, EncodeDate(2024, 5, 17));
 
-    // Reopening goes on where the boat stopped: the tick counter is kept.
+    // Reopening goes on where the boat stopped: the tick counter is kept. The
+    // worker counts under the port's lock, so the test reads it there too.
     const uint32_t ticks = port.TickCounter();
     ASSERT_TRUE(port.OpenForHost({}, nullptr));
-    ASSERT_TRUE(PumpUntil([&] { return port.TickCounter() > ticks + 20; }));
+    ASSERT_TRUE(PumpUntil([&] {
+        CCriticalSectionLock guard(port.Lock());
+        return port.TickCounter() > ticks + 20;
+    }));
     port.CloseForHost();
     EXPECT_EQ(port.Worker(), nullptr);
 }
