@@ -20,6 +20,8 @@
 #include "platform/WindowSystem.h"
 
 #include <algorithm>
+#include <cmath>
+#include <numbers>
 
 using platform::PixelPoint;
 using platform::PixelRect;
@@ -48,12 +50,23 @@ constexpr MessageButtonRow kMessageButtons[] = {
     {kMessageButtonHelp, kModalNone, &DialogTextHelp},
 };
 
-// By icon type.
-constexpr const char* kMessageIcons[] = {"img_mt_warning.bmp", "img_mt_error.bmp", "img_mt_information.bmp",
-                                         "img_mt_confirmation.bmp"};
+// By icon type: the picture, and the colour of the disc drawn in its place
+// when the picture cannot be loaded (a box shown before the program folder
+// is known: the report of an earlier crash, a registry without "RootDir").
+struct MessageIconRow {
+    const char* picture;
+    uint32_t missingColour;        // 0xAARRGGBB
+};
+constexpr MessageIconRow kMessageIcons[] = {
+    {"img_mt_warning.bmp", 0xFFF0C000},
+    {"img_mt_error.bmp", 0xFFD02020},
+    {"img_mt_information.bmp", 0xFF2060D0},
+    {"img_mt_confirmation.bmp", 0xFF20A040},
+};
 
 constexpr int32_t kMessageMissingIconSize = 48;            // pixels
-constexpr uint32_t kMessageMissingIconPixel = 0x80000000;  // black at half alpha
+constexpr int32_t kMessageMissingIconCorners = 32;
+constexpr uint32_t kMessageMissingIconBackground = 0xFFFFFFFF;   // the dialog's white
 constexpr platform::ColourRef kMessageButtonAreaColour = 0xE0E0E0;
 constexpr platform::ColourRef kMessageButtonSeparatorColour = 0x808080;
 constexpr int32_t kMessageTitleHeight = 17;                // reference pixels
@@ -128,10 +141,19 @@ void CMessageDialog::LoadIcon(int32_t iconType)
         m_icon = std::make_unique<CBmp32>(0, 0);
         return;
     }
-    m_icon = LoadPicture(GUIPicturePath(kMessageIcons[iconType]));
+    const MessageIconRow& row = kMessageIcons[iconType];
+    m_icon = LoadPicture(GUIPicturePath(row.picture));
     if (m_icon != nullptr) return;
     m_icon = std::make_unique<CBmp32>(kMessageMissingIconSize, kMessageMissingIconSize);
-    m_icon->Fill(kMessageMissingIconPixel);
+    m_icon->Fill(kMessageMissingIconBackground);
+    constexpr double kCentre = (kMessageMissingIconSize - 1) / 2.0;
+    constexpr double kRadius = kMessageMissingIconSize / 2.0 - 1.0;
+    CPoint2D disc[kMessageMissingIconCorners];
+    for (int32_t i = 0; i < kMessageMissingIconCorners; ++i) {
+        const double angle = 2.0 * std::numbers::pi * i / kMessageMissingIconCorners;
+        disc[i] = CPoint2D{kCentre + kRadius * std::cos(angle), kCentre + kRadius * std::sin(angle)};
+    }
+    m_icon->FillPolygon(disc, kMessageMissingIconCorners, row.missingColour);
 }
 
 // ---- layout ---------------------------------------------------------------------------------

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include <string>
 #include <vector>
 
@@ -170,22 +172,44 @@ TEST(CMessageDialog, WithoutButtonsThereIsNoButtonArea)
     for (int32_t x = 7; x < 233; ++x) ASSERT_EQ(DialogBench::ScreenPixel(x, bottom - 2), 0xFFFFFFu) << x;
 }
 
+// Without its picture (a box shown before the program folder is known: the
+// report of an earlier crash, "Could not retrieve the program folder") an
+// icon is a disc in the type's colour, never a blank square.
 TEST(CMessageDialog, IconsMissingAndNone)
 {
-    {
+    struct Row {
+        const char* what;
+        int32_t type;
+        uint32_t colour;        // 0xRRGGBB on the screen
+    };
+    const Row rows[] = {
+        {"warning", kMessageIconWarning, 0xF0C000},
+        {"error", kMessageIconError, 0xD02020},
+        {"information", kMessageIconInformation, 0x2060D0},
+        {"confirmation", kMessageIconConfirmation, 0x20A040},
+    };
+    // Each channel within the anti-aliasing's quantisation (57 levels).
+    const auto near = [](uint32_t a, uint32_t b) {
+        for (int shift = 0; shift < 24; shift += 8)
+            if (std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)) > 6) return false;
+        return true;
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
         DialogBench bench({240, 320, 96}, GUIPictures::Missing);
-        CMessageDialog dialog(nullptr, CStr("Error"), CStr("No chart"), kMessageIconError, kMessageButtonOK, CStr(""));
+        CMessageDialog dialog(nullptr, CStr("Error"), CStr("No chart"), row.type, kMessageButtonOK, CStr(""));
         ASSERT_EQ(dialog.Icon().Width(), 48);
         ASSERT_EQ(dialog.Icon().Height(), 48);
-        for (int32_t y = 0; y < 48; ++y)
-            for (int32_t x = 0; x < 48; ++x) ASSERT_EQ(dialog.Icon().Row(y)[x], 0x80000000u);
+        EXPECT_PRED2(near, dialog.Icon().Row(24)[24], row.colour) << "the disc";
+        EXPECT_EQ(dialog.Icon().Row(24)[24] >> 24, 0xFFu);
+        EXPECT_EQ(dialog.Icon().Row(0)[0], 0xFFFFFFFFu) << "the dialog's white in the corners";
         dialog.SetVisible(true);
         PumpQueuedMessages();
         EXPECT_EQ(dialog.TextRect().left, 48 + 8);
         EXPECT_EQ(dialog.Height(), 17 + 8 + 48 + 33 + 1);          // the icon's height is the minimum
-        // Half-transparent black over white, inside the square.
-        const uint32_t grey = DialogBench::ScreenPixel(5 + 20, dialog.Top() + 21 + 20);
-        EXPECT_NEAR(static_cast<int>(grey & 0xFF), 0x80, 2);
+        // The disc's colour inside it, the dialog's white in its corner.
+        EXPECT_PRED2(near, DialogBench::ScreenPixel(5 + 24, dialog.Top() + 21 + 24), row.colour);
+        EXPECT_PRED2(near, DialogBench::ScreenPixel(5 + 3, dialog.Top() + 21 + 3), 0xFFFFFFu);
     }
     DialogBench bench({240, 320, 96});
     CMessageDialog dialog(nullptr, CStr("Note"), CStr("No icon"), 4, kMessageButtonOK, CStr(""));
