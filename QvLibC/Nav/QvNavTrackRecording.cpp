@@ -289,6 +289,20 @@ void CNavTrack::CreateFile(CNavTrackRecorder& recorder, int32_t& error)
     ReportFileResult(recorder, result, error);
 }
 
+namespace {
+
+// Puts the file back as it was before a failed append: its old length and
+// the replaced bytes (the old trailer), which takes no new space.
+void RestoreTrackFileEnd(CStream& stream, int64_t position, const uint8_t* good, int32_t goodCount)
+{
+    int32_t error = ErrNone;
+    stream.SetSize(position + goodCount, error);
+    stream.Seek(position, kSeekFromStart, error);
+    if (error == ErrNone) stream.Write(good, goodCount, error);
+}
+
+} // namespace
+
 void CNavTrack::UpdateFile(CNavTrackRecorder& recorder, double fileTime, int32_t step, bool rewriteLast,
                            int32_t& error)
 {
@@ -313,13 +327,25 @@ void CNavTrack::UpdateFile(CNavTrackRecorder& recorder, double fileTime, int32_t
     int32_t result = ErrNone;
     {
         CFileStream stream(m_path, kFileModeReadWrite, result);
-        const int64_t position =
-            stream.GetSize() - kTrackTrailerSize - (rewriteLast ? recorder.lastRecordSize : 0);
+        const int64_t goodSize = stream.GetSize();
+        const int64_t position = goodSize - kTrackTrailerSize - (rewriteLast ? recorder.lastRecordSize : 0);
         if (result == ErrNone && position < 0) result = ErrFileFormat;
+        // The bytes the write replaces, kept to undo a write that a full card
+        // cuts short: it would leave neither the old trailer nor the new one.
+        uint8_t good[kTrackRecordMaxSize + kTrackTrailerSize];
+        const auto goodCount = static_cast<int32_t>(goodSize - position);
+        if (result == ErrNone && goodCount > static_cast<int32_t>(sizeof good)) result = ErrFileFormat;
         if (result == ErrNone) stream.Seek(position, kSeekFromStart, result);
-        if (result == ErrNone) stream.Write(bytes, size + kTrackTrailerSize, result);
-        // Nothing may follow the trailer (the readers take it from the end).
-        if (result == ErrNone && stream.GetSize() > stream.GetPosition()) stream.SetSize(stream.GetPosition(), result);
+        if (result == ErrNone && stream.Read(good, goodCount, result) != goodCount && result == ErrNone)
+            result = ErrFileFormat;
+        if (result == ErrNone) stream.Seek(position, kSeekFromStart, result);
+        if (result == ErrNone) {
+            stream.Write(bytes, size + kTrackTrailerSize, result);
+            // Nothing may follow the trailer (the readers take it from the end).
+            if (result == ErrNone && stream.GetSize() > stream.GetPosition())
+                stream.SetSize(stream.GetPosition(), result);
+            if (result != ErrNone) RestoreTrackFileEnd(stream, position, good, goodCount);
+        }
         int32_t closeError = ErrNone;
         if (stream.IsOpen()) stream.Close(closeError);
         if (result == ErrNone) result = closeError;
@@ -328,6 +354,8 @@ void CNavTrack::UpdateFile(CNavTrackRecorder& recorder, double fileTime, int32_t
     ReportFileResult(recorder, result, error);
 }
 
+// Puts the file back as it was before a failed append: its old length and
+// the replaced bytes (the old trailer), which takes no new space.
 // ---- the continuation ----
 
 void CNavTrack::SplitFile(CNavTrackRecorder& recorder, int32_t& error)

@@ -195,6 +195,62 @@ TEST_F(TrackTest, AFailedAppendIsReportedOnceAndTheFileRewrittenWhole)
     EXPECT_EQ(loaded->Point(track->Count() - 1).latitude, track->Point(track->Count() - 1).latitude);
 }
 
+// A card that fills during appends: a write that stores nothing, or only
+// the bytes that fit in the file's old length (which overwrite the old
+// trailer). After every fix the file decodes with the points it held before
+// the card filled, at its old length; the points wait in memory and all of
+// them are in the file once there is room again.
+TEST_F(TrackTest, AnAppendOnAFullCardLeavesTheLastGoodFile)
+{
+    struct Row {
+        const char* name;
+        platform::SystemError error;   // kErrorNone: a short write
+        int64_t written;               // bytes a short write stores
+    };
+    const Row rows[] = {
+        {"nothing stored", platform::kErrorDiskFull, 0},
+        {"cut inside the old trailer", platform::kErrorNone, 7},
+        {"cut at the old end", platform::kErrorNone, 16},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        auto track = Recording();
+        // A zigzag: every fix is a new point, every write an append.
+        for (int i = 0; i < 4; ++i) ASSERT_EQ(Fix(*track, 10 * i, Near(100.0 * i, 100.0 * (i % 2))), ErrNone);
+        const std::string good = ReadFile("Tracks/Track.trk");
+        const int32_t goodCount = track->Count();
+        {
+            // The writes that would grow the file (more than the old trailer's 16 bytes) fail.
+            ScopedFileFaults faults([&](platform::FileOperation operation, uint32_t requested, int,
+                                        platform::FileFault& fault) {
+                if (operation != platform::FileOperation::Write || requested <= 16) return false;
+                fault.error = row.error;
+                fault.shortCount = row.written;
+                return true;
+            });
+            for (int i = 4; i < 8; ++i) {
+                SCOPED_TRACE(i);
+                Fix(*track, 10 * i, Near(100.0 * i, 100.0 * (i % 2)));
+                EXPECT_EQ(ReadFile("Tracks/Track.trk"), good) << "the last good file, same length";
+                int32_t error = -1;
+                const auto loaded = Load(kTrackPath, error);
+                EXPECT_EQ(error, ErrNone);
+                EXPECT_EQ(loaded->Count(), goodCount);
+            }
+        }
+        EXPECT_EQ(track->Count(), goodCount + 4) << "held in memory";
+        ASSERT_EQ(Fix(*track, 80, Near(800, 0)), ErrNone);
+        int32_t error = -1;
+        const auto loaded = Load(kTrackPath, error);
+        EXPECT_EQ(error, ErrNone);
+        ASSERT_EQ(loaded->Count(), track->Count());
+        for (int32_t i = 0; i < track->Count(); ++i) {
+            EXPECT_EQ(loaded->Point(i).latitude, track->Point(i).latitude);
+            EXPECT_EQ(loaded->Point(i).longitude, track->Point(i).longitude);
+        }
+    }
+}
+
 TEST_F(TrackTest, ANewRecordingKeepsTheLastOne)
 {
     auto first = Recording();
