@@ -84,6 +84,8 @@ CNavBoat::CNavBoat(CWaypointManager* waypointManager, CNavMsgDeviceManager* devi
 
 CNavBoat::~CNavBoat()
 {
+    // The owner is ending the own ship: nothing it closes now reports back.
+    m_callbacks = Callbacks{};
     Stop();
     RecordingTrack = nullptr;
     ReleaseRouter();
@@ -187,21 +189,41 @@ CNavMsgDevice* CNavBoat::ActiveDevice(int32_t index) const
 
 // ---- communication --------------------------------------------------------------------
 
+namespace {
+
+// Holds the own ship's "starting" flag set for as long as it lives.
+class NavBoatStartingScope {
+public:
+    explicit NavBoatStartingScope(bool& starting) : m_starting(starting) { m_starting = true; }
+    ~NavBoatStartingScope() { m_starting = false; }
+    NavBoatStartingScope(const NavBoatStartingScope&) = delete;
+    NavBoatStartingScope& operator=(const NavBoatStartingScope&) = delete;
+
+private:
+    bool& m_starting;
+};
+
+} // namespace
+
 void CNavBoat::Start()
 {
     if (m_state != Stopped) return;
     m_state = Starting;
-    m_starting = true;
-    SetMonitorCallbacks(true);
-    m_pendingOpens = 0;
-    for (int32_t i = 0; i < kDeviceKinds; ++i)
-        if (ActiveDevice(i)->Enabled()) ++m_pendingOpens;
-    for (int32_t i = 0; i < kDeviceKinds; ++i) {
-        CNavMsgDevice* device = ActiveDevice(i);
-        // A device may report back (and call Stop) during Open.
-        if (device->Enabled() && !m_stopRequested) device->Open({&OnDeviceOpened, this}, {&OnDeviceClosed, this});
+    {
+        // An exception out of an open or a callback must not leave the own
+        // ship "starting": Stop would then only be remembered, and the
+        // devices would report their close to an owner that is going away.
+        const NavBoatStartingScope starting(m_starting);
+        SetMonitorCallbacks(true);
+        m_pendingOpens = 0;
+        for (int32_t i = 0; i < kDeviceKinds; ++i)
+            if (ActiveDevice(i)->Enabled()) ++m_pendingOpens;
+        for (int32_t i = 0; i < kDeviceKinds; ++i) {
+            CNavMsgDevice* device = ActiveDevice(i);
+            // A device may report back (and call Stop) during Open.
+            if (device->Enabled() && !m_stopRequested) device->Open({&OnDeviceOpened, this}, {&OnDeviceClosed, this});
+        }
     }
-    m_starting = false;
     if (m_stopRequested) {
         Stop();
         return;
@@ -321,14 +343,18 @@ void CNavBoat::OnDataBack(void* context, CNavMsgDevice* device, int32_t state)
     if (callback.Function != nullptr) callback.Function(callback.Context, boat, device, state);
 }
 
-// Every fix goes to the track being recorded; its file errors are the
-// track's own business (it reports them once and rewrites the file).
+// Every fix goes to the track being recorded. The track keeps its points
+// and rewrites its file when it can; the first failure of a run of them goes
+// to the owner, who tells the user.
 void CNavBoat::OnGPSPosition(void* context, DateTime fixTime, const CGeoPos& position)
 {
-    CNavTrack* track = static_cast<CNavBoat*>(context)->RecordingTrack;
+    auto* boat = static_cast<CNavBoat*>(context);
+    CNavTrack* track = boat->RecordingTrack;
     if (track == nullptr || track->Recorder() == nullptr) return;
-    int32_t ignored = ErrNone;
-    track->AddTrackPoint(track->Recorder(), fixTime, position, ignored);
+    int32_t error = ErrNone;
+    track->AddTrackPoint(track->Recorder(), fixTime, position, error);
+    const TrackFileErrorCallback& callback = boat->m_callbacks.TrackFileError;
+    if (error != ErrNone && callback.Function != nullptr) callback.Function(callback.Context, boat, error);
 }
 
 void CNavBoat::OnAisMessage(void* context, CNavMsgAISReceiver* device, const CNMEAPacket* packet,

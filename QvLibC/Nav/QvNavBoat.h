@@ -101,6 +101,12 @@ public:
         void (*Function)(void* context, CNavBoat* boat) = nullptr;
         void* Context = nullptr;
     };
+    // The track being recorded could not write its file (a full or removed
+    // card); the track reports once per run of failures and keeps the points.
+    struct TrackFileErrorCallback {
+        void (*Function)(void* context, CNavBoat* boat, int32_t error) = nullptr;
+        void* Context = nullptr;
+    };
     struct Callbacks {
         StartedCallback Started;
         DeviceErrorCallback DeviceError;
@@ -108,6 +114,7 @@ public:
         DeviceStateCallback DataBack;
         CommunicationStoppedCallback CommunicationStopped;
         RouteArrivalCallback RouteArrival;        // the program passes none
+        TrackFileErrorCallback TrackFileError;
     };
 
     enum State : int32_t { Stopped = 0, Starting = 1, Running = 2 };

@@ -25,6 +25,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -241,6 +242,37 @@ TEST_F(CNavBoatTest, ADeviceClosedWhileRunningIsReportedAndTheOthersKeepRunning)
     EXPECT_EQ(boat.GetState(), CNavBoat::Running);
     EXPECT_EQ(boat.GPS()->OpenState(), kNavMsgDeviceOpen);
     EXPECT_TRUE(m_recorded.deviceErrors.empty());
+}
+
+// An exception out of the owner's start callback (a setting that cannot be
+// saved, a full disk) leaves Start; the owner then stops and destroys the own
+// ship, or destroys it at once: no device's close reaches the owner, which
+// may already be half gone.
+TEST_F(CNavBoatTest, AnExceptionOutOfStartLeavesNoCallbackForTheEnd)
+{
+    struct Row {
+        const char* what;
+        const char* port;
+        bool stopFirst;
+    };
+    const Row rows[] = {{"destroyed at once", "GPS1:", false}, {"stopped, then destroyed", "GPS2:", true}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        Recorded recorded;
+        CNavBoat::Callbacks callbacks = RecordingCallbacks(recorded);
+        callbacks.Started = {[](void*, CNavBoat*, int32_t) { throw CException("the storage is full"); }, nullptr};
+        auto boat = std::make_unique<CNavBoat>(nullptr, &m_manager, callbacks);
+        Attach(boat->GPS(), row.port);
+        EXPECT_THROW(boat->Start(), CException);
+        if (row.stopFirst) {
+            boat->Stop();
+            EXPECT_EQ(boat->GetState(), CNavBoat::Stopped);
+            EXPECT_EQ(boat->GPS()->OpenState(), kNavMsgDeviceClosed);
+        }
+        boat.reset();
+        EXPECT_TRUE(recorded.stopped.empty());
+        EXPECT_TRUE(recorded.deviceErrors.empty());
+    }
 }
 
 TEST_F(CNavBoatTest, SetPositionMarksValidEvenWhenUnchanged)
