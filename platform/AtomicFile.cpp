@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -115,6 +116,61 @@ SystemError ReplaceHostFile(const std::string& hostPath, std::string_view conten
     error = WriteAll(replacement.Descriptor(), contents.substr(half), hostPath);
     if (error != kErrorNone) return error;
     return replacement.Commit();
+}
+
+namespace {
+
+bool IsTempLetter(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+}
+
+bool EndsWithNoCase(std::string_view text, std::string_view suffix)
+{
+    if (suffix.size() > text.size()) return false;
+    const std::string_view tail = text.substr(text.size() - suffix.size());
+    for (std::size_t i = 0; i < suffix.size(); ++i) {
+        const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+        if (lower(tail[i]) != lower(suffix[i])) return false;
+    }
+    return true;
+}
+
+// ".<name>.XXXXXX" with <name> ending in `suffix`.
+bool IsReplaceTemp(std::string_view name, std::string_view suffix)
+{
+    constexpr std::size_t kLetters = 6;
+    if (name.size() < kLetters + 3 || name.front() != '.') return false;
+    const std::string_view letters = name.substr(name.size() - kLetters);
+    for (const char c : letters)
+        if (!IsTempLetter(c)) return false;
+    if (name[name.size() - kLetters - 1] != '.') return false;
+    const std::string_view target = name.substr(1, name.size() - kLetters - 2);
+    return !target.empty() && EndsWithNoCase(target, suffix);
+}
+
+} // namespace
+
+int RemoveStaleReplaceTemps(std::string_view deviceFolder, std::string_view targetSuffix)
+{
+    std::string hostFolder;
+    if (ResolveDevicePath(deviceFolder, hostFolder) != kErrorNone) return 0;
+    DIR* folder = opendir(hostFolder.c_str());
+    if (folder == nullptr) return 0;
+    int removed = 0;
+    while (const dirent* entry = readdir(folder)) {
+        if (!IsReplaceTemp(entry->d_name, targetSuffix)) continue;
+        const std::string path = hostFolder + "/" + entry->d_name;
+        struct stat info {};
+        if (lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
+        if (unlink(path.c_str()) == 0) {
+            ++removed;
+            Log(LogLevel::Warning, "removed the temporary file of an interrupted write: " + path);
+        }
+    }
+    closedir(folder);
+    if (removed > 0) SyncHostFolder(hostFolder);
+    return removed;
 }
 
 SystemError ReplaceDeviceFile(std::string_view devicePath, std::string_view contents)

@@ -50,6 +50,13 @@ SystemError ReplaceHostFile(const std::string& hostPath, std::string_view conten
 // The same for a device path; the folder must exist.
 SystemError ReplaceDeviceFile(std::string_view devicePath, std::string_view contents);
 
+// Removes the temporary files that writers killed before their rename left
+// in a device folder: files named ".<name>.XXXXXX" (six letters or digits)
+// whose <name> ends with `targetSuffix` (compared without case; empty: any
+// name). Only while no other writer of that folder can be at work (one
+// program instance; the registry's lock held). Returns how many went.
+int RemoveStaleReplaceTemps(std::string_view deviceFolder, std::string_view targetSuffix);
+
 // Syncs a host folder so that a rename or creation in it survives power loss.
 SystemError SyncHostFolder(const std::string& hostFolder);
 

@@ -20,6 +20,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -47,6 +48,7 @@ struct Hive {
     RegistryNode root;
     FileIdentity loaded;
     bool current = false;       // `root` mirrors `loaded`
+    bool held = false;          // changed in a batch, not yet saved
 };
 
 enum HiveIndex { kMachineHive = 0, kUserHive = 1 };
@@ -64,6 +66,8 @@ struct Store {
                      {kUserHiveFileName, "HKEY_CURRENT_USER", {}, {}, false}};
     std::map<RegistryKey, OpenKey> keys;
     RegistryKey nextHandle = 1;
+    int batchDepth = 0;
+    std::vector<std::pair<uint64_t, std::string>> setAside;     // device root generation, new path
 };
 
 Store& TheStore()
@@ -103,29 +107,33 @@ void ForgetIfRootChanged(Store& store)
     for (Hive& hive : store.hives) {
         hive.root = RegistryNode();
         hive.current = false;
+        hive.held = false;
     }
 }
 
 // ---------------------------------------------------------------- loading
 
 // Renames a damaged hive file to "<name>.damaged-N" (the first free N), so
-// that it is kept for a person to look at and never overwritten.
-void SetAside(const std::string& path, const FileIdentity& damaged, const std::string& problem)
+// that it is kept for a person to look at and never overwritten; false when
+// it was replaced meanwhile or could not be renamed.
+bool SetAside(const std::string& path, const FileIdentity& damaged, const std::string& problem)
 {
-    if (!(IdentityOf(path) == damaged)) return;        // replaced meanwhile: nothing to set aside
+    if (!(IdentityOf(path) == damaged)) return false;        // replaced meanwhile: nothing to set aside
     for (int n = 1; n < 10000; ++n) {
         const std::string aside = path + ".damaged-" + std::to_string(n);
         struct stat info {};
         if (lstat(aside.c_str(), &info) == 0) continue;
         if (rename(path.c_str(), aside.c_str()) != 0) {
             LogErrno("set aside damaged hive", path, errno);
-            return;
+            return false;
         }
         SyncHostFolder(DeviceRoot());
+        TheStore().setAside.emplace_back(DeviceRootGeneration(), aside);
         Log(LogLevel::Error, "registry hive " + path + " is damaged (" + problem + "); kept as " + aside +
-                                 "; the hive starts empty");
-        return;
+                                 "; the hive goes on with its well-formed keys");
+        return true;
     }
+    return false;
 }
 
 // Holds the registry's file lock for as long as it lives.
@@ -160,6 +168,8 @@ private:
 
 enum class FileLockHeld { No, Yes };
 
+SystemError Save(const Hive& hive);
+
 // Brings the hive in memory up to its file. The caller holds the store's lock
 // and says whether it holds the file lock (flock locks of two descriptors
 // exclude each other even within one process).
@@ -184,16 +194,21 @@ SystemError Refresh(Hive& hive, FileLockHeld held = FileLockHeld::No)
         hive.current = true;
         return kErrorNone;
     }
-    if (held == FileLockHeld::Yes) {
-        SetAside(path, identity, problem);
-    } else {
-        FileLock lock;
-        SetAside(path, identity, problem);
+    // The damaged file is kept aside; what is well formed in it goes on in a
+    // new file, so that one bad line never resets every setting.
+    RecoverRegistryHive(text, root);
+    std::optional<FileLock> lock;
+    if (held == FileLockHeld::No) lock.emplace();
+    if (!SetAside(path, identity, problem)) {
+        hive.current = false;       // replaced meanwhile, or kept in place: read again next time
+        return kErrorBadDatabase;
     }
-    hive.root = RegistryNode();
-    hive.loaded = IdentityOf(path);
+    hive.root = std::move(root);
     hive.current = true;
-    return kErrorBadDatabase;
+    if (Save(hive) != kErrorNone)
+        Log(LogLevel::Warning, "registry hive " + path + ": the well-formed keys could not be saved yet");
+    hive.loaded = IdentityOf(path);
+    return kErrorNone;
 }
 
 // ---------------------------------------------------------------- changing
@@ -210,24 +225,37 @@ SystemError Save(const Hive& hive)
     return ReplaceHostFile(HivePath(hive), text);
 }
 
-// Applies `change` to the newest hive under the file lock and saves it.
-// `change` returns kErrorNone to save, anything else to leave the hive as it
-// was (it must then not have changed anything).
-SystemError Modify(Hive& hive, const std::function<SystemError(RegistryNode&)>& change)
+// Saves the hive in memory (the test hook may fail it first). The caller
+// holds the file lock.
+SystemError SaveChanged(Hive& hive)
 {
-    FileLock lock;
-    if (lock.Error() != kErrorNone) return lock.Error();
-    if (const SystemError error = Refresh(hive, FileLockHeld::Yes); error != kErrorNone) return error;
-    if (const SystemError error = change(hive.root); error != kErrorNone) return error;
     SystemError error = kErrorNone;
     const RegistrySaveHook hook = g_saveHook.load();
     if (hook == nullptr || !hook(g_saveContext.load(), error) || error == kErrorNone) error = Save(hive);
+    hive.held = false;
     if (error != kErrorNone) {
         hive.current = false;       // memory is ahead of the file: read it again next time
         return error;
     }
     hive.loaded = IdentityOf(HivePath(hive));
     return kErrorNone;
+}
+
+// Applies `change` to the newest hive under the file lock and saves it (in
+// a batch: marks it for the batch's end). `change` returns kErrorNone to
+// save, anything else to leave the hive as it was (it must then not have
+// changed anything).
+SystemError Modify(Hive& hive, const std::function<SystemError(RegistryNode&)>& change)
+{
+    FileLock lock;
+    if (lock.Error() != kErrorNone) return lock.Error();
+    if (const SystemError error = Refresh(hive, FileLockHeld::Yes); error != kErrorNone) return error;
+    if (const SystemError error = change(hive.root); error != kErrorNone) return error;
+    if (TheStore().batchDepth > 0) {
+        hive.held = true;
+        return kErrorNone;
+    }
+    return SaveChanged(hive);
 }
 
 // ---------------------------------------------------------------- paths
@@ -363,12 +391,15 @@ SystemError RegistrySetValue(RegistryKey key, std::u16string_view name, uint32_t
         return kErrorInvalidParameter;
     const auto* bytes = static_cast<const uint8_t*>(data);
     std::vector<uint8_t> copy(bytes, bytes + size);
-    return WithKey(key, [&](Store&, Hive& hive, const OpenKey& open, RegistryNode&) -> SystemError {
+    return WithKey(key, [&](Store&, Hive& hive, const OpenKey& open, RegistryNode& node) -> SystemError {
         if (!(open.access & kKeySetValue)) return kErrorAccessDenied;
+        // The same value again: nothing to save.
+        const RegistryValue* current = node.FindValue(name);
+        if (current != nullptr && current->type == type && current->data == copy) return kErrorNone;
         return Modify(hive, [&](RegistryNode& root) -> SystemError {
-            RegistryNode* node = FindNode(root, open.path);
-            if (node == nullptr) return kErrorKeyDeleted;
-            node->SetValue(name, type, std::move(copy));
+            RegistryNode* target = FindNode(root, open.path);
+            if (target == nullptr) return kErrorKeyDeleted;
+            target->SetValue(name, type, std::move(copy));
             return kErrorNone;
         });
     });
@@ -474,6 +505,53 @@ void RegistryForgetCache()
         hive.root = RegistryNode();
         hive.current = false;
     }
+}
+
+std::vector<std::string> RegistryHivesSetAside()
+{
+    Store& store = TheStore();
+    std::lock_guard<std::recursive_mutex> guard(store.lock);
+    std::vector<std::string> paths;
+    for (const auto& [generation, path] : store.setAside)
+        if (generation == DeviceRootGeneration()) paths.push_back(path);
+    return paths;
+}
+
+void RegistryRemoveStaleTempFiles()
+{
+    Store& store = TheStore();
+    std::lock_guard<std::recursive_mutex> guard(store.lock);
+    FileLock lock;
+    if (lock.Error() != kErrorNone) return;
+    for (const Hive& hive : store.hives) RemoveStaleReplaceTemps("\\", hive.fileName);
+}
+
+void RegistryBeginBatch()
+{
+    Store& store = TheStore();
+    std::lock_guard<std::recursive_mutex> guard(store.lock);
+    ++store.batchDepth;
+}
+
+SystemError RegistryEndBatch()
+{
+    Store& store = TheStore();
+    std::lock_guard<std::recursive_mutex> guard(store.lock);
+    if (store.batchDepth == 0 || --store.batchDepth > 0) return kErrorNone;
+    SystemError first = kErrorNone;
+    for (Hive& hive : store.hives) {
+        if (!hive.held) continue;
+        FileLock lock;
+        SystemError error = lock.Error();
+        if (error == kErrorNone) {
+            error = SaveChanged(hive);
+        } else {
+            hive.held = false;
+            hive.current = false;
+        }
+        if (first == kErrorNone) first = error;
+    }
+    return first;
 }
 
 void SetRegistrySaveHook(RegistrySaveHook hook, void* context)

@@ -7,6 +7,8 @@
 // regard to case and kept as created; subkey paths use '\' between names
 // ("SOFTWARE\Quorvane" and "Software\quorvane" reach the same key).
 //
+// A value set to what it already holds changes nothing and saves nothing.
+//
 // Durability and sharing. Every change takes an exclusive lock on
 // "registry.lock" at the root (flock, so the program and the setup library,
 // two processes, take turns), reads the hive file again if another process
@@ -16,9 +18,12 @@
 // the file again whenever it was replaced.
 //
 // A damaged hive file (anything the strict reader refuses) is never
-// overwritten: the operation that meets it fails with kErrorBadDatabase, the
-// file is renamed to "<name>.damaged-N" beside it, the log names file, line
-// and new name, and the hive starts empty.
+// overwritten: the file is renamed to "<name>.damaged-N" beside it, the log
+// names file, line and new name, and the hive goes on with every well-formed
+// key and value of the damaged file, saved as a new hive file
+// (RegistryHivesSetAside lists what was set aside, for the program to tell).
+// Only when the file cannot be set aside does the operation that met it
+// fail with kErrorBadDatabase.
 //
 // Handles. A key handle names its key by path: after another handle (or
 // process) deleted the key, operations on it give kErrorKeyDeleted. Handles
@@ -94,6 +99,20 @@ constexpr std::string_view kRegistryLockFileName = "registry.lock";
 
 // Test seams. Forget the hives in memory, as a new process would start.
 void RegistryForgetCache();
+// Holds back the saves of the changes made from here (on any thread) until
+// the matching RegistryEndBatch, which saves each changed hive once: a group
+// of values written together costs one file replacement. Batches nest; the
+// outermost end saves. A save that fails there drops the held changes from
+// memory, as a failed save of a single change does, and gives its error.
+// The damaged hive files this process has set aside in the current device
+// root, as their new paths, oldest first (the program tells the user once).
+std::vector<std::string> RegistryHivesSetAside();
+// Removes the temporary files of hive saves that a killed process left
+// (".registry-user.txt.XXXXXX"), under the registry's lock, so that no
+// writer at work loses its file.
+void RegistryRemoveStaleTempFiles();
+void RegistryBeginBatch();
+SystemError RegistryEndBatch();
 // Before each save the hook may fail it with an error (a full disk).
 using RegistrySaveHook = bool (*)(void* context, SystemError& error);
 void SetRegistrySaveHook(RegistrySaveHook hook, void* context);

@@ -198,18 +198,30 @@ bool ReadUtf8(std::string_view text, std::size_t& i, std::u16string& out)
 
 class HiveReader {
 public:
-    HiveReader(RegistryNode& root, std::string& problem) : m_root(root), m_problem(problem) {}
+    // A lenient reader keeps going past a bad line: it drops the line (a bad
+    // key line also drops the values under it) and keeps everything else.
+    enum class Mode { Strict, Lenient };
+    HiveReader(RegistryNode& root, std::string& problem, Mode mode = Mode::Strict)
+        : m_root(root), m_problem(problem), m_lenient(mode == Mode::Lenient)
+    {
+    }
 
     bool Read(std::string_view text)
     {
-        if (text.size() > kMaxHiveFileBytes) return Fail("larger than a hive can be");
+        if (text.size() > kMaxHiveFileBytes) {
+            if (!m_lenient) return Fail("larger than a hive can be");
+            text = text.substr(0, kMaxHiveFileBytes);
+        }
         while (!text.empty()) {
             const std::size_t end = text.find('\n');
             std::string_view line = text.substr(0, end);
             text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
             ++m_number;
             if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-            if (!Line(line)) return false;
+            if (Line(line)) continue;
+            if (!m_lenient) return false;
+            m_sawMagic = true;
+            if (line.front() == '[') m_key = nullptr;
         }
         if (!m_sawMagic) return Fail("not a registry hive (no \"VaerloRegistryHive 1\" line)");
         return true;
@@ -233,21 +245,22 @@ private:
     {
         if (line.back() != ']') return Fail("a key line ends with ']'");
         const std::string_view path = line.substr(1, line.size() - 2);
-        m_key = &m_root;
-        if (path.empty()) return true;
-        std::size_t depth = 0;
+        // The whole path is read before any key is made: a bad line makes none.
+        std::vector<std::u16string> names;
         std::size_t i = 0;
-        while (i <= path.size()) {
+        while (!path.empty() && i <= path.size()) {
             std::u16string name;
             while (i < path.size() && path[i] != '\\') {
                 if (!PathCharacter(path, i, name)) return false;
             }
             if (name.empty()) return Fail("empty key name in the path");
             if (name.size() > kMaxKeyNameLength) return Fail("key name longer than 255 characters");
-            if (++depth > kMaxKeyDepth) return Fail("keys nested deeper than 512");
-            m_key = &Subkey(*m_key, std::move(name));
+            if (names.size() >= kMaxKeyDepth) return Fail("keys nested deeper than 512");
+            names.push_back(std::move(name));
             ++i;                                    // past '\' (or the end)
         }
+        m_key = &m_root;
+        for (std::u16string& name : names) m_key = &Subkey(*m_key, std::move(name));
         return true;
     }
 
@@ -402,6 +415,7 @@ private:
     RegistryNode* m_key = nullptr;
     bool m_sawMagic = false;
     int m_number = 0;
+    bool m_lenient = false;
 };
 
 } // namespace
@@ -490,6 +504,14 @@ bool ParseRegistryHive(std::string_view text, RegistryNode& root, std::string& p
     root = RegistryNode(root.Name());
     HiveReader reader(root, problem);
     return reader.Read(text);
+}
+
+void RecoverRegistryHive(std::string_view text, RegistryNode& root)
+{
+    root = RegistryNode(root.Name());
+    std::string lastProblem;
+    HiveReader reader(root, lastProblem, HiveReader::Mode::Lenient);
+    reader.Read(text);
 }
 
 } // namespace platform

@@ -93,5 +93,9 @@ std::string FormatRegistryHive(const RegistryNode& root, std::string_view title)
 // Reads a hive's text form into `root` (emptied first). False with
 // `problem` ("line 12: ...") for anything that is not exactly the form above.
 bool ParseRegistryHive(std::string_view text, RegistryNode& root, std::string& problem);
+// Reads what is well formed in a damaged text into `root` (emptied first):
+// every good key line and the good value lines under it; a bad line is
+// dropped, and a bad key line drops the values that follow it.
+void RecoverRegistryHive(std::string_view text, RegistryNode& root);
 
 } // namespace platform

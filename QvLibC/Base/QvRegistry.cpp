@@ -98,6 +98,10 @@ void RegSetValueChecked(HKEY key, const CStr& name, const void* data, uint32_t s
     Check(platform::RegistrySetValue(key, Wide(name), type, data, size), error);
 }
 
+void RegBeginBatch() { platform::RegistryBeginBatch(); }
+
+void RegEndBatch(int32_t& error) { Check(platform::RegistryEndBatch(), error); }
+
 void RegDeleteValueChecked(HKEY key, const CStr& name, int32_t& error)
 {
     Check(platform::RegistryDeleteValue(key, Wide(name)), error);

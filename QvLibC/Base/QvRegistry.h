@@ -47,6 +47,10 @@ void RegSetValueChecked(HKEY key, const CStr& name, const void* data, uint32_t s
 // `size` in: the buffer's bytes; out: the value's bytes. Returns the size.
 uint32_t RegQueryValueChecked(HKEY key, const CStr& name, void* data, uint32_t& size, uint32_t& type,
                               int32_t& error);
+// Writes between the two are saved together, once, at the end (see
+// platform::RegistryBeginBatch); `error` is the save's.
+void RegBeginBatch();
+void RegEndBatch(int32_t& error);
 // Removes one value of an open key; ErrRegistry... from the system's error.
 void RegDeleteValueChecked(HKEY key, const CStr& name, int32_t& error);
 void RegQueryValueInfoChecked(HKEY key, const CStr& name, uint32_t& type, uint32_t& size, int32_t& error);

@@ -219,19 +219,61 @@ TEST(Registry, ADamagedHiveIsSetAsideNeverOverwritten)
     TempDeviceRoot root;
     const std::string damaged = "VaerloRegistryHive 1\n[Software]\n\"Port\"=dword:zz\n";
     root.MakeFile("registry-user.txt", damaged);
-    EXPECT_EQ(SetDword(kRegistryUserRoot, u"Software", u"Port", 3), kErrorBadDatabase);
+    EXPECT_EQ(SetDword(kRegistryUserRoot, u"Software", u"Port", 3), kErrorNone);
     EXPECT_EQ(root.ReadFile("registry-user.txt.damaged-1"), damaged) << "kept for a person to look at";
-    EXPECT_FALSE(root.Exists("registry-user.txt"));
-    ASSERT_EQ(SetDword(kRegistryUserRoot, u"Software", u"Port", 3), kErrorNone) << "the hive starts empty";
     EXPECT_EQ(GetDword(kRegistryUserRoot, u"Software", u"Port"), 3u);
     EXPECT_EQ(root.ReadFile("registry-user.txt.damaged-1"), damaged);
 
     root.MakeFile("registry-user.txt", "not a hive");
     uint32_t type = 0;
     std::vector<uint8_t> data;
-    EXPECT_EQ(GetValue(kRegistryUserRoot, u"Software", u"Port", type, data), kErrorBadDatabase);
+    EXPECT_EQ(GetValue(kRegistryUserRoot, u"Software", u"Port", type, data), kErrorFileNotFound)
+        << "nothing well formed in it";
     EXPECT_EQ(root.ReadFile("registry-user.txt.damaged-2"), "not a hive") << "the next free number";
     EXPECT_EQ(GetDword(kRegistryMachineRoot, u"Software", u"Port"), 0xDEADBEEFu) << "the other hive is fine";
+    const std::vector<std::string> setAside = RegistryHivesSetAside();
+    ASSERT_GE(setAside.size(), 2U);
+    EXPECT_EQ(setAside[setAside.size() - 1], root.Path() + "/registry-user.txt.damaged-2");
+}
+
+// A damaged hive keeps every well-formed key and value: a bad line drops
+// only itself (a bad key line also the values under it), and what is kept
+// is saved at once as the new hive file.
+TEST(Registry, ADamagedHiveKeepsItsWellFormedKeys)
+{
+    struct Row {
+        const char* what;
+        const char* badLine;            // put between the two good keys
+    };
+    const Row rows[] = {
+        {"a value of an unknown form", "\"Bad\"=float:1.5"},
+        {"a value cut short", "\"Bad\"=dword:0000"},
+        {"garbage bytes", "\x01\x02 zz"},
+        {"a key line cut short", "[Software\\Cut"},
+        {"a bad key line before the values", "[Software\\%zz]\n\"Lost\"=dword:00000001"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        TempDeviceRoot root;
+        const std::string text = std::string("VaerloRegistryHive 1\n[Software\\A]\n\"Port\"=dword:00000004\n") +
+                                 row.badLine + "\n[Software\\B]\n\"Name\"=sz:\"Wadden\"\n";
+        root.MakeFile("registry-user.txt", text);
+        EXPECT_EQ(GetDword(kRegistryUserRoot, u"Software\\A", u"Port"), 4u);
+        uint32_t type = 0;
+        std::vector<uint8_t> data;
+        EXPECT_EQ(GetValue(kRegistryUserRoot, u"Software\\B", u"Name", type, data), kErrorNone);
+        EXPECT_EQ(type, kRegSz);
+        EXPECT_EQ(GetValue(kRegistryUserRoot, u"Software\\A", u"Bad", type, data), kErrorFileNotFound);
+        EXPECT_EQ(GetValue(kRegistryUserRoot, u"Software\\A", u"Lost", type, data), kErrorFileNotFound);
+        EXPECT_EQ(root.ReadFile("registry-user.txt.damaged-1"), text);
+        // The new file holds the kept keys for the next process.
+        const std::string saved = root.ReadFile("registry-user.txt");
+        EXPECT_NE(saved.find("\"Port\"=dword:00000004"), std::string::npos) << saved;
+        EXPECT_NE(saved.find("Wadden"), std::string::npos) << saved;
+        RegistryNode reread;
+        std::string problem;
+        EXPECT_TRUE(ParseRegistryHive(saved, reread, problem)) << problem;
+    }
 }
 
 TEST(Registry, AFailedSaveChangesNothing)
