@@ -318,6 +318,7 @@ def pictures():
     p["img_status_sim"] = (s14, s14, [rect(1, 2, 13, 12, (255, 255, 255, 255))] + frame(1, 2, 13, 12, 1, DARK) +
                            [poly([(5, 4), (10, 7), (5, 10)], BLUE)])
     p["img_status_tracking"] = (s14, s14, [boat(s14, RED)])
+    p["img_status_unsaved"] = (s14, s14, [poly([(7, 1), (13.5, 13), (0.5, 13)], YELLOW)] + bang(s14, BLACK))
     p["img_status_zoom100"] = (s14, s14, [rect(3, 3, 4.5, 11, BLACK), rect(9.5, 3, 11, 11, BLACK),
                                           rect(6.3, 4.5, 7.7, 6, BLACK), rect(6.3, 8, 7.7, 9.5, BLACK)])
     return p

@@ -13,6 +13,7 @@
 #include "QvLibC/Base/QvStreamFunctions.h"
 #include "QvLibC/Base/QvVersionText.h"
 #include "platform/DeviceRoot.h"
+#include "platform/Files.h"
 #include "platform/MessageBox.h"
 #include "platform/Processes.h"
 
@@ -213,12 +214,36 @@ CStr CExceptionLog::WriteHandOverFile(const CException& exception, const CStr& r
     int32_t error = ErrNone;
     const CStr handOverFile = CreateTempFileName(GetTempFolder(), CStr(kHandOverPrefix), error);
     if (error != ErrNone) return CStr();
-    CFileStream stream(handOverFile, kFileModeCreate, error);
-    if (error != ErrNone) return CStr();
-    const bool written = WriteHandOver(stream, exception, report, reportPath, reportFlag, error);
-    int32_t closeError = ErrNone;
-    if (!stream.Close(closeError) || !written) return CStr();
+    bool complete = false;
+    {
+        CFileStream stream(handOverFile, kFileModeCreate, error);
+        if (error == ErrNone) {
+            const bool written = WriteHandOver(stream, exception, report, reportPath, reportFlag, error);
+            int32_t closeError = ErrNone;
+            complete = stream.Close(closeError) && written;
+        }
+    }
+    // A file nobody will read (a full card): it does not stay behind.
+    if (!complete) {
+        platform::DeleteFile(handOverFile.View());
+        return CStr();
+    }
     return handOverFile;
+}
+
+void CExceptionLog::RemoveEmptyHandOverFiles()
+{
+    CStringList files;
+    FindFiles(GetTempFolder(), CStr(kHandOverPrefix).ConcatText("*.tmp"), false, files);
+    for (int32_t i = 0; i < files.Count(); ++i) {
+        int64_t size = -1;
+        {
+            int32_t error = ErrNone;
+            CFileStream stream(files.String(i), kFileModeReadShareRead, error);
+            if (error == ErrNone) size = stream.GetSize();
+        }
+        if (size == 0) platform::DeleteFile(files.String(i).View());
+    }
 }
 
 void CExceptionLog::Restart(const CStr& handOverFile)

@@ -88,6 +88,9 @@ public:
     // Starts the program's own executable with exactly {"-exception",
     // handOverFile}; not waited for. Its result is not looked at.
     static void Restart(const CStr& handOverFile);
+    // Removes the empty hand-over files that a crash on a full card left in
+    // the temporary folder (only while no other instance runs).
+    static void RemoveEmptyHandOverFiles();
     // Puts the report in front of the file's old content (at most
     // kMaxReportFileBytes of it) and cuts the result to the line limit; the
     // file is replaced atomically. error: the file streams' codes; on failure

@@ -237,6 +237,8 @@ void CChartCollection::ScanChartFolders()
         FindFiles(*root + CStr(kChartsFolder), "*.mxj2", true, files);
     }
     const int32_t n = files.Count();
+    m_scannedFiles = n;
+    m_unreadableFiles = 0;
     for (int32_t k = 0; k < n; ++k) {
         Report(OnLoadProgress, k, n);
         TakeInChart(files.String(n - 1 - k));
@@ -250,7 +252,10 @@ void CChartCollection::TakeInChart(const CStr& path)
     uint32_t warnings = 0;
     int32_t error = 0;
     auto chart = std::make_unique<CMXJ2Chart>(path, warnings, error);
-    if (error != 0) return;
+    if (error != 0) {
+        ++m_unreadableFiles;
+        return;
+    }
     const CMXJ2ChartHeader& h = chart->Info().Header();
     const CStr fileName = FileNameOf(path);
     if (!LiesWhereItsHeaderSays(path, LocationTail(h.FolderName, h.SetName, fileName))) return;

@@ -108,6 +108,10 @@ public:
     void SaveDeselectedCharts(int32_t& error);
     int32_t GetChartSetCount() const;
     int32_t GetEnabledChartSetCount() const;
+    // The chart files the last scan found on its new roots, and how many of
+    // them could not be read (damaged or not charts).
+    int32_t ScannedChartFiles() const { return m_scannedFiles; }
+    int32_t UnreadableChartFiles() const { return m_unreadableFiles; }
 
     const std::vector<std::unique_ptr<CChartFolder>>& Folders() const { return m_folders; }
     const std::vector<CStr>& SwitchedOff() const { return m_switchedOff; }
@@ -136,6 +140,8 @@ private:
     std::vector<std::unique_ptr<CChartFolder>> m_folders;
     int32_t m_dropped = 0;
     int32_t m_toDrop = 0;
+    int32_t m_scannedFiles = 0;
+    int32_t m_unreadableFiles = 0;
     CStr m_keyName;
     std::vector<CStr> m_knownRoots;
     const CRegistryApp* m_registry;

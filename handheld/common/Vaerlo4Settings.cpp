@@ -5,7 +5,9 @@
 #include "handheld/common/Vaerlo4Settings.h"
 
 #include "QvLibC/Base/QvException.h"
+#include "QvLibC/Base/QvRegistry.h"
 #include "QvLibC/Geodesy/QvGeodeticDatabase.h"
+#include "platform/Log.h"
 
 #include <bit>
 #include <cmath>
@@ -47,6 +49,7 @@ CSettings::CSettings(const CRegistryApp& registry)
     LoadRoutes();
     LoadWaypoints();
     LoadNavigation();
+    m_positionToSave = LastPosition;
 }
 
 bool CSettings::ReadFlag(const char* section, const char* name, bool defaultValue) const
@@ -191,12 +194,40 @@ bool CSettings::HasUsableLastPosition() const
 
 void CSettings::SetLastPosition(float courseRad, const CGeoPos& position, bool positionValid)
 {
+    if (courseRad != COG) m_courseUnsaved = true;
     COG = courseRad;
     LastPosition = position;
-    WriteCourse("GPS", "COG", COG);
-    if (!positionValid) return;
-    WriteReal("GPS", "Lat", LastPosition.latitude);
-    WriteReal("GPS", "Long", LastPosition.longitude);
+    if (!positionValid || (position.latitude == m_positionToSave.latitude &&
+                           position.longitude == m_positionToSave.longitude))
+        return;
+    m_positionToSave = position;
+    m_positionUnsaved = true;
+}
+
+void CSettings::SaveLastPosition()
+{
+    if (!m_courseUnsaved && !m_positionUnsaved) return;
+    const float course = COG;
+    const bool withPosition = m_positionUnsaved;
+    const CGeoPos position = m_positionToSave;
+    m_courseUnsaved = false;
+    m_positionUnsaved = false;
+    // One save for the three values (a waiting earlier position is replaced).
+    Store("GPS", "COG, Lat, Long", Where::current(), [this, course, withPosition, position](int32_t& error) {
+        RegBeginBatch();
+        m_registry.WriteBinary32(kUserKey, "GPS", "COG", std::bit_cast<int32_t>(course), error);
+        if (error == 0 && withPosition) m_registry.WriteDouble(kUserKey, "GPS", "Lat", position.latitude, error);
+        if (error == 0 && withPosition) m_registry.WriteDouble(kUserKey, "GPS", "Long", position.longitude, error);
+        int32_t saveError = 0;
+        RegEndBatch(saveError);
+        if (error == 0) error = saveError;
+    });
+}
+
+CSettings::~CSettings()
+{
+    OnSaveFailed = {};      // the owner is going
+    SaveLastPosition();
 }
 
 // ---- setters ---------------------------------------------------------------------------
@@ -339,46 +370,58 @@ void CSettings::SetUTCOffset(int32_t minutes)
 
 // ---- writing -----------------------------------------------------------------------------
 
-namespace {
-
-void ThrowOnWriteError(int32_t error, std::source_location where)
-{
-    if (error != 0) throw CException(MakeErrorText(error, CStr(), where));
-}
-
-} // namespace
-
-void CSettings::WriteFlag(const char* section, const char* name, bool value, Where where) const
+void CSettings::Store(const char* section, const char* name, Where where, Writer write)
 {
     int32_t error = 0;
-    m_registry.WriteBool(kUserKey, section, name, value, error);
-    ThrowOnWriteError(error, where);
+    write(error);
+    const std::string key = std::string(section) + '\\' + name;
+    if (error == 0) {
+        m_unsaved.erase(key);
+        return;
+    }
+    const bool first = m_unsaved.empty();
+    m_unsaved[key] = std::move(write);
+    ++m_failedWrites;
+    if (!first) return;
+    platform::Log(platform::LogLevel::Warning, std::string(MakeErrorText(error, CStr(), where).View()) + ": " + key +
+                                                   " not saved; kept in memory and saved when the storage allows");
+    if (OnSaveFailed.function != nullptr) OnSaveFailed.function(OnSaveFailed.context, error);
 }
 
-void CSettings::WriteInteger(const char* section, const char* name, int32_t value, Where where) const
+bool CSettings::RetryUnsaved()
 {
-    int32_t error = 0;
-    m_registry.WriteInteger(kUserKey, section, name, value, error);
-    ThrowOnWriteError(error, where);
+    while (!m_unsaved.empty()) {
+        int32_t error = 0;
+        m_unsaved.begin()->second(error);
+        if (error != 0) return false;
+        m_unsaved.erase(m_unsaved.begin());
+    }
+    return true;
 }
 
-void CSettings::WriteReal(const char* section, const char* name, double value, Where where) const
+void CSettings::WriteFlag(const char* section, const char* name, bool value, Where where)
 {
-    int32_t error = 0;
-    m_registry.WriteDouble(kUserKey, section, name, value, error);
-    ThrowOnWriteError(error, where);
+    Store(section, name, where,
+          [this, section, name, value](int32_t& error) { m_registry.WriteBool(kUserKey, section, name, value, error); });
 }
 
-void CSettings::WriteCourse(const char* section, const char* name, float value, Where where) const
+void CSettings::WriteInteger(const char* section, const char* name, int32_t value, Where where)
 {
-    int32_t error = 0;
-    m_registry.WriteBinary32(kUserKey, section, name, std::bit_cast<int32_t>(value), error);
-    ThrowOnWriteError(error, where);
+    Store(section, name, where, [this, section, name, value](int32_t& error) {
+        m_registry.WriteInteger(kUserKey, section, name, value, error);
+    });
 }
 
-void CSettings::WriteText(const char* section, const char* name, const CStr& value, Where where) const
+void CSettings::WriteReal(const char* section, const char* name, double value, Where where)
 {
-    int32_t error = 0;
-    m_registry.WriteString(kUserKey, section, name, value, error);
-    ThrowOnWriteError(error, where);
+    Store(section, name, where, [this, section, name, value](int32_t& error) {
+        m_registry.WriteDouble(kUserKey, section, name, value, error);
+    });
+}
+
+void CSettings::WriteText(const char* section, const char* name, const CStr& value, Where where)
+{
+    Store(section, name, where, [this, section, name, value](int32_t& error) {
+        m_registry.WriteString(kUserKey, section, name, value, error);
+    });
 }

@@ -27,9 +27,18 @@
 //     where the device threw from the constructor at every start.
 // The stored name "Simluator on" keeps its spelling: stored settings use it.
 //
-// A setter whose registry write fails throws CException with
-// MakeErrorText(registry error, this file, line); the member already holds
-// the new value. Only the user-interface thread uses the record.
+// Saving. A setter stores its argument in the member and writes the value at
+// once, except the own ship's last position: SetLastPosition only keeps it,
+// SaveLastPosition writes "COG", "Lat" and "Long" in one registry save (the
+// owner calls it every few seconds while sailing), and the destructor writes
+// what is still unsaved.
+//
+// A write that fails (a full or read-only card) never throws: the member
+// keeps the new value, the write waits in the record and is tried again by
+// RetryUnsaved and by the next write of the same value; the log names the
+// first failure of a run (MakeErrorText with this file's line), and
+// OnSaveFailed tells the owner once per run, so that the voyage goes on and
+// the user is told. Only the user-interface thread uses the record.
 #pragma once
 
 #include "QvLibC/Base/QvDateTime.h"
@@ -41,7 +50,10 @@
 #include "QvLibC/Geodesy/QvGeoPos.h"
 
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <source_location>
+#include <string>
 
 // "Lat" and "Long" before any position was stored (radians; fails the
 // validity test of HasUsableLastPosition).
@@ -52,6 +64,8 @@ public:
     // Loads every value through `registry`, which must outlive the record.
     // Needs the geodetic database (LibraryInitialize with the geodesy slot).
     explicit CSettings(const CRegistryApp& registry);
+    // Writes a last position not yet saved.
+    ~CSettings();
     CSettings(const CSettings&) = delete;
     CSettings& operator=(const CSettings&) = delete;
 
@@ -59,10 +73,29 @@ public:
     // |latitude| <= pi/2 and |longitude| <= 2 pi (the device's test).
     bool HasUsableLastPosition() const;
 
-    // The own ship's course over ground (radians) and position (radians).
-    // Writes GPS "COG" always and, only when positionValid, "Lat" then
-    // "Long"; the members take all three values.
+    // The own ship's course over ground (radians) and position (radians):
+    // the members take all three values; SaveLastPosition writes GPS "COG"
+    // and, when a valid position came since the last save, "Lat" and "Long".
     void SetLastPosition(float courseRad, const CGeoPos& position, bool positionValid);
+    // Writes what SetLastPosition kept, as one registry save; nothing when
+    // nothing changed since the last save.
+    void SaveLastPosition();
+
+    // ---- writes that failed
+    struct SaveFailedEvent {
+        void (*function)(void* context, int32_t error) = nullptr;
+        void* context = nullptr;
+    };
+    // Called when a write fails while no other waits: the start of a run of
+    // failures.
+    SaveFailedEvent OnSaveFailed;
+    bool HasUnsavedValues() const { return !m_unsaved.empty(); }
+    // Writes that failed since the record was made (a form compares it
+    // around its OK to tell the user at once).
+    uint32_t FailedWrites() const { return m_failedWrites; }
+    // Tries the waiting writes again, oldest value name first, up to the
+    // first that still fails; true when none waits any more.
+    bool RetryUnsaved();
 
     void SetBackchart(const CStr& path);
     void SetFrontchart(const CStr& path);
@@ -170,19 +203,25 @@ private:
     UnitId ReadUnit(const char* section, const char* name, UnitId defaultValue) const;
     CStr ReadText(const char* section, const char* name) const;
 
-    // Each throws the setter's CException, naming the setter's line, when the
-    // write fails.
+    // Each keeps a failed write waiting (see Store), naming the setter's
+    // line in the log.
     using Where = std::source_location;
-    void WriteFlag(const char* section, const char* name, bool value,
-                   Where where = Where::current()) const;
-    void WriteInteger(const char* section, const char* name, int32_t value,
-                   Where where = Where::current()) const;
-    void WriteReal(const char* section, const char* name, double value,
-                   Where where = Where::current()) const;
-    void WriteCourse(const char* section, const char* name, float value,
-                   Where where = Where::current()) const;
-    void WriteText(const char* section, const char* name, const CStr& value,
-                   Where where = Where::current()) const;
+    void WriteFlag(const char* section, const char* name, bool value, Where where = Where::current());
+    void WriteInteger(const char* section, const char* name, int32_t value, Where where = Where::current());
+    void WriteReal(const char* section, const char* name, double value, Where where = Where::current());
+    void WriteText(const char* section, const char* name, const CStr& value, Where where = Where::current());
+
+    // A registry write; sets its error.
+    using Writer = std::function<void(int32_t& error)>;
+    // Runs the write; on failure keeps it under "section\name" until it
+    // succeeds (a later write of the same value replaces it).
+    void Store(const char* section, const char* name, Where where, Writer write);
 
     const CRegistryApp& m_registry;
+    std::map<std::string, Writer> m_unsaved;
+    uint32_t m_failedWrites = 0;
+    // What SetLastPosition kept for SaveLastPosition.
+    bool m_courseUnsaved = false;
+    bool m_positionUnsaved = false;
+    CGeoPos m_positionToSave{kNoPosition, kNoPosition};
 };

@@ -22,12 +22,14 @@
 #include "QvLibC/UI/QvGUIFolder.h"
 #include "QvLibC/UI/QvMessageBoxDialog.h"
 #include "QvLibC/UI/QvWindow.h"
+#include "platform/AtomicFile.h"
 #include "platform/Display.h"
 #include "platform/Log.h"
 #include "platform/MessageQueue.h"
 #include "platform/MessageBox.h"
 #include "platform/Module.h"
 #include "platform/Processes.h"
+#include "platform/Registry.h"
 #include "platform/SingleInstance.h"
 
 #include <atomic>
@@ -153,8 +155,13 @@ bool StartApplication(const GUID& applicationGuid, const CStr& registrySubKey, c
     if (!CheckNoInstanceRunning(programName, applicationGuid, version)) return false;
 
     GlobalRegistry = new CRegistryApp(registrySubKey);
+    // No other instance runs: what writers killed before their rename (and
+    // a crash on a full card) left behind goes now.
+    platform::RegistryRemoveStaleTempFiles();
+    CExceptionLog::RemoveEmptyHandOverFiles();
     CStr folder;
     if (!GetProgramFolder(folder, false, productName)) return false;
+    platform::RemoveStaleReplaceTemps(folder.ConcatText("Tracks").View(), ".trk");
     GlobalGUIFolder = new CStr(folder.ConcatText("GUI\\"));
     GUIFolder = *GlobalGUIFolder;                  // where the toolkit loads its pictures
     GlobalProgramInfo = new CProgramInfo(kApplicationGuidText, productName, version, folder, programName, kProgramDate);

@@ -114,10 +114,12 @@ void CGPSSettingsForm::RunAndStore()
 void CGPSSettingsForm::Store()
 {
     // All four, also when unchanged, in this order.
+    const uint32_t failedBefore = m_settings.FailedWrites();
     m_settings.SetPort(m_choice.port);
     m_settings.SetBaudrate(m_choice.baudRate);
     if (m_datum != nullptr) m_settings.SetGPSDatum(*m_datum);
     m_settings.SetGPSFilter(m_filter);
+    if (GlobalMainWindow != nullptr) GlobalMainWindow->TellIfSettingsNotSaved(failedBefore);
 }
 
 void CGPSSettingsForm::OnDefault(CControl* form, CControl*, int32_t, int32_t)

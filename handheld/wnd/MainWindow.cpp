@@ -158,6 +158,7 @@ void CMainWindow::Build(const CStr& programName)
     callbacks.NoData = {&OnNoPositionWarning, this};
     callbacks.DataBack = {&OnPositionRestored, this};
     callbacks.CommunicationStopped = {&OnCommunicationStopped, this};
+    callbacks.TrackFileError = {&OnTrackFileError, this};
     m_boat = std::make_unique<CNavBoat>(m_waypointManager.get(), m_deviceManager.get(), callbacks);
     m_pendingChanges = 0;
 
@@ -192,9 +193,11 @@ void CMainWindow::Build(const CStr& programName)
     m_trackingIcon = MakeStatusIcon(m_chartControl, "img_status_tracking.bmp");
     m_zoomIcon = MakeStatusIcon(m_chartControl, "img_status_zoom100.bmp");
     m_muteIcon = MakeStatusIcon(m_chartControl, "img_status_mute.bmp");
-    SetControlsTransparent(1, m_communicationIcon, m_trackingIcon, m_zoomIcon, m_muteIcon, nullptr);
+    m_unsavedIcon = MakeStatusIcon(m_chartControl, "img_status_unsaved.bmp");
+    SetControlsTransparent(1, m_communicationIcon, m_trackingIcon, m_zoomIcon, m_muteIcon, m_unsavedIcon, nullptr);
     // Pen input passes through them to the chart.
-    SetControlsHitTestable(0, m_communicationIcon, m_trackingIcon, m_zoomIcon, m_muteIcon, nullptr);
+    SetControlsHitTestable(0, m_communicationIcon, m_trackingIcon, m_zoomIcon, m_muteIcon, m_unsavedIcon, nullptr);
+    m_settings.OnSaveFailed = {&OnSettingsSaveFailed, this};
 
     m_menuButton = MakeChartButton(m_chartControl, m_boldFont8.get(), "btn_menu_small.bmp", &OnMenuButton);
 
@@ -261,8 +264,20 @@ void CMainWindow::Release()
         }
         m_scheduler->ResetChannels();
     }
-    if (m_boat != nullptr && m_chartControl != nullptr && m_infoPanel != nullptr) StopCommunication(false);
+    // The communication stops before any model object goes, on every way
+    // out (also after a failed construction or an exception out of the
+    // first show), so that no device reports to what is half released.
+    if (m_boat != nullptr && m_chartControl != nullptr && m_infoPanel != nullptr) {
+        StopCommunication(false);
+    } else if (m_boat != nullptr) {
+        std::unique_ptr<CNavTrack> recorded(m_boat->RecordingTrack);
+        m_boat->RecordingTrack = nullptr;
+        m_boat->Stop();
+    }
     m_noPositionWarning.reset();
+    // The last position is written now; a failure can no longer be shown.
+    m_settings.OnSaveFailed = {};
+    m_settings.SaveLastPosition();
     if (m_boat != nullptr) {
         CNavMsgGPS* gps = m_boat->GPSDevices().Real.get();
         gps->FixLostSound = nullptr;

@@ -26,8 +26,10 @@
 #include "QvLibC/UI/QvWindow.h"
 #include "platform/StorageCards.h"
 
+#include <array>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 class CButton;
@@ -70,6 +72,11 @@ extern const CLanguageText kMainWindowNoPositionSinceOpenHelp;
 extern const CLanguageText kMainWindowNoPositionFor;
 extern const CLanguageText kMainWindowNoPositionForHelp;
 extern const CLanguageText kMainWindowUnknownError;
+// Storage that fails (told once per run).
+extern const CLanguageText kMainWindowSettingsNotSaved;
+extern const CLanguageText kMainWindowTrackNotWritten;
+extern const CLanguageText kMainWindowChartsUnreadable;
+extern const CLanguageText kMainWindowSettingsDamaged;
 
 class CMainWindow;
 extern CMainWindow* GlobalMainWindow;
@@ -112,6 +119,9 @@ public:
     void ResetChartOrder();
     void UpdateLayout();
     void UpdateStatusIcons();
+    // After a form's OK has written settings: tells at once when one of its
+    // writes failed (FailedWrites as it was before the writes).
+    void TellIfSettingsNotSaved(uint32_t failedWritesBefore);
     void UpdateTexts();
     void RefreshLanguage();
     void ApplyViewSettings();
@@ -136,6 +146,8 @@ public:
     CImage* TrackingIcon() const { return m_trackingIcon; }
     CImage* ZoomIcon() const { return m_zoomIcon; }
     CImage* MuteIcon() const { return m_muteIcon; }
+    // Shown while settings wait to be saved.
+    CImage* UnsavedIcon() const { return m_unsavedIcon; }
     CButton* MenuButton() const { return m_menuButton; }
     const CWaveSound& FixLostSound() const { return *m_fixLostSound; }
     const CWaveSound& FixRestoredSound() const { return *m_fixRestoredSound; }
@@ -199,6 +211,20 @@ private:
     static void OnChartViewNotify(CControl* form, CControl* control, int32_t x, int32_t y);
     static void OnSimulatorPanelClose(void* context, CSimulatorPanel* panel);
 
+    // Storage that fails (MainWindowStorage.cpp): each problem is told once
+    // per run, in a warning box and in the log; the voyage goes on.
+    enum class StorageProblem : int32_t { SettingsNotSaved, TrackNotWritten, ChartsRefused, SettingsDamaged, Count };
+    void TellStorageProblem(StorageProblem problem, const std::string& detail);
+    static void OnSettingsSaveFailed(void* context, int32_t error);
+    static void OnTrackFileError(void* context, CNavBoat* boat, int32_t error);
+    // The view channel's saving: the last position every few seconds of the
+    // channel's clock, and the settings that wait after a failure.
+    void SaveSettingsOnTick(const CNavSchedulerChannel& channel);
+    // At the first show: hives set aside as damaged, charts all refused.
+    void TellStartProblems();
+    // After a scan: when it found chart files and could read none of them.
+    void TellIfChartsUnreadable(const std::string& where);
+
     // First, so that it is loaded before anything that reads it.
     CSettings m_settings;
     CImage* m_simulatorIcon = nullptr;           // children of the chart control
@@ -207,6 +233,9 @@ private:
     CImage* m_muteIcon = nullptr;
     CImage* m_trackingIcon = nullptr;
     CImage* m_zoomIcon = nullptr;
+    CImage* m_unsavedIcon = nullptr;
+    std::array<bool, static_cast<size_t>(StorageProblem::Count)> m_storageProblemsTold{};
+    double m_lastSettingsSave = 0.0;             // the view channel's time (days) of the last save
     CButton* m_menuButton = nullptr;
     CButton* m_zoomInButton = nullptr;
     CButton* m_zoomOutButton = nullptr;

@@ -168,6 +168,7 @@ void CMainWindow::OnShow()
         m_scheduler->Timer().UpdateTimer();
     }
     m_splash.reset();
+    TellStartProblems();
 }
 
 void CMainWindow::ApplySettings()
@@ -425,7 +426,9 @@ void CMainWindow::OnPositionRestored(void* context, CNavBoat*, CNavMsgDevice*, i
 
 void CMainWindow::OnTileManagerTerminate(void* context, CThread*, int32_t error, CException*, bool&)
 {
-    if (error != 0) static_cast<CMainWindow*>(context)->StopCommunication(false);
+    auto* self = static_cast<CMainWindow*>(context);
+    // The tile manager outlives the own ship while the window is released.
+    if (error != 0 && self->m_boat != nullptr) self->StopCommunication(false);
 }
 
 // ---- the scheduler's channels -------------------------------------------------------------
@@ -443,7 +446,7 @@ void CMainWindow::OnTickDevices(void* context, CNavSchedulerChannel* channel)
     if ((bits & kMainWindowChangeValues) != 0) self->m_infoPanel->UpdateFixColour(*self->m_boat);
 }
 
-void CMainWindow::OnTickView(void* context, CNavSchedulerChannel*)
+void CMainWindow::OnTickView(void* context, CNavSchedulerChannel* channel)
 {
     auto* self = static_cast<CMainWindow*>(context);
     const bool running = self->m_boat->GetState() == CNavBoat::Running;
@@ -455,6 +458,7 @@ void CMainWindow::OnTickView(void* context, CNavSchedulerChannel*)
         self->m_chartControl->Invalidate();
     }
     self->m_pendingChanges = 0;
+    self->SaveSettingsOnTick(*channel);
 }
 
 // ---- window messages ----------------------------------------------------------------------
@@ -492,6 +496,7 @@ void CMainWindow::StorageCardChanged(intptr_t notification)
         View().BeginUpdate();
         m_collection->ScanChartFolders();
         View().EndUpdate();
+        TellIfChartsUnreadable(std::string(card.View()));
         ChooseChartSet(chartSetsBefore);
     }
 }
@@ -723,6 +728,7 @@ void CMainWindow::Relayout(int32_t orientation)
     m_trackingIcon->SetBounds(iconX, h - ScaleY(102), ScaleX(18), ScaleY(18));
     m_zoomIcon->SetBounds(iconX, h - ScaleY(96), ScaleX(18), ScaleY(18));
     m_muteIcon->SetBounds(iconX, h - ScaleY(122), ScaleX(18), ScaleY(18));
+    m_unsavedIcon->SetBounds(iconX, h - ScaleY(142), ScaleX(18), ScaleY(18));
     const int32_t buttonX = w - ScaleX(36);
     m_menuButton->SetBounds(buttonX, ScaleY(4), ScaleX(32), ScaleY(32));
     m_zoomInButton->SetBounds(buttonX, ScaleY(40), ScaleX(32), ScaleY(32));
@@ -753,4 +759,5 @@ void CMainWindow::UpdateStatusIcons()
     SetIcon(m_trackingIcon, true, tracking);
     SetIcon(m_zoomIcon, true, tracking && View().ZoomFlag);
     SetIcon(m_muteIcon, true, !m_settings.SoundEnabled);
+    SetIcon(m_unsavedIcon, m_settings.HasUnsavedValues(), true);
 }

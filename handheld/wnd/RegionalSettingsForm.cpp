@@ -197,6 +197,7 @@ void CRegionalSettingsForm::Store()
     CMainWindow& window = *GlobalMainWindow;
     CSettings& settings = window.Settings();
     CNavChartView& view = window.View();
+    const uint32_t failedBefore = settings.FailedWrites();
     SaveLanguage();
     window.RefreshLanguage();
     bool unitsChanged = false;
@@ -225,6 +226,7 @@ void CRegionalSettingsForm::Store()
     // Written even when unchanged.
     if (GPSClock != nullptr) GPSClock->SetTimeOffset(m_utcOffset);
     settings.SetUTCOffset(m_utcOffset);
+    window.TellIfSettingsNotSaved(failedBefore);
 }
 
 template <typename Picker>

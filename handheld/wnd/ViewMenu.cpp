@@ -156,7 +156,11 @@ void CViewMenu::OnSetGPSPosition(CControl* form, CControl*, int32_t, int32_t)
     CNavBoat& boat = window.Boat();
     // Sets the position, rebuilds the local frame when it moved, and marks it valid.
     boat.SetPosition(window.View().CursorPosition());
+    // Asked for by the user: written at once, and a failure told at once.
+    const uint32_t failedBefore = window.Settings().FailedWrites();
     window.Settings().SetLastPosition(boat.Vectors().GroundTrack().Angle(), boat.Position(), true);
+    window.Settings().SaveLastPosition();
+    window.TellIfSettingsNotSaved(failedBefore);
     window.ChartControl().Invalidate();
     ViewMenuOf(form).ModalResult = kModalOK;
 }

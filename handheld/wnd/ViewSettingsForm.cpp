@@ -149,6 +149,7 @@ void CViewSettingsForm::Apply()
     CMainWindow& window = *GlobalMainWindow;
     CSettings& settings = window.Settings();
     CNavChartView& view = window.View();
+    const uint32_t failedBefore = settings.FailedWrites();
     view.TrackingMode = m_trackingMode;
     view.UpdateTracking();
     view.NotifyChange();
@@ -167,6 +168,7 @@ void CViewSettingsForm::Apply()
     settings.SetDrawCompassNeedle(m_drawCompassNeedle);
     settings.SetDrawScale(m_drawScale);
     window.ApplyViewSettings();
+    window.TellIfSettingsNotSaved(failedBefore);
 }
 
 void CViewSettingsForm::OnTracking(CControl* form, CControl*, int32_t, int32_t)

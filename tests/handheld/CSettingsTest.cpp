@@ -4,6 +4,7 @@
 // process (tests/handheld/probes/SettingsProbe.cpp).
 #include "handheld/common/Vaerlo4Settings.h"
 #include "tests/handheld/SettingsFixture.h"
+#include "tests/support/ScopedRegistrySaveFaults.h"
 
 #include "QvLibC/Base/QvException.h"
 #include "QvLibC/Geodesy/QvDatumTable.h"
@@ -232,6 +233,7 @@ TEST_F(CSettingsTest, LastPositionWithoutAValidFixWritesOnlyTheCourse)
 {
     CSettings settings(m_registry);
     settings.SetLastPosition(1.5f, CGeoPos{0.9, 0.08}, false);
+    settings.SaveLastPosition();
     EXPECT_EQ(GetRaw(u"GPS", u"COG").bytes, BytesOf(1.5f));
     EXPECT_EQ(GetRaw(u"GPS", u"COG").type, REG_BINARY);
     EXPECT_FALSE(GetRaw(u"GPS", u"Lat").present);
@@ -239,28 +241,83 @@ TEST_F(CSettingsTest, LastPositionWithoutAValidFixWritesOnlyTheCourse)
     EXPECT_EQ(settings.LastPosition.latitude, 0.9);
 
     settings.SetLastPosition(1.5f, CGeoPos{0.9, 0.08}, true);
+    settings.SaveLastPosition();
     EXPECT_EQ(GetRaw(u"GPS", u"Lat").bytes, BytesOf(0.9));
     EXPECT_EQ(GetRaw(u"GPS", u"Long").bytes, BytesOf(0.08));
 }
 
-TEST_F(CSettingsTest, AFailedWriteThrowsNamingTheSettingsSource)
+// While sailing the position changes every second: it is kept in memory and
+// written as one hive save for the three values when the owner asks (and at
+// the end), never when nothing changed.
+TEST_F(CSettingsTest, TheLastPositionIsOneSaveAndNoneWhenUnchanged)
 {
-    CSettings settings(m_registry);
-    platform::SetRegistrySaveHook(
-        [](void*, platform::SystemError& error) {
-            error = platform::kErrorDiskFull;           // the save fails: a full disk
-            return true;
-        },
-        nullptr);
-    try {
-        settings.SetPort(4);
-        ADD_FAILURE() << "no exception";
-    } catch (const CException& exception) {
-        EXPECT_EQ(exception.Message().View().rfind("Vaerlo4Settings.cpp(", 0), 0u) << exception.Message().View();
+    {
+        CSettings settings(m_registry);
+        ScopedRegistrySaveFaults saves;
+        for (int i = 1; i <= 10; ++i) settings.SetLastPosition(0.1f * i, CGeoPos{0.9, 0.08 + 0.001 * i}, true);
+        EXPECT_EQ(saves.Saves(), 0) << "kept in memory";
+        settings.SaveLastPosition();
+        EXPECT_EQ(saves.Saves(), 1) << "COG, Lat and Long in one save";
+        EXPECT_EQ(GetRaw(u"GPS", u"COG").bytes, BytesOf(1.0f));
+        EXPECT_EQ(GetRaw(u"GPS", u"Long").bytes, BytesOf(0.08 + 0.001 * 10));
+        settings.SaveLastPosition();
+        settings.SetLastPosition(1.0f, CGeoPos{0.9, 0.08 + 0.001 * 10}, true);
+        settings.SaveLastPosition();
+        EXPECT_EQ(saves.Saves(), 1) << "nothing changed, nothing saved";
+        settings.SetPort(3);
+        const int afterPort = saves.Saves();
+        settings.SetPort(3);
+        EXPECT_EQ(saves.Saves(), afterPort) << "the same value again saves nothing";
+        settings.SetLastPosition(1.0f, CGeoPos{0.91, 0.5}, true);
+        EXPECT_EQ(saves.Saves(), afterPort);
     }
-    platform::SetRegistrySaveHook(nullptr, nullptr);
-    EXPECT_EQ(settings.Port, 4);                        // the member holds the new value
-    EXPECT_EQ(CSettings(m_registry).Port, 7);          // the registry does not
+    // The end wrote the last position.
+    EXPECT_EQ(CSettings(m_registry).LastPosition.latitude, 0.91);
+    EXPECT_EQ(CSettings(m_registry).LastPosition.longitude, 0.5);
+}
+
+// A full or read-only card: the write does not throw, the member holds the
+// new value, the owner is told once per run of failures, and the waiting
+// writes are saved once the card takes them again.
+TEST_F(CSettingsTest, AFailedWriteKeepsTheValueTellsOnceAndIsSavedLater)
+{
+    struct Row {
+        const char* what;
+        platform::SystemError error;
+        float course;
+    };
+    const Row rows[] = {{"full", platform::kErrorDiskFull, 0.5f}, {"read-only", platform::kErrorWriteProtect, 0.75f}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        CSettings settings(m_registry);
+        int told = 0;
+        settings.OnSaveFailed = {[](void* context, int32_t) { ++*static_cast<int*>(context); }, &told};
+        const uint32_t failedBefore = settings.FailedWrites();
+        {
+            ScopedRegistrySaveFaults faults(row.error);
+            settings.SetPort(4);
+            settings.SetBaudrate(9600);
+            settings.SetLastPosition(row.course, CGeoPos{0.9, row.course}, true);
+            settings.SaveLastPosition();
+            EXPECT_EQ(told, 1) << "once for the run of failures";
+            EXPECT_EQ(settings.FailedWrites() - failedBefore, 3U);
+            EXPECT_TRUE(settings.HasUnsavedValues());
+            EXPECT_EQ(settings.Port, 4) << "the member holds the new value";
+            EXPECT_EQ(CSettings(m_registry).Port, 7) << "the registry does not";
+            EXPECT_FALSE(settings.RetryUnsaved()) << "still failing";
+            EXPECT_EQ(told, 1);
+        }
+        EXPECT_TRUE(settings.RetryUnsaved());
+        EXPECT_FALSE(settings.HasUnsavedValues());
+        const CSettings stored(m_registry);
+        EXPECT_EQ(stored.Port, 4);
+        EXPECT_EQ(stored.Baudrate, 9600);
+        EXPECT_EQ(stored.LastPosition.longitude, static_cast<double>(row.course));
+        EXPECT_EQ(stored.COG, row.course);
+        // Back to the defaults for the next row.
+        settings.SetPort(7);
+        settings.SetBaudrate(4800);
+    }
 }
 
 // ---- a second process reads what the setters wrote ---------------------------------------------

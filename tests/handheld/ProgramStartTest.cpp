@@ -230,6 +230,45 @@ TEST(ProgramStart, AKilledFirstInstanceLeavesNoLock)
     EXPECT_EQ(StoredLanguage(readError), "English") << "the program ran as the only instance";
 }
 
+// Writers killed before their rename leave hidden temporary files, and a
+// crash on a full card an empty hand-over file: the only instance removes
+// them at its start, and nothing else; a second instance removes nothing.
+TEST(ProgramStart, TheOnlyInstanceRemovesWhatInterruptedWritesLeft)
+{
+    struct File {
+        const char* path;
+        const char* contents;
+        bool removed;
+    };
+    const File files[] = {
+        {".registry-user.txt.a1B2c3", "VaerloRegistryHive 1\n[Soft", true},
+        {".registry-machine.txt.Zz9xY0", "", true},
+        {"Program Files/Vaerlo 4R Mobile/Tracks/.Track.trk.Q8w7E6", "half a track", true},
+        {"Program Files/Vaerlo 4R Mobile/Tracks/.2026-06-12 0900.trk.AbCdEf", "", true},
+        {"Temp/rtl1A.tmp", "", true},
+        {"Temp/rtl1B.tmp", "a hand-over not yet shown", false},
+        {".registry-user.txt.abc", "too short a suffix", false},
+        {".notes.txt.a1B2c3", "another program's", false},
+        {"Program Files/Vaerlo 4R Mobile/Tracks/Track.trk.a1B2c3", "not hidden", false},
+        {"Program Files/Vaerlo 4R Mobile/Tracks/.Route.rte.a1B2c3", "not a track", false},
+    };
+    struct Row {
+        const char* what;
+        bool secondInstance;
+    };
+    for (const Row row : {Row{"the only instance", false}, Row{"a second instance", true}}) {
+        SCOPED_TRACE(row.what);
+        const InstalledDevice installed;
+        for (const File& file : files) installed.Device().MakeFile(file.path, file.contents);
+        platform::SystemError error = 0;
+        platform::NamedMutex* first = row.secondInstance ? platform::CreateNamedMutex(kMutexName, true, error) : nullptr;
+        EXPECT_EQ(RunProgram(installed.Device(), installed.Runtime(), {}), 0);
+        if (first != nullptr) platform::CloseNamedMutex(first);
+        for (const File& file : files)
+            EXPECT_EQ(installed.Device().Exists(file.path), row.secondInstance || !file.removed) << file.path;
+    }
+}
+
 // ---- in-process: the start-up's decisions ----------------------------------------------------
 
 class StartApplicationTest : public testing::Test {

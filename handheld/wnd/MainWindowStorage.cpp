@@ -1,0 +1,136 @@
+// The main window and storage that fails: settings that cannot be saved, a
+// track that cannot be written, a card whose charts cannot be read, a
+// damaged settings file. Each is an event of life at sea, not a fault of the
+// program: it is told once per run, in a warning box and in the log, and the
+// voyage goes on. Settings that wait to be saved also show a status icon
+// until a later save succeeds; a form's OK tells its own failure at once.
+#include "handheld/wnd/MainWindow.h"
+
+#include "QvLibC/Base/QvErrors.h"
+#include "QvLibC/MXJ2/QvMXJ2PDACharts.h"
+#include "QvLibC/Nav/QvNavBoat.h"
+#include "QvLibC/Nav/QvNavSchedulerChannel.h"
+#include "QvLibC/UI/QvImage.h"
+#include "platform/Log.h"
+#include "platform/MessageBox.h"
+#include "platform/Registry.h"
+
+#include <string>
+
+const CLanguageText kMainWindowSettingsNotSaved = {
+    {"The settings could not be saved. Vaerlo 4 goes on with the settings as they are and saves them as soon as "
+     "it can.",
+     "De instellingen konden niet worden opgeslagen. Vaerlo 4 gaat verder met de instellingen zoals ze zijn en slaat "
+     "ze op zodra dat kan.",
+     "Die Einstellungen konnten nicht gespeichert werden. Vaerlo 4 arbeitet mit den Einstellungen weiter und "
+     "speichert sie, sobald es geht.",
+     "", "", "", "", ""}};
+const CLanguageText kMainWindowTrackNotWritten = {
+    {"The track could not be written. Vaerlo 4 keeps recording and writes the track as soon as there is room "
+     "again.",
+     "Het spoor kon niet worden opgeslagen. Vaerlo 4 blijft opnemen en schrijft het spoor weg zodra er weer ruimte "
+     "is.",
+     "Der Track konnte nicht gespeichert werden. Vaerlo 4 zeichnet weiter auf und schreibt den Track, sobald wieder "
+     "Platz ist.",
+     "", "", "", "", ""}};
+const CLanguageText kMainWindowChartsUnreadable = {
+    {"None of the charts on the storage card could be read. The chart files may be damaged.",
+     "Geen van de kaarten op de geheugenkaart kon worden gelezen. De kaartbestanden zijn mogelijk beschadigd.",
+     "Keine der Karten auf der Speicherkarte konnte gelesen werden. Die Kartendateien sind m\xF6glicherweise "
+     "besch\xE4" "digt.",
+     "", "", "", "", ""}};
+const CLanguageText kMainWindowSettingsDamaged = {
+    {"The settings file was damaged and has been set aside. The settings that could be read are kept; the others "
+     "are back to their defaults.",
+     "Het instellingenbestand was beschadigd en is apart gezet. De instellingen die gelezen konden worden zijn "
+     "behouden; de andere staan weer op hun standaardwaarde.",
+     "Die Einstellungsdatei war besch\xE4" "digt und wurde beiseitegelegt. Die lesbaren Einstellungen bleiben "
+     "erhalten; die anderen sind wieder auf ihren Standardwerten.",
+     "", "", "", "", ""}};
+
+namespace {
+
+// The system message box's OK button with the warning icon.
+constexpr uint32_t kStorageWarningStyle = 0x00000030;
+// Seconds between saves of the last position: a kill loses at most these
+// seconds of the voyage's end.
+constexpr double kStoragePositionSaveSeconds = 5.0;
+constexpr double kStorageSecondsPerDay = 86400.0;
+
+struct StorageProblemText {
+    const CLanguageText* text;
+    const char* logName;
+};
+constexpr StorageProblemText kStorageProblemTexts[] = {
+    {&kMainWindowSettingsNotSaved, "settings not saved"},
+    {&kMainWindowTrackNotWritten, "track not written"},
+    {&kMainWindowChartsUnreadable, "no chart on the card could be read"},
+    {&kMainWindowSettingsDamaged, "damaged settings file set aside"},
+};
+
+void ShowStorageWarning(const CLanguageText& text)
+{
+    const CStr caption = GetLanguageString(kMainWindowWarningCaption);
+    const CStr message = GetLanguageString(text);
+    platform::ShowMessageBox(ActiveWindow != nullptr ? ActiveWindow->GetWindowHandle() : platform::WindowHandle::None,
+                             message.View(), caption.View(), kStorageWarningStyle);
+}
+
+} // namespace
+
+void CMainWindow::TellStorageProblem(StorageProblem problem, const std::string& detail)
+{
+    const auto index = static_cast<size_t>(problem);
+    if (m_storageProblemsTold[index]) return;
+    m_storageProblemsTold[index] = true;
+    platform::Log(platform::LogLevel::Warning,
+                  std::string("storage: ") + kStorageProblemTexts[index].logName + (detail.empty() ? "" : ": ") + detail);
+    ShowStorageWarning(*kStorageProblemTexts[index].text);
+}
+
+void CMainWindow::OnSettingsSaveFailed(void* context, int32_t error)
+{
+    auto* self = static_cast<CMainWindow*>(context);
+    if (self->m_unsavedIcon != nullptr) self->UpdateStatusIcons();
+    self->TellStorageProblem(StorageProblem::SettingsNotSaved, "error " + std::to_string(error));
+}
+
+void CMainWindow::OnTrackFileError(void* context, CNavBoat*, int32_t error)
+{
+    static_cast<CMainWindow*>(context)->TellStorageProblem(StorageProblem::TrackNotWritten,
+                                                           "error " + std::to_string(error));
+}
+
+void CMainWindow::TellIfSettingsNotSaved(uint32_t failedWritesBefore)
+{
+    if (m_settings.FailedWrites() == failedWritesBefore) return;
+    m_storageProblemsTold[static_cast<size_t>(StorageProblem::SettingsNotSaved)] = true;
+    UpdateStatusIcons();
+    ShowStorageWarning(kMainWindowSettingsNotSaved);
+}
+
+void CMainWindow::SaveSettingsOnTick(const CNavSchedulerChannel& channel)
+{
+    // A clock set back (a new GPS time) starts the interval again.
+    if (channel.time < m_lastSettingsSave) m_lastSettingsSave = channel.time;
+    if ((channel.time - m_lastSettingsSave) * kStorageSecondsPerDay < kStoragePositionSaveSeconds - 0.01) return;
+    m_lastSettingsSave = channel.time;
+    const bool waited = m_settings.HasUnsavedValues();
+    if (waited && m_settings.RetryUnsaved()) platform::Log(platform::LogLevel::Warning, "storage: settings saved again");
+    m_settings.SaveLastPosition();
+    if (waited != m_settings.HasUnsavedValues()) UpdateStatusIcons();
+}
+
+void CMainWindow::TellStartProblems()
+{
+    const std::vector<std::string> setAside = platform::RegistryHivesSetAside();
+    if (!setAside.empty()) TellStorageProblem(StorageProblem::SettingsDamaged, setAside.front());
+    TellIfChartsUnreadable("the cards at start");
+}
+
+void CMainWindow::TellIfChartsUnreadable(const std::string& where)
+{
+    const int32_t found = m_collection->ScannedChartFiles();
+    if (found == 0 || m_collection->UnreadableChartFiles() != found) return;
+    TellStorageProblem(StorageProblem::ChartsRefused, std::to_string(found) + " chart files on " + where);
+}
