@@ -503,7 +503,10 @@ TEST_F(CNMEASimulatorWorkerTest, DestroyingAnOpenPortStopsTheWorker)
         CNMEASimulatorPort port(&m_manager, CStr());
         ASSERT_TRUE(port.OpenForHost({}, nullptr));
         threadId = port.Worker()->ThreadId;
-        ASSERT_TRUE(PumpUntil([&] { return port.TickCounter() > 5; }));
+        ASSERT_TRUE(PumpUntil([&] {
+            CCriticalSectionLock guard(port.Lock());        // the worker counts under it
+            return port.TickCounter() > 5;
+        }));
     }
     CStr name;
     GetThreadName(threadId, name);
