@@ -31,6 +31,7 @@
 #include "QvLibC/NavMsg/QvNavMsgHost.h"
 #include "QvLibC/NavMsg/QvNavMsgRouteOutput.h"
 #include "tests/Nav/WaypointTestSupport.h"
+#include "tests/Nav/support/SimulatorVoyage.h"
 #include "tests/Nav/support/SteppedWorkerClock.h"
 #include "tests/NavMsg/support/FakeNavMsgLink.h"
 #include "tests/support/FakeTimeSource.h"
@@ -69,29 +70,6 @@ CGeoPos SimulatorAt(double north, double east)
     return {out.latitude, out.longitude};
 }
 
-// The program's setting for the simulator: RMC every second, GSA and GSV
-// every five, the fix mode from the satellites.
-void UseProgramSentences(CNMEASimulatorPort& port)
-{
-    CCriticalSectionLock guard(port.Lock());
-    port.Talkers.GPS = NMEATalkerId("GP");
-    port.Boat().FixModeSetting = kNMEASimulatorFixAutomatic;
-    CNMEASimulatorSentenceSettings& s = port.Sentences();
-    s.GSA.Interval = 5;
-    s.GSA.ModeValue = static_cast<char>(kNMEASimulatorDerived);
-    s.GSA.FixTypeValue = 3;
-    s.GSA.Enabled = true;
-    s.GSA.Decimals = 1;
-    s.GSV.Interval = 5;
-    s.GSV.Enabled = true;
-    s.RMC.Interval = 1;
-    s.RMC.Enabled = true;
-    s.RMC.Variation = false;
-    s.RMC.ValueDecimals = 1;
-    s.RMC.PositionDecimals = 4;
-    s.RMC.TimeDecimals = 1;
-}
-
 class OwnShipSimulatorTest : public ::testing::Test {
 protected:
     OwnShipSimulatorTest()
@@ -126,13 +104,8 @@ protected:
         ASSERT_TRUE(m_clock.Run(kSimulatorTicksPerSecond));
         while (PumpQueuedMessages() > 0) {
         }
-        CNavSchedulerChannel tick;
-        CHighResolutionClock::GetCounter(tick.tick);
-        tick.time = NavUtcNow();
-        tick.elapsed[0] = 1.0F;
-        tick.rate = 1.0F;
         uint32_t changes = 0;
-        m_boat->Update(tick, 0.0F, changes);
+        m_boat->Update(OneSecondTick(), 0.0F, changes);
     }
 
     CGeoPos SimulatedTruePosition()

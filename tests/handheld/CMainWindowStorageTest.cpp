@@ -17,6 +17,7 @@
 #include "QvLibC/Base/QvException.h"
 #include "QvLibC/Base/QvHighResolutionClock.h"
 #include "QvLibC/Base/QvLanguageText.h"
+#include "QvLibC/MXJ2/QvMXJ2PDACharts.h"
 #include "QvLibC/Nav/QvNavBoat.h"
 #include "QvLibC/Nav/QvNavClock.h"
 #include "QvLibC/Nav/QvNavSchedulerChannel.h"
@@ -24,6 +25,7 @@
 #include "QvLibC/NavMsg/QvNavMsgGPS.h"
 #include "QvLibC/UI/QvImage.h"
 #include "tests/MXJ2/MXJ2TestCharts.h"
+#include "tests/Nav/support/SimulatorVoyage.h"
 #include "tests/Nav/support/SteppedWorkerClock.h"
 #include "tests/handheld/MainWindowFixture.h"
 #include "tests/support/CapturedMessageBoxes.h"
@@ -67,11 +69,7 @@ protected:
         ASSERT_TRUE(m_clock->Run(kWorkerSleepsPerSecond));
         while (PumpQueuedMessages() > 0) {
         }
-        CNavSchedulerChannel tick;
-        CHighResolutionClock::GetCounter(tick.tick);
-        tick.time = NavUtcNow();
-        tick.elapsed[0] = 1.0F;
-        tick.rate = 1.0F;
+        CNavSchedulerChannel tick = OneSecondTick();
         CMainWindow::OnTickDevices(&window, &tick);
         CMainWindow::OnTickView(&window, &tick);
     }
