@@ -6,26 +6,39 @@
 // folder with a description (PackageDescription.h); the setup library is a
 // shared object loaded with dlopen.
 //
+// The program folder also holds the owner's files (recorded tracks, the
+// logbook, "NMEA Log.txt", settings): an installation replaces or removes
+// only the files its package lists; every other file and folder below the
+// program folder stays as it is.
+//
 // Install, in this order: the description is read and checked whole (a
-// refusal copies nothing); the setup library is loaded and Install_Init
-// called (non-zero: cancelled, nothing copied); the files are copied into a
-// staging folder beside the install folder ("<folder>.installing"); the old
-// installation moves aside ("<folder>.previous") and the staging folder
-// takes its place; "RootDir" = the install folder is written under
+// refusal copies nothing); the setup library is loaded; the free space the
+// new files need is checked (none missing, or nothing changes);
+// Install_Init (non-zero: cancelled, nothing copied); the files are copied
+// into a staging folder beside the install folder ("<folder>.installing");
+// then, file by file, an old package file moves aside into
+// "<folder>.previous" and the new one takes its place, and the empty
+// staging folder goes; "RootDir" = the install folder is written under
 // HKEY_LOCAL_MACHINE\<RegistryKey>; the start menu's shortcuts are written
 // ("<n>#"<target>""); Install_Exit is called. Its 0 completes the
-// installation (the previous one is deleted); 1 removes the new one again
-// (its files, shortcuts and "RootDir") and puts the previous installation
-// back when there was one.
+// installation (the set-aside files are deleted); 1 takes the new files out
+// again, puts the old ones back and removes the shortcuts (and "RootDir"
+// when there was no installation before).
+//
+// Every outcome other than installed leaves its reason as the string
+// "InstallError" under the package's key (a success deletes it): the
+// desktop installer, which only sees the device's registry, shows it.
 //
 // A crash at any step leaves a working installation: before the swap the old
-// folder is untouched; between the two renames the next run of the
-// installer (RecoverInterruptedInstall) moves the previous folder back; a
-// complete new folder beside a leftover previous one is kept.
+// files are untouched; during it (staging and previous folder both there)
+// the next run of the installer (RecoverInterruptedInstall) puts every old
+// file back; after it (no staging folder) the new files stay.
 //
-// Uninstall: Uninstall_Init (non-zero: cancelled), the install folder, the
-// package's shortcuts, "RootDir" and "Version" of its key (and the key when
-// that leaves it empty), Uninstall_Exit.
+// Uninstall: the package's files (nothing else), the folders they leave
+// empty, the package's shortcuts, "RootDir", "Version" and "InstallError" of
+// its key (and the keys that leaves empty), then Uninstall_Exit. The report
+// names what stayed in the program folder. A package that is not installed
+// is reported as such and nothing is called.
 #pragma once
 
 #include "platform/WindowHandle.h"
@@ -41,8 +54,13 @@ enum class InstallOutcome {
     Refused,          // the description or the setup library is unusable; nothing changed
     Cancelled,        // Install_Init or Uninstall_Init said no; nothing changed
     SetupFailed,      // Install_Exit gave 1; the package was removed again
-    Failed,           // copying or writing failed; the previous installation stays
+    Failed,           // no room, copying or writing failed; the previous installation stays
+    NotInstalled,     // uninstall of a package that is not on the device; nothing changed
 };
+
+// The registry value (under the package's key) that holds the reason of the
+// last installation that did not complete.
+inline constexpr char16_t kInstallErrorValueName[] = u"InstallError";
 
 struct InstallReport {
     InstallOutcome outcome = InstallOutcome::Failed;
@@ -59,5 +77,9 @@ void RecoverInterruptedInstall(const PackageDescription& package);
 // its relative device path (a test ends the process there).
 using InstallStepHook = void (*)(void* context, const std::string& relativeDevicePath);
 void SetInstallStepHook(InstallStepHook hook, void* context);
+// Test seam: the free bytes of the file system that holds a host folder
+// (null: the real figure).
+using FreeSpaceQuery = uint64_t (*)(const std::string& hostFolder);
+void SetFreeSpaceQuery(FreeSpaceQuery query);
 
 } // namespace platform

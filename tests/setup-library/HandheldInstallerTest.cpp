@@ -12,6 +12,8 @@
 #include "platform/ShellFolders.h"
 
 #include <cstdlib>
+#include <functional>
+#include <map>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -288,6 +290,162 @@ TEST(HandheldInstaller, StoppedBetweenTheRenamesThePreviousComesBack)
     platform::RecoverInterruptedInstall(package);
     EXPECT_EQ(device.ReadFile(kInstalledProgram), "old");
     EXPECT_FALSE(device.Exists("Program Files/Vaerlo 4R Mobile.previous"));
+}
+
+// ---- the owner's files ---------------------------------------------------------------------------
+
+// The installer's output and exit code.
+struct InstallerRun {
+    int32_t exitCode = -1;
+    std::string output;
+};
+
+InstallerRun RunInstallerWithOutput(const TempDeviceRoot& device, const std::string& command,
+                                    const std::string& description)
+{
+    platform::ProcessStart start;
+    start.arguments = {command, description};
+    start.environment = {"VAERLO_DEVICE=" + device.Path()};
+    start.captureOutput = true;
+    platform::Process* process = nullptr;
+    InstallerRun run;
+    EXPECT_EQ(platform::StartProcess(QV_INSTALLER, start, process), platform::kErrorNone);
+    if (process == nullptr) return run;
+    run.output = platform::ReadProcessOutput(process);
+    platform::WaitForProcess(process, platform::kWaitForever, run.exitCode);
+    platform::CloseProcess(process);
+    return run;
+}
+
+// What the owner keeps in the program folder, with bytes no package holds:
+// recorded tracks, a logbook, the NMEA log, and a picture of their own in a
+// folder the package also uses.
+const std::map<std::string, std::string> kOwnerFiles = {
+    {"Program Files/Vaerlo 4R Mobile/Tracks/Track.trk", std::string("TRK\0\x01\x02 recorded", 15)},
+    {"Program Files/Vaerlo 4R Mobile/Tracks/2026-11-30 Harbour.trk", "second track"},
+    {"Program Files/Vaerlo 4R Mobile/Logbook/2026.log", "12:00 left the harbour\r\n"},
+    {"Program Files/Vaerlo 4R Mobile/NMEA Log.txt", "$GPGGA,120000,5230.000,N,00430.000,E,1,08,0.9,0.0,M,,,,*4B\r\n"},
+    {"Program Files/Vaerlo 4R Mobile/GUI/own picture.bmp", "BM own"},
+};
+const char* const kPackagePicture = "Program Files/Vaerlo 4R Mobile/GUI/img_menu.bmp";
+
+uint64_t NoRoom(const std::string&) { return 4096; }
+
+TEST(HandheldInstaller, TheOwnersFilesSurviveEveryInstallationAndTheRemoval)
+{
+    struct OwnerRow {
+        const char* name;
+        // The step after the first installation; its outcome.
+        std::function<bool(const TempDeviceRoot&, TestPackage&, std::string& output)> act;
+        bool succeeds;
+        std::string picture;            // the package's picture afterwards; empty: gone
+        std::string saying;             // part of what the installer says
+    };
+    const auto install = [](const TempDeviceRoot& device, TestPackage& package, std::string& output) {
+        const InstallerRun run = RunInstallerWithOutput(device, "install", package.Describe());
+        output = run.output;
+        return run.exitCode == 0;
+    };
+    const OwnerRow rows[] = {
+        {"reinstall", install, true, "BM-not-a-real-picture", "installed in \\Program Files\\Vaerlo 4R Mobile"},
+        {"upgrade",
+         [&install](const TempDeviceRoot& device, TestPackage& package, std::string& output) {
+             package.Write("GUI/img_menu.bmp", "BM-second-release");
+             return install(device, package, output);
+         },
+         true, "BM-second-release", "installed"},
+        {"failing_setup_puts_the_old_files_back",
+         [](const TempDeviceRoot& device, TestPackage& package, std::string& output) {
+             package.Write("broken.exe", "#!/bin/sh\nkill -SEGV $$\n");
+             std::filesystem::permissions(package.Folder() + "/broken.exe", std::filesystem::perms::owner_all);
+             package.Write("new.bmp", "BM-second-release");
+             package.Write("package.ini",
+                           "[Package]\nName=Vaerlo 4R Mobile\nInstallFolder=\\Program Files\\Vaerlo 4R Mobile\n"
+                           "RegistryKey=SOFTWARE\\Quorvane\\Vaerlo\\4R Mobile\nSetupLibrary=VAERLO4RMOBILESETUP.so\n"
+                           "[Files]\nVaerlo 4R Mobile.exe=broken.exe\nGUI\\img_menu.bmp=new.bmp\n");
+             const InstallerRun run = RunInstallerWithOutput(device, "install", package.Path());
+             output = run.output;
+             return run.exitCode == 0;
+         },
+         false, "BM-not-a-real-picture", "the setup library failed"},
+        {"no_room_changes_nothing",
+         [](const TempDeviceRoot&, TestPackage& package, std::string& output) {
+             package.Write("GUI/img_menu.bmp", "BM-second-release");
+             platform::SetFreeSpaceQuery(&NoRoom);
+             const platform::InstallReport report =
+                 platform::InstallPackage(package.Describe(), platform::WindowHandle::None);
+             platform::SetFreeSpaceQuery(nullptr);
+             output = report.message;
+             return report.outcome == platform::InstallOutcome::Installed;
+         },
+         false, "BM-not-a-real-picture", " KB are free; free "},
+        {"uninstall",
+         [](const TempDeviceRoot& device, TestPackage& package, std::string& output) {
+             const InstallerRun run = RunInstallerWithOutput(device, "uninstall", package.Describe());
+             output = run.output;
+             return run.exitCode == 0;
+         },
+         true, "", "left in place in \\Program Files\\Vaerlo 4R Mobile (not part of the package): GUI, Logbook, "
+                   "NMEA Log.txt, Tracks"},
+    };
+    for (const OwnerRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        TempDeviceRoot device;
+        TestPackage package;
+        ASSERT_EQ(RunInstaller(device, "install", package.Describe()), 0);
+        for (const auto& [path, bytes] : kOwnerFiles) device.MakeFile(path, bytes);
+        const uint32_t version = GetMachineValue(u"Version").dword;
+
+        std::string output;
+        EXPECT_EQ(row.act(device, package, output), row.succeeds) << output;
+        EXPECT_NE(output.find(row.saying), std::string::npos) << output;
+        for (const auto& [path, bytes] : kOwnerFiles) EXPECT_EQ(device.ReadFile(path), bytes) << path;
+        if (row.picture.empty()) {
+            EXPECT_FALSE(device.Exists(kPackagePicture));
+            EXPECT_FALSE(device.Exists(kInstalledProgram));
+            continue;
+        }
+        EXPECT_EQ(device.ReadFile(kPackagePicture), row.picture);
+        EXPECT_TRUE(GetMachineValue(u"RootDir").present);
+        if (row.succeeds) {
+            EXPECT_EQ(GetMachineValue(u"Version").dword, version);
+        }
+        EXPECT_FALSE(device.Exists("Program Files/Vaerlo 4R Mobile.previous"));
+        EXPECT_FALSE(device.Exists("Program Files/Vaerlo 4R Mobile.installing"));
+        if (!row.succeeds) {
+            // The old program, and the reason where the desktop reads it.
+            EXPECT_EQ(std::filesystem::file_size(device.Host(kInstalledProgram)), std::filesystem::file_size(QV_PROGRAM));
+            EXPECT_TRUE(GetMachineValue(u"InstallError").present);
+        }
+    }
+}
+
+// A removal takes every folder and registry key the installation made, and
+// a package that is not there is reported, not "removed".
+TEST(HandheldInstaller, UninstallLeavesNothingItMadeAndSaysWhenNothingIsInstalled)
+{
+    TempDeviceRoot device;
+    TestPackage package;
+    const std::string description = package.Describe();
+    const InstallerRun nothing = RunInstallerWithOutput(device, "uninstall", description);
+    EXPECT_EQ(nothing.exitCode, 1);
+    EXPECT_NE(nothing.output.find("Vaerlo 4R Mobile is not installed in \\Program Files\\Vaerlo 4R Mobile"),
+              std::string::npos)
+        << nothing.output;
+
+    device.MakeFolder("Windows/Start Menu");
+    ASSERT_EQ(RunInstaller(device, "install", description), 0);
+    const InstallerRun removal = RunInstallerWithOutput(device, "uninstall", description);
+    EXPECT_EQ(removal.exitCode, 0);
+    EXPECT_NE(removal.output.find("Vaerlo 4R Mobile removed\n"), std::string::npos) << removal.output;
+    EXPECT_FALSE(device.Exists("Program Files/Vaerlo 4R Mobile"));
+    EXPECT_FALSE(device.Exists(kShortcut));
+    EXPECT_TRUE(device.Exists("Windows/Start Menu"));
+    platform::RegistryForgetCache();
+    platform::RegistryKey key = 0;
+    EXPECT_NE(platform::RegistryOpenKey(platform::kRegistryMachineRoot, u"SOFTWARE\\Quorvane", platform::kKeyRead, key),
+              platform::kErrorNone);
+    EXPECT_EQ(RunInstallerWithOutput(device, "uninstall", description).exitCode, 1);
 }
 
 // ---- the shared object ---------------------------------------------------------------------------
