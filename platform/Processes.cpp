@@ -191,6 +191,9 @@ SystemError StartProcess(const std::string& hostExecutable, const ProcessStart& 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     if (outputWrite >= 0) posix_spawn_file_actions_adddup2(&actions, outputWrite, STDOUT_FILENO);
+    if (!start.errorOutputHostPath.empty())
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, start.errorOutputHostPath.c_str(),
+                                         O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW, 0600);
     posix_spawn_file_actions_adddup2(&actions, channelWrite, kExitCodeDescriptor);
 
     std::vector<std::string> arguments{hostExecutable};
@@ -227,6 +230,7 @@ SystemError StartDeviceProgram(std::string_view program, const ProcessStart& sta
     ProcessStart converted;
     converted.captureOutput = start.captureOutput;
     converted.ownSession = start.ownSession;
+    converted.errorOutputHostPath = start.errorOutputHostPath;
     for (const std::string& argument : start.arguments) converted.arguments.push_back(Cp1252ToUtf8(argument));
     for (const std::string& entry : start.environment) converted.environment.push_back(Cp1252ToUtf8(entry));
     return StartProcess(host, converted, process);

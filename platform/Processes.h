@@ -41,6 +41,11 @@ struct ProcessStart {
     std::vector<std::string> environment;
     // Standard output into a pipe that ReadProcessOutput reads.
     bool captureOutput = false;
+    // Standard error into this host file (created or emptied, owner-only);
+    // empty: inherited. What a program says when it refuses, kept for its
+    // starter to show (a file, so that a detached grandchild that inherits
+    // it never holds the starter up as a pipe would).
+    std::string errorOutputHostPath;
     // A session of its own (setsid): the process is detached from the
     // starter's terminal and process group, so it goes on when the starter
     // ends or its terminal closes (the desktop's application manager hands

@@ -5,6 +5,7 @@
 #include "platform/DeviceRoot.h"
 #include "platform/Module.h"
 #include "platform/Processes.h"
+#include "platform/installer/PackageDescription.h"
 
 #include <cstdlib>
 
@@ -20,6 +21,14 @@ std::string HandheldInstallerPath()
 
 bool HandOverToDevice(const AppManagerRequest& request, const std::string& installerHostPath, std::string& problem)
 {
+    for (const std::string& cab : request.cabFiles) {
+        platform::PackageDescription package;
+        std::string why;
+        if (!platform::LoadPackageDescription(cab, package, why)) {
+            problem = "the package " + cab + " is damaged (" + why + "); " + request.component + " is not installed.";
+            return false;
+        }
+    }
     uint32_t error = 0;
     qvlib::RapiConnect(error);
     if (error != qvlib::kQvOk) {

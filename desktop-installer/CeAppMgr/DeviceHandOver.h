@@ -9,7 +9,11 @@
 // naming that root. It is started detached (a session of its own) and not
 // waited for: the application manager returns at once, as the desktop's
 // does, and the installer wizard learns the outcome from the device's
-// registry ("Version").
+// registry ("Version", or the installer's reason "InstallError").
+//
+// A package whose description the handheld's installer would refuse is
+// refused here already, with the reason: the device would have nothing to
+// report under a key it cannot read.
 #pragma once
 
 #include "desktop-installer/CeAppMgr/AppManagerIni.h"
@@ -23,8 +27,9 @@ namespace appmgr {
 std::string HandheldInstallerPath();
 
 // Starts the installer for each package of the request. False with the
-// problem when no device is connected (nothing started) or an installer
-// could not be started (those before it were).
+// problem when a package description is damaged or no device is connected
+// (nothing started), or an installer could not be started (those before it
+// were).
 bool HandOverToDevice(const AppManagerRequest& request, const std::string& installerHostPath, std::string& problem);
 
 } // namespace appmgr

@@ -147,10 +147,12 @@ std::vector<std::string> SplitParameters(const std::string& parameters)
 }
 
 bool ExecuteAndWait(const std::string& file, const std::string& parameters,
-                    const std::string& /*folder*/, int32_t& exitCode, bool processMessages)
+                    const std::string& /*folder*/, int32_t& exitCode, bool processMessages,
+                    const std::string& errorOutputHostPath)
 {
     platform::ProcessStart start;
     start.arguments = SplitParameters(parameters);
+    start.errorOutputHostPath = errorOutputHostPath;
     platform::Process* process = nullptr;
     if (platform::StartProcess(file, start, process) != platform::kErrorNone) return false;
     // The process itself is waited for: its exit code, whatever it is (259,

@@ -43,8 +43,11 @@ void RemoveEmptyTempDir(const std::string& folder);
 // exitCode: the full 32-bit code (259 included) when it ended. False when
 // the program could not be started. `folder`, the starting folder of the
 // desktop's shell, is not used: programs start in the installer's folder.
+// errorOutputHostPath: when given, the program's standard error goes into
+// that file (what it says when it refuses).
 bool ExecuteAndWait(const std::string& file, const std::string& parameters,
-                    const std::string& folder, int32_t& exitCode, bool processMessages);
+                    const std::string& folder, int32_t& exitCode, bool processMessages,
+                    const std::string& errorOutputHostPath = std::string());
 
 // Splits a command line as above.
 std::vector<std::string> SplitParameters(const std::string& parameters);

@@ -19,6 +19,11 @@ void QvRapiRegDeleteValue(uint32_t root, const QString& key, const QString& name
     qvlib::RapiRegDeleteValueEx(root, key.toStdString(), name.toStdString(), error);
 }
 
+void QvRapiRegWriteDWORD(uint32_t root, const QString& key, const QString& name, uint32_t value, uint32_t& error)
+{
+    qvlib::RapiRegWriteDWORD(root, key.toStdString(), name.toStdString(), value, error);
+}
+
 uint32_t QvRapiRegReadDWORD(uint32_t root, const QString& key, const QString& name, uint32_t& error)
 {
     return qvlib::RapiRegReadDWORD(root, key.toStdString(), name.toStdString(), error);

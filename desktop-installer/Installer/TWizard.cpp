@@ -38,6 +38,13 @@
 namespace setup {
 namespace {
 
+// The handheld installer leaves the reason of an installation that did not
+// complete in this value under the product key.
+constexpr char kInstallErrorValue[] = "InstallError";
+// The application manager's standard error, in this run's private folder.
+constexpr char kManagerReportName[] = "application-manager.txt";
+constexpr qint64 kMaxReportBytes = 4096;
+
 // ---- texts -------------------------------------------------------------------------
 // English, Dutch, German; the other languages show English. "%1", "%2" are
 // filled as each use says.
@@ -105,6 +112,8 @@ const TLanguageText kFooter = {"Quorvane Software"};
 
 // Our own: the poll's time limit, the checked update and the installation's
 // failures.
+const TLanguageText kManagerReported = {"The application manager reported: %1", "De toepassingsbeheerder meldt: %1"};
+const TLanguageText kDeviceReported = {"The PDA reported: %1", "De pda meldt: %1"};
 const TLanguageText kVersionNotCleared = {
     "The installed version of %1 cannot be cleared on the PDA: %2\n\n"
     "The installation has not been started; the PDA was not changed.",
@@ -547,14 +556,28 @@ void TWizard::InstallOnDevice()
                     kMessageError, kButtonsOK);
         return;
     }
+    // A reason left by an earlier failed run must not end this one.
+    QvRapiRegDeleteValue(kMachineRoot, m_productKey, kInstallErrorValue, error);
+    if (IsConnectionLost(error)) return TerminateApplication();
 
     int32_t exitCode = 0;
     const QString quotedCeIni = '"' + m_ceIniPath + '"';
-    const bool started =
-        ExecuteAndWait(m_appManagerPath.toStdString(), quotedCeIni.toStdString(), std::string(), exitCode, true);
+    const QString managerReport = m_temporaryFolder.isEmpty() ? QString() : m_temporaryFolder + kManagerReportName;
+    const bool started = ExecuteAndWait(m_appManagerPath.toStdString(), quotedCeIni.toStdString(), std::string(),
+                                        exitCode, true, managerReport.toStdString());
+    const QString managerSaid = TakeReport(managerReport);
     if (ApplicationTerminating()) return;
     if (!started) {
+        RestoreDeviceVersion();
         ShowMessage(GetLanguageText(kInstallFailed).arg(m_productName), kMessageError, kButtonsOK);
+        return;
+    }
+    if (exitCode != 0) {
+        // Refused before anything reached the device: said at once.
+        RestoreDeviceVersion();
+        ShowMessage(GetLanguageText(kInstallFailed).arg(m_productName) + "\n\n" +
+                        GetLanguageText(kManagerReported).arg(managerSaid),
+                    kMessageError, kButtonsOK);
         return;
     }
     m_pollStartMs = NowMs();
@@ -581,6 +604,20 @@ void TWizard::PollTimer()
             TerminateApplication();
             return;
         }
+        const QString deviceSaid = ReadInstallError(error);
+        if (IsConnectionLost(error)) {
+            m_installDone = true;
+            TerminateApplication();
+            return;
+        }
+        if (!deviceSaid.isEmpty()) {
+            RestoreDeviceVersion();
+            ShowMessage(GetLanguageText(kInstallFailed).arg(m_productName) + "\n\n" +
+                            GetLanguageText(kDeviceReported).arg(deviceSaid),
+                        kMessageError, kButtonsOK);
+            EndPoll(false);
+            return;
+        }
         if (NowMs() - m_pollStartMs >= m_environment.pollLimitMs) {
             const int64_t minutes = m_environment.pollLimitMs / 60000;
             ShowMessage(GetLanguageText(kPollTimedOut).arg(m_productName).arg(minutes), kMessageError, kButtonsOK);
@@ -597,6 +634,36 @@ void TWizard::PollTimer()
         return;
     }
     EndPoll(value == m_packageVersion);
+}
+
+QString TWizard::ReadInstallError(uint32_t& error) const
+{
+    QString text;
+    QvRapiRegReadString(kMachineRoot, m_productKey, kInstallErrorValue, QString(), error, text);
+    return text.trimmed();
+}
+
+void TWizard::RestoreDeviceVersion()
+{
+    // Only a value that was there before the installation cleared it.
+    if (m_deviceInfo.deviceVersion == 0) return;
+    uint32_t error = 0;
+    QvRapiRegWriteDWORD(kMachineRoot, m_productKey, "Version", m_deviceInfo.deviceVersion, error);
+}
+
+QString TWizard::TakeReport(const QString& path)
+{
+    if (path.isEmpty()) return QString();
+    QFile file(path);
+    QString text;
+    if (file.open(QIODevice::ReadOnly)) text = QString::fromUtf8(file.read(kMaxReportBytes));
+    file.close();
+    QFile::remove(path);
+    // "CeAppMgr: <what>" lines: the last one says why.
+    const QStringList lines = text.split('\n', Qt::SkipEmptyParts);
+    QString last = lines.isEmpty() ? QString() : lines.last().trimmed();
+    if (last.startsWith("CeAppMgr: ")) last.remove(0, 10);
+    return last;
 }
 
 void TWizard::EndPoll(bool success)

@@ -142,6 +142,13 @@ private:
     // True when the update was checked and the user was told what opens.
     bool OpenCheckedUpdate(const QString& path);
     void EndPoll(bool success);
+    // The handheld installer's reason for a failed installation; empty: none.
+    QString ReadInstallError(uint32_t& error) const;
+    // "Version" back as it was before the installation cleared it, after a
+    // reported failure (the device kept the old program).
+    void RestoreDeviceVersion();
+    // The text of a program's report file (the last line), which is removed.
+    static QString TakeReport(const QString& path);
     int64_t NowMs() const;
 
     TWizardEnvironment m_environment;

@@ -214,6 +214,19 @@ uint32_t RapiRegReadDWORD(uint32_t root, std::string_view key, std::string_view 
     return value;
 }
 
+void RapiRegWriteDWORD(uint32_t root, std::string_view key, std::string_view name, uint32_t value, uint32_t& error)
+{
+    if (!CheckLink(error)) return;
+    const DeviceKey device(root, key, platform::kKeySetValue);
+    if (device.Get() == 0) {
+        SetResult(error, Missing(device.Error()) ? kQvErrRegValueNotFound : kQvErrRegistry);
+        return;
+    }
+    const platform::SystemError result =
+        platform::RegistrySetValue(device.Get(), Utf8ToUtf16(name), platform::kRegDword, &value, sizeof value);
+    SetResult(error, result == platform::kErrorNone ? kQvOk : kQvErrRegistry);
+}
+
 void RapiRegDeleteValueEx(uint32_t root, std::string_view key, std::string_view name, uint32_t& error)
 {
     if (!CheckLink(error)) return;

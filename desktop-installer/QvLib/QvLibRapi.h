@@ -51,6 +51,9 @@ std::string RapiRegReadStringDef(uint32_t root, std::string_view key, std::strin
 // A missing key or value (or one that is no DWORD): kQvErrRegValueNotFound.
 uint32_t RapiRegReadDWORD(uint32_t root, std::string_view key, std::string_view name,
                           uint32_t& error);
+// Creates or replaces a REG_DWORD value of an existing key.
+void RapiRegWriteDWORD(uint32_t root, std::string_view key, std::string_view name, uint32_t value,
+                       uint32_t& error);
 // A value that is not there counts as removed (error 0).
 void RapiRegDeleteValueEx(uint32_t root, std::string_view key, std::string_view name,
                           uint32_t& error);

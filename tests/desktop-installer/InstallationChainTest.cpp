@@ -1,0 +1,293 @@
+// The whole installation chain over real processes, one row per situation a
+// boat owner meets: the wizard offscreen in the program's own event loop,
+// CeAppMgr, the handheld installer, the setup library and the program's
+// "-d". Each row checks what the user saw, that the program ended by itself
+// (within a bound only a hang reaches), and the device's files and registry
+// afterwards: the owner's tracks, logbook and "NMEA Log.txt" stay byte for
+// byte whatever happens.
+//
+// The full and the read-only device are small file systems of their own
+// (tmpfs) mounted over the device root; where mounting is not allowed those
+// rows are reported and passed over.
+#include "tests/desktop-installer/WizardRun.h"
+
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <map>
+
+using namespace setup;
+using namespace chain;
+
+#ifdef QV_PACKAGE_DIR
+
+namespace {
+
+const std::map<std::string, std::string> kOwnerFiles = {
+    {"Program Files/Vaerlo 4R Mobile/Tracks/Track.trk", std::string("TRK\0\x01\x02 recorded", 15)},
+    {"Program Files/Vaerlo 4R Mobile/Tracks/2026-11-30 Harbour.trk", "second track"},
+    {"Program Files/Vaerlo 4R Mobile/Logbook/2026.log", "12:00 left the harbour\r\n"},
+    {"Program Files/Vaerlo 4R Mobile/NMEA Log.txt", "$GPGGA,120000,5230.000,N,00430.000,E,1,08,0.9,0.0,M,,,,*4B\r\n"},
+};
+const char* const kInstalledPicture = "Program Files/Vaerlo 4R Mobile/GUI/btn_arrow_left_1.bmp";
+
+uint64_t PackageBytes(const WizardRun& run)
+{
+    uint64_t bytes = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(run.Folder().Path("Vaerlo 4R Mobile")))
+        if (entry.is_regular_file()) bytes += entry.file_size();
+    return bytes;
+}
+
+// The package installed straight on the device by its installer (as an
+// earlier run of the wizard would have), then the owner's files.
+void InstallBefore(const WizardRun& run, uint32_t version)
+{
+    platform::ProcessStart start;
+    start.arguments = {"install", run.Folder().Path("Vaerlo 4R Mobile/package.ini")};
+    start.environment = {"VAERLO_DEVICE=" + run.Device().Path()};
+    start.captureOutput = true;
+    platform::Process* process = nullptr;
+    ASSERT_EQ(platform::StartProcess(run.Folder().Path("vaerlo-ce-installer"), start, process), platform::kErrorNone);
+    const std::string output = platform::ReadProcessOutput(process);
+    int32_t code = -1;
+    platform::WaitForProcess(process, platform::kWaitForever, code);
+    platform::CloseProcess(process);
+    ASSERT_EQ(code, 0) << output;
+    for (const auto& [path, bytes] : kOwnerFiles) run.Device().MakeFile(path, bytes);
+    run.Device().MakeFile(kInstalledPicture, "BM picture of the earlier release");
+    run.SetDeviceVersion(version);
+}
+
+struct ChainRow {
+    const char* name;
+    std::optional<uint32_t> installedBefore;        // the version of an earlier installation
+    // Sets the device and the surroundings up; false: this machine cannot (no mount rights).
+    std::function<bool(WizardRun&)> prepare;
+    std::function<void(WizardRun&)> act;            // the user's presses, to the program's end
+    std::deque<int> answers;
+    std::vector<std::string> messages;              // the start of each message shown, in order
+    std::string updateChoice;                       // the update choice's text; empty: not reached
+    const char* finish;                             // the finish page's text when the run got there
+    std::optional<uint32_t> versionAfter;           // "Version" on the device afterwards
+    bool newRelease;                                // the package's picture replaced the earlier one
+};
+
+const std::string kLost = "The connection with the PDA has lost (Errorcode 0x00040001).";
+const std::string kNotFinished = "The installation has not yet finished.\n\nDo you really want to close this application?";
+const std::string kOlder = "The installed version is more recent than the version you want to install.";
+const std::string kInstallFailed = "Installing Vaerlo 4R Mobile failed.\n\n";
+const char* const kSucceeded = "Vaerlo 4R Mobile was successfully installed to your PDA.";
+const char* const kMayHaveFailed = "Vaerlo 4R Mobile may not be successfully installed to your PDA.";
+const std::string kNoUpdate = "No update available.";
+const std::string kUnknownUpdate = "It is unknown if there is an update available.";
+
+void Close(WizardRun& run)
+{
+    run.Wizard().GetButton(TCustomWizard::kButtonCancel)->click();
+}
+
+// Next to the choice, recording the update choice shown there.
+void ToChoice(WizardRun& run)
+{
+    run.Next();
+    if (run.Wizard().ActivePage() == &run.Wizard().PageSelectType())
+        run.seenUpdateChoice = run.Wizard().PageSelectType().RadioUpdate()->text().toStdString();
+}
+
+void InstallAndClose(WizardRun& run)
+{
+    ToChoice(run);
+    run.Next();
+    Close(run);
+}
+
+bool Nothing(WizardRun&) { return true; }
+
+} // namespace
+
+TEST(InstallationChain, WhatTheOwnerSeesAndKeeps)
+{
+    const ChainRow rows[] = {
+        {"fresh_install", std::nullopt, Nothing, InstallAndClose, {}, {}, kNoUpdate, kSucceeded, kPackageVersion, true},
+        {"reinstall", kPackageVersion, Nothing, InstallAndClose, {}, {}, kNoUpdate, kSucceeded, kPackageVersion, true},
+        {"upgrade", 0x04000600, Nothing, InstallAndClose, {}, {}, kNoUpdate, kSucceeded, kPackageVersion, true},
+        {"downgrade_refused", 0x04000800, Nothing,
+         [](WizardRun& run) {
+             ToChoice(run);
+             run.Next();
+             Close(run);
+         },
+         {kResultNo, kResultYes}, {kOlder, kNotFinished}, kNoUpdate, nullptr, 0x04000800, false},
+        {"no_link_marker", kPackageVersion,
+         [](WizardRun& run) {
+             run.Unplug();
+             return true;
+         },
+         ToChoice, {}, {"Cannot connect to the PDA."}, "", nullptr, kPackageVersion, false},
+        {"link_removed_during_the_installation", std::nullopt,
+         [](WizardRun& run) {
+             run.Folder().MarkInstallerEnd("rm -f \"$VAERLO_DEVICE/desktop-link\"");
+             return true;
+         },
+         [](WizardRun& run) {
+             ToChoice(run);
+             run.Next();
+         },
+         {}, {kLost}, kNoUpdate, nullptr, kPackageVersion, true},
+        {"link_removed_during_the_poll", kPackageVersion,
+         [](WizardRun& run) {
+             ReplaceWithScript(run.Folder().Path("CeAppMgr"), "rm -f \"$VAERLO_DEVICE/desktop-link\"");
+             return true;
+         },
+         [](WizardRun& run) {
+             ToChoice(run);
+             run.Next();
+         },
+         {}, {kLost}, kNoUpdate, nullptr, std::nullopt, false},
+        {"application_manager_missing", kPackageVersion,
+         [](WizardRun&) {
+             setenv("VAERLO_CEAPPMGR", "/nonexistent/CeAppMgr", 1);
+             return true;
+         },
+         ToChoice, {}, {"Microsoft ActiveSync has not been installed on your system."}, "", nullptr, kPackageVersion,
+         false},
+        {"read_only_device", kPackageVersion,
+         [](WizardRun& run) { return run.FileSystem() != nullptr && run.FileSystem()->MakeReadOnly(); },
+         InstallAndClose, {kResultYes},
+         {"The installed version of Vaerlo 4R Mobile cannot be cleared on the PDA: ", kNotFinished}, kNoUpdate, nullptr,
+         kPackageVersion, false},
+        {"full_device", kPackageVersion, [](WizardRun& run) { return run.FileSystem() != nullptr; }, InstallAndClose, {},
+         {kInstallFailed + "The PDA reported: not enough free space on the device: Vaerlo 4R Mobile needs "}, kNoUpdate,
+         kMayHaveFailed, kPackageVersion, false},
+        {"damaged_package", kPackageVersion,
+         [](WizardRun& run) {
+             WriteText(run.Folder().Path("Vaerlo 4R Mobile/package.ini"), "[Package]\nName=Vaerlo 4R Mobile\nCommand=format\n");
+             return true;
+         },
+         InstallAndClose, {kResultYes},
+         {kInstallFailed + "The application manager reported: the package ", kNotFinished}, kNoUpdate, nullptr,
+         kPackageVersion, false},
+        {"setup_library_fails", kPackageVersion,
+         [](WizardRun& run) {
+             // The new program cannot tell its version: the device's
+             // installer puts the earlier release back and says why.
+             ReplaceWithScript(run.Folder().Path("Vaerlo 4R Mobile/Vaerlo 4R Mobile.exe"), "exit 0");
+             return true;
+         },
+         InstallAndClose, {}, {kInstallFailed + "The PDA reported: the setup library failed"}, kNoUpdate,
+         kMayHaveFailed, kPackageVersion, false},
+        {"update_service_down", kPackageVersion,
+         [](WizardRun& run) {
+             run.Service().GoDown();
+             return true;
+         },
+         InstallAndClose, {}, {}, kUnknownUpdate, kSucceeded, kPackageVersion, true},
+        {"update_service_slow_and_cancelled", kPackageVersion,
+         [](WizardRun& run) {
+             run.Service().HoldReplies();
+             return true;
+         },
+         [](WizardRun& run) {
+             // The user gives up on the update check once it is waiting.
+             QTimer check;
+             QObject::connect(&check, &QTimer::timeout, [&run] {
+                 if (run.Service().Holding() && run.Wizard().Phase() == TWizard::TPhase::Service) Close(run);
+             });
+             check.start(5);
+             ToChoice(run);
+             check.stop();
+             run.Next();
+             Close(run);
+         },
+         {}, {}, kUnknownUpdate, kSucceeded, kPackageVersion, true},
+        {"update_service_garbage", kPackageVersion,
+         [](WizardRun& run) {
+             run.Service().ReplyRaw("<html>502 Bad Gateway</html>");
+             return true;
+         },
+         InstallAndClose, {}, {}, kUnknownUpdate, kSucceeded, kPackageVersion, true},
+        {"update_for_another_product", kPackageVersion,
+         [](WizardRun& run) {
+             run.Service().OfferVersion("4.0.9.0", Sha256Field(kZip), "{0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1F0}");
+             return true;
+         },
+         InstallAndClose, {}, {}, kNoUpdate, kSucceeded, kPackageVersion, true},
+        {"update_checksum_mismatch", kPackageVersion,
+         [](WizardRun& run) {
+             run.Service().OfferVersion("4.0.9.0", Sha256Field("other bytes"));
+             run.Service().OfferFile("Vaerlo4RMobile-4.0.9.0.zip", kZip);
+             return true;
+         },
+         [](WizardRun& run) {
+             ToChoice(run);
+             run.Wizard().PageSelectType().RadioUpdate()->setChecked(true);
+             run.Next();
+         },
+         {}, {"The downloaded update of Vaerlo 4R Mobile has been deleted: its checksum differs"},
+         "I want to download and install the update (v4.0.9.0) on my PDA.", nullptr, kPackageVersion, false},
+    };
+    for (const ChainRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        WizardRun run;
+        const std::string name = row.name;
+        if (name == "full_device" || name == "read_only_device") {
+            // Room for the earlier release and half of another copy.
+            if (!run.MountDevice(PackageBytes(run) * 3 / 2 + 1024 * 1024)) {
+                std::cout << "[ SKIPPED  ] row " << name << ": this machine cannot mount a file system\n";
+                continue;
+            }
+        }
+        if (row.installedBefore) InstallBefore(run, *row.installedBefore);
+        if (!row.prepare(run)) {
+            std::cout << "[ SKIPPED  ] row " << name << ": this machine cannot prepare the device\n";
+            continue;
+        }
+        run.Start();
+        run.messages.answers = row.answers;
+        EXPECT_TRUE(EventLoopEndsByItself([&run, &row] { row.act(run); }));
+        EXPECT_TRUE(ApplicationTerminating());
+
+        // What the user saw.
+        std::string seen;
+        for (const std::string& text : run.messages.texts) seen += "[" + text + "] ";
+        ASSERT_EQ(run.messages.texts.size(), row.messages.size()) << seen;
+        for (std::size_t i = 0; i < row.messages.size(); ++i) {
+            EXPECT_EQ(run.messages.texts[i].rfind(row.messages[i], 0), 0u) << seen;
+        }
+        EXPECT_EQ(run.seenUpdateChoice, row.updateChoice);
+        TWizard& wizard = run.Wizard();
+        EXPECT_EQ(wizard.ActivePage() == &wizard.PageFinish(), row.finish != nullptr);
+        if (row.finish != nullptr) {
+            EXPECT_EQ(run.FinishText().toStdString(), row.finish);
+        }
+
+        // What the device holds.
+        run.Folder().WaitForInstallerEnd();
+        EXPECT_EQ(run.DeviceVersion(), row.versionAfter);
+        if (row.installedBefore) {
+            for (const auto& [path, bytes] : kOwnerFiles) EXPECT_EQ(run.Device().ReadFile(path), bytes) << path;
+        }
+        if (row.newRelease) {
+            std::ifstream in(run.Folder().Path("Vaerlo 4R Mobile/GUI/btn_arrow_left_1.bmp"), std::ios::binary);
+            EXPECT_EQ(run.Device().ReadFile(kInstalledPicture), std::string(std::istreambuf_iterator<char>(in), {}));
+            EXPECT_EQ(RunInstalledProgram(run.Device()), static_cast<int32_t>(kPackageVersion));
+        } else if (row.installedBefore) {
+            EXPECT_EQ(run.Device().ReadFile(kInstalledPicture), "BM picture of the earlier release");
+            EXPECT_TRUE(run.Device().Exists(kInstalledProgram));
+        } else {
+            EXPECT_FALSE(run.Device().Exists(kInstalledProgram));
+        }
+        EXPECT_FALSE(run.Device().Exists("Program Files/Vaerlo 4R Mobile.previous"));
+        EXPECT_FALSE(run.Device().Exists("Program Files/Vaerlo 4R Mobile.installing"));
+        for (const std::string& path : run.opened) std::filesystem::remove_all(std::filesystem::path(path).parent_path());
+    }
+}
+
+#endif // QV_PACKAGE_DIR
