@@ -61,6 +61,13 @@ uint32_t Now()
 
 std::unique_ptr<SdlDisplay> SdlDisplay::Open(int32_t screenWidth, int32_t screenHeight)
 {
+    // The window surface is plain memory that SDL copies to the X server.
+    // SDL's default on X11 puts it behind an OpenGL texture, which without a
+    // graphics card is Mesa's software renderer: about 0.8 s of processor
+    // time at start and 90 MB more memory, for a picture we compose
+    // ourselves anyway. Set over the environment's choice, so the host's
+    // graphics stack never changes what the program costs.
+    SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_OVERRIDE);
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return nullptr;
     std::unique_ptr<SdlDisplay> display(new SdlDisplay());
     // A zoom asked for that does not fit the host screen would put the

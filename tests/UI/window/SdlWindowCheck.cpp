@@ -4,6 +4,8 @@
 // taps the button through SDL's own event queue (mouse down and up, as a
 // user's stylus), and compares the window's pixels with the headless
 // screen. Writes the window's picture to the path given (to look at).
+// The window's surface is plain memory: no OpenGL library (Mesa's software
+// renderer on a host without a graphics card) may be loaded for it.
 // Exit 0 when equal, 1 when not, 2 when no SDL window could be opened.
 #include "tests/UI/LabelsForm.h"
 #include "tests/UI/ToolkitFixture.h"
@@ -17,6 +19,8 @@
 #include <SDL.h>
 
 #include <cstdio>
+#include <fstream>
+#include <string>
 #include <vector>
 
 namespace {
@@ -52,6 +56,17 @@ void RunPushedInput(LabelsForm& form)
     }
     platform::KillWindowTimer(form.GetWindowHandle(), 1);
     PumpQueuedMessages();
+}
+
+// The first OpenGL library mapped into this process, or "" when none is.
+std::string MappedOpenGLLibrary()
+{
+    constexpr const char* kOpenGLLibraries[] = {"libGL.", "libGLX", "libEGL", "libOpenGL", "_dri.so", "libgallium"};
+    std::ifstream maps("/proc/self/maps");
+    for (std::string line; std::getline(maps, line);)
+        for (const char* library : kOpenGLLibraries)
+            if (line.find(library) != std::string::npos) return line;
+    return "";
 }
 
 } // namespace
@@ -99,7 +114,9 @@ int main(int argc, char** argv)
             std::printf("%d pixels differ between the SDL window and the headless screen\n", differences);
             const bool tapped = form.Button()->Text.Length() == 6;   // "Tapped"
             std::printf("button %s\n", tapped ? "tapped" : "not tapped");
-            result = differences == 0 && tapped ? 0 : 1;
+            const std::string openGL = MappedOpenGLLibrary();
+            if (!openGL.empty()) std::printf("an OpenGL library is loaded: %s\n", openGL.c_str());
+            result = differences == 0 && tapped && openGL.empty() ? 0 : 1;
         } else {
             std::fprintf(stderr, "cannot read the window's pixels\n");
         }
