@@ -13,7 +13,6 @@
 #include "platform/Threads.h"
 
 #include <algorithm>
-#include <chrono>
 #include <memory>
 
 namespace {
@@ -128,7 +127,6 @@ void CTileManager::Unlock()
 void CTileManager::RequestTilesLocked(const CMXJ2Chart* chart, const CStr& fileName, CTileSlot* slots, int32_t n,
                                       uint16_t viewerBit, platform::WindowHandle requester)
 {
-    bool queued = false;
     for (int32_t s = n - 1; s >= 0; --s) {
         CTileSlot& slot = slots[s];
         const uint32_t tile = slot.Key.tileNumber;
@@ -163,7 +161,6 @@ void CTileManager::RequestTilesLocked(const CMXJ2Chart* chart, const CStr& fileN
                 reload->ReloadOf = entry;
                 QueueRequest(reload.get());
                 entry->ReloadedBy = reload.release();
-                queued = true;
             }
             DimForHandOut(*entry);
             HandOut(*entry, slot);
@@ -186,7 +183,6 @@ void CTileManager::RequestTilesLocked(const CMXJ2Chart* chart, const CStr& fileN
         request->Set(kTileTouched);
         QueueRequest(request.get());
         request.release();
-        queued = true;
     }
 
     if (m_current) {
@@ -220,7 +216,6 @@ void CTileManager::RequestTilesLocked(const CMXJ2Chart* chart, const CStr& fileN
             entry->Clear(kTileTouched);
         }
     }
-    if (queued) WakeWorker();
 }
 
 void CTileManager::HandOut(CTileRequest& entry, CTileSlot& slot)
@@ -308,6 +303,9 @@ void CTileManager::OnColourModeChanged(int32_t mode)
 void CTileManager::QueueRequest(CTileRequest* request)
 {
     m_pending.Add(request);   // may throw before the list holds it: the caller still owns it
+    // Woken here rather than once at the end of the request, so that a
+    // request that throws after queuing still leaves no tile waiting unseen.
+    WakeWorker();
 }
 
 void CTileManager::AppendInUse(CTileRequest* entry)
@@ -424,9 +422,10 @@ void CTileManager::WakeWorker()
 
 void CTileManager::WaitForWork()
 {
+    // No time-out: every request queued wakes the worker (QueueRequest), and
+    // so does Terminate, so an idle manager costs no wake-up at all.
     std::unique_lock<std::mutex> guard(m_wakeMutex);
-    m_wakeCondition.wait_for(guard, std::chrono::milliseconds(kIdleWaitMs),
-                             [this] { return m_wakeRequested || Terminated.load(); });
+    m_wakeCondition.wait(guard, [this] { return m_wakeRequested || Terminated.load(); });
     m_wakeRequested = false;
 }
 

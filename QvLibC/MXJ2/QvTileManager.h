@@ -58,7 +58,6 @@ public:
     static constexpr uint32_t kDefaultCacheLimit = 0xA00000;    // bytes
     static constexpr int32_t kNotifyThreshold = 100;            // tiles between 0x2700 messages
     static constexpr int32_t kMaxBatch = 50;                    // tiles per progress batch
-    static constexpr int32_t kIdleWaitMs = 50;
 
     // Starts the worker; the completion callback is the creator's (called on
     // the creator's thread when the worker ends with an error).
