@@ -78,6 +78,16 @@ void CHighResolutionClock::Calibrate()
     Offset = 0.0;
 }
 
+void CHighResolutionClock::CalibrateAtOnce()
+{
+    const platform::SystemTime now = platform::GetSystemTimeUtc();
+    const int64_t counter = platform::QueryPerformanceCounter();
+    BaseTime = SystemTimeToDateTime(now);
+    BaseCounter = counter;
+    Correction = 1.0;
+    Offset = 0.0;
+}
+
 uint32_t CHighResolutionClock::CalibrationWorker(CClockCalibration* result)
 {
     platform::SystemTime boundary;

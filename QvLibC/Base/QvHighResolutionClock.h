@@ -34,8 +34,8 @@ public:
 
     // Step 8 of LibraryInitialize: throws "High performance counter not
     // supported" without a counter; registers Release, makes the Lock and
-    // the timer thread, which calibrates (waiting up to a second for the
-    // next second boundary) and starts itself.
+    // the timer thread, which calibrates at once (CalibrateAtOnce) and
+    // starts itself. Nothing here waits.
     static void Initialize();
     // Exit procedure: stops and deletes the timer thread, then the Lock.
     static void Release();
@@ -47,10 +47,18 @@ public:
     // before Initialize).
     static void GetCounter(int64_t& counter);
 
-    // Full calibration, without the Lock (the timer thread's constructor):
-    // waits for the next second boundary, then BaseTime = that system time,
-    // BaseCounter = the counter read right after, Correction 1, Offset 0.
+    // Full calibration at a second boundary, without the Lock: waits for the
+    // next second boundary, then BaseTime = that system time, BaseCounter =
+    // the counter read right after, Correction 1, Offset 0.
     static void Calibrate();
+    // The start-up calibration, without the Lock (the timer thread's
+    // constructor): BaseTime = the system time now with the milliseconds the
+    // host reports, BaseCounter = the counter read right after, Correction 1,
+    // Offset 0. It does not wait for a second boundary: the host's system
+    // time carries real milliseconds, so this is within a millisecond of
+    // what the boundary would give, and the periodic measurements work that
+    // off like any drift, without a jump (Measure).
+    static void CalibrateAtOnce();
 
     // The periodic measurement, on its own short-lived thread. `result`
     // holds the calibration in force when the thread was started (the timer

@@ -68,7 +68,9 @@ CTimerThread::CTimerThread() : CThread(nullptr, "Timer thread")
 {
     PowerQueue = platform::CreatePowerQueue(kPowerQueueMessages, kPowerQueueMessageBytes);
     PowerNotifications = platform::RequestPowerNotifications(PowerQueue);
-    CHighResolutionClock::Calibrate();
+    // At once: waiting here for the next second boundary held up the
+    // program's start by half a second on average.
+    CHighResolutionClock::CalibrateAtOnce();
     Resume();
 }
 

@@ -19,8 +19,9 @@
 // resume recalibration ("EncodeDate: error encoding date") releases every
 // level the thread held and clears InSuspend before it leaves Execute.
 //
-// Unlike other CThread users the thread calibrates the clock and starts
-// itself in its constructor; the destructor stops it at once by closing the
+// Unlike other CThread users the thread calibrates the clock (at once, from
+// the system time: CHighResolutionClock::CalibrateAtOnce) and starts itself
+// in its constructor; the destructor stops it at once by closing the
 // power queue.
 #pragma once
 

@@ -70,8 +70,10 @@ CClockCalibration CalibrationUnderLock()
 
 class CTimerThreadTest : public ::testing::Test {
 protected:
+    // The clock starts on a second, where the device's start-up calibration
+    // would have placed it too.
     CTimerThreadTest()
-        : m_clock(FakeTimeSource::UtcMs(2024, 5, 17, 10, 30, 0, 250)),
+        : m_clock(FakeTimeSource::UtcMs(2024, 5, 17, 10, 30, 1, 0)),
           m_library({{StartupSlot::HighResolutionClockInitialize, {&CHighResolutionClock::Initialize}}})
     {
     }
@@ -97,9 +99,10 @@ protected:
     ScopedLibrary m_library;
 };
 
-TEST_F(CTimerThreadTest, StartUpCalibratesAtTheNextSecondAndNamesTheThread)
+TEST_F(CTimerThreadTest, StartUpCalibratesAtOnceAndNamesTheThread)
 {
     ASSERT_NE(Clock::TimerThread, nullptr);
+    EXPECT_EQ(m_clock.UtcMsNow(), FakeTimeSource::UtcMs(2024, 5, 17, 10, 30, 1, 0)) << "the start-up slept";
     EXPECT_EQ(Clock::Frequency, FakeTimeSource::kFrequency);
     EXPECT_EQ(Clock::SecondsPerTick, 1.0 / FakeTimeSource::kFrequency);
     const CClockCalibration calibration = CalibrationUnderLock();
@@ -216,6 +219,39 @@ TEST_F(CTimerThreadTest, ResumeWithAnUnencodableTimeReleasesTheClockAndShowsTheF
     const std::vector<CapturedMessageBox> shown = boxes.Take();
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].text, "EncodeDate: error encoding date");
+}
+
+TEST(CTimerThread, StartUpInsideASecondIsUsableAtOnceAndTheFirstMeasurementNeitherJumpsNorGoesBack)
+{
+    // 750 ms before the next second: the device's start-up waited for it.
+    FakeTimeSource clock(FakeTimeSource::UtcMs(2024, 5, 17, 10, 30, 0, 250));
+    ScopedLibrary library({{StartupSlot::HighResolutionClockInitialize, {&CHighResolutionClock::Initialize}}});
+    EXPECT_EQ(clock.UtcMsNow(), FakeTimeSource::UtcMs(2024, 5, 17, 10, 30, 0, 250)) << "the start-up slept";
+    const CClockCalibration start = CalibrationUnderLock();
+    EXPECT_EQ(start.BaseTime, Utc(2024, 5, 17, 10, 30, 0, 250));
+    EXPECT_EQ(start.Correction, 1.0);
+    EXPECT_EQ(start.Offset, 0.0);
+
+    // Measurements one after another, each at the next boundary, while the
+    // clock is read: every reading lies between the system times before and
+    // after it (no jump) and none is below the one before (never back).
+    CTimerThread::RecalibrationIntervalMs = 1;
+    platform::WritePowerMessage(Clock::TimerThread->PowerQueue, {7, 0});    // ends the long wait in force
+    DateTime previous = 0.0;
+    int32_t readings = 0;
+    while (CalibrationUnderLock().BaseTime < start.BaseTime + 3 * kSecond - kMillisecond) {
+        const DateTime before = (static_cast<double>(clock.UtcMsNow()) / 86400000.0) + 25569.0;
+        const DateTime now = Clock::Now();
+        const DateTime after = (static_cast<double>(clock.UtcMsNow()) / 86400000.0) + 25569.0;
+        ASSERT_GE(now, previous) << "reading " << readings;
+        ASSERT_GE(now, before - kMillisecond / 100) << "reading " << readings;
+        ASSERT_LE(now, after + kMillisecond / 100) << "reading " << readings;
+        previous = now;
+        ++readings;
+        std::this_thread::yield();
+    }
+    CTimerThread::RecalibrationIntervalMs = 119600;
+    EXPECT_NEAR(CalibrationUnderLock().Correction, 1.0, 1e-6);
 }
 
 TEST(CTimerThread, ShutDownEndsTheWaitAtOnce)
