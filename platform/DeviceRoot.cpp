@@ -1,6 +1,7 @@
 #include "platform/DeviceRoot.h"
 
 #include "platform/CodePage.h"
+#include "platform/DevicePathCache.h"
 #include "platform/DirHandle.h"
 #include "platform/Log.h"
 
@@ -77,10 +78,11 @@ SystemError CheckPart(std::string_view part, bool allowWildcards)
     return kErrorNone;
 }
 
-bool IsFolder(const std::string& hostPath)
+// Never destroyed: other threads may resolve paths while the process ends.
+DevicePathCache& ResolvedPaths()
 {
-    struct stat info {};
-    return stat(hostPath.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+    static DevicePathCache* cache = new DevicePathCache();
+    return *cache;
 }
 
 } // namespace
@@ -166,20 +168,10 @@ SystemError ResolveDevicePath(std::string_view devicePath, std::string& hostPath
     std::vector<std::string> parts;
     const SystemError error = SplitDevicePath(devicePath, parts);
     if (error != kErrorNone) return error;
-    std::string current = DeviceRoot();
-    for (std::size_t i = 0; i < parts.size(); ++i) {
-        const bool last = i + 1 == parts.size();
-        if (!IsFolder(current)) return kErrorPathNotFound;
-        std::string next;
-        if (!FindHostEntry(current, parts[i], next)) {
-            if (!last) return kErrorPathNotFound;
-            hostPath = current + "/" + Cp1252ToUtf8(parts[i]);
-            return kErrorFileNotFound;
-        }
-        current = std::move(next);
-    }
-    hostPath = std::move(current);
-    return kErrorNone;
+    // Generation before root: a root set in between makes them disagree
+    // with what the cache holds, which then starts afresh.
+    const uint64_t generation = DeviceRootGeneration();
+    return ResolvedPaths().Resolve(DeviceRoot(), generation, parts, hostPath);
 }
 
 } // namespace platform

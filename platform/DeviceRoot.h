@@ -50,7 +50,10 @@ SystemError SplitDevicePath(std::string_view devicePath, std::vector<std::string
 //                        would be created (the folder's real name, the last
 //                        part as given).
 //   kErrorPathNotFound:  a folder on the way is missing or not a folder.
-// The root itself ("" or "\") resolves to DeviceRoot().
+// The root itself ("" or "\") resolves to DeviceRoot(). Answers are kept
+// while the host folders on the way stay as they were (DevicePathCache.h:
+// inotify reports every change, the program's own and others'), so a path
+// resolved before costs no walk of the folders.
 SystemError ResolveDevicePath(std::string_view devicePath, std::string& hostPath);
 
 // Host path of an entry of `hostFolder` whose name matches `name` (Windows-1252)

@@ -147,3 +147,115 @@ TEST(DeviceRoot, DefaultFromTheEnvironment)
     put("XDG_DATA_HOME", oldData ? oldData->c_str() : nullptr);
     put("HOME", oldHome ? oldHome->c_str() : nullptr);
 }
+
+namespace {
+
+// A change made on the host after a path was resolved once, and what the
+// same device path must give afterwards.
+struct ChangeRow {
+    const char* name;
+    void (*change)(const TempDeviceRoot& root);
+    const char* devicePath;
+    SystemError error;
+    const char* hostRelative;       // expected host path below the root; null: not checked
+};
+
+namespace fs = std::filesystem;
+
+// Host tree of every row: "Storage Card/MXJ2 Charts/Demo/Wadden.mxj2" and
+// "readme" at the root; "\Storage Card\MXJ2 Charts\Demo\Wadden.mxj2" and
+// "\README" resolved before the change.
+const ChangeRow kChangeRows[] = {
+    {"card_pulled",
+     [](const TempDeviceRoot& root) { fs::rename(root.Host("Storage Card"), root.Path() + ".pulled-card"); },
+     "\\Storage Card\\MXJ2 Charts\\Demo\\Wadden.mxj2", kErrorPathNotFound, nullptr},
+    {"card_pulled_and_put_back",
+     [](const TempDeviceRoot& root) {
+         fs::rename(root.Host("Storage Card"), root.Path() + ".pulled-card");
+         std::string host;
+         EXPECT_EQ(ResolveDevicePath("\\Storage Card\\MXJ2 Charts\\Demo\\Wadden.mxj2", host), kErrorPathNotFound);
+         fs::rename(root.Path() + ".pulled-card", root.Host("Storage Card"));
+     },
+     "\\Storage Card\\MXJ2 Charts\\Demo\\Wadden.mxj2", kErrorNone, "Storage Card/MXJ2 Charts/Demo/Wadden.mxj2"},
+    {"other_card_with_other_spelling",
+     [](const TempDeviceRoot& root) {
+         fs::remove_all(root.Host("Storage Card"));
+         root.MakeFile("card-to-insert/MXJ2 CHARTS/demo/WADDEN.MXJ2", "other card");
+         fs::rename(root.Host("card-to-insert"), root.Host("STORAGE CARD"));
+     },
+     "\\Storage Card\\MXJ2 Charts\\Demo\\Wadden.mxj2", kErrorNone, "STORAGE CARD/MXJ2 CHARTS/demo/WADDEN.MXJ2"},
+    {"folder_renamed_old_name",
+     [](const TempDeviceRoot& root) { fs::rename(root.Host("Storage Card/MXJ2 Charts"), root.Host("Storage Card/Old")); },
+     "\\Storage Card\\MXJ2 Charts\\Demo\\Wadden.mxj2", kErrorPathNotFound, nullptr},
+    {"folder_renamed_new_name",
+     [](const TempDeviceRoot& root) { fs::rename(root.Host("Storage Card/MXJ2 Charts"), root.Host("Storage Card/Old")); },
+     "\\Storage Card\\old\\demo\\wadden.mxj2", kErrorNone, "Storage Card/Old/Demo/Wadden.mxj2"},
+    {"folder_deep_down_renamed",
+     [](const TempDeviceRoot& root) {
+         fs::rename(root.Host("Storage Card/MXJ2 Charts/Demo"), root.Host("Storage Card/MXJ2 Charts/Gone"));
+     },
+     "\\Storage Card\\MXJ2 Charts\\Demo\\Wadden.mxj2", kErrorPathNotFound, nullptr},
+    {"file_deleted",
+     [](const TempDeviceRoot& root) { fs::remove(root.Host("Storage Card/MXJ2 Charts/Demo/Wadden.mxj2")); },
+     "\\Storage Card\\MXJ2 Charts\\Demo\\Wadden.mxj2", kErrorFileNotFound,
+     "Storage Card/MXJ2 Charts/Demo/Wadden.mxj2"},
+    {"folder_replaced_by_a_file",
+     [](const TempDeviceRoot& root) {
+         fs::remove_all(root.Host("Storage Card/MXJ2 Charts/Demo"));
+         root.MakeFile("Storage Card/MXJ2 Charts/Demo", "a file now");
+     },
+     "\\Storage Card\\MXJ2 Charts\\Demo\\Wadden.mxj2", kErrorPathNotFound, nullptr},
+    {"exact_name_appears",
+     [](const TempDeviceRoot& root) { root.MakeFile("README", "exact"); },
+     "\\README", kErrorNone, "README"},
+    {"root_moved_away_and_back_empty",
+     [](const TempDeviceRoot& root) {
+         fs::rename(root.Path(), root.Path() + ".old-root");
+         fs::create_directory(root.Path());
+         fs::remove_all(root.Path() + ".old-root");
+     },
+     "\\Storage Card\\MXJ2 Charts\\Demo\\Wadden.mxj2", kErrorPathNotFound, nullptr},
+};
+
+} // namespace
+
+TEST(DeviceRoot, ResolvedPathsFollowChangesOnTheHost)
+{
+    for (const ChangeRow& row : kChangeRows) {
+        SCOPED_TRACE(row.name);
+        TempDeviceRoot root;
+        root.MakeFile("Storage Card/MXJ2 Charts/Demo/Wadden.mxj2", "chart");
+        root.MakeFile("readme", "folded");
+        std::string host;
+        // Twice each, so the second answer comes from what was kept.
+        for (int pass = 0; pass < 2; ++pass) {
+            ASSERT_EQ(ResolveDevicePath("\\Storage Card\\MXJ2 Charts\\Demo\\Wadden.mxj2", host), kErrorNone);
+            EXPECT_EQ(host, root.Host("Storage Card/MXJ2 Charts/Demo/Wadden.mxj2"));
+            ASSERT_EQ(ResolveDevicePath("\\README", host), kErrorNone);
+            EXPECT_EQ(host, root.Host("readme"));
+        }
+        row.change(root);
+        EXPECT_EQ(ResolveDevicePath(row.devicePath, host), row.error);
+        if (row.hostRelative != nullptr) {
+            EXPECT_EQ(host, root.Host(row.hostRelative));
+        }
+        std::error_code ignored;
+        fs::remove_all(root.Path() + ".pulled-card", ignored);
+    }
+}
+
+TEST(DeviceRoot, AFileReplacedUnderAnotherSpellingIsFoundAfterwards)
+{
+    // An atomic replacement (a temporary file renamed over the old one),
+    // here under another spelling, between two reads of the same path.
+    TempDeviceRoot root;
+    root.MakeFile("Storage Card/Tracks/Track.trk", "old");
+    std::string host;
+    ASSERT_EQ(ResolveDevicePath("\\Storage Card\\Tracks\\Track.trk", host), kErrorNone);
+    root.MakeFile("Storage Card/Tracks/.Track.trk.new", "new");
+    fs::rename(root.Host("Storage Card/Tracks/.Track.trk.new"), root.Host("Storage Card/Tracks/TRACK.TRK"));
+    fs::remove(root.Host("Storage Card/Tracks/Track.trk"));
+    ASSERT_EQ(ResolveDevicePath("\\Storage Card\\Tracks\\Track.trk", host), kErrorNone);
+    EXPECT_EQ(host, root.Host("Storage Card/Tracks/TRACK.TRK"));
+    EXPECT_EQ(root.ReadFile("Storage Card/Tracks/TRACK.TRK"), "new");
+}

@@ -1,0 +1,148 @@
+#include "platform/DevicePathCache.h"
+
+#include "platform/CodePage.h"
+#include "platform/DeviceRoot.h"
+
+#include <array>
+#include <cerrno>
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace platform {
+namespace {
+
+// Everything that changes which host entry a device name stands for. The
+// kernel adds unmounting and the watch's end on its own.
+constexpr uint32_t kNameEvents =
+    IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF;
+// Beyond this many kept paths everything is forgotten (and the watches with
+// it), so neither the memory nor the host's watches grow without bound.
+constexpr std::size_t kMaxEntries = 4096;
+
+bool IsHostFolderNow(const std::string& hostPath)
+{
+    struct stat info {};
+    return stat(hostPath.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+// The cache's key of a part: its letters folded, after a separator.
+void AppendKeyPart(std::string& key, const std::string& part)
+{
+    key += '\\';
+    for (const char c : part) key += static_cast<char>(Cp1252ToUpper(static_cast<unsigned char>(c)));
+}
+
+} // namespace
+
+DevicePathCache::~DevicePathCache()
+{
+    if (m_inotify >= 0) close(m_inotify);
+}
+
+SystemError DevicePathCache::Resolve(const std::string& root, uint64_t rootGeneration,
+                                     const std::vector<std::string>& parts, std::string& hostPath)
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    if (root != m_root || rootGeneration != m_rootGeneration) {
+        Forget();
+        m_root = root;
+        m_rootGeneration = rootGeneration;
+    }
+    ForgetOnChange();
+
+    std::string key;
+    std::vector<std::size_t> keyEnds;
+    for (const std::string& part : parts) {
+        AppendKeyPart(key, part);
+        keyEnds.push_back(key.size());
+    }
+    // The longest prefix kept.
+    std::size_t known = 0;
+    std::string current = root;
+    bool currentWatched = m_rootWatched;
+    for (std::size_t i = parts.size(); i > 0; --i) {
+        const auto found = m_entries.find(key.substr(0, keyEnds[i - 1]));
+        if (found == m_entries.end()) continue;
+        known = i;
+        current = found->second.hostPath;
+        currentWatched = found->second.watched;
+        break;
+    }
+
+    // The rest part by part; kept only while every folder looked into is watched.
+    bool keep = true;
+    for (std::size_t i = known; i < parts.size(); ++i) {
+        const bool last = i + 1 == parts.size();
+        if (!currentWatched) {
+            const FolderWatch watch = Watch(current);
+            if (watch == FolderWatch::NotAFolder) return kErrorPathNotFound;
+            if (watch == FolderWatch::Unwatched) keep = false;
+            else if (keep) MarkWatched(key.substr(0, i == 0 ? 0 : keyEnds[i - 1]));
+        }
+        std::string next;
+        if (!FindHostEntry(current, parts[i], next)) {
+            if (!last) return kErrorPathNotFound;
+            hostPath = current + "/" + Cp1252ToUtf8(parts[i]);
+            return kErrorFileNotFound;
+        }
+        if (keep && m_inotify >= 0) {
+            if (m_entries.size() >= kMaxEntries) {
+                Forget();
+                keep = false;
+            } else {
+                m_entries.emplace(key.substr(0, keyEnds[i]), Entry{next, false});
+            }
+        }
+        current = std::move(next);
+        currentWatched = false;
+    }
+    hostPath = std::move(current);
+    return kErrorNone;
+}
+
+// Any event at all (a name came, went or moved in a watched folder, a
+// watched folder went, the event queue overflowed) or a failed read: what
+// was kept may no longer hold.
+void DevicePathCache::ForgetOnChange()
+{
+    if (m_inotify < 0) return;
+    alignas(inotify_event) std::array<char, 4096> events{};
+    const ssize_t got = read(m_inotify, events.data(), events.size());
+    if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
+    Forget();
+}
+
+void DevicePathCache::Forget()
+{
+    m_entries.clear();
+    m_rootWatched = false;
+    if (m_inotify >= 0) close(m_inotify);        // drops every watch with it
+    m_inotify = -1;
+}
+
+// Watches a folder before it is read. The watch also tells whether the
+// path is a folder (symbolic links followed, as the walk does).
+DevicePathCache::FolderWatch DevicePathCache::Watch(const std::string& hostFolder)
+{
+    if (m_inotify < 0) m_inotify = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (m_inotify >= 0) {
+        if (inotify_add_watch(m_inotify, hostFolder.c_str(), kNameEvents | IN_ONLYDIR) >= 0)
+            return FolderWatch::Watched;
+        if (errno == ENOTDIR || errno == ENOENT) return FolderWatch::NotAFolder;
+    }
+    // Out of watches, or no inotify: the walk goes on without keeping.
+    return IsHostFolderNow(hostFolder) ? FolderWatch::Unwatched : FolderWatch::NotAFolder;
+}
+
+void DevicePathCache::MarkWatched(const std::string& key)
+{
+    if (key.empty()) {
+        m_rootWatched = true;
+        return;
+    }
+    const auto found = m_entries.find(key);
+    if (found != m_entries.end()) found->second.watched = true;
+}
+
+} // namespace platform
