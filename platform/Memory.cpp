@@ -25,6 +25,12 @@ void* SystemHeapAlloc(std::size_t bytes)
     return std::malloc(bytes);
 }
 
+void* SystemHeapAllocZeroed(std::size_t bytes)
+{
+    if (Refused(bytes)) return nullptr;
+    return std::calloc(1, bytes);
+}
+
 void* SystemHeapReAlloc(void* block, std::size_t bytes)
 {
     if (Refused(bytes)) return nullptr;

@@ -3,7 +3,6 @@
 #include "platform/DeviceContext.h"
 #include "platform/Memory.h"
 
-#include <cstring>
 #include <limits>
 #include <new>
 
@@ -36,7 +35,7 @@ int32_t SurfaceStrideBytes(int32_t width, int32_t bitsPerPixel)
     return static_cast<int32_t>(bytes);
 }
 
-std::unique_ptr<Surface> CreateDibSection(const BitmapInfo& info)
+std::unique_ptr<Surface> CreateDibSection(const BitmapInfo& info, SurfaceContent content)
 {
     const BitmapInfoHeader& h = info.header;
     const bool directColour = h.bitCount == 16 || h.bitCount == 24 || h.bitCount == 32;
@@ -52,9 +51,10 @@ std::unique_ptr<Surface> CreateDibSection(const BitmapInfo& info)
 
     std::unique_ptr<Surface> surface(new (std::nothrow) Surface);
     if (surface == nullptr) return nullptr;
-    auto* bits = static_cast<uint8_t*>(SystemHeapAlloc(static_cast<std::size_t>(bytes)));
+    const auto size = static_cast<std::size_t>(bytes);
+    auto* bits = static_cast<uint8_t*>(content == SurfaceContent::Zero ? SystemHeapAllocZeroed(size)
+                                                                         : SystemHeapAlloc(size));
     if (bits == nullptr) return nullptr;
-    std::memset(bits, 0, static_cast<std::size_t>(bytes));
     surface->m_width = h.width;
     surface->m_height = height;
     surface->m_bitsPerPixel = h.bitCount;

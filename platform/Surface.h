@@ -10,8 +10,11 @@
 // are little-endian: 16-bit 0RRRRRGG GGGBBBBB, 24-bit bytes B, G, R, 32-bit
 // bytes B, G, R and a fourth byte (alpha for the rasteriser).
 //
-// New pixel memory is zero (black, alpha 0). It comes from the system heap
-// (Memory.h), so the heap's refusal seam also makes surface creation fail.
+// New pixel memory is zero (black, alpha 0), unless its creator writes
+// every pixel before anything reads one and asks for it unset (a decoded
+// chart tile). It comes from the system heap (Memory.h), so the heap's
+// refusal seam also makes surface creation fail; zeroed memory costs
+// nothing until it is touched when it comes from fresh pages.
 #pragma once
 
 #include <cstdint>
@@ -20,6 +23,12 @@
 namespace platform {
 
 class DeviceContext;
+
+// What a new surface's pixels hold.
+enum class SurfaceContent {
+    Zero,       // every byte 0
+    Unset,      // whatever the memory held: only for a creator that writes every pixel first
+};
 
 constexpr uint32_t kBitmapInfoHeaderSize = 40;
 constexpr uint32_t kCompressionNone = 0;
@@ -69,8 +78,14 @@ public:
     DeviceContext* SelectedInto() const { return m_selectedInto; }
 
 private:
-    friend std::unique_ptr<Surface> CreateDibSection(const BitmapInfo& info);
+    friend std::unique_ptr<Surface> CreateDibSection(const BitmapInfo& info, SurfaceContent content);
     friend class DeviceContext;
+
+// What a new surface's pixels hold.
+enum class SurfaceContent {
+    Zero,       // every byte 0
+    Unset,      // whatever the memory held: only for a creator that writes every pixel first
+};
     Surface() = default;
 
     int32_t m_width = 0;
@@ -90,6 +105,6 @@ int32_t SurfaceStrideBytes(int32_t width, int32_t bitsPerPixel);
 // something no surface can be (size 0 or negative width, a bit count other
 // than 16, 24 or 32, compression, more than 2^31 - 1 bytes) or the memory is
 // refused. The device answered both with a null handle.
-std::unique_ptr<Surface> CreateDibSection(const BitmapInfo& info);
+std::unique_ptr<Surface> CreateDibSection(const BitmapInfo& info, SurfaceContent content = SurfaceContent::Zero);
 
 } // namespace platform

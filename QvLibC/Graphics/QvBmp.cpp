@@ -106,12 +106,22 @@ void CBmp::SetSize(int32_t width, int32_t height)
     UpdateCentre();
 }
 
+void CBmp::SetSizeUnset(int32_t width, int32_t height)
+{
+    struct ContentReset {
+        ~ContentReset() { content = platform::SurfaceContent::Zero; }
+        platform::SurfaceContent& content;
+    } reset{m_newContent};
+    m_newContent = platform::SurfaceContent::Unset;
+    SetSize(width, height);
+}
+
 void CBmp::CreateSection(int32_t width, int32_t height, int64_t bytes)
 {
     platform::BitmapInfo info;
     InitBitmapInfo(info, width, height);
     for (;;) {
-        m_handle = platform::CreateDibSection(info);
+        m_handle = platform::CreateDibSection(info, m_newContent);
         if (m_handle != nullptr) break;
         // A section beyond 2^31 - 1 bytes can never be had; freeing memory
         // would not help, so the callback is not asked.

@@ -138,6 +138,9 @@ protected:
     explicit CBmp(KeepDC keepDC) : m_keepDC(keepDC == KeepDC::Yes) {}
     // Throws for a negative side, before a resize changes anything.
     static void CheckSize(int32_t width, int32_t height);
+    // SetSize whose new pixels are left unset (not zeroed), for a caller
+    // that writes every pixel before anything reads one.
+    void SetSizeUnset(int32_t width, int32_t height);
 
 private:
     // Runs `copy(dc)` on the bitmap's own device context while the section
@@ -156,6 +159,7 @@ private:
     std::unique_ptr<platform::Surface> m_handle;
     CPoint2D m_centre;
     bool m_keepDC = false;
+    platform::SurfaceContent m_newContent = platform::SurfaceContent::Zero;   // of the next section
     int32_t m_dcCount = 0;
     std::unique_ptr<platform::DeviceContext> m_dc;
     int32_t m_height = 0;

@@ -35,6 +35,11 @@ CBmp32::CBmp32(int32_t width, int32_t height, KeepDC keepDC) : CBmp(keepDC)
     SetSize(width, height);
 }
 
+CBmp32::CBmp32(int32_t width, int32_t height, KeepDC keepDC, UnsetPixels) : CBmp(keepDC)
+{
+    SetSizeUnset(width, height);
+}
+
 CBmp32::~CBmp32()
 {
     FreeRowTable();
@@ -135,7 +140,7 @@ void CBmp32::Fill(uint32_t pixel)
 void CBmp32::Assign(const CBmp32& source)
 {
     if (&source == this) return;
-    SetSize(source.Width(), source.Height());
+    SetSizeUnset(source.Width(), source.Height());   // every row is copied below
     if (Width() <= 0) return;
     const std::size_t rowBytes = static_cast<std::size_t>(Width()) * sizeof(uint32_t);
     for (int32_t y = 0; y < Height(); ++y) std::memcpy(Row(y), source.Row(y), rowBytes);

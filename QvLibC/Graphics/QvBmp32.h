@@ -28,6 +28,10 @@ public:
     // Width or height 0 gives a bitmap without pixels (and, at 0 x 0, no
     // row table).
     CBmp32(int32_t width, int32_t height, KeepDC keepDC = KeepDC::No);
+    // The same with its pixels unset rather than zeroed: only for a creator
+    // that writes every pixel before anything reads one (a decoded tile).
+    struct UnsetPixels {};
+    CBmp32(int32_t width, int32_t height, KeepDC keepDC, UnsetPixels);
     ~CBmp32() override;
 
     // Row y (0 <= y <= height; row `height` is the end of the pixels). Null

@@ -550,7 +550,9 @@ std::unique_ptr<CBmp32> LoadMXJ2Tile(const CStr& fileName, const MXJ2TileKey& ke
         storedBytes.resize(key.storedLength);
         const int32_t length = int32_t(key.storedLength);
         if (file.Read(storedBytes.data(), length, error) != length || error != ErrNone) return nullptr;
-        auto bitmap = std::make_unique<CBmp32>(key.width, key.height, KeepDC::No);
+        // Unset: a decode that succeeds writes every pixel, and a failed
+        // one throws the bitmap away.
+        auto bitmap = std::make_unique<CBmp32>(key.width, key.height, KeepDC::No, CBmp32::UnsetPixels{});
         int32_t colourDataLength = 0;
         DecodeMXJ2Tile(buffers, bitmap->Row(0), key.width, key.height, allTransparent, allOpaque, colourDataLength,
                        storedBytes.data(), key.storedLength, error);

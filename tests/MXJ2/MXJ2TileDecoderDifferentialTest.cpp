@@ -31,10 +31,11 @@ struct DifferentialDecode {
 using DecodeFunction = void (*)(uint32_t*, int32_t, int32_t, uint8_t&, uint8_t&, int32_t&, const uint8_t*, uint32_t,
                                 int32_t&);
 
-DifferentialDecode DecodeWith(DecodeFunction decode, const std::vector<uint8_t>& bytes, int32_t width, int32_t height)
+DifferentialDecode DecodeWith(DecodeFunction decode, const std::vector<uint8_t>& bytes, int32_t width, int32_t height,
+                              uint32_t before = 0xDEADBEEF)
 {
     DifferentialDecode r;
-    r.pixels.assign(static_cast<size_t>(width) * height, 0xDEADBEEF);
+    r.pixels.assign(static_cast<size_t>(width) * height, before);
     std::unique_ptr<uint8_t[]> exact(new uint8_t[bytes.size()]);
     std::copy(bytes.begin(), bytes.end(), exact.get());
     decode(r.pixels.data(), width, height, r.allTransparent, r.allOpaque, r.colourDataLength, exact.get(),
@@ -72,6 +73,13 @@ bool ExpectSameDecode(const std::vector<uint8_t>& bytes, int32_t width, int32_t 
     EXPECT_EQ(actual.allTransparent, expected.allTransparent);
     EXPECT_EQ(actual.allOpaque, expected.allOpaque);
     EXPECT_EQ(actual.colourDataLength, expected.colourDataLength);
+    if (actual.error == 0) {
+        // A tile that decodes is written whole, whatever its pixels held
+        // before: the tile manager hands the decoder bitmaps it did not zero.
+        const DifferentialDecode overZeros =
+            DecodeWith(withBuffers ? &DecodeWithBuffers : &DecodePlain, bytes, width, height, 0u);
+        EXPECT_TRUE(overZeros.pixels == actual.pixels) << "a pixel kept what the bitmap held before the decode";
+    }
     if (expected.error == 0 && actual.error == 0) {
         for (size_t p = 0; p < expected.pixels.size(); ++p)
             if (actual.pixels[p] != expected.pixels[p]) {

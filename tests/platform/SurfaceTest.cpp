@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <limits>
 
 namespace {
@@ -93,3 +94,28 @@ TEST(CreateDibSection, RefusedMemoryGivesNoSurface)
 }
 
 } // namespace
+
+TEST(CreateDibSection, ZeroEvenInMemoryUsedBefore)
+{
+    // Surfaces of one size made and freed in turn meet the same heap blocks
+    // again; each new one must still be zero where the last was painted.
+    for (int round = 0; round < 8; ++round) {
+        SCOPED_TRACE(round);
+        const auto surface = platform::CreateDibSection(Header(64, -(32 + round % 2), 32));
+        ASSERT_NE(surface, nullptr);
+        const std::size_t bytes = static_cast<std::size_t>(surface->StrideBytes()) * surface->Height();
+        for (std::size_t i = 0; i < bytes; ++i) ASSERT_EQ(surface->Bits()[i], 0) << "byte " << i;
+        std::memset(surface->Bits(), 0xA5, bytes);
+    }
+}
+
+TEST(CreateDibSection, UnsetPixelsHaveTheAskedShape)
+{
+    const auto surface = platform::CreateDibSection(Header(7, -5, 24), platform::SurfaceContent::Unset);
+    ASSERT_NE(surface, nullptr);
+    EXPECT_EQ(surface->Width(), 7);
+    EXPECT_EQ(surface->Height(), 5);
+    EXPECT_EQ(surface->StrideBytes(), 24);
+    std::memset(surface->Bits(), 0x5A, 24 * 5);     // all of it may be written
+    EXPECT_EQ(surface->Row(4)[23], 0x5A);
+}
