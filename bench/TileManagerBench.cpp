@@ -8,7 +8,10 @@
 //   ColdView       a new tile manager: from the first Draw until the worker
 //                  has loaded every tile the view needs (its last 0x2700).
 //   TileLoads      LoadMXJ2Tile over every level-0 tile (read + decode):
-//                  tiles per second and pixels per second.
+//                  tiles per second and pixels per second, and the ratio
+//                  to the plain way to the same pixels (open, pread, close,
+//                  the same decode into a reused buffer) timed tile by tile
+//                  right after it.
 //   PanAcross      the view panned across the whole chart once in 32-pixel
 //                  steps, cold (default 10 MiB cache, each frame waits for
 //                  its new tiles) and warm (every tile cached): frames per
@@ -20,6 +23,9 @@
 #include "QvLibC/MXJ2/QvTileManager.h"
 
 #include <benchmark/benchmark.h>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -126,27 +132,67 @@ void ColdView(benchmark::State& state)
 }
 BENCHMARK(ColdView)->UseManualTime()->Unit(benchmark::kMillisecond);
 
+// The plain way to the same pixels: the host file opened, the stored bytes
+// read with pread, the file closed, the same decode into a reused buffer.
+bool PlainTileLoad(const std::string& hostPath, const MXJ2TileKey& key, CMXJ2TileDecodeBuffers& buffers,
+                   std::vector<uint8_t>& stored, std::vector<uint32_t>& pixels)
+{
+    const int fd = open(hostPath.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    stored.resize(key.storedLength);
+    const ssize_t got = pread(fd, stored.data(), key.storedLength, off_t(key.offset));
+    close(fd);
+    if (got != ssize_t(key.storedLength)) return false;
+    pixels.resize(size_t(key.width) * key.height);
+    uint8_t transparent = 0, opaque = 0;
+    int32_t colourDataLength = 0, error = 0;
+    DecodeMXJ2Tile(buffers, pixels.data(), key.width, key.height, transparent, opaque, colourDataLength,
+                   stored.data(), key.storedLength, error);
+    return error == 0;
+}
+
+// Each tile loaded through LoadMXJ2Tile (device path, file stream, a new
+// bitmap) and, right after it, the plain way: ratio_to_plain is the first's
+// time over the second's.
 void TileLoads(benchmark::State& state)
 {
     CMXJ2Chart& chart = DemoChart::Get().Chart();
     const CMXJ2ChartInfo& info = chart.Info();
     const MXJ2Level& level = info.Levels()[0];
+    std::string hostPath;
+    if (platform::ResolveDevicePath(info.FileName().View(), hostPath) != platform::kErrorNone) std::abort();
     CMXJ2TileDecodeBuffers buffers;
+    CMXJ2TileDecodeBuffers plainBuffers;
     std::vector<uint8_t> stored;
+    std::vector<uint8_t> plainStored;
+    std::vector<uint32_t> plainPixels;
     int64_t tiles = 0;
     int64_t pixels = 0;
+    double loadSeconds = 0.0;
+    double plainSeconds = 0.0;
     for (auto _ : state) {
         for (uint32_t t = level.firstTile; t < level.firstTile + uint32_t(level.columns) * level.rows; ++t) {
             const MXJ2TileKey key = GetMXJ2TileKey(info.TileIndex(), t);
             uint8_t transparent = 0, opaque = 0;
+            const auto t0 = Clock::now();
             auto bitmap = LoadMXJ2Tile(info.FileName(), key, transparent, opaque, buffers, stored);
             benchmark::DoNotOptimize(bitmap.get());
+            const auto t1 = Clock::now();
+            bitmap.reset();
+            const auto t2 = Clock::now();
+            const bool plain = PlainTileLoad(hostPath, key, plainBuffers, plainStored, plainPixels);
+            benchmark::DoNotOptimize(plain);
+            benchmark::ClobberMemory();
+            const auto t3 = Clock::now();
+            loadSeconds += Seconds(t1 - t0);
+            plainSeconds += Seconds(t3 - t2);
             ++tiles;
             pixels += int64_t(key.width) * key.height;
         }
     }
-    state.counters["tiles_per_s"] = benchmark::Counter(double(tiles), benchmark::Counter::kIsRate);
-    state.counters["pixels_per_s"] = benchmark::Counter(double(pixels), benchmark::Counter::kIsRate);
+    state.counters["tiles_per_s"] = double(tiles) / loadSeconds;
+    state.counters["pixels_per_s"] = double(pixels) / loadSeconds;
+    state.counters["ratio_to_plain"] = loadSeconds / plainSeconds;
 }
 BENCHMARK(TileLoads)->Unit(benchmark::kMillisecond);
 
