@@ -5,7 +5,7 @@
 // Each input is read three ways: from a memory stream into an empty bitmap,
 // from a device file by its path (the buffered file stream the program
 // reads pictures through) into a bitmap that already has pixels, and both
-// must give the same result; a bitmap that keeps its size on a refusal keeps
+// must give the same pixels; a bitmap that keeps its size on a refusal keeps
 // its pixels too. A picture read whole goes through a PNG file and back
 // with every pixel unchanged.
 #include "QvLibC/Base/QvErrors.h"
@@ -17,9 +17,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <source_location>
 #include <string>
 
 namespace {
@@ -28,9 +30,11 @@ constexpr int32_t kPresetWidth = 3;
 constexpr int32_t kPresetHeight = 2;
 constexpr uint32_t kPresetPixel = 0x80402010;
 
-void Check(bool condition)
+void Check(bool condition, std::source_location where = std::source_location::current())
 {
-    if (!condition) std::abort();
+    if (condition) return;
+    std::fprintf(stderr, "Bmp: the check of line %u failed\n", static_cast<unsigned>(where.line()));
+    std::abort();
 }
 
 bool SamePixels(const CBmp32& a, const CBmp32& b)
@@ -67,7 +71,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         for (int32_t x = 0; x < kPresetWidth; ++x) preset.Row(y)[x] = kPresetPixel;
     int32_t fileError = 0;
     preset.LoadBmpFile("\\picture.bmp", fileError);
-    Check(fileError == streamError);
+    // Both refuse or both read; a refusal's code may differ (a seek past the
+    // end fails in the buffered file stream where the memory stream reads
+    // short).
+    Check((fileError == ErrNone) == (streamError == ErrNone));
     if (streamError == ErrNone) Check(SamePixels(bitmap, preset));
     if (streamError != ErrNone && bitmap.Width() == 0 && bitmap.Height() == 0) {
         // Refused before the resize: the bitmap read into stays as it was.
