@@ -1,5 +1,6 @@
 #include "platform/Display.h"
 
+#include "platform/IdleInhibit.h"
 #include "platform/MessageQueue.h"
 #include "platform/SdlDisplay.h"
 #include "platform/WindowSystem.h"
@@ -58,6 +59,7 @@ bool StartDisplay(DisplayKind kind)
     if (g_sdl == nullptr) return false;
     display_internal::SetBackend(g_sdl.get());
     SetQueueWaiter(g_sdl.get());
+    ApplyScreenAwakeToDisplay();
     RefreshScreen(nullptr);
     return true;
 }

@@ -68,6 +68,9 @@ std::unique_ptr<SdlDisplay> SdlDisplay::Open(int32_t screenWidth, int32_t screen
     // ourselves anyway. Set over the environment's choice, so the host's
     // graphics stack never changes what the program costs.
     SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_OVERRIDE);
+    // SDL would hold the screen saver off for the window's whole life; the
+    // program holds it off only while navigating (IdleInhibit.h).
+    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return nullptr;
     std::unique_ptr<SdlDisplay> display(new SdlDisplay());
     // A zoom asked for that does not fit the host screen would put the

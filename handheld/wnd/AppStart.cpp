@@ -24,6 +24,7 @@
 #include "QvLibC/UI/QvWindow.h"
 #include "platform/AtomicFile.h"
 #include "platform/Display.h"
+#include "platform/IdleInhibit.h"
 #include "platform/Log.h"
 #include "platform/MessageQueue.h"
 #include "platform/MessageBox.h"
@@ -340,6 +341,8 @@ CStr HexAddress(uint64_t address)
 void ShowExceptionMessage(void* /*context*/, CException* exception)
 {
     if (ExceptionMessageShown.exchange(true)) return;
+    // The program ends: the screen may sleep again while the report shows.
+    platform::DropScreenAwakeHolds();
     CStr text = exception->Message();
     text.AppendText("\nError adress: ");
     text.Append(HexAddress(exception->Context().ProgramCounter()));
@@ -350,6 +353,7 @@ void ShowExceptionMessage(void* /*context*/, CException* exception)
 void OnUnhandledException(void* /*context*/, CException* exception)
 {
     if (UnhandledExceptionReported.exchange(true)) return;
+    platform::DropScreenAwakeHolds();
     CExceptionLog::WriteReportAndRestart(*exception, 1);
     GlobalApplication->Terminate(0);
 }

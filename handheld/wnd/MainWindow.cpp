@@ -274,6 +274,7 @@ void CMainWindow::Release()
         m_boat->RecordingTrack = nullptr;
         m_boat->Stop();
     }
+    m_screenAwake.reset();
     m_noPositionWarning.reset();
     // The last position is written now; a failure can no longer be shown.
     m_settings.OnSaveFailed = {};

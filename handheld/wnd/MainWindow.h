@@ -24,6 +24,7 @@
 #include "QvLibC/Graphics/QvBmp.h"
 #include "QvLibC/Nav/QvTrackList.h"
 #include "QvLibC/UI/QvWindow.h"
+#include "platform/IdleInhibit.h"
 #include "platform/StorageCards.h"
 
 #include <array>
@@ -162,6 +163,8 @@ public:
     static void OnTick100ms(void* context, CNavSchedulerChannel* channel);
     static void OnTickDevices(void* context, CNavSchedulerChannel* channel);
     static void OnTickView(void* context, CNavSchedulerChannel* channel);
+    // Takes the screen-awake hold while the own ship runs, ends it when not.
+    void KeepScreenAwakeWhileRunning();
 
     // ---- low-memory callbacks: cached tiles are given back
     static int32_t OnOutOfMemory(void* context, int32_t size);
@@ -268,4 +271,6 @@ private:
     std::unique_ptr<CNavScheduler> m_scheduler;
     std::unique_ptr<CChartCollection> m_collection;
     std::unique_ptr<platform::StorageCardWatch> m_storageCards;
+    // Held exactly while the own ship runs.
+    std::unique_ptr<platform::ScreenAwakeHold> m_screenAwake;
 };

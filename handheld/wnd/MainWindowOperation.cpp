@@ -42,6 +42,7 @@
 #include "QvLibC/UI/QvMessageDialog.h"
 #include "QvLibC/UI/QvProgressBar.h"
 #include "QvLibC/UI/QvScreenScale.h"
+#include "platform/IdleInhibit.h"
 #include "platform/MessageBox.h"
 #include "platform/StorageCards.h"
 #include "platform/WindowSystem.h"
@@ -288,6 +289,7 @@ void CMainWindow::StopCommunication(bool writeSetting)
         else m_settings.SetOpen(false);
     }
     m_boat->Stop();
+    m_screenAwake.reset();
     m_simulatorPanel.reset();
     UpdateLayout();
     UpdateStatusIcons();
@@ -298,6 +300,7 @@ void CMainWindow::StopCommunication(bool writeSetting)
 void CMainWindow::OnBoatStarted(void* context, CNavBoat* boat, int32_t)
 {
     auto* self = static_cast<CMainWindow*>(context);
+    self->KeepScreenAwakeWhileRunning();
     self->m_tracks.DeleteAll();
     auto track = std::make_unique<CNavTrack>(CNavTrack::WriteFile::Yes);
     track->SetPath(self->m_tracksFolder.ConcatText("Track.trk"));
@@ -450,6 +453,7 @@ void CMainWindow::OnTickView(void* context, CNavSchedulerChannel* channel)
 {
     auto* self = static_cast<CMainWindow*>(context);
     const bool running = self->m_boat->GetState() == CNavBoat::Running;
+    self->KeepScreenAwakeWhileRunning();
     if ((self->m_pendingChanges & kMainWindowChangePosition) != 0) {
         self->m_settings.SetLastPosition(self->m_boat->Vectors().GroundTrack().Angle(), self->m_boat->Position(),
                                          self->m_boat->PositionValid());
@@ -459,6 +463,14 @@ void CMainWindow::OnTickView(void* context, CNavSchedulerChannel* channel)
     }
     self->m_pendingChanges = 0;
     self->SaveSettingsOnTick(*channel);
+}
+
+void CMainWindow::KeepScreenAwakeWhileRunning()
+{
+    // The screen must not blank or lock while the skipper navigates.
+    const bool running = m_boat->GetState() == CNavBoat::Running;
+    if (running && m_screenAwake == nullptr) m_screenAwake = std::make_unique<platform::ScreenAwakeHold>();
+    if (!running) m_screenAwake.reset();
 }
 
 // ---- window messages ----------------------------------------------------------------------

@@ -12,12 +12,14 @@
 #include "QvLibC/Base/QvProgramInfo.h"
 #include "QvLibC/Base/QvRegistryApp.h"
 #include "platform/Display.h"
+#include "platform/IdleInhibit.h"
 #include "platform/MessageQueue.h"
 #include "platform/Processes.h"
 #include "platform/SingleInstance.h"
 #include "platform/WindowSystem.h"
 #include "handheld/wnd/InstanceActivation.h"
 #include "tests/support/CapturedMessageBoxes.h"
+#include "tests/support/RecordingIdleInhibit.h"
 #include "tests/support/ScopedLibrary.h"
 #include "tests/support/ForegroundRequests.h"
 #include "tests/support/ScopedRuntimeFolder.h"
@@ -464,8 +466,13 @@ TEST(ShowExceptionMessage, ShowsTheFirstExceptionOnceWithItsAddress)
     const CException exception(CStr("Program name or version not found in version resource."));
     CException copy(exception);
     CapturedMessageBoxes boxes;
+    // The crash path lets the screen sleep again, whatever still holds it.
+    RecordingIdleInhibit screen;
+    const platform::ScreenAwakeHold navigating;
     ShowExceptionMessage(nullptr, &copy);
     ShowExceptionMessage(nullptr, &copy);
+    EXPECT_EQ(screen.calls, (std::vector<std::string>{"inhibit", "allow"}));
+    EXPECT_FALSE(platform::ScreenHeldAwake());
     const std::vector<CapturedMessageBox> shown = boxes.Take();
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].caption, "Exception");

@@ -6,11 +6,15 @@
 // screen. Writes the window's picture to the path given (to look at).
 // The window's surface is plain memory: no OpenGL library (Mesa's software
 // renderer on a host without a graphics card) may be loaded for it.
-// Exit 0 when equal, 1 when not, 2 when no SDL window could be opened.
+// Then checks what the display does for the program's screen hold: the X
+// server's screen saver is allowed while nothing holds it, held off during
+// a hold.
+// Exit 0 when all holds, 1 when not, 2 when no SDL window could be opened.
 #include "tests/UI/LabelsForm.h"
 #include "tests/UI/ToolkitFixture.h"
 
 #include "platform/Display.h"
+#include "platform/IdleInhibit.h"
 #include "platform/Png.h"
 #include "platform/WindowSystem.h"
 #include "platform/WindowTimers.h"
@@ -69,6 +73,23 @@ std::string MappedOpenGLLibrary()
     return "";
 }
 
+// The screen saver follows the hold.
+bool ScreenHoldFollowsTheProgram()
+{
+    bool ok = true;
+    auto expect = [&ok](bool holds, const char* what) {
+        std::printf("%s: %s\n", what, holds ? "yes" : "NO");
+        ok = ok && holds;
+    };
+    expect(!platform::DisplayScreenSaverHeldOff(), "screen saver allowed while nothing holds the screen");
+    {
+        const platform::ScreenAwakeHold hold;
+        expect(platform::DisplayScreenSaverHeldOff(), "screen saver held off during a hold");
+    }
+    expect(!platform::DisplayScreenSaverHeldOff(), "screen saver allowed again after the hold");
+    return ok;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -122,6 +143,7 @@ int main(int argc, char** argv)
         }
         if (pixels != nullptr) SDL_FreeSurface(pixels);
     }
+    if (!ScreenHoldFollowsTheProgram()) result = 1;
     platform::StopDisplay();
     return result;
 }

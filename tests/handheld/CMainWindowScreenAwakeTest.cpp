@@ -1,0 +1,94 @@
+// What the main window asks of the screen on a headless display: the
+// screen is held awake exactly while the own ship runs (a fake keeper
+// records every inhibit and allow) through the user's stop, a device's
+// failure and the window's end.
+#include "handheld/wnd/MainWindow.h"
+
+#include "QvLibC/Base/QvErrors.h"
+#include "QvLibC/Nav/QvNavBoat.h"
+#include "QvLibC/NavMsg/QvNavMsgPort.h"
+#include "QvLibC/NavMsg/QvNavMsgWindSensor.h"
+#include "platform/IdleInhibit.h"
+#include "tests/handheld/MainWindowFixture.h"
+#include "tests/support/CapturedMessageBoxes.h"
+#include "tests/support/RecordingIdleInhibit.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Calls = std::vector<std::string>;
+
+class CMainWindowScreenAwakeTest : public MainWindowFixture {
+protected:
+    // The simulator stored as on: the first show starts it and the own
+    // ship runs.
+    std::unique_ptr<CMainWindow> RunningSimulator()
+    {
+        {
+            CSettings stored(*m_registry);
+            stored.SetSimulatorOn(true);
+        }
+        auto window = std::make_unique<CMainWindow>(CStr(kProgramName));
+        window->SetVisible(true);
+        PumpQueuedMessages();
+        EXPECT_EQ(window->Boat().GetState(), CNavBoat::Running);
+        return window;
+    }
+};
+
+TEST_F(CMainWindowScreenAwakeTest, TheScreenIsHeldAwakeExactlyWhileTheOwnShipRuns)
+{
+    struct Row {
+        const char* name;
+        std::function<void(std::unique_ptr<CMainWindow>&)> stop;
+    };
+    const Row rows[] = {
+        {"the user stops", [](std::unique_ptr<CMainWindow>& window) { window->StopCommunication(true); }},
+        {"the port fails",
+         [](std::unique_ptr<CMainWindow>& window) {
+             window->Boat().SimulatorPort()->NotifyPortError(ErrDeviceRead, nullptr);
+         }},
+        {"the window ends", [](std::unique_ptr<CMainWindow>& window) { window.reset(); }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        RecordingIdleInhibit screen;
+        CapturedMessageBoxes boxes;
+        auto window = RunningSimulator();
+        EXPECT_EQ(screen.calls, Calls{"inhibit"});
+        // The view's tick while running keeps the one hold.
+        PumpQueuedMessages();
+        EXPECT_EQ(screen.calls, Calls{"inhibit"});
+        row.stop(window);
+        EXPECT_EQ(screen.calls, (Calls{"inhibit", "allow"}));
+        EXPECT_FALSE(platform::ScreenHeldAwake());
+        if (window != nullptr) {
+            EXPECT_EQ(window->Boat().GetState(), CNavBoat::Stopped);
+        }
+    }
+}
+
+TEST_F(CMainWindowScreenAwakeTest, ACommunicationThatNeverRunsNeverHoldsTheScreen)
+{
+    {
+        CSettings stored(*m_registry);
+        stored.SetOpen(true);
+    }
+    RecordingIdleInhibit screen;
+    CapturedMessageBoxes boxes;
+    const auto window = std::make_unique<CMainWindow>(CStr(kProgramName));
+    // A wind sensor switched on without a port cannot open.
+    window->Boat().WindSensor()->SetEnabled(true);
+    window->SetVisible(true);
+    PumpQueuedMessages();
+    EXPECT_EQ(window->Boat().GetState(), CNavBoat::Stopped);
+    EXPECT_TRUE(screen.calls.empty());
+}
+
+} // namespace
