@@ -1,5 +1,6 @@
 #include "platform/Display.h"
 
+#include "platform/Cursor.h"
 #include "platform/IdleInhibit.h"
 #include "platform/MessageQueue.h"
 #include "platform/SdlDisplay.h"
@@ -60,6 +61,7 @@ bool StartDisplay(DisplayKind kind)
     display_internal::SetBackend(g_sdl.get());
     SetQueueWaiter(g_sdl.get());
     ApplyScreenAwakeToDisplay();
+    ApplyCursorToDisplay();
     RefreshScreen(nullptr);
     return true;
 }
@@ -69,6 +71,7 @@ void StopDisplay()
     if (g_sdl == nullptr) return;
     SetQueueWaiter(nullptr);
     display_internal::SetBackend(nullptr);
+    ReleaseDisplayCursors();
     g_sdl.reset();
 }
 

@@ -4,6 +4,7 @@
 
 #include "QvLibC/Base/QvNumberConversions.h"
 #include "QvLibC/NavMsg/QvSerialPort.h"
+#include "platform/Cursor.h"
 
 #include <vector>
 
@@ -21,7 +22,11 @@ CBaudRatePicker::CBaudRatePicker(const CStr& caption, CWindow* owner, CPortSetti
     : CValuePicker(caption, owner, kBaudRatePickerFontPoints), m_edited(edited)
 {
     std::vector<int32_t> rates;
-    GetSettableBaudRates(m_edited.Port(), rates);
+    {
+        // Querying the rates opens the port device.
+        const platform::WaitCursor wait;
+        GetSettableBaudRates(m_edited.Port(), rates);
+    }
     for (const int32_t rate : rates) {
         if (rate < kSlowestOfferedRate) continue;
         AddValueItem(IntToStr(rate), rate, rate == m_edited.BaudRate(), &OnPick);

@@ -14,6 +14,7 @@
 #include "QvLibC/UI/QvLabel.h"
 #include "QvLibC/UI/QvProgressBar.h"
 #include "QvLibC/UI/QvScreenScale.h"
+#include "platform/Cursor.h"
 #include "platform/WindowSystem.h"
 
 #include <algorithm>
@@ -119,6 +120,8 @@ void CGPSAutodetectForm::PrepareDetector()
 void CGPSAutodetectForm::InsertCandidates()
 {
     if (m_detector.IsRunning()) return;
+    // Querying the rates opens each port device.
+    const platform::WaitCursor wait;
     m_detector.ClearCandidates();
     m_foundInUse.clear();
     std::vector<int32_t> ports;

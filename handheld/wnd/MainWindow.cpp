@@ -275,6 +275,7 @@ void CMainWindow::Release()
         m_boat->Stop();
     }
     m_screenAwake.reset();
+    m_startingCursor.reset();
     m_noPositionWarning.reset();
     // The last position is written now; a failure can no longer be shown.
     m_settings.OnSaveFailed = {};

@@ -24,6 +24,7 @@
 #include "QvLibC/Graphics/QvBmp.h"
 #include "QvLibC/Nav/QvTrackList.h"
 #include "QvLibC/UI/QvWindow.h"
+#include "platform/Cursor.h"
 #include "platform/IdleInhibit.h"
 #include "platform/StorageCards.h"
 
@@ -271,6 +272,9 @@ private:
     std::unique_ptr<CNavScheduler> m_scheduler;
     std::unique_ptr<CChartCollection> m_collection;
     std::unique_ptr<platform::StorageCardWatch> m_storageCards;
+    // The wait cursor from StartCommunication until the own ship runs or
+    // the communication stops.
+    std::unique_ptr<platform::WaitCursor> m_startingCursor;
     // Held exactly while the own ship runs.
     std::unique_ptr<platform::ScreenAwakeHold> m_screenAwake;
 };

@@ -42,6 +42,7 @@
 #include "QvLibC/UI/QvMessageDialog.h"
 #include "QvLibC/UI/QvProgressBar.h"
 #include "QvLibC/UI/QvScreenScale.h"
+#include "platform/Cursor.h"
 #include "platform/IdleInhibit.h"
 #include "platform/MessageBox.h"
 #include "platform/StorageCards.h"
@@ -158,6 +159,7 @@ void ApplyLastPosition(const CSettings& settings, CNavBoat& boat)
 
 void CMainWindow::OnShow()
 {
+    const platform::WaitCursor wait;
     ApplySettings();
     UpdateStatusIcons();
     RefreshLanguage();
@@ -255,7 +257,14 @@ void CMainWindow::StartCommunication()
         serial->SerialPort().BaudRate = static_cast<uint32_t>(m_settings.Baudrate);
     gps->PositionSmoothing = m_settings.GPSFilter;
     gps->JumpFilter = m_settings.GPSFilter;
-    m_boat->Start();
+    // Until the own ship reports that it runs, or the start ends otherwise.
+    m_startingCursor = std::make_unique<platform::WaitCursor>();
+    try {
+        m_boat->Start();
+    } catch (...) {
+        m_startingCursor.reset();
+        throw;
+    }
     UpdateLayout();
     UpdateStatusIcons();
 }
@@ -279,6 +288,7 @@ bool CMainWindow::SimulatorMode() const
 
 void CMainWindow::StopCommunication(bool writeSetting)
 {
+    m_startingCursor.reset();
     CNavTrack* recorded = m_boat->RecordingTrack;
     m_boat->RecordingTrack = nullptr;
     std::unique_ptr<CNavTrack> track(recorded);
@@ -300,6 +310,7 @@ void CMainWindow::StopCommunication(bool writeSetting)
 void CMainWindow::OnBoatStarted(void* context, CNavBoat* boat, int32_t)
 {
     auto* self = static_cast<CMainWindow*>(context);
+    self->m_startingCursor.reset();
     self->KeepScreenAwakeWhileRunning();
     self->m_tracks.DeleteAll();
     auto track = std::make_unique<CNavTrack>(CNavTrack::WriteFile::Yes);

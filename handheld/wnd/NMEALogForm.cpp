@@ -14,6 +14,7 @@
 #include "QvLibC/UI/QvPanel.h"
 #include "QvLibC/UI/QvScreenScale.h"
 #include "QvLibC/UI/QvTextList.h"
+#include "platform/Cursor.h"
 
 const CLanguageText kNMEALogCaption = {{"NMEA log", "NMEA log", "NMEA Log", "", "", "", "", ""}};
 
@@ -158,7 +159,11 @@ void CNMEALogForm::Save()
 {
     CStr fileName = GlobalProgramInfo != nullptr ? GlobalProgramInfo->ProgramFolder : CStr();
     fileName += kNMEALogFileName;
-    const int32_t error = WriteLines(fileName);
+    int32_t error = ErrNone;
+    {
+        const platform::WaitCursor wait;
+        error = WriteLines(fileName);
+    }
     if (error != ErrNone) {
         ShowSaveError(error, fileName);
         return;

@@ -2,6 +2,7 @@
 
 #include "QvLibC/Base/QvNumberConversions.h"
 #include "QvLibC/NavMsg/QvSerialPort.h"
+#include "platform/Cursor.h"
 
 #include <algorithm>
 
@@ -26,6 +27,8 @@ void CSerialPortChoice::ReadPortsPresent()
 
 void CSerialPortChoice::ReadBaudRates()
 {
+    // Querying the rates opens the port device.
+    const platform::WaitCursor wait;
     GetSettableBaudRates(port, baudRates);
 }
 

@@ -10,9 +10,11 @@
 #include "QvLibC/UI/QvButton.h"
 #include "QvLibC/UI/QvLabel.h"
 #include "QvLibC/UI/QvProgressBar.h"
+#include "platform/Cursor.h"
 #include "platform/WindowSystem.h"
 #include "tests/NavMsg/support/PseudoTerminal.h"
 #include "tests/UI/DialogBench.h"
+#include "tests/support/RecordingCursor.h"
 
 #include <gtest/gtest.h>
 
@@ -50,8 +52,12 @@ protected:
     }
     void ListSettableBaudRates(int32_t portNumber, std::vector<int32_t>& baudRates) override
     {
+        cursorWhileListing.push_back(platform::CurrentCursorShape());
         baudRates = m_ports.at(portNumber);
     }
+
+public:
+    std::vector<platform::CursorShape> cursorWhileListing;
 
 private:
     std::map<int32_t, std::vector<int32_t>> m_ports;
@@ -205,6 +211,18 @@ TEST_F(CGPSAutodetectFormTest, CandidatesEveryPortFromTheHighestDownAtRatesFrom4
 
 // COM1's receiver speaks first in each second, COM5's half a second later;
 // the detector takes the first proof it hears. Both ports are real ptys.
+TEST_F(CGPSAutodetectFormTest, ThePortsRatesAreReadUnderTheWaitCursor)
+{
+    RecordingCursor pointer;
+    FakePortsAutodetectForm form({{1, {4800}}, {2, {4800, 9600}}});
+    form.SetVisible(true);
+    EXPECT_EQ(form.cursorWhileListing,
+              (std::vector<platform::CursorShape>{platform::CursorShape::Wait, platform::CursorShape::Wait}));
+    EXPECT_EQ(platform::CurrentCursorShape(), platform::CursorShape::Arrow);
+    EXPECT_EQ(pointer.shown, (std::vector<std::string>{"wait", "arrow"}));
+    ASSERT_TRUE(PumpUntil([&] { return !form.Detector().IsRunning(); }, 10000));
+}
+
 TEST_F(CGPSAutodetectFormTest, TwoReceiversOnCOM1AndCOM5FindCOM1AndApplyClosesWithOne)
 {
     AutodetectReceiver com1(AutodetectFirstSecondOf("garmin17n.log"), 4800, 0);

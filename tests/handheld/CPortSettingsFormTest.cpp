@@ -11,11 +11,14 @@
 #include "QvLibC/UI/QvButton.h"
 #include "QvLibC/UI/QvLabel.h"
 #include "QvLibC/UI/QvMessageDialog.h"
+#include "platform/Cursor.h"
 #include "tests/UI/DialogBench.h"
 #include "tests/handheld/SerialFormsFixture.h"
+#include "tests/support/RecordingCursor.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -127,6 +130,36 @@ TEST_F(CPortSettingsFormTest, PickingAPortReadsTheListsAgainClosingThePickerDoes
             << "COM3 cannot be opened: no settable rate";
         const std::vector<int32_t> present = pick ? std::vector<int32_t>{1, 3, 12} : std::vector<int32_t>{1, 3};
         EXPECT_EQ(form.Choice().portsPresent, present);
+    }
+}
+
+TEST_F(CPortSettingsFormTest, EachFormReadsThePortsRatesUnderTheWaitCursor)
+{
+    SetSerialPorts({1});
+    CGPSSettingsForm& gps = GPSForm(1, 4800);
+    CPortSettingsForm ports(CStr("Port settings"), nullptr, gps);
+    struct Row {
+        const char* name;
+        std::function<void()> open;
+    };
+    const Row rows[] = {
+        {"GPS settings form",
+         [&] {
+             CSettings settings(*m_registry);
+             CGPSSettingsForm form(CStr("GPS settings"), nullptr, settings, CGPSSettingsForm::NoModalLoop{});
+         }},
+        {"port settings form", [&] { CPortSettingsForm form(CStr("Port settings"), nullptr, gps); }},
+        {"baud-rate picker",
+         [&] {
+             CBaudRatePicker picker(CStr("Select baudrate"), nullptr, ports, CBaudRatePicker::NoModalLoop{});
+         }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        RecordingCursor pointer;
+        row.open();
+        EXPECT_EQ(pointer.shown, (std::vector<std::string>{"wait", "arrow"}));
+        EXPECT_EQ(platform::CurrentCursorShape(), platform::CursorShape::Arrow);
     }
 }
 

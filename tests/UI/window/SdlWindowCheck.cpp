@@ -6,13 +6,14 @@
 // screen. Writes the window's picture to the path given (to look at).
 // The window's surface is plain memory: no OpenGL library (Mesa's software
 // renderer on a host without a graphics card) may be loaded for it.
-// Then checks what the display does for the program's screen hold: the X
-// server's screen saver is allowed while nothing holds it, held off during
-// a hold.
+// Then checks what the display does for the program's screen hold and wait
+// cursor: the X server's screen saver is allowed while nothing holds it,
+// held off during a hold; the wait cursor is SDL's own while a guard lives.
 // Exit 0 when all holds, 1 when not, 2 when no SDL window could be opened.
 #include "tests/UI/LabelsForm.h"
 #include "tests/UI/ToolkitFixture.h"
 
+#include "platform/Cursor.h"
 #include "platform/Display.h"
 #include "platform/IdleInhibit.h"
 #include "platform/Png.h"
@@ -73,8 +74,9 @@ std::string MappedOpenGLLibrary()
     return "";
 }
 
-// The screen saver follows the hold.
-bool ScreenHoldFollowsTheProgram()
+// The screen saver follows the hold; the wait cursor shows while its
+// guard lives and is replaced when it ends.
+bool ScreenHoldAndCursorFollowTheProgram()
 {
     bool ok = true;
     auto expect = [&ok](bool holds, const char* what) {
@@ -87,6 +89,14 @@ bool ScreenHoldFollowsTheProgram()
         expect(platform::DisplayScreenSaverHeldOff(), "screen saver held off during a hold");
     }
     expect(!platform::DisplayScreenSaverHeldOff(), "screen saver allowed again after the hold");
+    SDL_Cursor* before = SDL_GetCursor();
+    SDL_Cursor* waiting = nullptr;
+    {
+        const platform::WaitCursor wait;
+        waiting = SDL_GetCursor();
+        expect(waiting != nullptr && waiting != before, "the wait cursor shows");
+    }
+    expect(SDL_GetCursor() != waiting, "the wait cursor is gone after its guard");
     return ok;
 }
 
@@ -143,7 +153,7 @@ int main(int argc, char** argv)
         }
         if (pixels != nullptr) SDL_FreeSurface(pixels);
     }
-    if (!ScreenHoldFollowsTheProgram()) result = 1;
+    if (!ScreenHoldAndCursorFollowTheProgram()) result = 1;
     platform::StopDisplay();
     return result;
 }

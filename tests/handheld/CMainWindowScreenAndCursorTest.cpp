@@ -1,16 +1,20 @@
 // What the main window asks of the screen on a headless display: the
 // screen is held awake exactly while the own ship runs (a fake keeper
 // records every inhibit and allow) through the user's stop, a device's
-// failure and the window's end.
+// failure and the window's end; the wait cursor shows from the first show
+// and the start of the communication until the own ship runs or the start
+// fails.
 #include "handheld/wnd/MainWindow.h"
 
 #include "QvLibC/Base/QvErrors.h"
 #include "QvLibC/Nav/QvNavBoat.h"
 #include "QvLibC/NavMsg/QvNavMsgPort.h"
 #include "QvLibC/NavMsg/QvNavMsgWindSensor.h"
+#include "platform/Cursor.h"
 #include "platform/IdleInhibit.h"
 #include "tests/handheld/MainWindowFixture.h"
 #include "tests/support/CapturedMessageBoxes.h"
+#include "tests/support/RecordingCursor.h"
 #include "tests/support/RecordingIdleInhibit.h"
 
 #include <gtest/gtest.h>
@@ -24,7 +28,7 @@ namespace {
 
 using Calls = std::vector<std::string>;
 
-class CMainWindowScreenAwakeTest : public MainWindowFixture {
+class CMainWindowScreenAndCursorTest : public MainWindowFixture {
 protected:
     // The simulator stored as on: the first show starts it and the own
     // ship runs.
@@ -42,7 +46,7 @@ protected:
     }
 };
 
-TEST_F(CMainWindowScreenAwakeTest, TheScreenIsHeldAwakeExactlyWhileTheOwnShipRuns)
+TEST_F(CMainWindowScreenAndCursorTest, TheScreenIsHeldAwakeExactlyWhileTheOwnShipRuns)
 {
     struct Row {
         const char* name;
@@ -74,13 +78,14 @@ TEST_F(CMainWindowScreenAwakeTest, TheScreenIsHeldAwakeExactlyWhileTheOwnShipRun
     }
 }
 
-TEST_F(CMainWindowScreenAwakeTest, ACommunicationThatNeverRunsNeverHoldsTheScreen)
+TEST_F(CMainWindowScreenAndCursorTest, ACommunicationThatNeverRunsNeverHoldsTheScreen)
 {
     {
         CSettings stored(*m_registry);
         stored.SetOpen(true);
     }
     RecordingIdleInhibit screen;
+    RecordingCursor pointer;
     CapturedMessageBoxes boxes;
     const auto window = std::make_unique<CMainWindow>(CStr(kProgramName));
     // A wind sensor switched on without a port cannot open.
@@ -89,6 +94,25 @@ TEST_F(CMainWindowScreenAwakeTest, ACommunicationThatNeverRunsNeverHoldsTheScree
     PumpQueuedMessages();
     EXPECT_EQ(window->Boat().GetState(), CNavBoat::Stopped);
     EXPECT_TRUE(screen.calls.empty());
+    EXPECT_EQ(platform::CurrentCursorShape(), platform::CursorShape::Arrow) << "the failed start ends the wait";
+    EXPECT_EQ(pointer.shown, (Calls{"wait", "arrow"}));
+}
+
+TEST_F(CMainWindowScreenAndCursorTest, TheWaitCursorShowsFromTheStartUntilTheOwnShipRuns)
+{
+    const auto window = std::make_unique<CMainWindow>(CStr(kProgramName));
+    RecordingCursor pointer;
+    window->SetVisible(true);
+    PumpQueuedMessages();
+    EXPECT_EQ(pointer.shown, (Calls{"wait", "arrow"})) << "the first show";
+    pointer.shown.clear();
+    // The stored port is not on this device: the GPS's open fails quietly
+    // and the own ship runs without data.
+    window->StartCommunication();
+    PumpQueuedMessages();
+    EXPECT_EQ(window->Boat().GetState(), CNavBoat::Running);
+    EXPECT_EQ(pointer.shown, (Calls{"wait", "arrow"}));
+    EXPECT_EQ(platform::CurrentCursorShape(), platform::CursorShape::Arrow);
 }
 
 } // namespace
