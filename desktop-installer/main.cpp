@@ -6,6 +6,7 @@
 // reported to the runtime layer and shown in the installer's message box;
 // the program then ends with exit code 1.
 #include "desktop-installer/Installer/QvAppInit.h"
+#include "desktop-installer/Installer/QvMemory.h"
 #include "desktop-installer/Installer/QvMsgBox.h"
 #include "desktop-installer/Installer/TFormMainVaerlo4MobileSetup.h"
 #include "desktop-installer/QvLib/QvLibApplication.h"
@@ -43,10 +44,20 @@ public:
     }
 };
 
-// The runtime layer's start and end around everything else.
+// The runtime layer's start and end around everything else; in a debug
+// build the installer's own blocks go through its checking allocator in
+// between, and its report is logged at the end.
 struct RuntimeLibrary {
-    RuntimeLibrary() { qvlib::QvLibInitialize(kRuntimeLibraryName); }
-    ~RuntimeLibrary() { qvlib::QvLibFinalize(); }
+    RuntimeLibrary()
+    {
+        qvlib::QvLibInitialize(kRuntimeLibraryName);
+        setup::InstallQvMemoryManager();
+    }
+    ~RuntimeLibrary()
+    {
+        setup::RestoreMemoryManager();
+        qvlib::QvLibFinalize();
+    }
     RuntimeLibrary(const RuntimeLibrary&) = delete;
     RuntimeLibrary& operator=(const RuntimeLibrary&) = delete;
 };

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <new>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -53,7 +54,12 @@ TBufferedFileStream::TBufferedFileStream(const std::string& fileName, uint32_t m
         throw EStreamError((creating ? "Cannot create file " : "Cannot open file ") + fileName);
     }
     m_fileName = FullPath(fileName);
-    m_buffer = std::make_unique<uint8_t[]>(m_bufferSize);
+    m_buffer.reset(static_cast<uint8_t*>(QvGetMem(m_bufferSize)));
+    if (m_buffer == nullptr) {
+        close(m_handle);
+        throw std::bad_alloc();
+    }
+    std::memset(m_buffer.get(), 0, m_bufferSize);
     const off_t end = lseek(m_handle, 0, SEEK_END);
     if (end < 0) {
         close(m_handle);

@@ -13,6 +13,7 @@
 // logged there, so a writer that must know calls Flush itself first.
 #pragma once
 
+#include "desktop-installer/Installer/QvMemory.h"
 #include "desktop-installer/Installer/TStream.h"
 
 #include <cstdint>
@@ -67,7 +68,7 @@ private:
     void WriteBackIfDirty();
     void MoveToNextWindow();
 
-    std::unique_ptr<uint8_t[]> m_buffer;
+    std::unique_ptr<uint8_t, QvMemDeleter> m_buffer;     // one of the installer's own blocks
     uint32_t m_bufferSize = 0;
     int64_t m_windowStart = 0;
     uint32_t m_positionInWindow = 0;

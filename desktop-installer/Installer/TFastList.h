@@ -1,11 +1,15 @@
 // TFastList.h: a growable list of borrowed pointers with the installer's
 // growth steps (capacities from empty: 4, 8, 12, 28, 44, 60, 76, 95, ...).
-// The list owns only its array, never the items.
+// The list owns only its array, never the items; the array is one of the
+// installer's own blocks (QvMemory.h: checked in a debug build).
 #pragma once
+
+#include "desktop-installer/Installer/QvMemory.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <stdexcept>
 
 namespace setup {
@@ -15,12 +19,12 @@ class TFastList {
 public:
     int32_t Count() const { return m_count; }
     int32_t Capacity() const { return m_capacity; }
-    T* Item(int32_t index) const { CheckIndex(index); return m_items[index]; }
+    T* Item(int32_t index) const { CheckIndex(index); return m_items.get()[index]; }
 
     int32_t Add(T* item)
     {
         if (m_count == m_capacity) Grow();
-        m_items[m_count] = item;
+        m_items.get()[m_count] = item;
         return m_count++;
     }
 
@@ -43,10 +47,15 @@ public:
     {
         if (capacity < 0) throw std::out_of_range("TFastList: negative capacity");
         if (capacity == m_capacity) return;
-        auto items = std::make_unique<T*[]>(static_cast<std::size_t>(capacity));
         m_count = std::min(m_count, capacity);
-        std::copy(m_items.get(), m_items.get() + m_count, items.get());
-        m_items = std::move(items);
+        if (capacity == 0) {
+            m_items.reset();
+        } else {
+            void* grown = QvReallocMem(m_items.get(), static_cast<std::size_t>(capacity) * sizeof(T*));
+            if (grown == nullptr) throw std::bad_alloc();
+            (void)m_items.release();      // realloc freed or kept it as the new block
+            m_items.reset(static_cast<T**>(grown));
+        }
         m_capacity = capacity;
     }
 
@@ -72,7 +81,7 @@ private:
         if (index < 0 || index >= m_count) throw std::out_of_range("TFastList: index out of range");
     }
 
-    std::unique_ptr<T*[]> m_items;
+    std::unique_ptr<T*, QvMemDeleter> m_items;
     int32_t m_count = 0;
     int32_t m_capacity = 0;
 };
