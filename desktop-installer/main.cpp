@@ -8,6 +8,7 @@
 #include "desktop-installer/Installer/QvAppInit.h"
 #include "desktop-installer/Installer/QvMemory.h"
 #include "desktop-installer/Installer/QvMsgBox.h"
+#include "desktop-installer/Installer/QvNightscreen.h"
 #include "desktop-installer/Installer/TFormMainVaerlo4MobileSetup.h"
 #include "desktop-installer/QvLib/QvLibApplication.h"
 
@@ -52,9 +53,11 @@ struct RuntimeLibrary {
     {
         qvlib::QvLibInitialize(kRuntimeLibraryName);
         setup::InstallQvMemoryManager();
+        setup::LoadNightScreen();
     }
     ~RuntimeLibrary()
     {
+        setup::ReleaseNightScreen();
         setup::RestoreMemoryManager();
         qvlib::QvLibFinalize();
     }

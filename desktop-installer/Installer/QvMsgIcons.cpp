@@ -1,5 +1,6 @@
 #include "desktop-installer/Installer/QvMsgIcons.h"
 
+#include "desktop-installer/Installer/QvNightscreen.h"
 #include "desktop-installer/Installer/QvPictures.h"
 
 #include <QLabel>
@@ -17,8 +18,9 @@ constexpr std::array<int, 4> kIconResourceBase = {130, 110, 120, 100};
 
 bool LoadPngResourceIcon(int number, QLabel& image)
 {
-    const QImage picture = ResourcePicture(number);
+    QImage picture = ResourcePicture(number);
     if (picture.isNull()) return false;
+    if (NightModeActive()) NightScreenConvertPng(CurrentNightScreen(), picture);
     image.setPixmap(QPixmap::fromImage(picture));
     return true;
 }

@@ -2,6 +2,7 @@
 
 #include "desktop-installer/Installer/QvConsts.h"
 #include "desktop-installer/Installer/QvLanguage.h"
+#include "desktop-installer/Installer/QvNightscreen.h"
 #include "desktop-installer/Installer/QvPictures.h"
 #include "desktop-installer/QvLib/QvLibApplication.h"
 
@@ -124,18 +125,32 @@ TFormLanguage::TFormLanguage(QWidget* owner, qvlib::LanguageSet available) : QDi
     connect(m_buttonOK, &QPushButton::clicked, this, [this] { done(kModalResultOK); });
     connect(m_buttonCancel, &QPushButton::clicked, this, [this] { done(kModalResultCancel); });
 
-    for (int id = 1; id <= qvlib::kLanguageCount; ++id) m_imageList.push_back(FlagPicture(id));
+    for (int id = 1; id <= qvlib::kLanguageCount; ++id) m_imageList.Add(FlagPicture(id));
     for (int id = 1; id <= qvlib::kLanguageCount; ++id) {
         if (!qvlib::InLanguages(id, available)) continue;
         auto* item = new QListWidgetItem(LanguageLocalName(id), m_listView);
         item->setData(kLanguageRole, id);
-        item->setIcon(QIcon(QPixmap::fromImage(m_imageList[static_cast<std::size_t>(id - 1)])));
     }
+    m_imageList.OnChange = [this] { ShowFlags(); };
+    RegisterNightScreenImageList(CurrentNightScreen(), m_imageList);
+    ShowFlags();
     connect(m_listView, &QListWidget::itemSelectionChanged, this, [this] { ListViewChange(); });
     connect(m_listView, &QListWidget::itemEntered, this, [this](QListWidgetItem* item) {
         ListViewHotChange(item != nullptr ? item->data(kLanguageRole).toInt() : 0);
     });
     UpdateButtons();
+}
+
+TFormLanguage::~TFormLanguage()
+{
+    m_imageList.OnChange = nullptr;
+    UnregisterNightScreenImageList(CurrentNightScreen(), m_imageList);
+}
+
+void TFormLanguage::ShowFlags()
+{
+    for (int row = 0; row < m_listView->count(); ++row)
+        m_listView->item(row)->setIcon(QIcon(QPixmap::fromImage(m_imageList.Image(RowLanguage(row) - 1))));
 }
 
 void TFormLanguage::SelectLanguage(int languageId)

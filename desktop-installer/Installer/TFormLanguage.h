@@ -5,9 +5,11 @@
 // 24 x 24 flag and its own name, and the OK and Cancel buttons, whose
 // captions follow the selected row's language. The selected row is drawn
 // with the highlight colour blended at 85/255, the row under the mouse at
-// 25/255; OK is enabled only while a language is selected.
+// 25/255; OK is enabled only while a language is selected. The flags
+// follow the night screen (QvNightscreen.h) while the form lives.
 #pragma once
 
+#include "desktop-installer/Installer/TImageList.h"
 #include "desktop-installer/QvLib/QvLibLanguages.h"
 
 #include <QDialog>
@@ -32,6 +34,9 @@ public:
     static constexpr int kNodeHeight = 28;
 
     TFormLanguage(QWidget* owner, qvlib::LanguageSet available);
+    ~TFormLanguage() override;
+    TFormLanguage(const TFormLanguage&) = delete;
+    TFormLanguage& operator=(const TFormLanguage&) = delete;
 
     // The first row of that language becomes selected and current.
     void SelectLanguage(int languageId);
@@ -57,11 +62,14 @@ protected:
 
 private:
     void UpdateButtons();
+    // Each row's icon from the image list again.
+    void ShowFlags();
     int RowLanguage(int row) const;
 
     QPushButton* m_buttonCancel = nullptr;      // children: the form owns them
     QPushButton* m_buttonOK = nullptr;
-    std::vector<QImage> m_imageList;            // flags in language-id order
+    // The flags in language-id order, 24 x 24.
+    TImageList m_imageList{TImageList::Kind::Png, 24, 24};
     QListWidget* m_listView = nullptr;
     QFrame* m_pageControl = nullptr;
     QWidget* m_panelButtons = nullptr;

@@ -1,8 +1,10 @@
 #include "desktop-installer/Installer/TMessageForm.h"
 
+#include "desktop-installer/Installer/QvWinAPI.h"
 #include "platform/Log.h"
 
 #include <QApplication>
+#include <QPushButton>
 
 namespace setup {
 
@@ -19,5 +21,11 @@ void TMessageForm::HelpButtonClick()
 }
 
 void TMessageForm::reject() { done(m_cancelResult); }
+
+void TMessageForm::showEvent(QShowEvent* event)
+{
+    if (m_shieldButton != nullptr) SetButtonShield(*m_shieldButton, true);
+    QDialog::showEvent(event);
+}
 
 } // namespace setup

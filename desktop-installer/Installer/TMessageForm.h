@@ -32,6 +32,10 @@ public:
 public slots:
     void reject() override;
 
+protected:
+    // The shield button gets the elevation shield when the form shows.
+    void showEvent(QShowEvent* event) override;
+
 private:
     QPushButton* m_shieldButton = nullptr;
     int m_cancelResult = 2;

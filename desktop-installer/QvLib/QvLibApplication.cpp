@@ -1,6 +1,7 @@
 #include "desktop-installer/QvLib/QvLibApplication.h"
 
 #include "desktop-installer/QvLib/QvLibIniFile.h"
+#include "desktop-installer/QvLib/QvLibNightScreen.h"
 #include "desktop-installer/QvLib/QvLibLanguages.h"
 #include "platform/AtomicFile.h"
 #include "platform/Log.h"
@@ -22,6 +23,8 @@ constexpr std::string_view kSettingsSection = "International";
 constexpr std::string_view kSettingsLanguageKey = "Language";
 // Larger than any settings file this program writes.
 constexpr std::size_t kMaxSettingsBytes = 1024 * 1024;
+constexpr std::string_view kDisplaySection = "Display";
+constexpr std::string_view kNightScreenKey = "NightScreen";
 
 struct RuntimeState {
     bool initialized = false;
@@ -197,6 +200,8 @@ bool InitApplication(const InitApplicationParams& params)
     int saved = 0;
     if (settings != nullptr)
         saved = LanguageFromStrEnglish(settings->ReadString(kSettingsSection, kSettingsLanguageKey, ""));
+    GetNightScreen()->SetNightModeActive(settings != nullptr &&
+                                         settings->ReadBool(kDisplaySection, kNightScreenKey, false));
     if (saved != 0 && InLanguages(saved, GetAvailableLanguages())) {
         SetCurrentLanguage(saved);
         return true;

@@ -2,6 +2,7 @@
 #include "desktop-installer/Installer/QvConsts.h"
 #include "desktop-installer/Installer/QvLanguage.h"
 #include "desktop-installer/QvLib/QvLibApplication.h"
+#include "desktop-installer/QvLib/QvLibNightScreen.h"
 #include "desktop-installer/QvLib/QvLibLanguages.h"
 
 #include "tests/support/TempDeviceRoot.h"
@@ -132,4 +133,26 @@ TEST_F(StartUp, SavingTheLanguageKeepsEveryOtherSetting)
         std::ifstream in(SettingsPath(), std::ios::binary);
         EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), row.after);
     }
+}
+
+TEST_F(StartUp, NightModeFollowsTheSettingsFileAndIsOffByDefault)
+{
+    ASSERT_TRUE(qvlib::InitApplication(m_params));       // makes the settings path known
+    struct Row {
+        const char* name;
+        const char* display;
+        bool night;
+    };
+    const Row rows[] = {
+        {"no such section", "", false},
+        {"on", "[Display]\nNightScreen=1\n", true},
+        {"off", "[Display]\nNightScreen=0\n", false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::ofstream(SettingsPath(), std::ios::trunc) << "[International]\nLanguage=English\n" << row.display;
+        ASSERT_TRUE(qvlib::InitApplication(m_params));
+        EXPECT_EQ(qvlib::GetNightScreen()->NightModeActive(), row.night);
+    }
+    qvlib::GetNightScreen()->SetNightModeActive(false);
 }

@@ -7,6 +7,8 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPixmap>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
@@ -97,6 +99,49 @@ TEST(MessageBox, CustomTypeHasNoIconAndNoCaption)
     const auto shielded = BuildMessageForm("Own caption", "Go?", "", kMessageConfirmation, kButtonsYesNo, true);
     EXPECT_EQ(shielded->windowTitle(), "Own caption");
     EXPECT_EQ(shielded->ShieldButton(), Button(*shielded, kButtonYes));
+}
+
+// A style that knows an elevation shield: a plain red square.
+class ShieldStyle : public QProxyStyle {
+public:
+    QIcon standardIcon(StandardPixmap icon, const QStyleOption* option, const QWidget* widget) const override
+    {
+        if (icon != SP_VistaShield) return QProxyStyle::standardIcon(icon, option, widget);
+        QPixmap red(16, 16);
+        red.fill(Qt::red);
+        return QIcon(red);
+    }
+};
+
+TEST(MessageBox, TheShieldButtonShowsTheStylesShieldWhereTheStyleHasOne)
+{
+    ShieldStyle shieldStyle;
+    const bool ownStyleHasShield = !QApplication::style()->standardIcon(QStyle::SP_VistaShield).isNull();
+    struct Row {
+        const char* name;
+        bool shieldFlag;
+        QStyle* style;              // null: the application's own
+        bool iconShown;
+    };
+    const Row rows[] = {
+        {"a style with a shield", true, &shieldStyle, true},
+        {"the application's style", true, nullptr, ownStyleHasShield},
+        {"no shield asked for", false, &shieldStyle, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const auto form = BuildMessageForm("", "Install?", "", kMessageConfirmation, kButtonsYesNo, row.shieldFlag);
+        QPushButton* yes = Button(*form, kButtonYes);
+        if (row.style != nullptr) yes->setStyle(row.style);
+        EXPECT_TRUE(yes->icon().isNull()) << "only once shown";
+        form->show();
+        EXPECT_EQ(!yes->icon().isNull(), row.iconShown);
+        if (row.iconShown && row.style == &shieldStyle) {
+            EXPECT_EQ(yes->icon().pixmap(16, 16).toImage().pixel(8, 8), QColor(Qt::red).rgb());
+        }
+        EXPECT_TRUE(Button(*form, kButtonNo)->icon().isNull());
+        form->hide();
+    }
 }
 
 TEST(MessageBox, CaptionsOfANewLanguageAreMeasuredOnceAndOldOnesKept)
