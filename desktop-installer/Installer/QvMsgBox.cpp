@@ -94,6 +94,7 @@ int MeasuredButtonWidth(const QFontMetrics& fm, TMessageButton kind)
 TMessageButton DefaultButton(TMessageButtons buttons)
 {
     if (Has(buttons, kButtonOK)) return kButtonOK;
+    if ((buttons & kButtonsDefaultNo) != 0 && Has(buttons, kButtonNo)) return kButtonNo;
     return Has(buttons, kButtonYes) ? kButtonYes : kButtonRetry;
 }
 

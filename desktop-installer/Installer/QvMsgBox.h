@@ -37,6 +37,9 @@ using TMessageButtons = uint16_t;
 constexpr TMessageButtons ButtonBit(TMessageButton kind) { return static_cast<TMessageButtons>(1u << kind); }
 constexpr TMessageButtons kButtonsOK = ButtonBit(kButtonOK);                              // 4
 constexpr TMessageButtons kButtonsYesNo = ButtonBit(kButtonYes) | ButtonBit(kButtonNo);   // 3
+// Not a button: with Yes and No, No is the default (Enter), for a question
+// whose Yes is the risky answer.
+constexpr TMessageButtons kButtonsDefaultNo = 0x8000;
 
 // Modal results.
 constexpr int kResultOK = 1, kResultCancel = 2, kResultYes = 6, kResultNo = 7;

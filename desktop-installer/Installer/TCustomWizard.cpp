@@ -28,6 +28,7 @@ TCustomWizard::TCustomWizard(QWidget& ownerForm) : QWidget(&ownerForm)
     for (QPushButton*& button : m_buttons) {
         button = new QPushButton(this);
         button->resize(kButtonWidth, kButtonHeight);
+        button->setAutoDefault(true);           // Enter presses the focused button
     }
     // Cancel 110 from the right, Next 130 left of it, Back 110 left of that.
     m_rightOffsets[kButtonCancel] = 110;
@@ -132,6 +133,27 @@ bool TCustomWizard::CanClose()
     if (m_closeQuery) m_closeQuery(*this, allow);
     if (allow) TerminateApplication();
     return allow;
+}
+
+namespace {
+
+bool Press(QAbstractButton* button)
+{
+    if (button == nullptr || !button->isEnabled() || !button->isVisible()) return false;
+    button->click();
+    return true;
+}
+
+} // namespace
+
+bool TCustomWizard::PressCancel() { return Press(GetButton(kButtonCancel)); }
+
+bool TCustomWizard::PressDefault()
+{
+    for (int index : {kButtonNext, kButtonCancel, kButtonBack}) {
+        if (m_buttons[static_cast<std::size_t>(index)]->isDefault()) return Press(GetButton(index));
+    }
+    return false;
 }
 
 void TCustomWizard::SetCustomButtons(QAbstractButton* cancel, QAbstractButton* next, QAbstractButton* back)

@@ -54,6 +54,10 @@ public:
 
     // Asks the close-query callback; when allowed, the application ends.
     bool CanClose();
+    // The keyboard: Escape presses Cancel (or Close), Enter outside a button
+    // the default button; false when that button is disabled or hidden.
+    bool PressCancel();
+    bool PressDefault();
     void SetCloseQuery(TCloseQuery query) { m_closeQuery = std::move(query); }
 
     // Replacements take over their buttons' layout; the own buttons hide.

@@ -33,6 +33,9 @@ public:
 protected:
     // The close request: the wizard's close query decides.
     void closeEvent(QCloseEvent* event) override;
+    // Escape is Cancel (or Close); Enter outside a button presses the
+    // default button.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     std::unique_ptr<TWizard> m_wizard;

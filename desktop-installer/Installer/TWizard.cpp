@@ -49,8 +49,9 @@ constexpr qint64 kMaxReportBytes = 4096;
 // English, Dutch, German; the other languages show English. "%1", "%2" are
 // filled as each use says.
 
-const TLanguageText kBackCaption = {"< Back", "< Vorige"};
-const TLanguageText kNextCaption = {"Next >", "Volgende >"};
+// With mnemonics (Alt+B, Alt+N; Alt+V in Dutch).
+const TLanguageText kBackCaption = {"< &Back", "< V&orige"};
+const TLanguageText kNextCaption = {"&Next >", "&Volgende >"};
 const TLanguageText kSubtitleChecks = {"Checking installation", "Installatie controleren"};
 const TLanguageText kStatusActiveSync = {"Checking ActiveSync installtion", "ActiveSync installatie wordt gecontroleerd"};
 const TLanguageText kStatusConnecting = {"Connecting to the PDA", "Verbinding maken met de pda"};
@@ -112,6 +113,11 @@ const TLanguageText kFooter = {"Quorvane Software"};
 
 // Our own: the poll's time limit, the checked update and the installation's
 // failures.
+const TLanguageText kStopWaiting = {
+    "The PDA is still installing %1 and goes on with it whatever this program does.\n\n"
+    "Stop waiting for the PDA?",
+    "De pda is %1 nog aan het installeren en gaat daarmee door, wat dit programma ook doet.\n\n"
+    "Wilt u stoppen met wachten op de pda?"};
 const TLanguageText kManagerReported = {"The application manager reported: %1", "De toepassingsbeheerder meldt: %1"};
 const TLanguageText kDeviceReported = {"The PDA reported: %1", "De pda meldt: %1"};
 const TLanguageText kVersionNotCleared = {
@@ -187,7 +193,9 @@ int64_t SteadyMs()
 TWizard::TWizard(QWidget& ownerForm, TWizardEnvironment environment)
     : TStandardWizard(ownerForm), m_environment(std::move(environment))
 {
-    if (!ReadSetupIni()) throw std::runtime_error(kIniError);
+    // The quoted text first; the file and the value that failed below it.
+    if (QString detail; !ReadSetupIni(detail))
+        throw std::runtime_error(std::string(kIniError) + "\n\n" + detail.toStdString());
     m_temporaryFolder = QString::fromStdString(QvCreateTempDir(kTempPrefix));
     m_titleText = m_productName + " (" + Version4(m_packageVersion) + ")";
     SetCloseQuery([this](TCustomWizard&, bool& allow) { CloseQuery(allow); });
@@ -227,33 +235,48 @@ TWizard::~TWizard()
     SetActivePage(nullptr);
 }
 
-bool TWizard::ReadSetupIni()
+bool TWizard::ReadSetupIni(QString& detail)
 {
     const QString folder = ProgramFolderOf(m_environment);
     const QString path = folder + kSetupIniName;
-    if (folder.isEmpty() || !QFileInfo(path).isFile()) return false;
+    if (folder.isEmpty() || !QFileInfo(path).isFile()) {
+        detail = path + ": the file is missing";
+        return false;
+    }
+    const char* key = "";
+    const auto fail = [&] {
+        detail = path + ": [" + kSetupSection + "] " + key + " is missing or not valid";
+        return false;
+    };
     try {
         const TIniFile ini = OpenIniFile(path);
-        m_programFileName = IniReadString(ini, kSetupSection, "ExeFileName", QString());
-        if (m_programFileName.isEmpty()) return false;
-        m_productName = IniReadString(ini, kSetupSection, "Name", QString());
-        if (m_productName.isEmpty()) return false;
-        m_packageVersion = IniReadVersion(ini, kSetupSection, "Version", 0);
-        if (m_packageVersion == 0) return false;
-        m_releaseDate = IniReadDateTime(ini, kSetupSection, "ReleaseDate", 0);
-        if (m_releaseDate == 0) return false;
-        const QString ceIni = IniReadString(ini, kSetupSection, "CEIniFileName", QString());
-        if (ceIni.isEmpty()) return false;
+        key = "ExeFileName";
+        m_programFileName = IniReadString(ini, kSetupSection, key, QString());
+        if (m_programFileName.isEmpty()) return fail();
+        key = "Name";
+        m_productName = IniReadString(ini, kSetupSection, key, QString());
+        if (m_productName.isEmpty()) return fail();
+        key = "Version";
+        m_packageVersion = IniReadVersion(ini, kSetupSection, key, 0);
+        if (m_packageVersion == 0) return fail();
+        key = "ReleaseDate";
+        m_releaseDate = IniReadDateTime(ini, kSetupSection, key, 0);
+        if (m_releaseDate == 0) return fail();
+        key = "CEIniFileName";
+        const QString ceIni = IniReadString(ini, kSetupSection, key, QString());
+        if (ceIni.isEmpty()) return fail();
         m_ceIniPath = folder + ceIni;
-        const QString regKey = IniReadString(ini, kSetupSection, "RegKey", QString());
-        if (regKey.isEmpty()) return false;
+        key = "RegKey";
+        const QString regKey = IniReadString(ini, kSetupSection, key, QString());
+        if (regKey.isEmpty()) return fail();
         m_productKey = kProductKeyBase + regKey;
-        m_productGuid = IniReadGUID(ini, kSetupSection, "GUID", TGUID{});
-        if (m_productGuid.IsNull()) return false;
+        key = "GUID";
+        m_productGuid = IniReadGUID(ini, kSetupSection, key, TGUID{});
+        if (m_productGuid.IsNull()) return fail();
     } catch (const std::runtime_error&) {
         // An unreadable file, a malformed version or GUID: the same as a
         // missing value.
-        return false;
+        return fail();
     }
     return true;
 }
@@ -447,7 +470,8 @@ void TWizard::SelectTypeNext()
         return;
     }
     if (m_deviceInfo.installed && m_packageVersion < m_deviceInfo.deviceVersion &&
-        ShowMessage(GetLanguageText(kOlderVersion), kMessageConfirmation, kButtonsYesNo) != kResultYes)
+        ShowMessage(GetLanguageText(kOlderVersion), kMessageConfirmation, kButtonsYesNo | kButtonsDefaultNo) !=
+            kResultYes)
         return;
     SetActivePage(m_pageInstall.get());
     InstallOnDevice();
@@ -706,6 +730,14 @@ void TWizard::CloseQuery(bool& allow)
         SetStatus(GetLanguageText(kStatusCancelled).arg(m_nameBeingInstalled));
         [[fallthrough]];
     case TPhase::Installing:
+        // The device goes on installing whatever this program does: the
+        // user decides, knowing that, whether to stop waiting.
+        if (ShowMessage(GetLanguageText(kStopWaiting).arg(m_productName), kMessageConfirmation,
+                        kButtonsYesNo | kButtonsDefaultNo) != kResultYes) {
+            allow = false;
+            return;
+        }
+        [[fallthrough]];
     case TPhase::CheckingDevice:
         m_cancelRequested = true;
         allow = false;

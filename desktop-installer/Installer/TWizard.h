@@ -129,7 +129,8 @@ public:
     QLabel& HeaderSubtitle() const { return *m_headerSubtitle; }
 
 private:
-    bool ReadSetupIni();
+    // False with the file and the value that failed.
+    bool ReadSetupIni(QString& detail);
     void BuildLabels();
     void BuildPages();
     int ShowMessage(const QString& text, uint8_t messageType, TMessageButtons buttons);

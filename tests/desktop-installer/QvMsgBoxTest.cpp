@@ -56,6 +56,19 @@ TEST(MessageBox, YesNoDefaultsToYesAndEscapeAnswersNo)
     EXPECT_EQ(ShowMessageBox("Install now?", kMessageConfirmation, kButtonsYesNo), kResultNo);
 }
 
+// A question whose Yes is the risky answer: No is the default, Enter gives No.
+TEST(MessageBox, ASafeQuestionDefaultsToNo)
+{
+    const auto form =
+        BuildMessageForm("", "Install the older version?", "", kMessageConfirmation, kButtonsYesNo | kButtonsDefaultNo, false);
+    EXPECT_TRUE(Button(*form, kButtonNo)->isDefault());
+    EXPECT_FALSE(Button(*form, kButtonYes)->isDefault());
+    EXPECT_EQ(form->findChildren<QPushButton*>().size(), 2);
+    PressInNextModal(Qt::Key_Return);
+    EXPECT_EQ(ShowMessageBox("Install the older version?", kMessageConfirmation, kButtonsYesNo | kButtonsDefaultNo),
+              kResultNo);
+}
+
 TEST(MessageBox, OkIsDefaultAndCancel)
 {
     const auto form = BuildMessageForm("", "Done.", "", kMessageInformation, kButtonsOK, false);
@@ -169,6 +182,15 @@ TEST(MessageBox, Screenshots)
         {"message-box-confirm.png", "A newer version is installed on the device. Install this version anyway?",
          kMessageConfirmation, kButtonsYesNo},
         {"message-box-error.png", "The connection to the device has been lost.", kMessageError, kButtonsOK},
+        // The installation's failures as the owner sees them.
+        {"message-box-device-full.png",
+         "Installing Vaerlo 4R Mobile failed.\n\nThe PDA reported: not enough free space on the device: Vaerlo 4R "
+         "Mobile needs 54321 KB, 2048 KB are free; free 52273 KB more and install again",
+         kMessageError, kButtonsOK},
+        {"message-box-stop-waiting.png",
+         "The PDA is still installing Vaerlo 4R Mobile and goes on with it whatever this program does.\n\n"
+         "Stop waiting for the PDA?",
+         kMessageConfirmation, kButtonsYesNo | kButtonsDefaultNo},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.file);

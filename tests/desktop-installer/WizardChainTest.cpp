@@ -6,6 +6,7 @@
 // WizardRun.h).
 #include "tests/desktop-installer/WizardRun.h"
 
+#include <QKeyEvent>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
@@ -247,6 +248,7 @@ TEST(InstallerChain, OlderVersionQuestion)
     run.messages.answers = {kResultNo};
     run.Next();
     EXPECT_EQ(run.messages.texts, std::vector<std::string>{question});
+    EXPECT_EQ(run.messages.buttons[0], kButtonsYesNo | kButtonsDefaultNo);      // the safe answer is the default
     EXPECT_EQ(wizard.ActivePage(), &wizard.PageSelectType());
     EXPECT_EQ(run.DeviceVersion(), 0x04000800u);
     EXPECT_EQ(run.Device().ReadFile(kInstalledProgram), "newer program");
@@ -310,21 +312,63 @@ TEST(InstallerChain, CancelWhilePollingStopsThePoll)
     ReplaceWithScript(run.Folder().Path("CeAppMgr"), "exit 0");     // the device never answers
     TWizard& wizard = run.Start();
     run.Next();
-    QTimer closeRequest;                    // the user's close request once the poll runs
+    // The user's close requests once the poll runs: the first answered No
+    // (the wizard goes on waiting), the second Yes.
+    run.messages.answers = {kResultNo, kResultYes};
+    int requests = 0;
+    QTimer closeRequest;
     QObject::connect(&closeRequest, &QTimer::timeout, [&] {
-        if (wizard.Phase() == TWizard::TPhase::Installing && wizard.PollTimerActive()) {
+        if (wizard.Phase() == TWizard::TPhase::Installing && wizard.PollTimerActive() && requests < 2) {
+            ++requests;
             EXPECT_FALSE(wizard.CanClose());
+            EXPECT_EQ(wizard.CancelRequested(), requests == 2);     // No: it goes on waiting
         }
     });
     closeRequest.start(5);
     run.Next();
     closeRequest.stop();
-    EXPECT_TRUE(run.messages.texts.empty());
+    const std::string question = "The PDA is still installing Vaerlo 4R Mobile and goes on with it whatever this "
+                                 "program does.\n\nStop waiting for the PDA?";
+    EXPECT_EQ(run.messages.texts, std::vector<std::string>(2, question));
+    EXPECT_EQ(run.messages.buttons[0], kButtonsYesNo | kButtonsDefaultNo);      // the safe answer is the default
     EXPECT_EQ(wizard.ActivePage(), &wizard.PageFinish());
     EXPECT_EQ(run.FinishText(), "Vaerlo 4R Mobile may not be successfully installed to your PDA.");
     EXPECT_FALSE(wizard.PollTimerActive());
     EXPECT_FALSE(ApplicationTerminating());
     EXPECT_TRUE(wizard.CanClose());         // finished: no question
+}
+
+// The keyboard: Enter presses the focused button, Escape is Cancel (Close),
+// Back and Next have mnemonics.
+TEST(InstallerChain, TheWizardWorksFromTheKeyboard)
+{
+    WizardRun run;
+    TWizard& wizard = run.Start();
+    QAbstractButton& next = *wizard.GetButton(TCustomWizard::kButtonNext);
+    EXPECT_EQ(next.text(), "&Next >");
+    EXPECT_EQ(wizard.GetButton(TCustomWizard::kButtonBack)->text(), "< &Back");
+    EXPECT_EQ(next.shortcut(), QKeySequence(Qt::ALT | Qt::Key_N));
+
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(&next, &enter);
+    ASSERT_EQ(wizard.ActivePage(), &wizard.PageSelectType());
+
+    // Escape on the page (not on a button) asks the close question; No stays.
+    run.messages.answers = {kResultNo};
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(wizard.PageSelectType().RadioInstall(), &escape);
+    EXPECT_EQ(run.messages.texts,
+              std::vector<std::string>{"The installation has not yet finished.\n\nDo you really want to close this application?"});
+    EXPECT_FALSE(ApplicationTerminating());
+
+    // Enter on the page presses the default button (Next): the installation.
+    QKeyEvent enterOnPage(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(wizard.PageSelectType().RadioInstall(), &enterOnPage);
+    EXPECT_EQ(wizard.ActivePage(), &wizard.PageFinish());
+    EXPECT_TRUE(wizard.InstallSuccess());
+    QKeyEvent close(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(wizard.PageFinish().LabelStatus(), &close);
+    EXPECT_TRUE(ApplicationTerminating());
 }
 
 TEST(InstallerChain, PollTimeLimitOnAFakeClock)
@@ -480,7 +524,8 @@ TEST(InstallerChain, SetupIniMustHoldAllSevenValues)
             run.Start();
             ADD_FAILURE() << "the wizard was built";
         } catch (const std::runtime_error& error) {
-            EXPECT_STREQ(error.what(), "Error reading ini file");
+            EXPECT_EQ(std::string(error.what()), "Error reading ini file\n\n" + run.Folder().Path("setup.ini") +
+                                                      ": [Setup] " + row.key + " is missing or not valid");
         }
     }
     WizardRun run;

@@ -246,11 +246,14 @@ private:
 // What the user saw and answered.
 struct MessageLog {
     std::vector<std::string> texts;
+    std::vector<TMessageButtons> buttons;   // of each message
     std::deque<int> answers;            // for questions; Yes when none is left
 
-    int Show(const QString& text, uint8_t, TMessageButtons buttons)
+    int Show(const QString& text, uint8_t, TMessageButtons shown)
     {
         texts.push_back(text.toStdString());
+        buttons.push_back(shown);
+        const TMessageButtons buttons = shown;
         if (buttons == kButtonsOK) return kResultOK;
         if (answers.empty()) return kResultYes;
         const int answer = answers.front();

@@ -20,6 +20,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string_view>
+
 #include <memory>
 
 using namespace setup;
@@ -324,6 +326,7 @@ TEST(WizardPages, Screenshots)
         {TWizardPageKind::Progress, "wizard-progress.png"},
         {TWizardPageKind::Install, "wizard-install.png"},
         {TWizardPageKind::Finish, "wizard-finish.png"},
+        {TWizardPageKind::Finish, "wizard-finish-failed.png"},
     };
     TestWizard test;
     test.device = {true, "\\Program Files\\Vaerlo 4R Mobile\\", 0x04000600, 0x04000800};
@@ -332,6 +335,7 @@ TEST(WizardPages, Screenshots)
     test.finish->SetSuccess(true);
     for (const auto& row : rows) {
         SCOPED_TRACE(row.file);
+        test.finish->SetSuccess(std::string_view(row.file) != "wizard-finish-failed.png");
         test.ShowPage(row.page);
         test.install->Animation()->SetActive(false);        // a still frame for the picture
         QWidget& form = test.Form();
