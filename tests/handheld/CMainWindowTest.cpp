@@ -12,6 +12,7 @@
 #include "QvLibC/Base/QvLocaleSettings.h"
 #include "QvLibC/Base/QvProgramInfo.h"
 #include "QvLibC/Base/QvRegistryApp.h"
+#include "QvLibC/Base/QvWaveSound.h"
 #include "QvLibC/ChartView/QvChartViewStartup.h"
 #include "QvLibC/ChartView/QvNavChartView.h"
 #include "QvLibC/ChartView/QvNavChartViewerControl.h"
