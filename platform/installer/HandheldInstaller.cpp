@@ -35,7 +35,10 @@ public:
     // Loads the library and finds the four functions; false with a message.
     bool Load(const std::string& hostPath, std::string& problem)
     {
-        m_handle = dlopen(hostPath.c_str(), RTLD_NOW | RTLD_LOCAL);
+        // NODELETE: the library's platform layer keeps process-wide state
+        // (the resolved device paths) that lives until the process ends;
+        // unmapping it at dlclose would strand that state's memory.
+        m_handle = dlopen(hostPath.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
         if (m_handle == nullptr) {
             const char* why = dlerror();
             problem = "cannot load the setup library: " + std::string(why != nullptr ? why : hostPath);

@@ -12,7 +12,7 @@
 #include "QvLibC/NavMsg/QvNavMsgWindSensor.h"
 #include "platform/Cursor.h"
 #include "platform/IdleInhibit.h"
-#include "tests/handheld/MainWindowFixture.h"
+#include "tests/handheld/SerialFormsFixture.h"
 #include "tests/support/CapturedMessageBoxes.h"
 #include "tests/support/RecordingCursor.h"
 #include "tests/support/RecordingIdleInhibit.h"
@@ -28,7 +28,7 @@ namespace {
 
 using Calls = std::vector<std::string>;
 
-class CMainWindowScreenAndCursorTest : public MainWindowFixture {
+class CMainWindowScreenAndCursorTest : public SerialFormsFixture {
 protected:
     // The simulator stored as on: the first show starts it and the own
     // ship runs.
@@ -98,21 +98,39 @@ TEST_F(CMainWindowScreenAndCursorTest, ACommunicationThatNeverRunsNeverHoldsTheS
     EXPECT_EQ(pointer.shown, (Calls{"wait", "arrow"}));
 }
 
-TEST_F(CMainWindowScreenAndCursorTest, TheWaitCursorShowsFromTheStartUntilTheOwnShipRuns)
+TEST_F(CMainWindowScreenAndCursorTest, TheWaitCursorShowsFromTheStartUntilTheOwnShipRunsOrTheStartFails)
 {
-    const auto window = std::make_unique<CMainWindow>(CStr(kProgramName));
-    RecordingCursor pointer;
-    window->SetVisible(true);
-    PumpQueuedMessages();
-    EXPECT_EQ(pointer.shown, (Calls{"wait", "arrow"})) << "the first show";
-    pointer.shown.clear();
-    // The stored port is not on this device: the GPS's open fails quietly
-    // and the own ship runs without data.
-    window->StartCommunication();
-    PumpQueuedMessages();
-    EXPECT_EQ(window->Boat().GetState(), CNavBoat::Running);
-    EXPECT_EQ(pointer.shown, (Calls{"wait", "arrow"}));
-    EXPECT_EQ(platform::CurrentCursorShape(), platform::CursorShape::Arrow);
+    struct Row {
+        const char* name;
+        int32_t port;
+        bool running;
+    };
+    const Row rows[] = {
+        {"the port opens (a pseudo-terminal)", 1, true},
+        {"the port cannot be opened", 7, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        SetSerialPorts({1, 7});
+        {
+            CSettings stored(*m_registry);
+            stored.SetPort(row.port);
+            stored.SetBaudrate(4800);
+        }
+        CapturedMessageBoxes boxes;
+        const auto window = std::make_unique<CMainWindow>(CStr(kProgramName));
+        RecordingCursor pointer;
+        window->SetVisible(true);
+        PumpQueuedMessages();
+        EXPECT_EQ(pointer.shown, (Calls{"wait", "arrow"})) << "the first show";
+        pointer.shown.clear();
+        window->StartCommunication();
+        PumpQueuedMessages();
+        EXPECT_EQ(window->Boat().GetState() == CNavBoat::Running, row.running);
+        EXPECT_EQ(pointer.shown, (Calls{"wait", "arrow"}));
+        EXPECT_EQ(platform::CurrentCursorShape(), platform::CursorShape::Arrow);
+        window->StopCommunication(true);
+    }
 }
 
 } // namespace
