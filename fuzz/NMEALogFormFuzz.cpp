@@ -13,10 +13,12 @@
 #include "QvLibC/Base/QvStartupSlots.h"
 #include "QvLibC/Graphics/QvRowFunctions.h"
 #include "QvLibC/UI/QvColourScheme.h"
+#include "QvLibC/UI/QvMessageDialog.h"
 #include "QvLibC/UI/QvTextList.h"
 #include "QvLibC/UI/QvUIStartup.h"
 #include "QvLibC/UI/QvWindow.h"
 #include "platform/Log.h"
+#include "platform/WindowSystem.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -28,6 +30,24 @@
 #include <string>
 
 namespace {
+
+// Answers the message a save shows (where the log went) with OK, as the
+// user would: posted before the save, it is taken inside the message's own
+// modal loop.
+class SaveMessageAnswer : public CWindow {
+public:
+    SaveMessageAnswer() : CWindow(CStr("Answer"), nullptr) {}
+    void Arm() { platform::PostMessage(GetWindowHandle(), kAnswer, 0, 0); }
+    intptr_t WindowMessage(uint32_t message, uintptr_t wParam, intptr_t lParam) override
+    {
+        if (message != kAnswer) return CWindow::WindowMessage(message, wParam, lParam);
+        if (auto* dialog = dynamic_cast<CMessageDialog*>(ActiveWindow)) dialog->ModalResult = kModalOK;
+        return 0;
+    }
+
+private:
+    static constexpr uint32_t kAnswer = platform::kMessageUser + 0x52;
+};
 
 std::unique_ptr<CProgramInfo> NMEALogFuzzInfo;
 
@@ -88,6 +108,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         expected.append(line.View()).append("\r\n");
     }
 
+    SaveMessageAnswer answer;
+    answer.Arm();
     form.Save();
     std::ifstream saved(std::filesystem::path(FuzzDeviceFolder()) / "Program" / kNMEALogFileName, std::ios::binary);
     const std::string written{std::istreambuf_iterator<char>(saved), std::istreambuf_iterator<char>()};
