@@ -155,11 +155,19 @@ bool IsOwnedBy(State& state, WindowHandle window, WindowHandle owner)
 // question) never ends up under its owner.
 void RaiseToTop(State& state, WindowHandle window)
 {
-    auto& z = state.zOrder;
-    z.erase(std::remove(z.begin(), z.end(), window), z.end());
-    const auto owned = std::stable_partition(
-        z.begin(), z.end(), [&](WindowHandle other) { return !IsOwnedBy(state, other, window); });
-    z.insert(owned, window);
+    // Two passes keep both groups in their order without std::stable_partition,
+    // whose temporary buffer clang's libstdc++ headers mark deprecated.
+    std::vector<WindowHandle> order;
+    order.reserve(state.zOrder.size() + 1);
+    std::vector<WindowHandle> owned;
+    for (const WindowHandle other : state.zOrder) {
+        if (other == window) continue;
+        if (IsOwnedBy(state, other, window)) owned.push_back(other);
+        else order.push_back(other);
+    }
+    order.push_back(window);
+    order.insert(order.end(), owned.begin(), owned.end());
+    state.zOrder = std::move(order);
 }
 
 // Caller holds the mutex: the window to activate when `leaving` goes.
