@@ -9,10 +9,13 @@
 #include "desktop-installer/Installer/QvMemory.h"
 #include "desktop-installer/Installer/QvMsgBox.h"
 #include "desktop-installer/Installer/QvNightscreen.h"
+#include "desktop-installer/Installer/QvPictures.h"
 #include "desktop-installer/Installer/TFormMainVaerlo4MobileSetup.h"
 #include "desktop-installer/QvLib/QvLibApplication.h"
 
 #include <QApplication>
+#include <QIcon>
+#include <QPixmap>
 
 #include <exception>
 #include <memory>
@@ -71,6 +74,9 @@ int main(int argc, char** argv)
 {
     const RuntimeLibrary runtime;
     SetupApplication application(argc, argv);
+    // Every window of the run (the language form, the wizard, the message
+    // boxes) shows the product's logo in its title bar and on the taskbar.
+    QApplication::setWindowIcon(QIcon(QPixmap::fromImage(setup::LogoPicture())));
     try {
         if (!setup::InitQvApplication(setup::kApplicationGuid, "TFormMainVaerlo4MobileSetup")) return 0;
         QApplication::setApplicationName(setup::kApplicationTitle);

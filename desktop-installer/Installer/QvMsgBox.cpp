@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
+#include <QWindow>
 
 #include <algorithm>
 #include <array>
@@ -110,6 +111,24 @@ QRect ScreenRect()
     return screen != nullptr ? screen->geometry() : QRect(0, 0, 800, 600);
 }
 
+// The window a box opens over: the active modal form or window, else the
+// shown top-level window (the wizard's main form while it is not active);
+// none before the first window shows (an error at start).
+QWindow* OwnerWindow()
+{
+    QWidget* owner = QApplication::activeModalWidget();
+    if (owner == nullptr) owner = QApplication::activeWindow();
+    if (owner == nullptr) {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (widget->isVisible() && widget->windowHandle() != nullptr) {
+                owner = widget;
+                break;
+            }
+        }
+    }
+    return owner != nullptr ? owner->windowHandle() : nullptr;
+}
+
 } // namespace
 
 QString MessageTypeCaption(uint8_t messageType)
@@ -137,6 +156,14 @@ std::unique_ptr<TMessageForm> BuildMessageForm(const QString& caption, const QSt
     auto form = std::make_unique<TMessageForm>(nullptr);
     form->setLayoutDirection(QApplication::layoutDirection());
     form->setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint);
+    // Transient for the window it answers, so the window system keeps the box
+    // above the wizard (and with it on the taskbar) instead of letting it open
+    // behind. Only the native window is tied: the form keeps its single owner,
+    // the caller, and outlives no parent widget.
+    if (QWindow* owner = OwnerWindow()) {
+        form->winId();
+        form->windowHandle()->setTransientParent(owner);
+    }
     const QFontMetrics fm(form->font());
     Metrics m = FormMetrics(fm);
     for (TMessageButton kind : kButtonOrder) {

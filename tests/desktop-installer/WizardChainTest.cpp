@@ -6,7 +6,13 @@
 // WizardRun.h).
 #include "tests/desktop-installer/WizardRun.h"
 
+#include "desktop-installer/Installer/QvPictures.h"
+
+#include <QIcon>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QPixmap>
+#include <QWindow>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
@@ -638,6 +644,42 @@ TEST(InstallerChain, EveryEndOfTheProgramEndsItsEventLoop)
             EXPECT_EQ(run.messages.texts[i].rfind(row.messages[i], 0), 0u) << run.messages.texts[i];
         for (const std::string& path : run.opened) std::filesystem::remove_all(std::filesystem::path(path).parent_path());
     }
+}
+
+// The real message box of a failure, seen from inside it: it opens modal and
+// transient for the wizard's main form (the window system keeps it above the
+// wizard), inside the wizard's rectangle (both start centred on the screen),
+// with the application's icon, and its OK ends the program.
+TEST(InstallerChain, TheMessageBoxOpensOverTheWizard)
+{
+    WizardRun run;
+    run.environment.showMessage = nullptr;          // the installer's own message box
+    run.Unplug();
+    const QIcon logo(QPixmap::fromImage(LogoPicture()));
+    QApplication::setWindowIcon(logo);
+    QWidget* mainForm = &run.Start();
+    mainForm = mainForm->window();
+    QString seenText;
+    bool overTheWizard = false, insideIt = false, withIcon = false;
+    QTimer probe;
+    QObject::connect(&probe, &QTimer::timeout, [&] {
+        QWidget* box = QApplication::activeModalWidget();
+        if (box == nullptr || box == mainForm || !box->isVisible()) return;
+        probe.stop();
+        if (const auto* message = box->findChild<QLabel*>("Message")) seenText = message->text();
+        overTheWizard = box->windowHandle() != nullptr && box->windowHandle()->transientParent() == mainForm->windowHandle();
+        insideIt = mainForm->frameGeometry().contains(box->frameGeometry());
+        withIcon = !box->windowIcon().isNull();
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(box, &enter);
+    });
+    probe.start(5);
+    EXPECT_TRUE(EventLoopEndsByItself([&run] { run.Next(); }));
+    QApplication::setWindowIcon(QIcon());
+    EXPECT_TRUE(seenText.startsWith("Cannot connect to the PDA.")) << seenText.toStdString();
+    EXPECT_TRUE(overTheWizard);
+    EXPECT_TRUE(insideIt);
+    EXPECT_TRUE(withIcon);
 }
 
 #endif // QV_PACKAGE_DIR
