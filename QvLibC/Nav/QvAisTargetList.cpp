@@ -9,6 +9,7 @@
 #include "QvLibC/Nav/QvNavAlarmList.h"
 
 #include <algorithm>
+#include <type_traits>
 
 // Sections: construction and lookup; message handling by type; the update
 // with the alarm sound.
@@ -100,148 +101,144 @@ Target* CAisTargetList::FindOrCreate(uint32_t mmsi, int32_t kind, bool& created)
 
 namespace {
 
-// Applies one decoded record to the target of its MMSI and kind. Returns
-// the target (null when none) and whether it needs its distance at once.
-template <typename Target, typename Record, typename Apply>
-CAisTarget* AisApplyToTarget(Target* target, bool created, const Record& record, int64_t t, Apply apply)
-{
-    if (target == nullptr) return nullptr;
-    const bool hadNoPosition = target->reportTime == 0;
-    apply(*target, record, t);
-    return (created || hadNoPosition) ? target : nullptr;
-}
+// The record type a decoder fills (its first parameter).
+template <typename Decoder>
+struct DecodedRecord;
+template <typename Record, typename... Rest>
+struct DecodedRecord<void (*)(Record&, Rest...)> {
+    using type = Record;
+};
 
 } // namespace
 
+// One message on its way to its handler: the header fields and where it came from.
+struct CAisTargetList::Message {
+    const CAisMessageSource& source;
+    const CAisBitBuffer& buffer;
+    uint32_t type;
+    uint32_t mmsi;
+    int32_t bits;
+};
+
+// A message type the list decodes: the bits below which it is refused,
+// whether it only feeds the alarm list's texts (dropped without one), and
+// its handler, which returns the target that needs its distance at once.
+struct CAisTargetList::MessageRow {
+    uint32_t type;
+    int32_t minimumBits;
+    bool textsOnly;
+    CAisTarget* (CAisTargetList::*handle)(const Message& message, int32_t& error);
+};
+
+template <typename Target, int32_t Kind, auto Decode, auto Apply, bool Locates>
+CAisTarget* CAisTargetList::ApplyReport(const Message& message, int32_t& error)
+{
+    typename DecodedRecord<decltype(Decode)>::type record;
+    if constexpr (std::is_invocable_v<decltype(Decode), decltype(record)&, const CAisBitBuffer&, int32_t, int32_t&>)
+        Decode(record, message.buffer, message.bits, error);
+    else
+        Decode(record, message.buffer, error);
+    if (error != ErrNone) return nullptr;
+    bool created = false;
+    Target* target = FindOrCreate<Target>(message.mmsi, Kind, created);
+    if (target == nullptr) return nullptr;
+    const bool hadNoPosition = target->reportTime == 0;
+    (target->*Apply)(record, message.source.time);
+    return Locates && (created || hadNoPosition) ? target : nullptr;
+}
+
+CAisTarget* CAisTargetList::HandleStaticData(const Message& message, int32_t& error)
+{
+    switch (AisGetBits(38, 2, message.buffer)) {
+    case 0:
+        return ApplyReport<CAisShip, AisKindShip, &AisDecodeStaticDataA, &CAisShip::ApplyStaticDataA, false>(message, error);
+    case 1:
+        if (message.bits < kAisStaticDataBBits) break;
+        return ApplyReport<CAisShip, AisKindShip, &AisDecodeStaticDataB, &CAisShip::ApplyStaticDataB, false>(message, error);
+    default:
+        break;      // parts 2 and 3 are not defined
+    }
+    error = ErrConversion;
+    return nullptr;
+}
+
+CAisTarget* CAisTargetList::HandleAddressedBinary(const Message& message, int32_t& error)
+{
+    CAisAddressedBinary r;
+    AisDecodeAddressedBinary(r, message.buffer, message.bits, error);
+    if (error == ErrNone)
+        HandleBinary(message.source, message.type, r.destinationMmsi, r.dac, r.fi, r.data, kAisAddressedBinaryDataBytes,
+                     r.dataBitCount, error);
+    return nullptr;
+}
+
+CAisTarget* CAisTargetList::HandleBinaryBroadcast(const Message& message, int32_t& error)
+{
+    CAisBinaryBroadcast r;
+    AisDecodeBinaryBroadcast(r, message.buffer, message.bits, error);
+    if (error == ErrNone)
+        HandleBinary(message.source, message.type, 0, r.dac, r.fi, r.data, kAisBinaryBroadcastDataBytes, r.dataBitCount,
+                     error);
+    return nullptr;
+}
+
+CAisTarget* CAisTargetList::HandleAddressedSafety(const Message& message, int32_t& error)
+{
+    CAisAddressedSafety r;
+    AisDecodeAddressedSafety(r, message.buffer, message.bits, error);
+    if (error == ErrNone)
+        alarmList->AddAisText(message.source.time, message.source.portName, message.source.talker, 1,
+                              static_cast<int32_t>(message.type), r.destinationMmsi, r.text, r.sequenceNumber);
+    return nullptr;
+}
+
 void CAisTargetList::HandleMessage(const CAisMessageSource& source, const CAisBitBuffer& buffer, int32_t& error)
 {
+    using L = CAisTargetList;
+    // Types 7, 10, 11, 13 .. 17, 20, 22, 23 and those beyond 24 are nothing
+    // the program shows and are ignored.
+    static constexpr MessageRow kMessages[] = {
+        {1, kAisPositionReportBits, false,
+         &L::ApplyReport<CAisShip, AisKindShip, &AisDecodePositionReportA, &CAisShip::ApplyPositionReportA, true>},
+        {2, kAisPositionReportBits, false,
+         &L::ApplyReport<CAisShip, AisKindShip, &AisDecodePositionReportA, &CAisShip::ApplyPositionReportA, true>},
+        {3, kAisPositionReportBits, false,
+         &L::ApplyReport<CAisShip, AisKindShip, &AisDecodePositionReportA, &CAisShip::ApplyPositionReportA, true>},
+        {4, kAisPositionReportBits, false,
+         &L::ApplyReport<CAisBaseStation, AisKindBaseStation, &AisDecodeBaseStationReport, &CAisBaseStation::ApplyReport, true>},
+        {5, kAisStaticVoyageBits, false,
+         &L::ApplyReport<CAisShip, AisKindShip, &AisDecodeStaticVoyageData, &CAisShip::ApplyStaticVoyageData, false>},
+        {6, kAisAddressedBinaryMinBits, true, &L::HandleAddressedBinary},
+        {8, kAisBinaryBroadcastMinBits, true, &L::HandleBinaryBroadcast},
+        {9, kAisPositionReportBits, false,
+         &L::ApplyReport<CAisSarAircraft, AisKindSarAircraft, &AisDecodeSarAircraftReport, &CAisSarAircraft::ApplyReport, true>},
+        {12, kAisAddressedSafetyMinBits, true, &L::HandleAddressedSafety},
+        {18, kAisPositionReportBits, false,
+         &L::ApplyReport<CAisShip, AisKindShip, &AisDecodePositionReportB, &CAisShip::ApplyPositionReportB, true>},
+        {19, kAisExtendedClassBBits, false,
+         &L::ApplyReport<CAisShip, AisKindShip, &AisDecodeExtendedPositionReportB, &CAisShip::ApplyExtendedPositionReportB, true>},
+        {21, kAisAtoNMinBits, false,
+         &L::ApplyReport<CAisAtoN, AisKindAtoN, &AisDecodeAtoNReport, &CAisAtoN::ApplyReport, true>},
+        {24, kAisStaticDataABits, false, &L::HandleStaticData},
+    };
+
     error = ErrNone;
-    const int32_t bits = buffer.bitCount;
     // The header holds the type and MMSI: nothing is read of a shorter or overlong message.
-    if (bits < kAisHeaderBits || bits > kAisMaxMessageBits) {
+    if (buffer.bitCount < kAisHeaderBits || buffer.bitCount > kAisMaxMessageBits) {
         error = ErrConversion;
         return;
     }
-    const uint32_t type = AisGetBits(0, 6, buffer);
-    const uint32_t mmsi = AisGetBits(8, 30, buffer);
-    const int64_t t = source.time;
-    auto tooShort = [&](int32_t minimum) {
-        if (bits >= minimum) return false;
-        error = ErrConversion;
-        return true;
-    };
-    bool created = false;
-    CAisTarget* needsDistance = nullptr;
-    switch (type) {
-    case 1: case 2: case 3: {
-        if (tooShort(kAisPositionReportBits)) return;
-        CAisPositionReportA r;
-        AisDecodePositionReportA(r, buffer, error);
-        if (error != ErrNone) return;
-        CAisShip* ship = FindOrCreate<CAisShip>(mmsi, AisKindShip, created);
-        needsDistance = AisApplyToTarget(ship, created, r, t, [](CAisShip& s, const auto& m, int64_t tt) { s.ApplyPositionReportA(m, tt); });
-        break;
-    }
-    case 4: {
-        if (tooShort(kAisPositionReportBits)) return;
-        CAisBaseStationReport r;
-        AisDecodeBaseStationReport(r, buffer, error);
-        if (error != ErrNone) return;
-        CAisBaseStation* station = FindOrCreate<CAisBaseStation>(mmsi, AisKindBaseStation, created);
-        needsDistance = AisApplyToTarget(station, created, r, t, [](CAisBaseStation& s, const auto& m, int64_t tt) { s.ApplyReport(m, tt); });
-        break;
-    }
-    case 5: {
-        if (tooShort(kAisStaticVoyageBits)) return;
-        CAisStaticVoyageData r;
-        AisDecodeStaticVoyageData(r, buffer, error);
-        if (error != ErrNone) return;
-        if (CAisShip* ship = FindOrCreate<CAisShip>(mmsi, AisKindShip, created)) ship->ApplyStaticVoyageData(r, t);
-        break;
-    }
-    case 6: {
-        if (tooShort(kAisAddressedBinaryMinBits) || alarmList == nullptr) return;
-        CAisAddressedBinary r;
-        AisDecodeAddressedBinary(r, buffer, bits, error);
-        if (error != ErrNone) return;
-        HandleBinary(source, type, r.destinationMmsi, r.dac, r.fi, r.data, kAisAddressedBinaryDataBytes, r.dataBitCount, error);
-        break;
-    }
-    case 8: {
-        if (tooShort(kAisBinaryBroadcastMinBits) || alarmList == nullptr) return;
-        CAisBinaryBroadcast r;
-        AisDecodeBinaryBroadcast(r, buffer, bits, error);
-        if (error != ErrNone) return;
-        HandleBinary(source, type, 0, r.dac, r.fi, r.data, kAisBinaryBroadcastDataBytes, r.dataBitCount, error);
-        break;
-    }
-    case 9: {
-        if (tooShort(kAisPositionReportBits)) return;
-        CAisSarAircraftReport r;
-        AisDecodeSarAircraftReport(r, buffer, error);
-        if (error != ErrNone) return;
-        CAisSarAircraft* aircraft = FindOrCreate<CAisSarAircraft>(mmsi, AisKindSarAircraft, created);
-        needsDistance = AisApplyToTarget(aircraft, created, r, t, [](CAisSarAircraft& s, const auto& m, int64_t tt) { s.ApplyReport(m, tt); });
-        break;
-    }
-    case 12: {
-        if (tooShort(kAisAddressedSafetyMinBits) || alarmList == nullptr) return;
-        CAisAddressedSafety r;
-        AisDecodeAddressedSafety(r, buffer, bits, error);
-        if (error != ErrNone) return;
-        alarmList->AddAisText(t, source.portName, source.talker, 1, 12, r.destinationMmsi, r.text, r.sequenceNumber);
-        break;
-    }
-    case 18: {
-        if (tooShort(kAisPositionReportBits)) return;
-        CAisPositionReportB r;
-        AisDecodePositionReportB(r, buffer, error);
-        if (error != ErrNone) return;
-        CAisShip* ship = FindOrCreate<CAisShip>(mmsi, AisKindShip, created);
-        needsDistance = AisApplyToTarget(ship, created, r, t, [](CAisShip& s, const auto& m, int64_t tt) { s.ApplyPositionReportB(m, tt); });
-        break;
-    }
-    case 19: {
-        if (tooShort(kAisExtendedClassBBits)) return;
-        CAisExtendedPositionReportB r;
-        AisDecodeExtendedPositionReportB(r, buffer, error);
-        if (error != ErrNone) return;
-        CAisShip* ship = FindOrCreate<CAisShip>(mmsi, AisKindShip, created);
-        needsDistance = AisApplyToTarget(ship, created, r, t, [](CAisShip& s, const auto& m, int64_t tt) { s.ApplyExtendedPositionReportB(m, tt); });
-        break;
-    }
-    case 21: {
-        if (tooShort(kAisAtoNMinBits)) return;
-        CAisAtoNReport r;
-        AisDecodeAtoNReport(r, buffer, bits, error);
-        if (error != ErrNone) return;
-        CAisAtoN* aid = FindOrCreate<CAisAtoN>(mmsi, AisKindAtoN, created);
-        needsDistance = AisApplyToTarget(aid, created, r, t, [](CAisAtoN& s, const auto& m, int64_t tt) { s.ApplyReport(m, tt); });
-        break;
-    }
-    case 24: {
-        if (tooShort(kAisStaticDataABits)) return;
-        const uint32_t part = AisGetBits(38, 2, buffer);
-        if (part == 0) {
-            CAisStaticDataA r;
-            AisDecodeStaticDataA(r, buffer, error);
-            if (error != ErrNone) return;
-            if (CAisShip* ship = FindOrCreate<CAisShip>(mmsi, AisKindShip, created)) ship->ApplyStaticDataA(r, t);
-        } else if (part == 1) {
-            if (tooShort(kAisStaticDataBBits)) return;
-            CAisStaticDataB r;
-            AisDecodeStaticDataB(r, buffer, error);
-            if (error != ErrNone) return;
-            if (CAisShip* ship = FindOrCreate<CAisShip>(mmsi, AisKindShip, created)) ship->ApplyStaticDataB(r, t);
-        } else {
+    const Message message{source, buffer, AisGetBits(0, 6, buffer), AisGetBits(8, 30, buffer), buffer.bitCount};
+    for (const MessageRow& row : kMessages) {
+        if (row.type != message.type) continue;
+        if (message.bits < row.minimumBits) {
             error = ErrConversion;
+            return;
         }
-        break;
+        if (row.textsOnly && alarmList == nullptr) return;
+        if (CAisTarget* needsDistance = (this->*row.handle)(message, error)) needsDistance->UpdateDistance();
+        return;
     }
-    default:
-        break;   // 7, 10, 11, 13 .. 17, 20, 22, 23 and types beyond 24: nothing the program shows
-    }
-    if (needsDistance != nullptr) needsDistance->UpdateDistance();
 }
 
 void CAisTargetList::HandleBinary(const CAisMessageSource& source, uint32_t type, uint32_t destination, int32_t dac,

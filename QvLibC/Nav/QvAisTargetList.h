@@ -113,6 +113,18 @@ private:
     Target* Create(uint32_t mmsi, int32_t kind);
     std::size_t LowerBound(uint32_t mmsi) const;
 
+    // Message handling by type (QvAisTargetList.cpp): one row per type.
+    struct Message;
+    struct MessageRow;
+    // Decodes a report with Decode and applies it to the target of its MMSI
+    // and Kind with Apply; a report that Locates the target returns it when
+    // it needs its distance at once (new, or without a position until now).
+    template <typename Target, int32_t Kind, auto Decode, auto Apply, bool Locates>
+    CAisTarget* ApplyReport(const Message& message, int32_t& error);
+    CAisTarget* HandleStaticData(const Message& message, int32_t& error);      // type 24, parts A and B
+    CAisTarget* HandleAddressedBinary(const Message& message, int32_t& error);
+    CAisTarget* HandleBinaryBroadcast(const Message& message, int32_t& error);
+    CAisTarget* HandleAddressedSafety(const Message& message, int32_t& error);
     void HandleBinary(const CAisMessageSource& source, uint32_t type, uint32_t destination, int32_t dac, int32_t fi,
                       const uint8_t* data, int32_t dataBytes, int32_t dataBits, int32_t& error);
     void SoundAlarm(const CNavSchedulerChannel& channel, bool becameDangerous);
