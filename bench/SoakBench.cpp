@@ -97,7 +97,7 @@ void BM_Soak_DayAtSeaOnTheSimulator(benchmark::State& state)
                 state.SkipWithError("no simulator");
                 return;
             }
-            UseProgramSentences(*simulator);
+            UseProgramSimulatorSentences(*simulator);
             simulator->SetPosition(CGeoPos{53.2 * kSoakDegree, 5.1 * kSoakDegree});
             simulator->SetThrottle(0.3F);
             int32_t error = 0;

@@ -11,6 +11,7 @@
 #include "QvLibC/Base/QvUnitTable.h"
 #include "QvLibC/NavMsg/NMEA/QvNMEAPacket.h"
 #include "QvLibC/NavMsg/QvNMEASimulatorPort.h"
+#include "QvLibC/NavMsg/QvNMEASimulatorProgramSentences.h"
 #include "QvLibC/UI/QvButton.h"
 #include "QvLibC/UI/QvFont.h"
 #include "QvLibC/UI/QvGUIFolder.h"
@@ -132,39 +133,7 @@ CSimulatorPanel::~CSimulatorPanel()
     }
 }
 
-void CSimulatorPanel::ConfigureSentences()
-{
-    CCriticalSectionLock lock(m_simulator.Lock());
-    m_simulator.Talkers.GPS = NMEATalkerId("GP");
-    m_simulator.Boat().FixModeSetting = 0;                  // the fix type follows the satellites
-    CNMEASimulatorSentenceSettings& sentences = m_simulator.Sentences();
-
-    CNMEASimulatorGSABlock& gsa = sentences.GSA;
-    gsa.Interval = 5;
-    gsa.ModeValue = static_cast<char>(kNMEASimulatorDerived);
-    gsa.FixTypeValue = 3;
-    gsa.Enabled = true;
-    gsa.Mode = gsa.FixType = gsa.PDOP = gsa.HDOP = gsa.VDOP = true;
-    gsa.Decimals = 1;
-
-    CNMEASimulatorGSVBlock& gsv = sentences.GSV;
-    gsv.Interval = 5;
-    gsv.Enabled = true;
-    gsv.SentenceCount = gsv.SentenceNumber = gsv.SatellitesInView = gsv.PRN = gsv.Elevation = gsv.Azimuth =
-        gsv.SignalToNoise = true;
-
-    CNMEASimulatorRMCBlock& rmc = sentences.RMC;
-    rmc.Interval = 1;
-    rmc.StatusValue = 'A';
-    rmc.ModeValue = 'A';
-    rmc.Enabled = true;
-    rmc.Latitude = rmc.Longitude = rmc.Speed = rmc.Course = true;
-    rmc.Variation = false;
-    rmc.Time = rmc.Date = rmc.Status = rmc.Mode = true;
-    rmc.ValueDecimals = 1;
-    rmc.PositionDecimals = 4;
-    rmc.TimeDecimals = 1;
-}
+void CSimulatorPanel::ConfigureSentences() { UseProgramSimulatorSentences(m_simulator); }
 
 void CSimulatorPanel::UpdateDisplay()
 {

@@ -146,7 +146,7 @@ TEST_F(OwnShipSimulatorTest, SimulatedRunIsRecordedIntoATrackFileOnTheBoatsCours
     ASSERT_NE(m_simulator, nullptr);
     const CGeoPos start = SimulatorAt(0.0, 0.0);
     const float heading = 0.9F;                                 // radians, about 52 degrees
-    UseProgramSentences(*m_simulator);
+    UseProgramSimulatorSentences(*m_simulator);
     m_simulator->SetPosition(start);
     m_simulator->SetThrottle(0.2F);                             // 10 m/s at full
     {
@@ -233,7 +233,7 @@ TEST_F(OwnShipSimulatorTest, FollowingAThreeLegRouteSwitchesLegsAtTheArrivalCirc
     settings.usePlanSpeed = true;
     m_plan = std::make_unique<CNavRoutePlan>(*route, settings);
 
-    UseProgramSentences(*m_simulator);
+    UseProgramSimulatorSentences(*m_simulator);
     m_simulator->SetPosition(SimulatorAt(0.0, 0.0));
     m_simulator->SetThrottle(0.1F);                             // 5 m/s at full
     {

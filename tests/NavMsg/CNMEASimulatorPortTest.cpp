@@ -3,6 +3,7 @@
 // thread); the worker "NMEASimulator" runs on a fake clock, so no test waits
 // for real seconds.
 #include "QvLibC/NavMsg/QvNMEASimulatorPort.h"
+#include "QvLibC/NavMsg/QvNMEASimulatorProgramSentences.h"
 
 #include "QvLibC/Base/QvDateTime.h"
 #include "QvLibC/Base/QvMainThreadEventQueue.h"
@@ -47,28 +48,6 @@ std::vector<std::string> TakeAll(CNMEASimulatorPort& port)
     return sentences;
 }
 
-// The simulator panel's settings: RMC every second, GSA and GSV every five.
-void ApplyPanelSettings(CNMEASimulatorPort& port)
-{
-    CCriticalSectionLock guard(port.Lock());
-    port.Talkers.GPS = NMEATalkerId("GP");
-    port.Boat().FixModeSetting = kNMEASimulatorFixAutomatic;
-    CNMEASimulatorSentenceSettings& s = port.Sentences();
-    s.GSA.Interval = 5;
-    s.GSA.ModeValue = static_cast<char>(kNMEASimulatorDerived);
-    s.GSA.FixTypeValue = 3;
-    s.GSA.Enabled = true;
-    s.GSA.Decimals = 1;
-    s.GSV.Interval = 5;
-    s.GSV.Enabled = true;
-    s.RMC.Interval = 1;
-    s.RMC.Enabled = true;
-    s.RMC.Variation = false;
-    s.RMC.ValueDecimals = 1;
-    s.RMC.PositionDecimals = 4;
-    s.RMC.TimeDecimals = 1;
-}
-
 class CNMEASimulatorPortTest : public testing::Test {
 protected:
     // Ticks of 0.1 s from kStart; returns the sentences of each tick.
@@ -105,7 +84,7 @@ TEST_F(CNMEASimulatorPortTest, SendsNothingUntilABlockIsEnabled)
 
 TEST_F(CNMEASimulatorPortTest, PanelSettingsSendRMCEverySecondAndGSAWithGSVEveryFifth)
 {
-    ApplyPanelSettings(m_port);
+    UseProgramSimulatorSentences(m_port);
     const std::vector<std::vector<std::string>> perTick = RunTicks(100);
     const std::vector<std::string> everySecond{"RMC"};
     const std::vector<std::string> fifthSecond{"GSA", "GSV", "GSV", "RMC"};     // 8 satellites: two GSV
@@ -437,7 +416,7 @@ struct Delivered {
 TEST_F(CNMEASimulatorWorkerTest, WorkerStartsDeliversOnTheOwnersThreadAndStops)
 {
     CNMEASimulatorPort port(&m_manager, CStr());
-    ApplyPanelSettings(port);
+    UseProgramSimulatorSentences(port);
     Delivered delivered;
     port.ReceiveMonitor = {&Delivered::OnReceive, &delivered};
     int stateChanges = 0;
@@ -480,7 +459,7 @@ TEST_F(CNMEASimulatorWorkerTest, AnOwnerThatFallsBehindIsNotFlooded)
 {
     m_clock.SetRealSleep(0);
     CNMEASimulatorPort port(&m_manager, CStr());
-    ApplyPanelSettings(port);
+    UseProgramSimulatorSentences(port);
     ASSERT_TRUE(port.OpenForHost({}, nullptr));
     const auto ticks = [&] {
         CCriticalSectionLock guard(port.Lock());

@@ -1,5 +1,6 @@
 // SimulatorVoyage.h: what a voyage on the NMEA simulator needs outside the
-// program: the program's simulator sentences, and the scheduler's channel of
+// program (whose simulator sentences come from
+// QvNMEASimulatorProgramSentences.h): the scheduler's channel of
 // a once-a-second step at the clock's "now" (what the own ship's update and
 // the main window's channels are handed).
 #pragma once
@@ -9,29 +10,7 @@
 #include "QvLibC/Nav/QvNavClock.h"
 #include "QvLibC/Nav/QvNavSchedulerChannel.h"
 #include "QvLibC/NavMsg/QvNMEASimulatorPort.h"
-
-// The program's setting for the simulator: RMC every second, GSA and GSV
-// every five, the fix mode from the satellites.
-inline void UseProgramSentences(CNMEASimulatorPort& port)
-{
-    CCriticalSectionLock guard(port.Lock());
-    port.Talkers.GPS = NMEATalkerId("GP");
-    port.Boat().FixModeSetting = kNMEASimulatorFixAutomatic;
-    CNMEASimulatorSentenceSettings& s = port.Sentences();
-    s.GSA.Interval = 5;
-    s.GSA.ModeValue = static_cast<char>(kNMEASimulatorDerived);
-    s.GSA.FixTypeValue = 3;
-    s.GSA.Enabled = true;
-    s.GSA.Decimals = 1;
-    s.GSV.Interval = 5;
-    s.GSV.Enabled = true;
-    s.RMC.Interval = 1;
-    s.RMC.Enabled = true;
-    s.RMC.Variation = false;
-    s.RMC.ValueDecimals = 1;
-    s.RMC.PositionDecimals = 4;
-    s.RMC.TimeDecimals = 1;
-}
+#include "QvLibC/NavMsg/QvNMEASimulatorProgramSentences.h"
 
 // One second after the last step, now.
 inline CNavSchedulerChannel OneSecondTick()
