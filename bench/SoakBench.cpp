@@ -9,10 +9,13 @@
 // every five seconds as the main window saves it. The helm changes every ten
 // minutes, so that the track keeps turning.
 //
-// Reported per simulated hour: track points written, registry hive saves;
-// at the end: the files in the tracks folder, the resident set size after
-// the first hour and at the end (MB), and the real seconds per simulated
-// hour. A voyage that leaks or writes more than it should shows here.
+// Reported per simulated hour: track points written (read back from the
+// files at the end: every file must decode, and the point where a
+// continuation begins is in both files, so it counts once), registry hive
+// saves; at the end: the track files and any other file left in the tracks
+// folder, the resident set size after the first hour, the largest at any
+// later hour and at the end (MB), and the real seconds per simulated hour.
+// A voyage that leaks or writes more than it should shows here.
 #include "QvLibC/Base/QvCriticalSection.h"
 #include "QvLibC/Base/QvHighResolutionClock.h"
 #include "QvLibC/Base/QvLocaleSettings.h"
@@ -34,9 +37,11 @@
 #include "tests/support/FakeTimeSource.h"
 #include "tests/support/MessagePump.h"
 #include "tests/support/ScopedLibrary.h"
+#include "tests/support/TempDeviceRoot.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -60,6 +65,33 @@ bool CountHiveSave(void*, platform::SystemError&)
 {
     ++g_soakHiveSaves;
     return false;
+}
+
+struct SoakTrackFiles {
+    int trackFiles = 0;
+    int otherFiles = 0;
+    int undecodable = 0;
+    int64_t points = 0;
+};
+
+// Reads every track file back as the program would load it.
+SoakTrackFiles ReadTrackFolder(const TempDeviceRoot& device)
+{
+    SoakTrackFiles found;
+    for (const auto& entry : std::filesystem::directory_iterator(device.Host("Tracks"))) {
+        if (entry.path().extension() != ".trk") {
+            ++found.otherFiles;
+            continue;
+        }
+        CNavTrack track(CNavTrack::WriteFile::No);
+        int32_t error = 0;
+        track.LoadFile(CStr(("\\Tracks\\" + entry.path().filename().string()).c_str()), error);
+        ++found.trackFiles;
+        if (error != 0) ++found.undecodable;
+        found.points += track.Count();
+    }
+    if (found.trackFiles > 1) found.points -= found.trackFiles - 1;
+    return found;
 }
 
 // The resident set size in MB, from the kernel's account of this process.
@@ -87,7 +119,7 @@ void BM_Soak_DayAtSeaOnTheSimulator(benchmark::State& state)
         g_soakHiveSaves = 0;
         platform::SetRegistrySaveHook(&CountHiveSave, nullptr);
         double firstHourMegabytes = 0.0;
-        int64_t points = 0;
+        double laterHoursMegabytes = 0.0;
         const auto started = std::chrono::steady_clock::now();
         {
             CSettings settings(registry);
@@ -108,7 +140,6 @@ void BM_Soak_DayAtSeaOnTheSimulator(benchmark::State& state)
             boat.RecordingTrack = track.get();
             boat.Start();
             clock.WaitForWorker();
-            int64_t previousCount = 0;
             for (int second = 1; second <= kSoakHours * kSoakSecondsPerHour; ++second) {
                 if (second % kSoakHelmEverySeconds == 0)
                     simulator->SetRudder(std::sin(second / static_cast<double>(kSoakHelmEverySeconds)) * 0.3F);
@@ -119,13 +150,9 @@ void BM_Soak_DayAtSeaOnTheSimulator(benchmark::State& state)
                 boat.Update(OneSecondTick(), 0.0F, changes);
                 settings.SetLastPosition(boat.Vectors().GroundTrack().Angle(), boat.Position(), boat.PositionValid());
                 if (second % kSoakSaveEverySeconds == 0) settings.SaveLastPosition();
-                // A continuation starts the count again: what was carried over
-                // counts once.
-                const int64_t count = track->Count();
-                if (count >= previousCount) points += count - previousCount;
-                else points += count;
-                previousCount = count;
                 if (second == kSoakSecondsPerHour) firstHourMegabytes = ResidentMegabytes();
+                else if (second % kSoakSecondsPerHour == 0)
+                    laterHoursMegabytes = std::max(laterHoursMegabytes, ResidentMegabytes());
             }
             clock.RunFree();
             boat.Stop();
@@ -133,14 +160,14 @@ void BM_Soak_DayAtSeaOnTheSimulator(benchmark::State& state)
         }
         platform::SetRegistrySaveHook(nullptr, nullptr);
         const double realSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-        int files = 0;
-        for ([[maybe_unused]] const auto& entry :
-             std::filesystem::directory_iterator(library.Device().Host("Tracks")))
-            ++files;
-        state.counters["points_per_hour"] = static_cast<double>(points) / kSoakHours;
+        const SoakTrackFiles files = ReadTrackFolder(library.Device());
+        state.counters["points_per_hour"] = static_cast<double>(files.points) / kSoakHours;
         state.counters["hive_saves_per_hour"] = static_cast<double>(g_soakHiveSaves.load()) / kSoakHours;
-        state.counters["track_files"] = files;
+        state.counters["track_files"] = files.trackFiles;
+        state.counters["undecodable_track_files"] = files.undecodable;
+        state.counters["other_files"] = files.otherFiles;
         state.counters["rss_mb_after_1h"] = firstHourMegabytes;
+        state.counters["rss_mb_max_later_hour"] = laterHoursMegabytes;
         state.counters["rss_mb_after_24h"] = ResidentMegabytes();
         state.counters["real_s_per_sim_hour"] = realSeconds / kSoakHours;
     }

@@ -18,7 +18,7 @@ cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQV_SANITIZE_THREAD=
 suites=("$@")
 [ ${#suites[@]} -gt 0 ] || suites=(QvNavMsgTests QvNavTests QvChartViewTests QvMXJ2Tests QvUITests
                                    QvHandheldTests platformTests QvBaseTests)
-cmake --build build/tsan -j "${TSAN_JOBS:-4}" --target "${suites[@]}"
+cmake --build build/tsan -j "${TSAN_JOBS:-3}" --target "${suites[@]}"
 # Every report is printed and the suite goes on; a suite with a report exits
 # with 66. Faults are driven through signals on purpose in some suites; TSan
 # must let the program's own handlers run.
