@@ -6,6 +6,10 @@
 // use the members directly; each setter stores its argument and writes the
 // registry value at once. Nothing is saved at shut-down.
 //
+// Every stored value is one row of the settings table in
+// Vaerlo4Settings.cpp: section, value name, member, registry form, default,
+// load rule and who writes it; the loader and the setters both read it.
+//
 // Registry forms: flag = 4-byte REG_DWORD 0/1 (any non-zero reads true);
 // integer = 4-byte REG_DWORD, signed; real = 8-byte REG_BINARY double
 // (members held as float are narrowed on load and widened on write); course =
@@ -126,14 +130,14 @@ public:
     float COG = 0.0f;                                 // radians true, last course over ground
     const CDatum* GPSDatum = nullptr;                 // built-in record of the geodetic database, not owned
     bool GPSFilter = false;
-    CGeoPos LastPosition{kNoPosition, kNoPosition};   // "Lat", "Long", radians
+    CGeoPos LastPosition{kNoPosition, kNoPosition};   // radians
     // Simulator
     bool AutoRoute = false;
-    bool SimulatorOn = false;                         // stored as "Simluator on"
+    bool SimulatorOn = false;
     float Rudder = 0.0f;
     float Throttle = 0.0f;
     // Sound
-    bool SoundEnabled = true;                         // "Enabled"
+    bool SoundEnabled = true;
     // Locale
     UnitId UnitDepth = kUnitMetre;
     UnitId UnitDistanceSmall = kUnitMetre;
@@ -146,7 +150,7 @@ public:
     int32_t Port = 7;                                 // "COM<n>:"
     // View
     bool AutoCursorPos = true;
-    int32_t CursorShape = 0;                          // stored as "CursorShape " (trailing blank)
+    int32_t CursorShape = 0;
     int32_t DistanceCalcMode = 1;                     // 0..2
     bool DrawCompassNeedle = true;
     bool DrawScale = true;
@@ -173,49 +177,35 @@ public:
     int32_t TrackPointInterval = 0;
     int32_t TrackTimeInterval = 0;
     // Routes
-    float DefaultRadius = 50.0f;                      // "Default Radius"
+    float DefaultRadius = 50.0f;
     double DOGRoute = 0.0;
-    GUID RouteGUID{};                                 // "GUID"
+    GUID RouteGUID{};
     int32_t PointIndex = -1;
     bool Automatic = true;
     bool Dir = true;                                  // true when the stored integer is 0
-    DateTime StartTime = 0.0;                         // "Start time"
+    DateTime StartTime = 0.0;
     // Waypoints
-    float DefaultProximity = 50.0f;                   // "Default Proximity"
+    float DefaultProximity = 50.0f;
     // Navigation
     double DOGTotal = 0.0;
 
 private:
-    void LoadGPS();
-    void LoadSimulator();
-    void LoadSound();
-    void LoadLocale();
-    void LoadCOM();
-    void LoadView();
-    void LoadRoutes();
-    void LoadWaypoints();
-    void LoadNavigation();
-
-    bool ReadFlag(const char* section, const char* name, bool defaultValue) const;
-    int32_t ReadInteger(const char* section, const char* name, int32_t defaultValue) const;
-    float ReadFloat(const char* section, const char* name, float defaultValue) const;
-    double ReadReal(const char* section, const char* name, double defaultValue) const;
-    UnitId ReadUnit(const char* section, const char* name, UnitId defaultValue) const;
-    CStr ReadText(const char* section, const char* name) const;
-
-    // Each keeps a failed write waiting (see Store), naming the setter's
-    // line in the log.
     using Where = std::source_location;
-    void WriteFlag(const char* section, const char* name, bool value, Where where = Where::current());
-    void WriteInteger(const char* section, const char* name, int32_t value, Where where = Where::current());
-    void WriteReal(const char* section, const char* name, double value, Where where = Where::current());
-    void WriteText(const char* section, const char* name, const CStr& value, Where where = Where::current());
+
+    // Stores `value` in `kMember` and writes it (see Write).
+    template <auto kMember, typename Value>
+    void Assign(const Value& value, Where where = Where::current());
+    // Writes the member's value in the form its row of the settings table
+    // gives; a failed write waits (see Store), naming the setter's line in
+    // the log.
+    template <auto kMember>
+    void Write(Where where = Where::current());
 
     // A registry write; sets its error.
     using Writer = std::function<void(int32_t& error)>;
-    // Runs the write; on failure keeps it under "section\name" until it
-    // succeeds (a later write of the same value replaces it).
-    void Store(const char* section, const char* name, Where where, Writer write);
+    // Runs the write; on failure keeps it under `key` ("section\name") until
+    // it succeeds (a later write of the same value replaces it).
+    void Store(const std::string& key, Where where, Writer write);
 
     const CRegistryApp& m_registry;
     std::map<std::string, Writer> m_unsaved;
