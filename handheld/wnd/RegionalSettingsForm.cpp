@@ -1,11 +1,9 @@
 #include "handheld/wnd/RegionalSettingsForm.h"
 
 #include "handheld/wnd/AppStart.h"
-#include "handheld/wnd/DistanceUnitPicker.h"
+#include "handheld/wnd/UnitPicker.h"
 #include "handheld/wnd/LanguagePicker.h"
 #include "handheld/wnd/MainWindow.h"
-#include "handheld/wnd/SmallDistanceUnitPicker.h"
-#include "handheld/wnd/SpeedUnitPicker.h"
 #include "handheld/wnd/UTCOffsetPicker.h"
 
 #include "QvLibC/Base/QvFormatDateTime.h"

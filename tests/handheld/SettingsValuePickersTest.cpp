@@ -3,11 +3,9 @@
 // for a stored offset, the unit pickers' items and what a tap sets, the
 // language picker's available languages and its immediate switch, the
 // tracking mode picker's two modes and the value it hands back.
-#include "handheld/wnd/DistanceUnitPicker.h"
+#include "handheld/wnd/UnitPicker.h"
 #include "handheld/wnd/LanguagePicker.h"
 #include "handheld/wnd/RegionalSettingsForm.h"
-#include "handheld/wnd/SmallDistanceUnitPicker.h"
-#include "handheld/wnd/SpeedUnitPicker.h"
 #include "handheld/wnd/TrackingModePicker.h"
 #include "handheld/wnd/UTCOffsetPicker.h"
 
