@@ -50,14 +50,14 @@ uint8_t StationPainterFlags(uint32_t stationOptions, bool hasStationSet, bool ha
         uint8_t flags;
     };
     constexpr OptionRow kOptions[] = {
-        {0x2, false, kStationFlagCurrents},
-        {0x4, false, kStationFlagCurrentLabels},
-        {0x8, true, kStationFlagSeries},
-        {0x20, true, kStationFlagGauge | kStationFlagValue},
-        {0x10, true, kStationFlagNames},
+        {kStationOptionCurrents, false, kStationFlagCurrents},
+        {kStationOptionCurrentLabels, false, kStationFlagCurrentLabels},
+        {kStationOptionSeries, true, kStationFlagSeries},
+        {kStationOptionGauge, true, kStationFlagGauge | kStationFlagValue},
+        {kStationOptionSeriesNames, true, kStationFlagNames},
     };
     uint8_t flags = 0;
-    if (!(stationOptions & 0x1)) return flags;
+    if (!(stationOptions & kStationOptionDraw)) return flags;
     for (const OptionRow& row : kOptions)
         if ((stationOptions & row.bit) && (row.forSeries ? hasSeriesSet : hasStationSet)) flags |= row.flags;
     return flags;

@@ -40,9 +40,17 @@ enum StationColour : int32_t {
 };
 extern uint32_t StationLayerColours[kStationColourCount];
 
-// The view's station options as painter flags: nothing without bit 0; bits
-// 1 and 2 (currents, their labels) need a station set, bits 3 to 5 (series
-// points, their names, gauge and value) a series set.
+// Bits of the view's station options. Nothing is drawn without
+// kStationOptionDraw; the currents need a station set, the series bits a
+// series set.
+constexpr uint32_t kStationOptionDraw = 0x1;
+constexpr uint32_t kStationOptionCurrents = 0x2;
+constexpr uint32_t kStationOptionCurrentLabels = 0x4;
+constexpr uint32_t kStationOptionSeries = 0x8;        // also lets the hit test find series points
+constexpr uint32_t kStationOptionSeriesNames = 0x10;
+constexpr uint32_t kStationOptionGauge = 0x20;        // level gauge, trend mark and value
+
+// The view's station options as painter flags.
 uint8_t StationPainterFlags(uint32_t stationOptions, bool hasStationSet, bool hasSeriesSet);
 
 void DrawCurrentStations(CBmp32& target, const CGeodeticCalibration& calibration, const CVectorScale& vectorScale,

@@ -60,17 +60,17 @@ uint8_t GridPainterFlags(uint32_t gridOptions)
     };
     // Bits 1 to 5 count only while bit 0 (the layer) is on.
     constexpr OptionRow kLayerOptions[] = {
-        {0x2, kGridFlagCurrents},
-        {0x4, kGridFlagRateCells},
-        {0x8, kGridFlagContours},
-        {0x10, kGridFlagWind},
-        {0x20, kGridFlagWindLabels | kGridFlagCurrentLabels},
+        {kGridOptionCurrents, kGridFlagCurrents},
+        {kGridOptionRateCells, kGridFlagRateCells},
+        {kGridOptionContours, kGridFlagContours},
+        {kGridOptionWind, kGridFlagWind},
+        {kGridOptionValueLabels, kGridFlagWindLabels | kGridFlagCurrentLabels},
     };
     uint8_t flags = 0;
-    if (gridOptions & 0x1)
+    if (gridOptions & kGridOptionDraw)
         for (const OptionRow& row : kLayerOptions)
             if (gridOptions & row.bit) flags |= row.flags;
-    if (gridOptions & 0x40) flags |= kGridFlagMarker;
+    if (gridOptions & kGridOptionMarker) flags |= kGridFlagMarker;
     return flags;
 }
 

@@ -56,9 +56,17 @@ enum GridOverlayColour : int32_t {
 };
 extern uint32_t GridOverlayColours[kGridOverlayColourCount];
 
-// The view's grid options as painter flags: bit 0 switches bits 1 to 5 on
-// (1 currents, 2 rate cells, 3 contours, 4 wind, 5 value labels); bit 6,
-// the marker, works alone.
+// Bits of the view's grid options. kGridOptionDraw switches the series
+// bits on; the marker works alone.
+constexpr uint32_t kGridOptionDraw = 0x1;
+constexpr uint32_t kGridOptionCurrents = 0x2;
+constexpr uint32_t kGridOptionRateCells = 0x4;
+constexpr uint32_t kGridOptionContours = 0x8;
+constexpr uint32_t kGridOptionWind = 0x10;
+constexpr uint32_t kGridOptionValueLabels = 0x20;   // of the currents and the wind
+constexpr uint32_t kGridOptionMarker = 0x40;        // also makes a tap report the grid marker
+
+// The view's grid options as painter flags.
 uint8_t GridPainterFlags(uint32_t gridOptions);
 
 // The layer, in this order: currents, contours, rate cells, wind, marker.

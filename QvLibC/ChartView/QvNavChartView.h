@@ -292,6 +292,14 @@ public:
         kTappedGridMarker = 8,            // (none)
         kTappedEnvironment = 9,           // (CTimeSeries)
     };
+    // Bits of RouteEditOptions: what the route-editing tool may change.
+    // kRouteEditReportRelease holds the three edits back and makes a
+    // released point report kEventRoutePointReleased instead of attaching a
+    // waypoint.
+    static constexpr uint32_t kRouteEditInsertPoints = 0x1;
+    static constexpr uint32_t kRouteEditReportRelease = 0x2;
+    static constexpr uint32_t kRouteEditMovePoints = 0x4;
+    static constexpr uint32_t kRouteEditLegValues = 0x8;   // leg currents, leg winds and offsets
     // Pen-down of the route-editing tool (modifier bits 0 to 7).
     void EditRoute(int32_t modifiers, int32_t& error);
     // The tapped item, in a fixed priority, to the item-tapped callback.
@@ -467,6 +475,8 @@ private:
     enum class VectorHandleGroup { Ship, WaterAndWind };   // steps 5-9 and 11-13 of HitTest
     void HitTestVectorHandles(int32_t x, int32_t y, VectorHandleGroup group);
     uint32_t EditedRouteHitMask() const;
+    // The edit (a kRouteEdit bit) is on and releases are not reported.
+    bool RouteEditAllows(uint32_t edit) const { return (RouteEditOptions & (edit | kRouteEditReportRelease)) == edit; }
     int32_t HitTestRouteHandles(const CNavRoutePoint& point, const CPoint2I& p, int32_t x, int32_t y, uint32_t mask,
                                 int32_t& offsetX, int32_t& offsetY) const;
     CNavRoutePlan* ActiveRoutePlan() const;

@@ -206,7 +206,7 @@ void CNavChartView::DrawWaypoints(CBmp32& target, const CGeodeticCalibration& vi
     if (ToolMode == kPanOverEditWaypoints) {
         Notify(PaintLayer::Waypoints);
         DrawWaypointLayerEdit(target, layerView, *WaypointLayerData, SpecialWaypoint1, SpecialWaypoint2, DrawnObjects);
-    } else if ((WaypointOptions & 1) != 0 || ToolMode == kWaypointTool) {
+    } else if ((WaypointOptions & kWaypointOptionDraw) != 0 || ToolMode == kWaypointTool) {
         Notify(PaintLayer::Waypoints);
         const bool waypointTool = ToolMode == kWaypointTool;
         const CPtrList<CWaypoint>* selection = waypointTool && Selection ? &Selection->Items() : nullptr;

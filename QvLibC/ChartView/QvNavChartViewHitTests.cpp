@@ -12,7 +12,9 @@
 // Distances: reference units (QvHitHandle.h) unless said to be pixels.
 #include "QvLibC/ChartView/QvNavChartView.h"
 
+#include "QvLibC/ChartView/QvCurrentStationLayer.h"
 #include "QvLibC/ChartView/QvHitHandle.h"
+#include "QvLibC/ChartView/QvOwnShipLayer.h"
 #include "QvLibC/ChartView/QvViewPixel.h"
 #include "QvLibC/Geodesy/QvIntersections.h"
 #include "QvLibC/Geodesy/QvPolarVector.h"
@@ -119,7 +121,7 @@ uint32_t CNavChartView::EditedRouteHitMask() const
     uint32_t mask = kRouteMaskPoints | kRouteMaskLegs;
     // Leg values may be edited only with option bit 3 on and bit 1 (report
     // released points) off.
-    if ((RouteEditOptions & 0xA) != 0x8 || EditedRoute == nullptr) return mask;
+    if (!RouteEditAllows(kRouteEditLegValues) || EditedRoute == nullptr) return mask;
     if (EditedRoute->CurrentSwitch == 1) mask |= kRouteMaskCurrents;
     if (EditedRoute->OffsetSwitch == 1) mask |= kRouteMaskOffsets;
     if (EditedRoute->WindSwitch == 1) mask |= kRouteMaskWinds;
@@ -276,7 +278,9 @@ void CNavChartView::HitTestVectorHandles(int32_t x, int32_t y, VectorHandleGroup
 {
     // Own-ship option bits (the own-ship layer draws the vectors and writes
     // the handles only with these) and the vector set's conditions.
-    constexpr uint32_t kVectors = 0x20, kWind = 0x40, kTacks = 0x80, kFixedRelativeWind = 0x100, kHeading = 0x200;
+    constexpr uint32_t kVectors = OwnShipOptionVectors, kWind = OwnShipOptionWindVectors,
+                       kTacks = OwnShipOptionTackVectors, kHeading = OwnShipOptionHeadingGroup;
+    constexpr uint32_t kHeadingOrRunMeasured = CNavVectors::kHeadingMeasured | CNavVectors::kRunMeasured;
     using Condition = bool (*)(const CNavBoat& boat, const CNavVectors& vectors);
     struct Rule {
         VectorHandleGroup group;
@@ -286,31 +290,41 @@ void CNavChartView::HitTestVectorHandles(int32_t x, int32_t y, VectorHandleGroup
         uint32_t vectorMask;   // CNavVectors::VectorMask bit of the vector shown
         Condition condition;
     };
-    // Case bits: 1 heading measured, 2 speed through water measured, 4 wind
-    // measured (relative). CurrentOff and LeewayOff are the two start-up
-    // flags, set by Init until the values are first edited.
+    // The case bits say what is measured (CNavVectors::kHeadingMeasured ...);
+    // CurrentOff and LeewayOff are the two start-up flags, set by Init until
+    // the values are first edited.
     static const Rule kRules[] = {
-        {VectorHandleGroup::Ship, &CNavChartView::CurrentEndHandle, kVectors | kHeading, 0, 0x1,
+        {VectorHandleGroup::Ship, &CNavChartView::CurrentEndHandle, kVectors | kHeading, 0, CNavVectors::kMaskCurrent,
          [](const CNavBoat& boat, const CNavVectors& v) {
-             return !v.CurrentOff() && (v.Case() & 3) == 0 && boat.CurrentSource == 0;
+             return !v.CurrentOff() && (v.Case() & kHeadingOrRunMeasured) == 0 && boat.CurrentSource == 0;
          }},
-        {VectorHandleGroup::Ship, &CNavChartView::HeadingEndHandle, kVectors | kHeading, 0, 0x2,
+        {VectorHandleGroup::Ship, &CNavChartView::HeadingEndHandle, kVectors | kHeading, 0, CNavVectors::kMaskHeading,
          [](const CNavBoat&, const CNavVectors& v) {
-             return !(v.CurrentOff() && v.LeewayOff()) && (v.Case() & 1) == 0;
+             return !(v.CurrentOff() && v.LeewayOff()) && (v.Case() & CNavVectors::kHeadingMeasured) == 0;
          }},
-        {VectorHandleGroup::Ship, &CNavChartView::SpeedThroughWaterHandle, kVectors | kHeading, 0, 0x10,
-         [](const CNavBoat&, const CNavVectors& v) { return !v.CurrentOff() && (v.Case() & 2) == 0; }},
-        {VectorHandleGroup::Ship, &CNavChartView::FirstTackHandle, kVectors | kTacks, 0, 0x4,
+        {VectorHandleGroup::Ship, &CNavChartView::SpeedThroughWaterHandle, kVectors | kHeading, 0,
+         CNavVectors::kMaskThroughWater,
+         [](const CNavBoat&, const CNavVectors& v) {
+             return !v.CurrentOff() && (v.Case() & CNavVectors::kRunMeasured) == 0;
+         }},
+        {VectorHandleGroup::Ship, &CNavChartView::FirstTackHandle, kVectors | kTacks, 0, CNavVectors::kMaskFirstTack,
          [](const CNavBoat&, const CNavVectors& v) { return v.WindOverWater().Length() > 0.1f; }},
-        {VectorHandleGroup::Ship, &CNavChartView::SecondTackHandle, kVectors | kTacks, 0, 0x8,
+        {VectorHandleGroup::Ship, &CNavChartView::SecondTackHandle, kVectors | kTacks, 0,
+         CNavVectors::kMaskSecondTack,
          [](const CNavBoat&, const CNavVectors& v) { return v.WindOverWater().Length() > 0.1f; }},
-        {VectorHandleGroup::WaterAndWind, &CNavChartView::WaterTrackHandle, kVectors | kHeading, 0, 0x40,
+        {VectorHandleGroup::WaterAndWind, &CNavChartView::WaterTrackHandle, kVectors | kHeading, 0,
+         CNavVectors::kMaskWaterTrack,
          [](const CNavBoat&, const CNavVectors& v) { return !v.CurrentOff() && !v.LeewayOff(); }},
-        {VectorHandleGroup::WaterAndWind, &CNavChartView::TrueWindHandle, kVectors | kWind, 0, 0x80,
-         [](const CNavBoat& boat, const CNavVectors& v) { return (v.Case() & 4) == 0 && boat.WindSource == 0; }},
-        {VectorHandleGroup::WaterAndWind, &CNavChartView::RelativeWindHandle, kVectors | kWind, kFixedRelativeWind,
-         0x100,
-         [](const CNavBoat& boat, const CNavVectors& v) { return (v.Case() & 4) == 0 && boat.WindSource == 0; }},
+        {VectorHandleGroup::WaterAndWind, &CNavChartView::TrueWindHandle, kVectors | kWind, 0,
+         CNavVectors::kMaskTrueWind,
+         [](const CNavBoat& boat, const CNavVectors& v) {
+             return (v.Case() & CNavVectors::kWindMeasured) == 0 && boat.WindSource == 0;
+         }},
+        {VectorHandleGroup::WaterAndWind, &CNavChartView::RelativeWindHandle, kVectors | kWind,
+         OwnShipOptionFixedRelativeWind, CNavVectors::kMaskRelativeWind,
+         [](const CNavBoat& boat, const CNavVectors& v) {
+             return (v.Case() & CNavVectors::kWindMeasured) == 0 && boat.WindSource == 0;
+         }},
     };
     for (const Rule& rule : kRules) {
         if (rule.group != group) continue;
@@ -328,7 +342,7 @@ void CNavChartView::HitTestVectorHandles(int32_t x, int32_t y, VectorHandleGroup
 void* CNavChartView::HitTestEnvironment(int32_t x, int32_t y) const
 {
     const CGeodeticCalibration* calibration = ViewCalibration();
-    if (SeriesSet == nullptr || (StationOptions & 0x8) == 0 || calibration == nullptr) return nullptr;
+    if (SeriesSet == nullptr || (StationOptions & kStationOptionSeries) == 0 || calibration == nullptr) return nullptr;
     for (int32_t i = 0; i < SeriesSet->Count(); ++i) {
         CTimeSeries& series = SeriesSet->Series(i);
         CPoint2I p;

@@ -18,6 +18,7 @@
 // y east, m/s.
 #include "QvLibC/ChartView/QvNavChartView.h"
 
+#include "QvLibC/ChartView/QvGridOverlayLayer.h"
 #include "QvLibC/ChartView/QvHitHandle.h"
 #include "QvLibC/ChartView/QvViewPixel.h"
 #include "QvLibC/ChartView/QvWaypointLayer.h"
@@ -227,7 +228,7 @@ void CNavChartView::EditRoute(int32_t modifiers, int32_t& error)
         DragState = kDragRoutePoint;
         break;
     case kRouteHitLeg:
-        if ((RouteEditOptions & 3) != 1) return;
+        if (!RouteEditAllows(kRouteEditInsertPoints)) return;
         if (!InsertPointOnLeg(error)) return;
         break;
     default:
@@ -274,7 +275,7 @@ bool CNavChartView::ApplyDrag(int32_t m, int32_t x, int32_t y, int32_t& error)
     // The dragged handle's pixel.
     const int32_t hx = x + DragOffsetX;
     const int32_t hy = y + DragOffsetY;
-    const bool legValues = (RouteEditOptions & 0xA) == 0x8;
+    const bool legValues = RouteEditAllows(kRouteEditLegValues);
     void* item = nullptr;
     int32_t event = 0;
     CNavVectors* vectors = Boat ? &Boat->Vectors() : nullptr;
@@ -332,7 +333,7 @@ bool CNavChartView::ApplyDrag(int32_t m, int32_t x, int32_t y, int32_t& error)
         event = kEventRelativeWindSet;
         break;
     case kDragRoutePoint:
-        if (!moved || (RouteEditOptions & 6) != 4 || SelectedRoutePoint == nullptr) return true;
+        if (!moved || !RouteEditAllows(kRouteEditMovePoints) || SelectedRoutePoint == nullptr) return true;
         if (!MoveSelectedRoutePoint(hx, hy, error)) return false;
         return true;
     case kDragMeasurementPoint:
@@ -474,7 +475,7 @@ void CNavChartView::PenUp(int32_t button, int32_t modifiers, int32_t x, int32_t 
     }
     case kDragRoutePoint:
         if (SelectedRoutePoint == nullptr) break;
-        if ((RouteEditOptions & 2) != 0) {
+        if ((RouteEditOptions & kRouteEditReportRelease) != 0) {
             FireItemEvent(SelectedRoutePoint, kEventRoutePointReleased);
         } else if (CWaypoint* waypoint = PenToolsWaypoint(HitTestWaypointSymbol(x, y)); waypoint && (m & 1) == 0) {
             SelectedRoutePoint->RoutePoint().SetWaypoint(waypoint, error);
@@ -539,7 +540,7 @@ void CNavChartView::PenUpPan(int32_t m, bool tap, int32_t x, int32_t y, int32_t&
         else CreateWaypointAtCursor(error);
         return;
     case kToolRoutes:
-        if (tap && EditedRoute != nullptr && (RouteEditOptions & 3) == 1 && !AppendRoutePoint(m, x, y, error)) return;
+        if (tap && EditedRoute != nullptr && RouteEditAllows(kRouteEditInsertPoints) && !AppendRoutePoint(m, x, y, error)) return;
         NotifyChange();
         return;
     case kToolMeasurement:
@@ -640,7 +641,7 @@ void CNavChartView::ReportTappedItem()
     else if (RouteHitRoute != nullptr) FireItemTapped(RouteHitRoute, kTappedRoute);
     else if (EnvironmentHit != nullptr) FireItemTapped(EnvironmentHit, kTappedEnvironment);
     else if (LogbookHit != nullptr) FireItemTapped(LogbookHit, kTappedLogbookEntry);
-    else if ((GridOptions & 0x40) != 0) FireItemTapped(nullptr, kTappedGridMarker);
+    else if ((GridOptions & kGridOptionMarker) != 0) FireItemTapped(nullptr, kTappedGridMarker);
     else if (!EntriesUnderCursor().empty() && EntriesUnderCursor().front()->Chart != nullptr)
         FireItemTapped(EntriesUnderCursor().front()->Chart, kTappedChart);
 }

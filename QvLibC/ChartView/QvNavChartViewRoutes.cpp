@@ -35,7 +35,7 @@ CRouteDrawRequest CNavChartView::BaseRouteRequest() const
 
 void CNavChartView::DrawListedRoutes(CBmp32& target, const CGeodeticCalibration& view)
 {
-    if (!(RouteDisplayOptions & 1) || !RouteList || !RouteCollection) return;
+    if (!(RouteDisplayOptions & kRouteDisplayListed) || !RouteList || !RouteCollection) return;
     const CNavRoutePlan* followed = ActiveRoutePlan();
     const CRoute* activeRoute = followed ? &followed->Route() : nullptr;
     const CRoute* editedRoute = EditedRoute ? &EditedRoute->Route() : nullptr;
@@ -111,7 +111,7 @@ void CNavChartView::DrawEnvironmentLayers(CBmp32& target, const CGeodeticCalibra
         DrawGridOverlay(target, view, VectorScale, *GridData, GridGeometry, time, ContourInterval, GridMarkerPosition,
                         &Font(ViewFont::Grid), GridPainterFlags(GridOptions));
     }
-    if (!(StationOptions & 1)) return;
+    if (!(StationOptions & kStationOptionDraw)) return;
     const uint8_t flags = StationPainterFlags(StationOptions, StationSet != nullptr, SeriesSet != nullptr);
     if (flags & kStationFlagCurrents) {
         Notify(PaintLayer::CurrentStations);

@@ -76,20 +76,6 @@ constexpr float kOwnShipTackCrossBarBackPx = 25.0f;  // ... this far before the 
 constexpr float kOwnShipHeadingLineExtraPx = 20.0f;  // the heading line runs past the water track
 constexpr float kOwnShipFixedRelativeWindPx = 20.0f; // times the size factor
 
-// Vector mask bits of CNavVectors::VectorMask.
-enum : uint32_t {
-    OwnShipMaskCurrent = 0x1,
-    OwnShipMaskHeading = 0x2,
-    OwnShipMaskFirstTack = 0x4,
-    OwnShipMaskSecondTack = 0x8,
-    OwnShipMaskThroughWater = 0x10,
-    OwnShipMaskGroundTrack = 0x20,
-    OwnShipMaskWaterTrack = 0x40,
-    OwnShipMaskTrueWind = 0x80,
-    OwnShipMaskRelativeWind = 0x100,
-    OwnShipMaskWindOverWater = 0x200,
-};
-
 // A circle of the full presentation; one lying wholly left of the view is
 // left out (the circle primitive clips the rest).
 void DrawOwnShipCircle(CBmp32& target, const CPoint2D& centre, double radius, uint32_t colour)
@@ -340,8 +326,8 @@ void PlanOwnShipTacks(COwnShipVectorLines& out, const CNavVectors& vectors, cons
         const CPolarVector& vector;
         OwnShipHandle handle;
     };
-    const Tack tacks[] = {{OwnShipMaskFirstTack, vectors.Tack1(), OwnShipHandle::FirstTackEnd},
-                          {OwnShipMaskSecondTack, vectors.Tack2(), OwnShipHandle::SecondTackEnd}};
+    const Tack tacks[] = {{CNavVectors::kMaskFirstTack, vectors.Tack1(), OwnShipHandle::FirstTackEnd},
+                          {CNavVectors::kMaskSecondTack, vectors.Tack2(), OwnShipHandle::SecondTackEnd}};
     for (const Tack& tack : tacks) {
         if (!(vectors.VectorMask() & tack.maskBit)) continue;
         const CPoint2D offset = turn(tack.vector, viewScale);
@@ -364,8 +350,8 @@ void PlanOwnShipHeadingGroup(COwnShipVectorLines& out, const CNavVectors& vector
     const bool firstFlag = vectors.CurrentOff();
     const bool secondFlag = vectors.LeewayOff();
     const bool started = firstFlag && secondFlag;
-    const bool headingShown = (mask & OwnShipMaskThroughWater) && (!started || headingMeasured || runMeasured) &&
-                              (mask & OwnShipMaskHeading) && (!started || headingMeasured);
+    const bool headingShown = (mask & CNavVectors::kMaskThroughWater) && (!started || headingMeasured || runMeasured) &&
+                              (mask & CNavVectors::kMaskHeading) && (!started || headingMeasured);
     if (headingShown) {
         const double h = double{vectors.Heading()} + northAngle;
         const CPoint2D direction{std::sin(h), -std::cos(h)};
@@ -378,11 +364,11 @@ void PlanOwnShipHeadingGroup(COwnShipVectorLines& out, const CNavVectors& vector
                        kVectorLineArrowhead, OwnShipHandle::ThroughWaterEnd);
     }
     const bool waterTrackShown =
-        (mask & OwnShipMaskWaterTrack) && (headingMeasured ? (!secondFlag || firstFlag) : !secondFlag);
+        (mask & CNavVectors::kMaskWaterTrack) && (headingMeasured ? (!secondFlag || firstFlag) : !secondFlag);
     if (waterTrackShown)
         AddOwnShipLine(out, OwnShipReversed(turn(vectors.WaterTrack(), factor)), OwnShipColours.waterTrack,
                        kVectorLineCrossBar, OwnShipHandle::WaterTrackEnd);
-    if ((mask & OwnShipMaskCurrent) && !firstFlag)
+    if ((mask & CNavVectors::kMaskCurrent) && !firstFlag)
         AddOwnShipLine(out, turn(vectors.Current(), currentFactor), OwnShipColours.current, kVectorLineArrowhead,
                        OwnShipHandle::CurrentEnd);
 }
@@ -391,10 +377,10 @@ void PlanOwnShipWindGroup(COwnShipVectorLines& out, const CNavVectors& vectors, 
                           float factor, float sizeFactor, uint32_t options)
 {
     const uint32_t mask = vectors.VectorMask();
-    if ((mask & OwnShipMaskWindOverWater) && !vectors.CurrentOff())
+    if ((mask & CNavVectors::kMaskWindOverWater) && !vectors.CurrentOff())
         AddOwnShipLine(out, OwnShipReversed(turn(vectors.WindOverWater(), factor)),
                        OwnShipColours.tackAndWindOverWater, kVectorLineWedge, OwnShipHandle::None);
-    if ((mask & OwnShipMaskRelativeWind) && vectors.WindRel().Length() > 0.0f) {
+    if ((mask & CNavVectors::kMaskRelativeWind) && vectors.WindRel().Length() > 0.0f) {
         if (options & OwnShipOptionFixedRelativeWind) {
             const CPoint2D direction = turn(vectors.WindRel(), vectors.WindRel().Length());
             const double length = kOwnShipFixedRelativeWindPx * sizeFactor;
@@ -405,7 +391,7 @@ void PlanOwnShipWindGroup(COwnShipVectorLines& out, const CNavVectors& vectors, 
                            OwnShipHandle::RelativeWindEnd);
         }
     }
-    if (mask & OwnShipMaskTrueWind)
+    if (mask & CNavVectors::kMaskTrueWind)
         AddOwnShipLine(out, OwnShipReversed(turn(vectors.WindAbs(), factor)), OwnShipColours.trueWind, kVectorLineWedge,
                        OwnShipHandle::TrueWindEnd);
 }
@@ -425,7 +411,7 @@ COwnShipVectorLines PlanOwnShipVectors(const CNavVectors& vectors, float northAn
     if (options & OwnShipOptionHeadingGroup)
         PlanOwnShipHeadingGroup(out, vectors, turn, northAngle, factor, currentFactor);
     if (options & OwnShipOptionWindVectors) PlanOwnShipWindGroup(out, vectors, turn, factor, sizeFactor, options);
-    if (vectors.VectorMask() & OwnShipMaskGroundTrack)
+    if (vectors.VectorMask() & CNavVectors::kMaskGroundTrack)
         AddOwnShipLine(out, turn(vectors.GroundTrack(), factor), OwnShipColours.groundTrack, kVectorLineArrowhead,
                        OwnShipHandle::None);
     return out;

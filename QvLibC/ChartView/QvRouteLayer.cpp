@@ -78,11 +78,14 @@ struct RouteOptionRow {
     uint32_t bits;
 };
 // Route display option bits of the text lines.
-constexpr RouteOptionRow kRouteDisplayTexts[] = {
-    {0x2, kRoutePointRouteName}, {0x4, kRoutePointName}, {0x8, kRoutePointDistance}};
+constexpr RouteOptionRow kRouteDisplayTexts[] = {{kRouteDisplayRouteName, kRoutePointRouteName},
+                                                 {kRouteDisplayPointNames, kRoutePointName},
+                                                 {kRouteDisplayDistances, kRoutePointDistance}};
 // Route style option bits of the leg information box.
-constexpr RouteOptionRow kRouteStyleLegLines[] = {
-    {0x8, kRouteStyleLegLength}, {0x10, kRouteStyleLegTime}, {0x20, kRouteStyleLegCourse}, {0x40, kRouteStyleLegSpeed}};
+constexpr RouteOptionRow kRouteStyleLegLines[] = {{kRouteStyleOptionLegLength, kRouteStyleLegLength},
+                                                  {kRouteStyleOptionLegTime, kRouteStyleLegTime},
+                                                  {kRouteStyleOptionLegCourse, kRouteStyleLegCourse},
+                                                  {kRouteStyleOptionLegSpeed, kRouteStyleLegSpeed}};
 
 constexpr int32_t kDragPlanCurrent = 15;
 constexpr int32_t kDragPlanWind = 16;
@@ -107,13 +110,13 @@ CRouteViewOptions RouteViewOptions(uint32_t displayOptions, uint32_t styleOption
         if (styleOptions & row.viewBit) o.styleBits |= row.bits;
 
     uint32_t common = kRoutePointCircles | ListedRoutePointOptions(displayOptions);
-    if (styleOptions & 0x1) {
+    if (styleOptions & kRouteStyleOptionArrival) {
         common |= kRoutePointArrival;
-        if (displayOptions & 0x10) common |= kRoutePointTimeFromStart;
+        if (displayOptions & kRouteDisplayTimeFromStart) common |= kRoutePointTimeFromStart;
     }
-    const bool labels = (styleOptions & 0x4) != 0;
+    const bool labels = (styleOptions & kRouteStyleOptionPlanVectorLabels) != 0;
     uint32_t selected = 0;
-    if (styleOptions & 0x2) {
+    if (styleOptions & kRouteStyleOptionPlanVectors) {
         if (plan.CurrentSwitch != 0) {
             common |= kRoutePointCurrent | (labels ? kRoutePointCurrentLabel : 0);
             if (dragState == kDragPlanCurrent) selected |= kRoutePointCurrentLabel;
@@ -123,10 +126,10 @@ CRouteViewOptions RouteViewOptions(uint32_t displayOptions, uint32_t styleOption
             if (dragState == kDragPlanWind) selected |= kRoutePointWindLabel;
         }
     }
-    if ((styleOptions & 0x80) && plan.OffsetSwitch != 0) {
+    if ((styleOptions & kRouteStyleOptionLevels) && plan.OffsetSwitch != 0) {
         constexpr uint32_t kLevels = kRoutePointFirstLevel | kRoutePointSecondLevel;
         constexpr uint32_t kLevelLabels = kRoutePointFirstLevelLabel | kRoutePointSecondLevelLabel;
-        common |= kLevels | ((styleOptions & 0x100) ? kLevelLabels : 0);
+        common |= kLevels | ((styleOptions & kRouteStyleOptionLevelLabels) ? kLevelLabels : 0);
         if (dragState == kDragPlanOffset) selected |= kLevelLabels;
     }
     o.pointOptions = common;

@@ -61,11 +61,26 @@ extern platform::ColourRef RouteLayerTextColours[kRouteTextColourCount];
 void DrawRoute(CBmp32& target, const CGeodeticCalibration& calibration, const CVectorScale& vectorScale,
                const CNavRoutePlan& plan, const CRouteDrawRequest& request);
 
-// What the chart view hands DrawRoute, from its route display options (bit
-// 0 the listed routes; bits 1, 2, 3 route name, point names, distances; bit
-// 4 the corridor) and route style options (bit 0 arrival times; bits 1 and
-// 2 plan currents and winds with their labels; bits 3 to 6 the leg box
-// lines; bits 7 and 8 levels with their labels).
+// Bits of the view's route display options.
+constexpr uint32_t kRouteDisplayListed = 0x1;          // draws the listed routes (tested by the view)
+constexpr uint32_t kRouteDisplayRouteName = 0x2;
+constexpr uint32_t kRouteDisplayPointNames = 0x4;
+constexpr uint32_t kRouteDisplayDistances = 0x8;
+constexpr uint32_t kRouteDisplayTimeFromStart = 0x10;  // arrival times as time from the start
+
+// Bits of the view's route style options (the active and the edited route).
+constexpr uint32_t kRouteStyleOptionArrival = 0x1;
+constexpr uint32_t kRouteStyleOptionPlanVectors = 0x2;       // the plan's currents and winds
+constexpr uint32_t kRouteStyleOptionPlanVectorLabels = 0x4;
+constexpr uint32_t kRouteStyleOptionLegLength = 0x8;         // lines of the leg information box
+constexpr uint32_t kRouteStyleOptionLegTime = 0x10;
+constexpr uint32_t kRouteStyleOptionLegCourse = 0x20;
+constexpr uint32_t kRouteStyleOptionLegSpeed = 0x40;
+constexpr uint32_t kRouteStyleOptionLevels = 0x80;
+constexpr uint32_t kRouteStyleOptionLevelLabels = 0x100;
+
+// What the chart view hands DrawRoute, from its route display and style
+// options.
 struct CRouteViewOptions {
     uint32_t styleBits = 0;
     uint32_t pointOptions = 0;           // the other points

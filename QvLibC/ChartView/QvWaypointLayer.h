@@ -60,7 +60,9 @@ struct CWaypointLayerView {
     int32_t maxLabelWidth = 0;                 // pixels; below 1: no limit
 };
 
-// Option bit of DrawWaypointLayer: draw the text lines.
+// Bits of the view's waypoint options, handed to DrawWaypointLayer whole
+// (the painter reads only the text lines).
+constexpr uint32_t kWaypointOptionDraw = 0x1;        // tested by the view
 constexpr uint32_t kWaypointOptionTextLines = 0x2;
 // At most this many waypoints in one paint, selected ones included.
 constexpr int32_t kMaxDrawnWaypoints = 50;

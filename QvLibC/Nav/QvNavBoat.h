@@ -39,6 +39,7 @@
 #include "QvLibC/Nav/QvNavBoatDeviceTriple.h"
 #include "QvLibC/Nav/QvNavBoatRouterOwnShip.h"
 #include "QvLibC/Nav/QvNavSchedulerChannel.h"
+#include "QvLibC/Nav/QvNavVectors.h"
 #include "QvLibC/NavMsg/QvNavMsgGPS.h"
 
 #include <cstdint>
@@ -66,7 +67,6 @@ class CNMEASimulatorPort;
 class CRoutePlanList;
 class CNavSnapshot;
 class CNavTrack;
-class CNavVectors;
 class CNMEAPacket;
 class CWaypointManager;
 
@@ -119,9 +119,15 @@ public:
 
     enum State : int32_t { Stopped = 0, Starting = 1, Running = 2 };
 
-    // The vectors the chart view draws and drags while stopped and running.
-    static constexpr uint32_t kStoppedVectorMask = 653;
-    static constexpr uint32_t kRunningVectorMask = 1023;
+    // The vectors the chart view draws and drags while stopped (those the
+    // user sets by hand: current, tacks, true wind, wind over water) and
+    // while running (all ten).
+    static constexpr uint32_t kStoppedVectorMask = CNavVectors::kMaskCurrent | CNavVectors::kMaskFirstTack |
+                                                   CNavVectors::kMaskSecondTack | CNavVectors::kMaskTrueWind |
+                                                   CNavVectors::kMaskWindOverWater;
+    static constexpr uint32_t kRunningVectorMask =
+        kStoppedVectorMask | CNavVectors::kMaskHeading | CNavVectors::kMaskThroughWater |
+        CNavVectors::kMaskGroundTrack | CNavVectors::kMaskWaterTrack | CNavVectors::kMaskRelativeWind;
 
     // Change bits of Update.
     static constexpr uint32_t kChangeFix = 1;             // the GPS's fix state changed

@@ -41,6 +41,17 @@ public:
     static constexpr uint32_t kRunMeasured = 2;
     static constexpr uint32_t kWindMeasured = 4;
     static constexpr int32_t kBaseCase = 8;
+    // Bits of the vector mask: the vectors the chart view may draw and drag.
+    static constexpr uint32_t kMaskCurrent = 0x1;
+    static constexpr uint32_t kMaskHeading = 0x2;
+    static constexpr uint32_t kMaskFirstTack = 0x4;
+    static constexpr uint32_t kMaskSecondTack = 0x8;
+    static constexpr uint32_t kMaskThroughWater = 0x10;
+    static constexpr uint32_t kMaskGroundTrack = 0x20;
+    static constexpr uint32_t kMaskWaterTrack = 0x40;
+    static constexpr uint32_t kMaskTrueWind = 0x80;
+    static constexpr uint32_t kMaskRelativeWind = 0x100;
+    static constexpr uint32_t kMaskWindOverWater = 0x200;
     // Lengths and signed speeds are kept within +-kLimit (m/s).
     static constexpr float kLimit = 5000.0f;
 

@@ -4,6 +4,8 @@
 // own: the boat-bound measurement point and the active-viewer marking.
 #include "QvLibC/ChartView/QvNavChartView.h"
 
+#include "QvLibC/ChartView/QvAisTargetLayer.h"
+#include "QvLibC/ChartView/QvWaypointLayer.h"
 #include "QvLibC/Nav/QvDrawnObjectList.h"
 #include "QvLibC/Nav/QvObjectSelection.h"
 #include "QvLibC/Nav/QvTrackList.h"
@@ -202,9 +204,9 @@ TEST_F(CNavChartViewTest, TheWaypointLayerIsPaintedByItsSwitchOrTheWaypointTools
         int32_t toolMode;
         bool painted;
     };
-    const Row rows[] = {{"no data", false, 1, 0, false},
+    const Row rows[] = {{"no data", false, kWaypointOptionDraw, 0, false},
                         {"switched off", true, 0, 0, false},
-                        {"switched on", true, 1, 0, true},
+                        {"switched on", true, kWaypointOptionDraw, 0, true},
                         {"waypoint tool", true, 0, 1, true},
                         {"pan over the edit waypoints", true, 0, 4, true},
                         {"route tool", true, 0, 2, false}};
@@ -246,12 +248,12 @@ TEST_F(CNavChartViewTest, TheLayersComeInTheirFixedOrder)
     CPtrList<CWaypoint> list{ListOrder::Unsorted, nullptr, 1, ListOwnership::Borrows, ListDuplicates::Allow};
     list.Add(&waypoint);
     m_view.WaypointLayerData = &list;
-    m_view.WaypointOptions = 1;
+    m_view.WaypointOptions = kWaypointOptionDraw;
     auto* measured = new CGeoPos{m_view.ViewCentrePosition()};
     m_view.MeasurementPoints.Add(measured);
     CTrackList tracks;
     m_view.TrackList = &tracks;
-    m_view.AISOptions = 1;
+    m_view.AISOptions = AisOptionDraw;
     for (bool* layerSwitch : {&m_view.DrawPositionCircle, &m_view.DrawCursor, &m_view.DrawCompassNeedle,
                               &m_view.DrawActiveViewer, &m_view.DrawLogbook, &m_view.DrawScaleBar,
                               &m_view.DrawBoatTrack, &m_view.TrackLabels, &m_view.DrawTrackList}) {

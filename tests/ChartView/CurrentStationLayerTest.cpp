@@ -103,14 +103,16 @@ TEST(StationPainterFlags, FromTheViewsStationOptions)
         bool series;
         uint8_t flags;
     };
+    constexpr uint32_t kCurrents = kStationOptionDraw | kStationOptionCurrents | kStationOptionCurrentLabels;
+    constexpr uint32_t kSeriesBits = kStationOptionSeries | kStationOptionSeriesNames | kStationOptionGauge;
     const Row rows[] = {
-        {"layer_off", 0x3E, true, true, 0},
-        {"currents_and_labels", 0x7, true, true, kStationFlagCurrents | kStationFlagCurrentLabels},
-        {"currents_need_a_station_set", 0x7, false, true, 0},
-        {"series_points", 0x9, true, true, kStationFlagSeries},
-        {"series_need_a_series_set", 0x39, true, false, 0},
-        {"gauge_and_value", 0x21, true, true, kStationFlagGauge | kStationFlagValue},
-        {"names", 0x11, true, true, kStationFlagNames},
+        {"layer_off", kStationOptionCurrents | kStationOptionCurrentLabels | kSeriesBits, true, true, 0},
+        {"currents_and_labels", kCurrents, true, true, kStationFlagCurrents | kStationFlagCurrentLabels},
+        {"currents_need_a_station_set", kCurrents, false, true, 0},
+        {"series_points", kStationOptionDraw | kStationOptionSeries, true, true, kStationFlagSeries},
+        {"series_need_a_series_set", kStationOptionDraw | kSeriesBits, true, false, 0},
+        {"gauge_and_value", kStationOptionDraw | kStationOptionGauge, true, true, kStationFlagGauge | kStationFlagValue},
+        {"names", kStationOptionDraw | kStationOptionSeriesNames, true, true, kStationFlagNames},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);

@@ -87,14 +87,16 @@ TEST(GridPainterFlags, FromTheViewsGridOptions)
         uint32_t options;
         uint8_t flags;
     };
+    constexpr uint32_t kSeriesBits =
+        kGridOptionCurrents | kGridOptionRateCells | kGridOptionContours | kGridOptionWind | kGridOptionValueLabels;
     const Row rows[] = {
-        {"layer_off_ignores_bits_1_to_5", 0x3E, 0},
-        {"currents", 0x3, kGridFlagCurrents},
-        {"rate_cells", 0x5, kGridFlagRateCells},
-        {"contours", 0x9, kGridFlagContours},
-        {"wind_with_labels", 0x31, kGridFlagWind | kGridFlagWindLabels | kGridFlagCurrentLabels},
-        {"marker_alone", 0x40, kGridFlagMarker},
-        {"everything", 0x7F, 0x7F},
+        {"layer_off_ignores_the_series_bits", kSeriesBits, 0},
+        {"currents", kGridOptionDraw | kGridOptionCurrents, kGridFlagCurrents},
+        {"rate_cells", kGridOptionDraw | kGridOptionRateCells, kGridFlagRateCells},
+        {"contours", kGridOptionDraw | kGridOptionContours, kGridFlagContours},
+        {"wind_with_labels", kGridOptionDraw | kGridOptionWind | kGridOptionValueLabels, kGridFlagWind | kGridFlagWindLabels | kGridFlagCurrentLabels},
+        {"marker_alone", kGridOptionMarker, kGridFlagMarker},
+        {"everything", kGridOptionDraw | kSeriesBits | kGridOptionMarker, 0x7F},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);

@@ -5,6 +5,8 @@
 // pen's offset in pixels for both screens.
 #include "tests/ChartView/PenToolsFixture.h"
 
+#include "QvLibC/ChartView/QvCurrentStationLayer.h"
+#include "QvLibC/ChartView/QvOwnShipLayer.h"
 #include "QvLibC/ChartView/QvWaypointLayer.h"
 #include "QvLibC/Nav/QvDrawnObjectList.h"
 #include "QvLibC/Nav/QvNavLogbook.h"
@@ -66,7 +68,7 @@ std::vector<HitOffsetCase> HitRadiusCases(int32_t n)
 TEST_P(HitTestsTest, VectorHandlesAreHitWithinTwelveUnits)
 {
     m_view.PlaceBoat(U(120), U(160));
-    View().OwnShipOptions = 0x1 | 0x20 | 0x200;   // the vectors with the heading group
+    View().OwnShipOptions = OwnShipOptionDraw | OwnShipOptionVectors | OwnShipOptionHeadingGroup;
     View().OwnShipSimpleMarker = true;              // the paint leaves the handles where they are set
     const int32_t hx = U(100), hy = U(100);
     View().CurrentEndHandle = {hx, hy, false};
@@ -137,7 +139,7 @@ TEST_P(HitTestsTest, NoHandleIsHitWithTheOwnShipOptionsAtTheirStartValue)
     View().TrueWindHandle = View().RelativeWindHandle = {U(50), U(50), false};
     m_view.Boat().Vectors().Init({3.0f, 0.5f}, 0.5f, 3.0f, 0.0f);
     m_view.PlaceBoat(U(120), U(160));
-    ASSERT_EQ(View().OwnShipOptions, 1u);
+    ASSERT_EQ(View().OwnShipOptions, OwnShipOptionDraw);
     m_view.Hold(U(50), U(50));
     for (const CScreenHandle* h : {&View().CurrentEndHandle, &View().HeadingEndHandle, &View().SpeedThroughWaterHandle,
                                    &View().FirstTackHandle, &View().SecondTackHandle, &View().WaterTrackHandle,
@@ -145,7 +147,8 @@ TEST_P(HitTestsTest, NoHandleIsHitWithTheOwnShipOptionsAtTheirStartValue)
         EXPECT_FALSE(h->Hit);
     // With every vector option on, the same place hits them all but the
     // relative wind drawn at a fixed length.
-    View().OwnShipOptions = 0x1 | 0x20 | 0x40 | 0x80 | 0x100 | 0x200;
+    View().OwnShipOptions = OwnShipOptionDraw | OwnShipOptionVectors | OwnShipOptionWindVectors |
+                             OwnShipOptionTackVectors | OwnShipOptionFixedRelativeWind | OwnShipOptionHeadingGroup;
     m_view.Boat().Vectors().SetWindAbs({5.0f, 1.0f});
     m_view.Hold(U(50), U(50));
     EXPECT_TRUE(View().CurrentEndHandle.Hit);
@@ -156,7 +159,7 @@ TEST_P(HitTestsTest, NoHandleIsHitWithTheOwnShipOptionsAtTheirStartValue)
     EXPECT_TRUE(View().WaterTrackHandle.Hit);
     EXPECT_TRUE(View().TrueWindHandle.Hit);
     EXPECT_FALSE(View().RelativeWindHandle.Hit);
-    View().OwnShipOptions &= ~0x100u;
+    View().OwnShipOptions &= ~uint32_t(OwnShipOptionFixedRelativeWind);
     m_view.Hold(U(50), U(50));
     EXPECT_TRUE(View().RelativeWindHandle.Hit);
 }
@@ -164,7 +167,7 @@ TEST_P(HitTestsTest, NoHandleIsHitWithTheOwnShipOptionsAtTheirStartValue)
 TEST_P(HitTestsTest, VectorHandlesOfMeasuredValuesAreNotHit)
 {
     m_view.PlaceBoat(U(120), U(160));
-    View().OwnShipOptions = 0x1 | 0x20 | 0x40 | 0x200;
+    View().OwnShipOptions = OwnShipOptionDraw | OwnShipOptionVectors | OwnShipOptionHeadingGroup | OwnShipOptionWindVectors;
     View().OwnShipSimpleMarker = true;              // the paint leaves the handles where they are set
     View().CurrentEndHandle = View().HeadingEndHandle = View().TrueWindHandle = {U(50), U(50), false};
     CNavVectors& vectors = m_view.Boat().Vectors();
@@ -263,18 +266,18 @@ TEST_P(RouteHitTestsTest, ATapNearAPointWithoutCurrentOpensAnEmptyCurrentHandle)
     const int32_t x = U(160) + 19, y = U(100) - 2;
     m_view.Hold(x, y);
     EXPECT_EQ(View().RouteHitKind, CNavChartView::kRouteHitNothing);   // leg values not editable yet
-    View().RouteEditOptions = 0x8;
+    View().RouteEditOptions = CNavChartView::kRouteEditLegValues;
     m_view.Hold(x, y);
     EXPECT_EQ(View().RouteHitKind, CNavChartView::kRouteHitCurrent);
     EXPECT_EQ(View().RouteHitPoint, &m_plan->Point(1));
     EXPECT_EQ(View().RouteHitOffsetX, 0);
     EXPECT_EQ(View().RouteHitOffsetY, 0);
-    View().RouteEditOptions = 0x8 | 0x2;   // released points reported: no leg values
+    View().RouteEditOptions = CNavChartView::kRouteEditLegValues | CNavChartView::kRouteEditReportRelease;
     m_view.Hold(x, y);
     EXPECT_EQ(View().RouteHitKind, CNavChartView::kRouteHitNothing);
     // A current of 1 m/s to the east at 50 pixels a m/s: its handle 7 pixels
     // short of the tip at P1 + (50, 0).
-    View().RouteEditOptions = 0x8;
+    View().RouteEditOptions = CNavChartView::kRouteEditLegValues;
     m_plan->Point(1).SetCurrent({1.0f, float(std::numbers::pi / 2)});
     m_view.Hold(U(160) + 43 + U(5), U(100) + U(5));
     EXPECT_EQ(View().RouteHitKind, CNavChartView::kRouteHitCurrent);
@@ -363,7 +366,7 @@ TEST_P(HitTestsTest, SeriesPointsOnlyWithTheirOptionBit)
     View().SeriesSet = &series;
     m_view.Hold(U(30), U(250));
     EXPECT_EQ(View().EnvironmentHit, nullptr);
-    View().StationOptions = 0x8;
+    View().StationOptions = kStationOptionSeries;
     m_view.Hold(U(30) - U(9), U(250) + U(9));
     EXPECT_EQ(View().EnvironmentHit, &gauge);
     View().SeriesSet = nullptr;

@@ -3,6 +3,7 @@
 // items the owner hears of, in the order it hears them.
 #include "tests/ChartView/PenToolsFixture.h"
 
+#include "QvLibC/ChartView/QvOwnShipLayer.h"
 #include "QvLibC/ChartView/QvWaypointLayer.h"
 #include "QvLibC/Nav/QvDrawnObjectList.h"
 #include "QvLibC/Nav/QvNavRoutePlan.h"
@@ -82,7 +83,7 @@ TEST_P(PenToolsTest, WhileTrackingThePanIsRefusedButTheCurrentEndStillDrags)
     ExpectNear(m_view.GeoAt(U(30), U(30)), before);
 
     // The own-ship painter left the current's end 60 pixels east of the boat.
-    V().OwnShipOptions = 0x1 | 0x20 | 0x200;
+    V().OwnShipOptions = OwnShipOptionDraw | OwnShipOptionVectors | OwnShipOptionHeadingGroup;
     V().CurrentEndHandle = {bx + 60, by, false};
     m_view.Drag(bx + 60, by, bx + 60, by - 40);
     const CPolarVector& current = m_view.Boat().Vectors().Current();
@@ -109,7 +110,7 @@ TEST_P(PenToolsTest, OnAChartTurnedAQuarterHeadingAndSpeedFollowTheDrawnLine)
     m_view.PlaceBoat(bx, by);
     const double north = V().ViewCalibration()->GetNorthAngle({double(bx), double(by)});
     ASSERT_NEAR(std::fabs(north), kPenToolsPi / 2, 1e-3);
-    V().OwnShipOptions = 0x1 | 0x20 | 0x200;
+    V().OwnShipOptions = OwnShipOptionDraw | OwnShipOptionVectors | OwnShipOptionHeadingGroup;
     CNavVectors& vectors = m_view.Boat().Vectors();
 
     // The heading line's end dragged to straight up the screen.
@@ -182,7 +183,7 @@ protected:
         m_plan = std::make_unique<CNavRoutePlan>(*m_route, CRoutePlanSettings{});
         V().ToolMode = PenView::kToolRoutes;
         V().EditedRoute = m_plan.get();
-        V().RouteEditOptions = 0x1 | 0x4;   // insert and move points
+        V().RouteEditOptions = CNavChartView::kRouteEditInsertPoints | CNavChartView::kRouteEditMovePoints;
     }
     ~RouteToolTest() override
     {
@@ -235,7 +236,7 @@ TEST_P(RouteToolTest, APenDownOnALegInsertsAPointThatFollowsThePen)
     EXPECT_EQ(m_view.events[1], PenEvent(PenView::kEventSelectedRoutePoint, inserted));
     EXPECT_EQ(m_view.events[2], PenEvent(PenView::kEventRoutePointMoved, inserted));
     // Without the insert option the leg only pans... nothing is inserted.
-    V().RouteEditOptions = 0x4;
+    V().RouteEditOptions = CNavChartView::kRouteEditMovePoints;
     m_view.Drag(U(160), U(150), U(140), U(150));
     EXPECT_EQ(m_plan->PointCount(), 4);
 }
@@ -252,7 +253,8 @@ TEST_P(RouteToolTest, ATapBesideTheRouteAppendsAPoint)
 
 TEST_P(RouteToolTest, ALegCurrentDroppedShorterThanFifteenPixelsIsZeroAndKeepsItsDirection)
 {
-    V().RouteEditOptions = 0x1 | 0x4 | 0x8;
+    V().RouteEditOptions = CNavChartView::kRouteEditInsertPoints | CNavChartView::kRouteEditMovePoints |
+                          CNavChartView::kRouteEditLegValues;
     m_plan->CurrentSwitch = 1;
     CNavRoutePoint& p1 = m_plan->Point(1);
     p1.SetCurrent({1.0f, float(kPenToolsPi / 2)});   // 1 m/s east: 50 pixels
@@ -275,7 +277,7 @@ TEST_P(RouteToolTest, ALegCurrentDroppedShorterThanFifteenPixelsIsZeroAndKeepsIt
 
 TEST_P(RouteToolTest, AnOffsetDroppedLessThanTenPixelsFromItsPointIsZero)
 {
-    V().RouteEditOptions = 0x8;
+    V().RouteEditOptions = CNavChartView::kRouteEditLegValues;
     m_plan->OffsetSwitch = 1;
     CNavRoutePoint& p1 = m_plan->Point(1);
     p1.Series.Data1 = 7;      // a level series attached

@@ -2,6 +2,7 @@
 // route painter: the listed routes (without the active and the edited one),
 // the route of the boat's route follower and the edited route.
 #include "QvLibC/ChartView/QvNavChartView.h"
+#include "QvLibC/ChartView/QvRouteLayer.h"
 #include "QvLibC/Nav/QvNavRoutePlan.h"
 #include "QvLibC/Nav/QvNavRouter.h"
 #include "QvLibC/Nav/QvRoute.h"
@@ -93,11 +94,11 @@ TEST_F(NavChartViewRoutesTest, ListedRoutesNeedTheirSwitchListAndCollection)
         bool painted;
     };
     const Row rows[] = {
-        {"switched_on", 1, &listed, true, true},
+        {"switched_on", kRouteDisplayListed, &listed, true, true},
         {"switched_off", 0, &listed, true, false},
-        {"no_list", 1, nullptr, true, false},
-        {"no_collection", 1, &listed, false, false},
-        {"a_plan_without_points", 1, &onlyEmpty, true, false},
+        {"no_list", kRouteDisplayListed, nullptr, true, false},
+        {"no_collection", kRouteDisplayListed, &listed, false, false},
+        {"a_plan_without_points", kRouteDisplayListed, &onlyEmpty, true, false},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -116,7 +117,7 @@ TEST_F(NavChartViewRoutesTest, ActiveAndEditedRoutesLeaveTheList)
     CNavRoutePlan& active = AddPlan(3);
     CNavRoutePlan& edited = AddPlan(2);
     const std::vector<const CRoute*> listed{&active.Route(), &edited.Route()};
-    m_view.RouteDisplayOptions = 1;
+    m_view.RouteDisplayOptions = kRouteDisplayListed;
     m_view.RouteList = &listed;
     m_view.RouteCollection = &m_collection;
     m_boat.Boat().AttachRouter(std::make_unique<CNavRouter>(active, nullptr));

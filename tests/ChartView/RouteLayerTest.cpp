@@ -318,18 +318,24 @@ TEST_F(RouteLayerTest, OptionsFromTheView)
         uint32_t points;
         uint32_t selected;
     };
+    constexpr uint32_t kTexts = kRouteDisplayRouteName | kRouteDisplayPointNames | kRouteDisplayDistances;
+    constexpr uint32_t kPlanVectorsLabelled = kRouteStyleOptionPlanVectors | kRouteStyleOptionPlanVectorLabels;
+    constexpr uint32_t kLegLines = kRouteStyleOptionLegLength | kRouteStyleOptionLegTime | kRouteStyleOptionLegCourse |
+                                   kRouteStyleOptionLegSpeed;
     const Row rows[] = {
-        {"texts", 0x0E, 0, 0, 0, 0, 0, 0x10, 0x27, 0x27},
-        {"arrival_and_time_from_start", 0x10, 0x1, 0, 0, 0, 0, 0x10, 0x38, 0x38},
-        {"arrival_without_display_bit_4", 0, 0x1, 0, 0, 0, 0, 0x10, 0x28, 0x28},
-        {"current_switch_only", 0, 0x2, 1, 0, 0, 0, 0x10, 0x60, 0x60},
-        {"currents_and_winds_labelled", 0, 0x6, 1, 1, 0, 0, 0x10, 0x30E0, 0x30E0},
-        {"switches_need_style_bit_1", 0, 0x4, 1, 1, 0, 0, 0x10, 0x20, 0x20},
-        {"levels_labelled", 0, 0x180, 0, 0, 1, 0, 0x10, 0xF20, 0xF20},
-        {"leg_box_lines", 0, 0x78, 0, 0, 0, 0, 0x1F, 0x20, 0x20},
-        {"dragging_the_current_labels_it", 0, 0x2, 1, 0, 0, 15, 0x10, 0x60, 0xE0},
-        {"dragging_the_wind_labels_it", 0, 0x2, 0, 1, 0, 16, 0x10, 0x1020, 0x3020},
-        {"dragging_the_offset_labels_it", 0, 0x80, 0, 0, 1, 17, 0x10, 0x520, 0xF20},
+        {"texts", kTexts, 0, 0, 0, 0, 0, 0x10, 0x27, 0x27},
+        {"arrival_and_time_from_start", kRouteDisplayTimeFromStart, kRouteStyleOptionArrival, 0, 0, 0, 0, 0x10, 0x38,
+         0x38},
+        {"arrival_without_time_from_start", 0, kRouteStyleOptionArrival, 0, 0, 0, 0, 0x10, 0x28, 0x28},
+        {"current_switch_only", 0, kRouteStyleOptionPlanVectors, 1, 0, 0, 0, 0x10, 0x60, 0x60},
+        {"currents_and_winds_labelled", 0, kPlanVectorsLabelled, 1, 1, 0, 0, 0x10, 0x30E0, 0x30E0},
+        {"switches_need_the_plan_vectors", 0, kRouteStyleOptionPlanVectorLabels, 1, 1, 0, 0, 0x10, 0x20, 0x20},
+        {"levels_labelled", 0, kRouteStyleOptionLevels | kRouteStyleOptionLevelLabels, 0, 0, 1, 0, 0x10, 0xF20,
+         0xF20},
+        {"leg_box_lines", 0, kLegLines, 0, 0, 0, 0, 0x1F, 0x20, 0x20},
+        {"dragging_the_current_labels_it", 0, kRouteStyleOptionPlanVectors, 1, 0, 0, 15, 0x10, 0x60, 0xE0},
+        {"dragging_the_wind_labels_it", 0, kRouteStyleOptionPlanVectors, 0, 1, 0, 16, 0x10, 0x1020, 0x3020},
+        {"dragging_the_offset_labels_it", 0, kRouteStyleOptionLevels, 0, 0, 1, 17, 0x10, 0x520, 0xF20},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -341,7 +347,7 @@ TEST_F(RouteLayerTest, OptionsFromTheView)
         EXPECT_EQ(o.pointOptions, row.points);
         EXPECT_EQ(o.selectedPointOptions, row.selected);
     }
-    EXPECT_EQ(ListedRoutePointOptions(0x0F), kRoutePointRouteName | kRoutePointName | kRoutePointDistance);
+    EXPECT_EQ(ListedRoutePointOptions(kRouteDisplayListed | kTexts), kRoutePointRouteName | kRoutePointName | kRoutePointDistance);
 }
 
 // The unit's colours are registered at their day values while the library

@@ -12,6 +12,7 @@
 #include "QvLibC/Nav/QvAisSarAircraft.h"
 #include "QvLibC/Nav/QvAisShip.h"
 #include "QvLibC/Nav/QvAisTargetList.h"
+#include "QvLibC/Nav/QvNavBoat.h"
 #include "QvLibC/Nav/QvNavVectors.h"
 #include "QvLibC/NavMsg/QvAisBitBuffer.h"
 #include "QvLibC/UI/QvFont.h"
@@ -73,7 +74,7 @@ TEST(OwnShipOverlayGolden, FullPresentation)
     vectors.SetWindAbsVector(CPolarVector(3.0f, 2.6f));
     vectors.SetWindRelVector(CPolarVector(4.0f, 2.0f));
     vectors.SetWindOverWater(CPolarVector(3.2f, 2.5f));
-    vectors.SetVectorMask(1023);
+    vectors.SetVectorMask(CNavBoat::kRunningVectorMask);
 
     const CPoint2D outline[] = {{-4, -45}, {4, -45}, {8, -25}, {8, 15}, {-8, 15}, {-8, -25}};
 
