@@ -46,20 +46,20 @@ void DrawCursor(CBmp32& bitmap, const CGeodeticCalibration& calibration, const C
 void DrawCompassNeedle(CBmp32& bitmap, const CPoint2D& centre, double northAngle);
 
 // Label modes of DrawDistanceMeasurement.
-enum MeasurementLabelMode : int32_t {
-    kMeasurementTotalOnly = 0,       // one box at the last point: the total
-    kMeasurementBearings = 1,        // bearings at every point; total and bearing at the last
-    kMeasurementFull = 2,            // every point: total (, leg) and bearing
+enum class MeasurementLabelMode : int32_t {
+    TotalOnly,       // one box at the last point: the total
+    Bearings,        // bearings at every point; total and bearing at the last
+    Full,            // every point: total (, leg) and bearing
 };
 
 // Triangle markers at the points, legs between them and, by `labelMode`,
 // boxes with totals, legs and bearings beside the points after the first.
 // Each mode picks its fonts among the four (the large ones only for the
-// last point's box in kMeasurementFull). Another mode draws no labels.
+// last point's box in MeasurementLabelMode::Full). Another mode draws no labels.
 void DrawDistanceMeasurement(CBmp32& bitmap, const CGeodeticCalibration& calibration,
                              const CPtrList<CGeoPos>& points, UnitId smallDistanceUnit, UnitId distanceUnit,
                              platform::Font* largeBold, platform::Font* largeRegular, platform::Font* smallBold,
-                             platform::Font* smallRegular, int32_t labelMode);
+                             platform::Font* smallRegular, MeasurementLabelMode labelMode);
 
 // A boxed cross at each entry that carries a position (entry value 1) and
 // lies within 7 pixels of the bitmap, and its text below it, centred.

@@ -106,17 +106,17 @@ MeasurementLabel FullLabel(CBmp32& bitmap, const MeasurementTexts& texts, int32_
 }
 
 // The label of point `i` (1 .. points - 1) in the mode; count 0 for none.
-MeasurementLabel LabelForPoint(CBmp32& bitmap, int32_t mode, int32_t i, int32_t points,
+MeasurementLabel LabelForPoint(CBmp32& bitmap, MeasurementLabelMode mode, int32_t i, int32_t points,
                                const MeasurementTexts& texts, const MeasurementFonts& fonts)
 {
     const bool last = i == points - 1;
     switch (mode) {
-    case kMeasurementTotalOnly:
+    case MeasurementLabelMode::TotalOnly:
         return last ? SingleLineLabel(bitmap, texts.total, fonts.smallBold) : MeasurementLabel{};
-    case kMeasurementBearings:
+    case MeasurementLabelMode::Bearings:
         return last ? SeparatedLabel(bitmap, texts.total, texts.bearing, fonts.smallBold)
                     : SingleLineLabel(bitmap, texts.bearing, fonts.smallRegular);
-    case kMeasurementFull:
+    case MeasurementLabelMode::Full:
         return FullLabel(bitmap, texts, points, last, fonts);
     default:
         return MeasurementLabel{};
@@ -145,7 +145,7 @@ void DrawMeasurementLabel(CBmp32& bitmap, const CGeodeticCalibration& calibratio
 void DrawDistanceMeasurement(CBmp32& bitmap, const CGeodeticCalibration& calibration,
                              const CPtrList<CGeoPos>& points, UnitId smallDistanceUnit, UnitId distanceUnit,
                              platform::Font* largeBold, platform::Font* largeRegular, platform::Font* smallBold,
-                             platform::Font* smallRegular, int32_t labelMode)
+                             platform::Font* smallRegular, MeasurementLabelMode labelMode)
 {
     const int32_t count = points.Count();
     if (count == 0) return;

@@ -23,6 +23,7 @@
 
 #include "QvLibC/Base/QvDateTime.h"
 #include "QvLibC/Base/QvPtrList.h"
+#include "QvLibC/ChartView/QvChartAnnotations.h"
 #include "QvLibC/ChartView/QvGridSampleCell.h"
 #include "QvLibC/ChartView/QvPointArray.h"
 #include "QvLibC/ChartView/QvRouteDrawRequest.h"
@@ -96,16 +97,17 @@ public:
     };
     static constexpr int32_t kFontCount = 15;
 
-    // Values of TrackingMode.
-    enum TrackingModes : int32_t {
-        tmNone = 0,
-        tmFollow = 1,
-        tmChartUp = 2,
-        tmCourseUp = 3,
-        tmHeadUp = 4,
-        tmLegUp = 5,
-        tmNorthUp = 6,
-        tmWindUp = 7,
+    // Values of TrackingMode; the settings store them as 0 to 7 in this
+    // order.
+    enum class Tracking : int32_t {
+        tmNone,
+        tmFollow,
+        tmChartUp,
+        tmCourseUp,
+        tmHeadUp,
+        tmLegUp,
+        tmNorthUp,
+        tmWindUp,
     };
 
     // The painted layers in the order Draw paints them.
@@ -197,13 +199,13 @@ public:
 
     // -- hit tests (QvNavChartViewHitTests.cpp) --
     // Route hit kinds (RouteHitKind) and route hit mask bits.
-    enum RouteHitKinds : int32_t {
-        kRouteHitNothing = 0,
-        kRouteHitLeg = 1,        // the point returned starts the leg
-        kRouteHitPoint = 2,
-        kRouteHitCurrent = 3,    // handle of the point's leg current
-        kRouteHitWind = 4,       // handle of the point's leg wind
-        kRouteHitOffset = 5,     // handle of the point's level offset
+    enum class RouteHit : int32_t {
+        Nothing,
+        Leg,        // the point returned starts the leg
+        Point,
+        Current,    // handle of the point's leg current
+        Wind,       // handle of the point's leg wind
+        Offset,     // handle of the point's level offset
     };
     static constexpr uint32_t kRouteMaskPoints = 0x1, kRouteMaskCurrents = 0x2, kRouteMaskOffsets = 0x4,
                               kRouteMaskWinds = 0x8, kRouteMaskLegs = 0x10;
@@ -212,7 +214,7 @@ public:
     void HitTest(int32_t x, int32_t y);
     // What of the plan lies under the pen (mask: kRouteMask bits); the point
     // and the offset (its handle minus the pen, pixels) go out.
-    int32_t HitTestRoute(CNavRoutePoint*& point, int32_t& offsetX, int32_t& offsetY, const CNavRoutePlan& route,
+    RouteHit HitTestRoute(CNavRoutePoint*& point, int32_t& offsetX, int32_t& offsetY, const CNavRoutePlan& route,
                          int32_t x, int32_t y, uint32_t mask) const;
     // The track of the track list under the pen and the time there, or null.
     CNavTrack* HitTestTrack(int32_t x, int32_t y, DateTime& time) const;
@@ -228,33 +230,33 @@ public:
 
     // -- pen tools (QvNavChartViewPenTools.cpp) --
     // Values of ToolMode.
-    enum ToolModes : int32_t {
-        kToolPan = 0,
-        kToolWaypoints = 1,
-        kToolRoutes = 2,
-        kToolMeasurement = 3,
-        kToolPanEdit = 4,           // pan over the waypoints of DrawWaypointLayerEdit
+    enum class Tool : int32_t {
+        Pan,
+        Waypoints,
+        Routes,
+        Measurement,
+        PanEdit,           // pan over the waypoints of DrawWaypointLayerEdit
     };
     // Values of DragState: what the pen drags.
-    enum DragStates : int32_t {
-        kDragNothing = 0,
-        kDragPan = 1,
-        kDragCurrent = 2,           // the end of a vector of the own ship ...
-        kDragHeading = 3,
-        kDragRoutePoint = 4,        // a point of the edited route
-        kDragSpeedThroughWater = 5,
-        kDragFirstTack = 6,
-        kDragSecondTack = 7,
-        kDragReplay = 8,            // a time on a track
-        kDragWaterTrack = 9,        // (the drift angle)
-        kDragWaypoint = 10,
-        kDragTrueWind = 11,
-        kDragRelativeWind = 12,
-        kDragMeasurementPoint = 13,
-        kDragSelectionBox = 14,
-        kDragLegCurrent = 15,       // a handle of the edited route's points
-        kDragLegWind = 16,
-        kDragLegOffset = 17,
+    enum class Drag : int32_t {
+        Nothing,
+        Pan,
+        Current,           // the end of a vector of the own ship ...
+        Heading,
+        RoutePoint,        // a point of the edited route
+        SpeedThroughWater,
+        FirstTack,
+        SecondTack,
+        Replay,            // a time on a track
+        WaterTrack,        // (the drift angle)
+        Waypoint,
+        TrueWind,
+        RelativeWind,
+        MeasurementPoint,
+        SelectionBox,
+        LegCurrent,        // a handle of the edited route's points
+        LegWind,
+        LegOffset,
     };
     // Kinds of the item-event callback; ItemEvent::Item in brackets (none:
     // null).
@@ -347,7 +349,7 @@ public:
     CGeoPos* MeasurementHit = nullptr;        // found by the last hit test
     CPtrList<CGeoPos> MeasurementPoints{ListOrder::Unsorted, nullptr, 1, ListOwnership::Owns, ListDuplicates::Allow};
     CGeoPos* DraggedPoint = nullptr;
-    int32_t DistanceMode = 2;
+    MeasurementLabelMode DistanceMode = MeasurementLabelMode::Full;
     // layer switches
     bool DrawPositionCircle = false;
     bool DrawCursor = false;
@@ -363,7 +365,7 @@ public:
     // pen drag
     int32_t DragOffsetX = 0;                  // handle minus pen position at pen-down
     int32_t DragOffsetY = 0;
-    int32_t DragState = 0;
+    Drag DragState = Drag::Nothing;
     // own ship
     uint32_t OwnShipOptions = 1;              // bit 0 draws the own ship
     // grid layer
@@ -384,7 +386,7 @@ public:
     CCurrentStationSet* StationSet = nullptr;
     ItemCallback ItemEventCallback;           // the pen changed an item
     ItemCallback ItemTappedCallback;          // the pen tapped an item
-    int32_t ToolMode = 0;                     // 0 pan, 1 waypoints, 2 routes, 3 measurement, 4 pan over edit waypoints
+    Tool ToolMode = Tool::Pan;
     float HullDistances[4] = {};              // metres from the antenna to the hull's ends
     float PlotPosition[2] = {0.5f, 0.5f};     // fractions of the view width and height
     CPolarDiagramSet* PolarSet = nullptr;
@@ -396,7 +398,7 @@ public:
     int32_t RouteHitOffsetX = 0;
     int32_t RouteHitOffsetY = 0;
     CNavRoutePoint* RouteHitPoint = nullptr;
-    int32_t RouteHitKind = 0;
+    RouteHit RouteHitKind = RouteHit::Nothing;
     uint32_t RouteDisplayOptions = 0;         // bit 0 draws the listed routes
     uint32_t RouteStyleOptions = 0;
     CRoutePlanList* RouteCollection = nullptr;
@@ -419,7 +421,7 @@ public:
     bool TrackingFlag = false;                // track also while the boat is not running
     bool LookAhead = false;                   // shift the tracked point against its motion
     bool ZoomFlag = false;                    // "TrackingZoom100": move onto the best chart
-    int32_t TrackingMode = tmNone;
+    Tracking TrackingMode = Tracking::tmNone;
     int32_t MinorMarkInterval = 0;            // seconds
     CTrackList* TrackList = nullptr;
     int32_t MajorMarkInterval = 0;            // seconds
@@ -477,7 +479,7 @@ private:
     uint32_t EditedRouteHitMask() const;
     // The edit (a kRouteEdit bit) is on and releases are not reported.
     bool RouteEditAllows(uint32_t edit) const { return (RouteEditOptions & (edit | kRouteEditReportRelease)) == edit; }
-    int32_t HitTestRouteHandles(const CNavRoutePoint& point, const CPoint2I& p, int32_t x, int32_t y, uint32_t mask,
+    RouteHit HitTestRouteHandles(const CNavRoutePoint& point, const CPoint2I& p, int32_t x, int32_t y, uint32_t mask,
                                 int32_t& offsetX, int32_t& offsetY) const;
     CNavRoutePlan* ActiveRoutePlan() const;
     void StartDragAt(const CGeoPos& position, int32_t x, int32_t y);

@@ -163,7 +163,7 @@ void CNavChartView::Draw(CBmp32& target)
         const NavChartViewBoatOnView boat = LocateBoat(Boat, *view);
         // A measurement point bound to the boat follows it, unless the pen
         // is dragging that very point.
-        if (boat.valid && BoatBoundPoint && !(DragState == 13 && DraggedPoint == BoatBoundPoint)) {
+        if (boat.valid && BoatBoundPoint && !(DragState == Drag::MeasurementPoint && DraggedPoint == BoatBoundPoint)) {
             *BoatBoundPoint = boat.position;
         }
         DrawEnvironmentLayers(target, *view);
@@ -199,16 +199,14 @@ void CNavChartView::Draw(CBmp32& target)
 void CNavChartView::DrawWaypoints(CBmp32& target, const CGeodeticCalibration& view)
 {
     if (!WaypointLayerData) return;
-    constexpr int32_t kWaypointTool = 1;
-    constexpr int32_t kPanOverEditWaypoints = 4;
     const CWaypointLayerView layerView{view, ViewCentrePosition(), ViewerBit(), ViewScale(), ViewRadius(),
                                        MaxLabelWidth};
-    if (ToolMode == kPanOverEditWaypoints) {
+    if (ToolMode == Tool::PanEdit) {
         Notify(PaintLayer::Waypoints);
         DrawWaypointLayerEdit(target, layerView, *WaypointLayerData, SpecialWaypoint1, SpecialWaypoint2, DrawnObjects);
-    } else if ((WaypointOptions & kWaypointOptionDraw) != 0 || ToolMode == kWaypointTool) {
+    } else if ((WaypointOptions & kWaypointOptionDraw) != 0 || ToolMode == Tool::Waypoints) {
         Notify(PaintLayer::Waypoints);
-        const bool waypointTool = ToolMode == kWaypointTool;
+        const bool waypointTool = ToolMode == Tool::Waypoints;
         const CPtrList<CWaypoint>* selection = waypointTool && Selection ? &Selection->Items() : nullptr;
         DrawWaypointLayer(target, layerView, *WaypointLayerData, selection, WaypointOptions,
                           waypointTool ? WaypointBox::Yes : WaypointBox::No, DrawnObjects);
@@ -293,12 +291,12 @@ void CNavChartView::DrawMeasurement(CBmp32& target, const CGeodeticCalibration& 
 void CNavChartView::DrawPenLayers(CBmp32& target, const CGeodeticCalibration& view, const CGeoPos* boatPosition)
 {
     // CursorMoved: the base viewer's cursor is valid once a pen move placed it.
-    if (DrawCursor && CursorMoved() && boatPosition && ToolMode != kToolMeasurement) {
+    if (DrawCursor && CursorMoved() && boatPosition && ToolMode != Tool::Measurement) {
         Notify(PaintLayer::Cursor);
         ::DrawCursor(target, view, *boatPosition, CursorPosition(), SmallDistanceUnit, DistanceUnit,
                      Font(ViewFont::Cursor).Handle());
     }
-    if (DragState == kDragSelectionBox) {
+    if (DragState == Drag::SelectionBox) {
         Notify(PaintLayer::SelectionBox);
         ::DrawSelectionBox(target, PenDownX(), PenDownY(), CursorX(), CursorY());
     }

@@ -89,12 +89,12 @@ void CNavChartView::HitTestRoutes(int32_t x, int32_t y)
 {
     RouteHitRoute = nullptr;
     RouteHitPoint = nullptr;
-    RouteHitKind = kRouteHitNothing;
+    RouteHitKind = RouteHit::Nothing;
     RouteHitOffsetX = RouteHitOffsetY = 0;
     auto tryRoute = [&](CNavRoutePlan* plan, uint32_t mask) {
         if (plan == nullptr) return false;
         RouteHitKind = HitTestRoute(RouteHitPoint, RouteHitOffsetX, RouteHitOffsetY, *plan, x, y, mask);
-        if (RouteHitKind == kRouteHitNothing) return false;
+        if (RouteHitKind == RouteHit::Nothing) return false;
         RouteHitRoute = plan;
         return true;
     };
@@ -128,13 +128,14 @@ uint32_t CNavChartView::EditedRouteHitMask() const
     return mask;
 }
 
-int32_t CNavChartView::HitTestRoute(CNavRoutePoint*& point, int32_t& offsetX, int32_t& offsetY,
-                                    const CNavRoutePlan& route, int32_t x, int32_t y, uint32_t mask) const
+CNavChartView::RouteHit CNavChartView::HitTestRoute(CNavRoutePoint*& point, int32_t& offsetX, int32_t& offsetY,
+                                                    const CNavRoutePlan& route, int32_t x, int32_t y,
+                                                    uint32_t mask) const
 {
     point = nullptr;
     offsetX = offsetY = 0;
     const CGeodeticCalibration* calibration = ViewCalibration();
-    if (calibration == nullptr) return kRouteHitNothing;
+    if (calibration == nullptr) return RouteHit::Nothing;
     auto pixelOf = [&](int32_t index, CPoint2I& pixel) {
         return GeoToViewPixel(*calibration, HitTestsLatLon(route.Point(index).RoutePoint().Position()), pixel);
     };
@@ -142,17 +143,17 @@ int32_t CNavChartView::HitTestRoute(CNavRoutePoint*& point, int32_t& offsetX, in
         CNavRoutePoint& candidate = route.Point(i);
         CPoint2I p;
         if (!pixelOf(i, p)) continue;
-        auto found = [&](int32_t kind, int32_t dx, int32_t dy) {
+        auto found = [&](RouteHit kind, int32_t dx, int32_t dy) {
             point = &candidate;
             offsetX = dx;
             offsetY = dy;
             return kind;
         };
         if ((mask & kRouteMaskPoints) != 0 && HitHandle(x, y, p, kHitTestsRoutePointUnits))
-            return found(kRouteHitPoint, p.x - x, p.y - y);
+            return found(RouteHit::Point, p.x - x, p.y - y);
         if ((mask & (kRouteMaskCurrents | kRouteMaskOffsets | kRouteMaskWinds)) != 0) {
-            const int32_t kind = HitTestRouteHandles(candidate, p, x, y, mask, offsetX, offsetY);
-            if (kind != kRouteHitNothing) {
+            const RouteHit kind = HitTestRouteHandles(candidate, p, x, y, mask, offsetX, offsetY);
+            if (kind != RouteHit::Nothing) {
                 point = &candidate;
                 return kind;
             }
@@ -162,44 +163,45 @@ int32_t CNavChartView::HitTestRoute(CNavRoutePoint*& point, int32_t& offsetX, in
             double t = 0.0;
             const double distance = DistancePointToSegment({double(p.x), double(p.y)}, {double(next.x), double(next.y)},
                                                            {double(x), double(y)}, t);
-            if (distance < kHitTestsLegPixels) return found(kRouteHitLeg, 0, 0);
+            if (distance < kHitTestsLegPixels) return found(RouteHit::Leg, 0, 0);
         }
     }
     offsetX = offsetY = 0;
-    return kRouteHitNothing;
+    return RouteHit::Nothing;
 }
 
 // The current, wind and offset handles of one route point at view pixel p,
 // and the empty handles that a tap near a point without such a value opens.
-int32_t CNavChartView::HitTestRouteHandles(const CNavRoutePoint& point, const CPoint2I& p, int32_t x, int32_t y,
-                                           uint32_t mask, int32_t& offsetX, int32_t& offsetY) const
+CNavChartView::RouteHit CNavChartView::HitTestRouteHandles(const CNavRoutePoint& point, const CPoint2I& p,
+                                                           int32_t x, int32_t y, uint32_t mask, int32_t& offsetX,
+                                                           int32_t& offsetY) const
 {
     const double rotation = ViewCalibration()->GetNorthAngle({double(p.x), double(p.y)}) - kHitTestsHalfPi;
     const float sine = float(std::sin(rotation));
     const float cosine = float(std::cos(rotation));
     // A vector drawn from p: its tip gives the drag offset, the handle lies
     // a little short of the tip.
-    auto vectorHandle = [&](const CPolarVector& vector, float factor, int32_t kind) -> int32_t {
+    auto vectorHandle = [&](const CPolarVector& vector, float factor, RouteHit kind) -> RouteHit {
         const CPoint2D v = HitTestsScreenVector(vector, sine, cosine, factor);
         CPoint2I tip;
-        if (!RoundViewPixel({p.x + v.x, p.y + v.y}, tip)) return kRouteHitNothing;
+        if (!RoundViewPixel({p.x + v.x, p.y + v.y}, tip)) return RouteHit::Nothing;
         offsetX = tip.x - x;
         offsetY = tip.y - y;
         const double length = std::hypot(v.x, v.y);
         // A vector shorter than a rounding step has its handle on the point.
         const double along = length > 0.0 ? (length - kHitTestsTipInsetPixels) / length : 0.0;
         CPoint2I handle;
-        if (!RoundViewPixel({p.x + v.x * along, p.y + v.y * along}, handle)) return kRouteHitNothing;
-        return HitHandle(x, y, handle, kHitTestsRouteHandleUnits) ? kind : kRouteHitNothing;
+        if (!RoundViewPixel({p.x + v.x * along, p.y + v.y * along}, handle)) return RouteHit::Nothing;
+        return HitHandle(x, y, handle, kHitTestsRouteHandleUnits) ? kind : RouteHit::Nothing;
     };
     const bool hasSeries = !IsNullGuid(point.Series);
     if ((mask & kRouteMaskCurrents) != 0 && point.Current().Length() > 0.0f) {
-        const int32_t kind = vectorHandle(point.Current(), VectorScale.GetFactor(), kRouteHitCurrent);
-        if (kind != kRouteHitNothing) return kind;
+        const RouteHit kind = vectorHandle(point.Current(), VectorScale.GetFactor(), RouteHit::Current);
+        if (kind != RouteHit::Nothing) return kind;
     }
     if ((mask & kRouteMaskWinds) != 0 && point.Wind().Length() > 0.0f) {
-        const int32_t kind = vectorHandle(point.Wind(), VectorScale.GetBaseFactor(), kRouteHitWind);
-        if (kind != kRouteHitNothing) return kind;
+        const RouteHit kind = vectorHandle(point.Wind(), VectorScale.GetBaseFactor(), RouteHit::Wind);
+        if (kind != RouteHit::Nothing) return kind;
     }
     if ((mask & kRouteMaskOffsets) != 0 && hasSeries) {
         CPoint2I handle;
@@ -208,23 +210,23 @@ int32_t CNavChartView::HitTestRouteHandles(const CNavRoutePoint& point, const CP
             HitHandle(x, y, handle, kHitTestsRouteHandleUnits)) {
             offsetX = handle.x - x;
             offsetY = handle.y - y;
-            return kRouteHitOffset;
+            return RouteHit::Offset;
         }
     }
     // Empty handles: a tap within 20 pixels of the point, in the quarter
     // where the value's handle would appear.
     const CPolarVector toPen(CPoint2F{float(x - p.x), float(y - p.y)});
-    if (toPen.Length() >= kHitTestsEmptyHandlePixels) return kRouteHitNothing;
+    if (toPen.Length() >= kHitTestsEmptyHandlePixels) return RouteHit::Nothing;
     const float direction = toPen.Angle();   // atan2(dy, dx), y down
-    int32_t kind = kRouteHitNothing;
+    RouteHit kind = RouteHit::Nothing;
     if ((mask & kRouteMaskWinds) != 0 && point.Wind().Length() == 0.0f && direction <= -kNavHalfPi)
-        kind = kRouteHitWind;
+        kind = RouteHit::Wind;
     else if ((mask & kRouteMaskCurrents) != 0 && point.Current().Length() == 0.0f && direction > -kNavHalfPi &&
              direction <= 0.0f)
-        kind = kRouteHitCurrent;
+        kind = RouteHit::Current;
     else if ((mask & kRouteMaskOffsets) != 0 && hasSeries && point.LevelOffset() == 0.0f && direction > 0.0f)
-        kind = kRouteHitOffset;
-    if (kind != kRouteHitNothing) offsetX = offsetY = 0;
+        kind = RouteHit::Offset;
+    if (kind != RouteHit::Nothing) offsetX = offsetY = 0;
     return kind;
 }
 

@@ -76,48 +76,48 @@ CPoint2F PenToolsNavigationVector(double dx, double dy, double factor, double no
 void CNavChartView::PenDown(int32_t button, int32_t modifiers, int32_t x, int32_t y, int32_t& error)
 {
     CMXJ2ChartViewer::PenDown(button, modifiers, x, y, error);
-    DragState = kDragNothing;
+    DragState = Drag::Nothing;
     if (ViewCalibration() == nullptr) return;
     HitTest(x, y);
     if (button != 0) return;
     const int32_t m = PenToolsModifiers(modifiers);
     switch (ToolMode) {
-    case kToolPan:
+    case Tool::Pan:
         if (Replay) {
             DateTime time = 0.0;
             if (CNavTrack* track = HitTestTrack(x, y, time)) {
                 ReplayCandidateTrack = track;
                 ReplayCandidateTime = time;
-                DragState = kDragReplay;
+                DragState = Drag::Replay;
                 return;
             }
         }
         [[fallthrough]];
-    case kToolPanEdit:
-        if (CanPan() && m == 0) DragState = kDragPan;
+    case Tool::PanEdit:
+        if (CanPan() && m == 0) DragState = Drag::Pan;
         break;
-    case kToolWaypoints:
+    case Tool::Waypoints:
         if (!PenDownWaypoints(m, x, y)) return;   // a selection box: no vector handle
         break;
-    case kToolRoutes:
+    case Tool::Routes:
         EditRoute(m, error);
         if (error != 0) return;
         break;
-    case kToolMeasurement:
+    case Tool::Measurement:
         if (MeasurementHit != nullptr) {
             DraggedPoint = MeasurementHit;
             StartDragAt(*MeasurementHit, x, y);
-            DragState = kDragMeasurementPoint;
+            DragState = Drag::MeasurementPoint;
             FireItemEvent(MeasurementHit, kEventMeasurementPicked);
             NotifyChange();
         } else if (m == 0) {
-            DragState = kDragPan;
+            DragState = Drag::Pan;
         }
         break;
     default:
         break;
     }
-    if (DragState == kDragNothing || DragState == kDragPan) TakeOverVectorHandle(x, y);
+    if (DragState == Drag::Nothing || DragState == Drag::Pan) TakeOverVectorHandle(x, y);
 }
 
 // The drag offset from the pen to the position's rounded pixel.
@@ -133,14 +133,14 @@ void CNavChartView::StartDragAt(const CGeoPos& position, int32_t x, int32_t y)
 bool CNavChartView::PenDownWaypoints(int32_t m, int32_t x, int32_t y)
 {
     if (MultiSelect && (m == 1 || m == 3) && Selection != nullptr) {
-        DragState = kDragSelectionBox;
+        DragState = Drag::SelectionBox;
         SelectionCopy.SetCount(0);
         for (CWaypoint* waypoint : Selection->Items()) SelectionCopy.Add(waypoint);
         return false;
     }
     CWaypoint* waypoint = PenToolsWaypoint(WaypointLabelHit);
     if (waypoint == nullptr || waypoint->IsReadOnly() || Selection == nullptr) {
-        if (m == 0) DragState = kDragPan;
+        if (m == 0) DragState = Drag::Pan;
         return true;
     }
     if (m == 4) {
@@ -152,7 +152,7 @@ bool CNavChartView::PenDownWaypoints(int32_t m, int32_t x, int32_t y)
         Selection->Add(*waypoint);
         FireItemEvent(waypoint, kEventSelectionChanged);
         StartDragAt({waypoint->Position().latitude, waypoint->Position().longitude}, x, y);
-        DragState = kDragWaypoint;
+        DragState = Drag::Waypoint;
     }
     NotifyChange();
     return true;
@@ -171,18 +171,18 @@ void CNavChartView::TakeOverVectorHandle(int32_t x, int32_t y)
     if (Boat == nullptr || !Boat->PositionValid()) return;
     struct Candidate {
         CScreenHandle CNavChartView::*handle;
-        int32_t dragState;
+        Drag dragState;
     };
     // In priority order.
     static const Candidate kCandidates[] = {
-        {&CNavChartView::TrueWindHandle, kDragTrueWind},
-        {&CNavChartView::RelativeWindHandle, kDragRelativeWind},
-        {&CNavChartView::CurrentEndHandle, kDragCurrent},
-        {&CNavChartView::SpeedThroughWaterHandle, kDragSpeedThroughWater},
-        {&CNavChartView::HeadingEndHandle, kDragHeading},
-        {&CNavChartView::WaterTrackHandle, kDragWaterTrack},
-        {&CNavChartView::FirstTackHandle, kDragFirstTack},
-        {&CNavChartView::SecondTackHandle, kDragSecondTack},
+        {&CNavChartView::TrueWindHandle, Drag::TrueWind},
+        {&CNavChartView::RelativeWindHandle, Drag::RelativeWind},
+        {&CNavChartView::CurrentEndHandle, Drag::Current},
+        {&CNavChartView::SpeedThroughWaterHandle, Drag::SpeedThroughWater},
+        {&CNavChartView::HeadingEndHandle, Drag::Heading},
+        {&CNavChartView::WaterTrackHandle, Drag::WaterTrack},
+        {&CNavChartView::FirstTackHandle, Drag::FirstTack},
+        {&CNavChartView::SecondTackHandle, Drag::SecondTack},
     };
     for (const Candidate& candidate : kCandidates) {
         const CScreenHandle& handle = this->*candidate.handle;
@@ -199,35 +199,35 @@ void CNavChartView::EditRoute(int32_t modifiers, int32_t& error)
     error = 0;
     if (EditedRoute == nullptr || RouteHitRoute != EditedRoute) {
         if (RouteHitRoute == nullptr) {
-            DragState = kDragPan;
+            DragState = Drag::Pan;
             DragOffsetX = DragOffsetY = 0;
         }
         return;
     }
     if (PenToolsModifiers(modifiers) != 0) return;
-    auto selectHit = [&](int32_t dragState) {
+    auto selectHit = [&](Drag dragState) {
         SelectedRoutePoint = RouteHitPoint;
         DragOffsetX = RouteHitOffsetX;
         DragOffsetY = RouteHitOffsetY;
         DragState = dragState;
     };
     switch (RouteHitKind) {
-    case kRouteHitCurrent:
-        selectHit(kDragLegCurrent);
+    case RouteHit::Current:
+        selectHit(Drag::LegCurrent);
         break;
-    case kRouteHitOffset:
-        selectHit(kDragLegOffset);
+    case RouteHit::Offset:
+        selectHit(Drag::LegOffset);
         break;
-    case kRouteHitWind:
-        selectHit(kDragLegWind);
+    case RouteHit::Wind:
+        selectHit(Drag::LegWind);
         break;
-    case kRouteHitPoint:
+    case RouteHit::Point:
         DragOffsetX = RouteHitOffsetX;
         DragOffsetY = RouteHitOffsetY;
         SetActiveRoutePoint(RouteHitPoint);
-        DragState = kDragRoutePoint;
+        DragState = Drag::RoutePoint;
         break;
-    case kRouteHitLeg:
+    case RouteHit::Leg:
         if (!RouteEditAllows(kRouteEditInsertPoints)) return;
         if (!InsertPointOnLeg(error)) return;
         break;
@@ -251,7 +251,7 @@ bool CNavChartView::InsertPointOnLeg(int32_t& error)
     FireItemEvent(point, kEventRoutePointInserted);
     SetActiveRoutePoint(point);
     DragOffsetX = DragOffsetY = 0;
-    DragState = kDragRoutePoint;
+    DragState = Drag::RoutePoint;
     return true;
 }
 
@@ -261,9 +261,9 @@ void CNavChartView::PenMove(uint32_t flags, int32_t x, int32_t y, int32_t& error
 {
     CMXJ2ChartViewer::PenMove(flags, x, y, error);
     if (ViewCalibration() == nullptr) return;
-    if (DragState == kDragNothing) HitTest(x, y);
+    if (DragState == Drag::Nothing) HitTest(x, y);
     else if (!ApplyDrag(PenToolsModifiers(flags), x, y, error)) return;
-    if (DrawCursor && ToolMode != kToolMeasurement) NotifyChange();
+    if (DrawCursor && ToolMode != Tool::Measurement) NotifyChange();
 }
 
 // One pen move of the drag; false when an error ends the operation.
@@ -280,29 +280,29 @@ bool CNavChartView::ApplyDrag(int32_t m, int32_t x, int32_t y, int32_t& error)
     int32_t event = 0;
     CNavVectors* vectors = Boat ? &Boat->Vectors() : nullptr;
     switch (DragState) {
-    case kDragPan:
+    case Drag::Pan:
         if (moved) ScrollBy(dx, dy);
         return true;
-    case kDragCurrent:
+    case Drag::Current:
         if (vectors == nullptr) return true;
         vectors->SetCurrent(PairOf(GetDraggedCurrent(hx, hy, 0.0f)));
         event = kEventCurrentSet;
         break;
-    case kDragHeading:
+    case Drag::Heading:
         if (vectors == nullptr) return true;
         vectors->SetHDGTrue(GetDraggedDirection(hx, hy));
         event = kEventHeadingSet;
         break;
-    case kDragSpeedThroughWater:
+    case Drag::SpeedThroughWater:
         if (vectors == nullptr) return true;
         vectors->SetRun(GetDraggedLength(hx, hy, vectors->Heading()) /
                         float(VectorScale.SegmentCount * VectorScale.SegmentTime));
         event = kEventSpeedThroughWaterSet;
         break;
-    case kDragFirstTack:
-    case kDragSecondTack: {
+    case Drag::FirstTack:
+    case Drag::SecondTack: {
         if (vectors == nullptr) return true;
-        const bool first = DragState == kDragFirstTack;
+        const bool first = DragState == Drag::FirstTack;
         const CPolarVector& tack = first ? vectors->Tack1() : vectors->Tack2();
         const CPolarPair setting = first ? vectors->Tack1Setting() : vectors->Tack2Setting();
         const float speed = std::max(0.0f, GetDraggedLength(hx, hy, tack.Angle()));
@@ -311,7 +311,7 @@ bool CNavChartView::ApplyDrag(int32_t m, int32_t x, int32_t y, int32_t& error)
         event = first ? kEventFirstTackSet : kEventSecondTackSet;
         break;
     }
-    case kDragWaterTrack: {
+    case Drag::WaterTrack: {
         if (vectors == nullptr) return true;
         // Drawn backwards from the boat while making way ahead.
         float heading = vectors->Heading();
@@ -320,29 +320,29 @@ bool CNavChartView::ApplyDrag(int32_t m, int32_t x, int32_t y, int32_t& error)
         event = kEventDriftAngleSet;
         break;
     }
-    case kDragTrueWind: {
+    case Drag::TrueWind: {
         if (vectors == nullptr) return true;
         const CPoint2F wind = GetDraggedWind(hx, hy, 0.0f);
         vectors->SetWindAbs(PairOf(CPolarVector(CPoint2F{-wind.x, -wind.y})));
         event = kEventTrueWindSet;
         break;
     }
-    case kDragRelativeWind:
+    case Drag::RelativeWind:
         if (vectors == nullptr) return true;
         vectors->SetWindRel(PairOf(CPolarVector(GetDraggedWind(hx, hy, 0.0f))));
         event = kEventRelativeWindSet;
         break;
-    case kDragRoutePoint:
+    case Drag::RoutePoint:
         if (!moved || !RouteEditAllows(kRouteEditMovePoints) || SelectedRoutePoint == nullptr) return true;
         if (!MoveSelectedRoutePoint(hx, hy, error)) return false;
         return true;
-    case kDragMeasurementPoint:
+    case Drag::MeasurementPoint:
         if (DraggedPoint == nullptr || !moved) return true;
         ViewCalibration()->PixelToGeo(*DraggedPoint, {double(hx), double(hy)});
         item = DraggedPoint;
         event = kEventMeasurementMoved;
         break;
-    case kDragWaypoint: {
+    case Drag::Waypoint: {
         if (DraggedWaypoint == nullptr || !moved) return true;
         CGeoPos position;
         ViewCalibration()->PixelToGeo(position, {double(hx), double(hy)});
@@ -352,15 +352,15 @@ bool CNavChartView::ApplyDrag(int32_t m, int32_t x, int32_t y, int32_t& error)
         event = kEventWaypointMoved;
         break;
     }
-    case kDragSelectionBox:
+    case Drag::SelectionBox:
         if (Selection == nullptr) return true;
         SelectInBox(m, x, y);
         event = kEventSelectionChanged;
         break;
-    case kDragLegCurrent:
-    case kDragLegWind: {
+    case Drag::LegCurrent:
+    case Drag::LegWind: {
         if (!legValues || SelectedRoutePoint == nullptr) return true;
-        const bool current = DragState == kDragLegCurrent;
+        const bool current = DragState == Drag::LegCurrent;
         const CPolarVector value(GetDraggedLegVector(hx, hy, 0.0f, *SelectedRoutePoint, current));
         if (current) SelectedRoutePoint->SetCurrent(PairOf(value));
         else SelectedRoutePoint->SetWind(PairOf(value));
@@ -368,7 +368,7 @@ bool CNavChartView::ApplyDrag(int32_t m, int32_t x, int32_t y, int32_t& error)
         event = kEventLegValueSet;
         break;
     }
-    case kDragLegOffset:
+    case Drag::LegOffset:
         if (!legValues || SelectedRoutePoint == nullptr) return true;
         SelectedRoutePoint->SetOffset(float(dy) / VectorScale.OffsetScale + SelectedRoutePoint->LevelOffset());
         item = SelectedRoutePoint;
@@ -441,8 +441,8 @@ void CNavChartView::PenUp(int32_t button, int32_t modifiers, int32_t x, int32_t 
     CMXJ2ChartViewer::PenUp(button, modifiers, x, y, error);
     // Every pen-up ends the drag, also one that an error cuts short.
     struct EndDrag {
-        int32_t& state;
-        ~EndDrag() { state = kDragNothing; }
+        Drag& state;
+        ~EndDrag() { state = Drag::Nothing; }
     } endDrag{DragState};
     if (ViewCalibration() == nullptr) return;
     const int32_t m = PenToolsModifiers(modifiers);
@@ -451,21 +451,21 @@ void CNavChartView::PenUp(int32_t button, int32_t modifiers, int32_t x, int32_t 
     const int32_t hx = x + DragOffsetX;
     const int32_t hy = y + DragOffsetY;
     switch (DragState) {
-    case kDragNothing:
+    case Drag::Nothing:
         if (button != 0 || !tap) break;
         if (m == 4 && WaypointLabelHit == nullptr) ClearSelectionByPen();
         else ReportTappedItem();
         break;
-    case kDragPan:
+    case Drag::Pan:
         PenUpPan(m, tap, x, y, error);
         break;
-    case kDragCurrent:
+    case Drag::Current:
         if (vectors == nullptr || GetDraggedCurrent(hx, hy, kPenToolsVectorSnapPixels).Length() != 0.0f) break;
         vectors->SetCurrent({0.0f, 0.0f});
         FireItemEvent(nullptr, kEventCurrentSet);
         NotifyScroll();
         break;
-    case kDragTrueWind: {
+    case Drag::TrueWind: {
         const CPoint2F wind = GetDraggedWind(hx, hy, kPenToolsVectorSnapPixels);
         if (vectors == nullptr || wind.x != 0.0f || wind.y != 0.0f) break;
         vectors->SetWindAbs({0.0f, 0.0f});
@@ -473,7 +473,7 @@ void CNavChartView::PenUp(int32_t button, int32_t modifiers, int32_t x, int32_t 
         NotifyScroll();
         break;
     }
-    case kDragRoutePoint:
+    case Drag::RoutePoint:
         if (SelectedRoutePoint == nullptr) break;
         if ((RouteEditOptions & kRouteEditReportRelease) != 0) {
             FireItemEvent(SelectedRoutePoint, kEventRoutePointReleased);
@@ -484,7 +484,7 @@ void CNavChartView::PenUp(int32_t button, int32_t modifiers, int32_t x, int32_t 
             NotifyChange();
         }
         break;
-    case kDragReplay:
+    case Drag::Replay:
         if (!tap) break;
         ReplayTrack = ReplayCandidateTrack;
         ReplayTime = ReplayCandidateTime;
@@ -492,10 +492,10 @@ void CNavChartView::PenUp(int32_t button, int32_t modifiers, int32_t x, int32_t 
         UpdateTracking();
         NotifyChange();
         break;
-    case kDragMeasurementPoint:
+    case Drag::MeasurementPoint:
         PenUpMeasurementPoint(x, y);
         break;
-    case kDragSelectionBox:
+    case Drag::SelectionBox:
         if (CWaypoint* waypoint = PenToolsWaypoint(WaypointLabelHit);
             waypoint && !waypoint->IsReadOnly() && tap && Selection != nullptr) {
             ToggleSelection(*waypoint);
@@ -503,10 +503,10 @@ void CNavChartView::PenUp(int32_t button, int32_t modifiers, int32_t x, int32_t 
         }
         NotifyChange();
         break;
-    case kDragLegCurrent:
-    case kDragLegWind: {
+    case Drag::LegCurrent:
+    case Drag::LegWind: {
         if (SelectedRoutePoint == nullptr) break;
-        const bool current = DragState == kDragLegCurrent;
+        const bool current = DragState == Drag::LegCurrent;
         const CPolarVector& value = current ? SelectedRoutePoint->Current() : SelectedRoutePoint->Wind();
         const float factor = current ? VectorScale.GetFactor() : VectorScale.GetBaseFactor();
         if (!(value.Length() / factor < kPenToolsLegVectorSnapPixels)) break;
@@ -517,7 +517,7 @@ void CNavChartView::PenUp(int32_t button, int32_t modifiers, int32_t x, int32_t 
         NotifyScroll();
         break;
     }
-    case kDragLegOffset:
+    case Drag::LegOffset:
         if (SelectedRoutePoint == nullptr ||
             !(std::fabs(SelectedRoutePoint->LevelOffset() * VectorScale.OffsetScale) < kPenToolsOffsetSnapPixels))
             break;
@@ -534,16 +534,16 @@ void CNavChartView::PenUp(int32_t button, int32_t modifiers, int32_t x, int32_t 
 void CNavChartView::PenUpPan(int32_t m, bool tap, int32_t x, int32_t y, int32_t& error)
 {
     switch (ToolMode) {
-    case kToolWaypoints:
+    case Tool::Waypoints:
         if (!tap) return;
         if (m == 1 && WaypointLabelHit == nullptr) ClearSelectionByPen();
         else CreateWaypointAtCursor(error);
         return;
-    case kToolRoutes:
+    case Tool::Routes:
         if (tap && EditedRoute != nullptr && RouteEditAllows(kRouteEditInsertPoints) && !AppendRoutePoint(m, x, y, error)) return;
         NotifyChange();
         return;
-    case kToolMeasurement:
+    case Tool::Measurement:
         if (tap) AddMeasurementPoint(x, y);
         return;
     default:

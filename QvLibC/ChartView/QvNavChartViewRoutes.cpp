@@ -13,6 +13,22 @@
 #include "QvLibC/Nav/QvNavRouter.h"
 #include "QvLibC/Nav/QvRoutePlanList.h"
 
+namespace {
+
+// The plan value that a drag of the edited route's handles changes.
+RoutePlanDrag PlanDragOf(CNavChartView::Drag drag)
+{
+    using Drag = CNavChartView::Drag;
+    switch (drag) {
+    case Drag::LegCurrent: return RoutePlanDrag::Current;
+    case Drag::LegWind: return RoutePlanDrag::Wind;
+    case Drag::LegOffset: return RoutePlanDrag::Offset;
+    default: return RoutePlanDrag::None;
+    }
+}
+
+} // namespace
+
 CRouteDrawRequest CNavChartView::BaseRouteRequest() const
 {
     CRouteDrawRequest request;
@@ -62,7 +78,8 @@ void CNavChartView::DrawActiveRoute(CBmp32& target, const CGeodeticCalibration& 
     const CNavRoutePlan* plan = RouteCollection->FindByRoute(&followed->Route());
     if (!plan || plan->PointCount() < 1) return;
     Notify(PaintLayer::ActiveRoute);
-    const CRouteViewOptions options = RouteViewOptions(RouteDisplayOptions, RouteStyleOptions, *plan, 0);
+    const CRouteViewOptions options =
+        RouteViewOptions(RouteDisplayOptions, RouteStyleOptions, *plan, RoutePlanDrag::None);
     CRouteDrawRequest request = BaseRouteRequest();
     request.activePoint = Boat->Router()->ActivePoint();
     request.selectedPoint = SelectedRoutePoint;
@@ -78,7 +95,8 @@ void CNavChartView::DrawEditedRoute(CBmp32& target, const CGeodeticCalibration& 
 {
     if (!EditedRoute || EditedRoute->PointCount() < 1) return;
     Notify(PaintLayer::EditedRoute);
-    const CRouteViewOptions options = RouteViewOptions(RouteDisplayOptions, RouteStyleOptions, *EditedRoute, DragState);
+    const CRouteViewOptions options =
+        RouteViewOptions(RouteDisplayOptions, RouteStyleOptions, *EditedRoute, PlanDragOf(DragState));
     CRouteDrawRequest request = BaseRouteRequest();
     const CNavRoutePlan* followed = ActiveRoutePlan();
     if (boatPixel && followed && &followed->Route() == &EditedRoute->Route())

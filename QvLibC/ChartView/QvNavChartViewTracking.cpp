@@ -61,15 +61,14 @@ CGeoPos NavTrackingPointPosition(const CTrackPoint& point)
 
 bool CNavChartView::IsTracking() const
 {
-    if (ToolMode != 0 || TrackingMode == tmNone) return false;
+    if (ToolMode != Tool::Pan || TrackingMode == Tracking::tmNone) return false;
     if (Replay) return true;
     return Boat && (TrackingFlag || Boat->GetState() == CNavBoat::Running);
 }
 
 bool CNavChartView::CanPan() const
 {
-    constexpr int32_t kSelectionBoxDrag = 14;
-    return DragState != kSelectionBoxDrag && !IsTracking();
+    return DragState != Drag::SelectionBox && !IsTracking();
 }
 
 // -- the tracked position and motion --------------------------------------------------------
@@ -168,21 +167,21 @@ bool CNavChartView::ComputeTrackingStep(const CGeoPos& position, TrackingStep& s
     float course = 0.0f;
     float speed = 0.0f;
     switch (TrackingMode) {
-    case tmFollow:
+    case Tracking::tmFollow:
         step = FollowStep();
         return true;
-    case tmChartUp: {
+    case Tracking::tmChartUp: {
         GetTrackedMotion(course, speed);
         CChartViewEntry* entry = GetVisibleChartAt(position);
         const double rotation = entry && entry->Chart ? entry->Chart->Calibration().Rotation() : Rotation();
         step = {float(rotation) + course, speed, rotation};
         return true;
     }
-    case tmCourseUp:
+    case Tracking::tmCourseUp:
         GetTrackedMotion(course, speed);
         step = {0.0f, speed, -double(course)};
         return true;
-    case tmHeadUp:
+    case Tracking::tmHeadUp:
         if (Replay) {
             GetTrackedMotion(course, speed);
         } else if (Boat) {
@@ -191,7 +190,7 @@ bool CNavChartView::ComputeTrackingStep(const CGeoPos& position, TrackingStep& s
         }
         step = {0.0f, speed, -double(course)};
         return true;
-    case tmLegUp: {
+    case Tracking::tmLegUp: {
         const CNavRouter* router = Boat ? Boat->Router() : nullptr;
         if (Replay || !router || !router->LegBearingValid) {
             step = FollowStep();
@@ -201,11 +200,11 @@ bool CNavChartView::ComputeTrackingStep(const CGeoPos& position, TrackingStep& s
         step = {course - router->LegBearing, speed, -double(router->LegBearing)};
         return true;
     }
-    case tmNorthUp:
+    case Tracking::tmNorthUp:
         GetTrackedMotion(course, speed);
         step = {course, speed, 0.0};
         return true;
-    case tmWindUp:
+    case Tracking::tmWindUp:
         GetTrackedWind(course, speed);
         step = {0.0f, speed, -double(course)};
         return true;

@@ -87,10 +87,6 @@ constexpr RouteOptionRow kRouteStyleLegLines[] = {{kRouteStyleOptionLegLength, k
                                                   {kRouteStyleOptionLegCourse, kRouteStyleLegCourse},
                                                   {kRouteStyleOptionLegSpeed, kRouteStyleLegSpeed}};
 
-constexpr int32_t kDragPlanCurrent = 15;
-constexpr int32_t kDragPlanWind = 16;
-constexpr int32_t kDragPlanOffset = 17;
-
 } // namespace
 
 uint32_t ListedRoutePointOptions(uint32_t displayOptions)
@@ -102,7 +98,7 @@ uint32_t ListedRoutePointOptions(uint32_t displayOptions)
 }
 
 CRouteViewOptions RouteViewOptions(uint32_t displayOptions, uint32_t styleOptions, const CNavRoutePlan& plan,
-                                   int32_t dragState)
+                                   RoutePlanDrag drag)
 {
     CRouteViewOptions o;
     o.styleBits = kRouteStyleCorridor;
@@ -119,18 +115,18 @@ CRouteViewOptions RouteViewOptions(uint32_t displayOptions, uint32_t styleOption
     if (styleOptions & kRouteStyleOptionPlanVectors) {
         if (plan.CurrentSwitch != 0) {
             common |= kRoutePointCurrent | (labels ? kRoutePointCurrentLabel : 0);
-            if (dragState == kDragPlanCurrent) selected |= kRoutePointCurrentLabel;
+            if (drag == RoutePlanDrag::Current) selected |= kRoutePointCurrentLabel;
         }
         if (plan.WindSwitch != 0) {
             common |= kRoutePointWind | (labels ? kRoutePointWindLabel : 0);
-            if (dragState == kDragPlanWind) selected |= kRoutePointWindLabel;
+            if (drag == RoutePlanDrag::Wind) selected |= kRoutePointWindLabel;
         }
     }
     if ((styleOptions & kRouteStyleOptionLevels) && plan.OffsetSwitch != 0) {
         constexpr uint32_t kLevels = kRoutePointFirstLevel | kRoutePointSecondLevel;
         constexpr uint32_t kLevelLabels = kRoutePointFirstLevelLabel | kRoutePointSecondLevelLabel;
         common |= kLevels | ((styleOptions & kRouteStyleOptionLevelLabels) ? kLevelLabels : 0);
-        if (dragState == kDragPlanOffset) selected |= kLevelLabels;
+        if (drag == RoutePlanDrag::Offset) selected |= kLevelLabels;
     }
     o.pointOptions = common;
     o.selectedPointOptions = common | selected;

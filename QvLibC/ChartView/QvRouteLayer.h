@@ -86,13 +86,14 @@ struct CRouteViewOptions {
     uint32_t pointOptions = 0;           // the other points
     uint32_t selectedPointOptions = 0;
 };
+// The plan value whose handle the pen drags; the selected point labels it
+// meanwhile.
+enum class RoutePlanDrag : int32_t { None, Current, Wind, Offset };
 // The listed routes: names and distances only.
 uint32_t ListedRoutePointOptions(uint32_t displayOptions);
-// The active route (drag state 0) and the edited route: while the pen drags
-// a plan current (drag state 15), wind (16) or level offset (17), the
-// selected point also shows that value's label.
+// The active route (no drag) and the edited route.
 CRouteViewOptions RouteViewOptions(uint32_t displayOptions, uint32_t styleOptions, const CNavRoutePlan& plan,
-                                   int32_t dragState);
+                                   RoutePlanDrag drag);
 
 // Start-up from InitChartOverlays: registers DoneRouteLayer as an exit
 // procedure, the twelve colours and the five text colour entries with the

@@ -212,7 +212,7 @@ void CMainWindow::ApplySettings()
 void CMainWindow::ApplyViewSettings()
 {
     CNavChartView& view = View();
-    view.TrackingMode = m_settings.TrackingMode;
+    view.TrackingMode = CNavChartView::Tracking(m_settings.TrackingMode);   // 0 to 7, as the settings load it
     view.UpdateTracking();
     view.NotifyChange();
     view.DrawBoatTrack = m_settings.DrawTrack;
@@ -716,7 +716,9 @@ void CMainWindow::OnChartViewNotify(CControl* form, CControl*, int32_t x, int32_
 {
     auto* self = static_cast<CMainWindow*>(form);
     CNavChartView& view = self->View();
-    if (view.ToolMode != 0 || view.ViewCalibration() == nullptr || view.DragState != 0) return;
+    if (view.ToolMode != CNavChartView::Tool::Pan || view.ViewCalibration() == nullptr ||
+        view.DragState != CNavChartView::Drag::Nothing)
+        return;
     if (view.IsTracking() && view.ZoomFlag) return;
     // The chart cursor is where the pen touched.
     const CPoint2D tapped{static_cast<double>(x), static_cast<double>(y)};
@@ -729,7 +731,7 @@ void CMainWindow::OnChartViewNotify(CControl* form, CControl*, int32_t x, int32_
 void CMainWindow::UpdateLayout()
 {
     CNavChartView& view = View();
-    const bool zoomButtons = view.ViewCalibration() != nullptr && view.DragState == 0 &&
+    const bool zoomButtons = view.ViewCalibration() != nullptr && view.DragState == CNavChartView::Drag::Nothing &&
                              !(view.IsTracking() && view.ZoomFlag);
     m_zoomInButton->SetVisible(zoomButtons);
     m_zoomOutButton->SetVisible(zoomButtons);

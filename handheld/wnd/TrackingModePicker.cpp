@@ -17,8 +17,8 @@ struct TrackingModePickerItem {
     const char* picture;
 };
 const TrackingModePickerItem kTrackingModePickerItems[] = {
-    {CNavChartView::tmNone, &kViewNoTracking, "btn_view_tracking_none.bmp"},
-    {CNavChartView::tmChartUp, &kViewChartUpTracking, "btn_view_tracking_chart_up.bmp"},
+    {int32_t(CNavChartView::Tracking::tmNone), &kViewNoTracking, "btn_view_tracking_none.bmp"},
+    {int32_t(CNavChartView::Tracking::tmChartUp), &kViewChartUpTracking, "btn_view_tracking_chart_up.bmp"},
 };
 
 }  // namespace

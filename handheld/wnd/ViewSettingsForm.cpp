@@ -42,7 +42,7 @@ const CLanguageText kViewNorthUpTracking = {
 constexpr int32_t kViewTrackingRowHeight = 30;
 constexpr int32_t kViewCheckBoxHeight = 25;
 
-// Indexed by CNavChartView::TrackingModes; null: no name, the caption stays.
+// Indexed by CNavChartView::Tracking; null: no name, the caption stays.
 const CLanguageText* const kViewTrackingModeNames[] = {
     &kViewNoTracking,         // tmNone
     nullptr,                  // tmFollow
@@ -150,7 +150,7 @@ void CViewSettingsForm::Apply()
     CSettings& settings = window.Settings();
     CNavChartView& view = window.View();
     const uint32_t failedBefore = settings.FailedWrites();
-    view.TrackingMode = m_trackingMode;
+    view.TrackingMode = CNavChartView::Tracking(m_trackingMode);
     view.UpdateTracking();
     view.NotifyChange();
     settings.SetTrackingMode(m_trackingMode);

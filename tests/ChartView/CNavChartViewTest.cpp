@@ -172,13 +172,13 @@ TEST_F(CNavChartViewTest, TheBoatBoundMeasurementPointFollowsTheBoatUnlessItIsBe
     EXPECT_EQ(bound->latitude, first.latitude);
     EXPECT_EQ(bound->longitude, first.longitude);
 
-    m_view.DragState = 13;                        // the pen drags the point
+    m_view.DragState = CNavChartView::Drag::MeasurementPoint;
     m_view.DraggedPoint = bound;
     rig.Boat().SetPosition({53.01 * kDeg, 4.81 * kDeg});
     m_view.Draw(target);
     EXPECT_EQ(bound->latitude, first.latitude);
 
-    m_view.DragState = 0;
+    m_view.DragState = CNavChartView::Drag::Nothing;
     m_view.DraggedPoint = nullptr;
     m_view.Draw(target);
     EXPECT_EQ(bound->latitude, 53.01 * kDeg);
@@ -201,15 +201,16 @@ TEST_F(CNavChartViewTest, TheWaypointLayerIsPaintedByItsSwitchOrTheWaypointTools
         const char* name;
         bool data;
         uint32_t options;
-        int32_t toolMode;
+        CNavChartView::Tool toolMode;
         bool painted;
     };
-    const Row rows[] = {{"no data", false, kWaypointOptionDraw, 0, false},
-                        {"switched off", true, 0, 0, false},
-                        {"switched on", true, kWaypointOptionDraw, 0, true},
-                        {"waypoint tool", true, 0, 1, true},
-                        {"pan over the edit waypoints", true, 0, 4, true},
-                        {"route tool", true, 0, 2, false}};
+    using Tool = CNavChartView::Tool;
+    const Row rows[] = {{"no data", false, kWaypointOptionDraw, Tool::Pan, false},
+                        {"switched off", true, 0, Tool::Pan, false},
+                        {"switched on", true, kWaypointOptionDraw, Tool::Pan, true},
+                        {"waypoint tool", true, 0, Tool::Waypoints, true},
+                        {"pan over the edit waypoints", true, 0, Tool::PanEdit, true},
+                        {"route tool", true, 0, Tool::Routes, false}};
     RecordLayers();
     CBmp32 target(240, 320);
     for (const Row& row : rows) {
@@ -261,11 +262,11 @@ TEST_F(CNavChartViewTest, TheLayersComeInTheirFixedOrder)
     }
     int32_t error = -1;
     m_view.PenMove(0, 100, 100, error);   // the cursor is shown once a pen move placed it
-    m_view.DragState = CNavChartView::kDragSelectionBox;
+    m_view.DragState = CNavChartView::Drag::SelectionBox;
     RecordLayers();
     CBmp32 target(240, 320);
     m_view.Draw(target);
-    m_view.DragState = CNavChartView::kDragNothing;
+    m_view.DragState = CNavChartView::Drag::Nothing;
     EXPECT_NE(std::find(m_layers.begin(), m_layers.end(), NavViewLayer::Cursor), m_layers.end());
     EXPECT_NE(std::find(m_layers.begin(), m_layers.end(), NavViewLayer::SelectionBox), m_layers.end());
     ASSERT_GE(m_layers.size(), 3u);

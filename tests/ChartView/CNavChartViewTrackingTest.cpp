@@ -26,6 +26,9 @@
 
 namespace {
 
+using Tool = CNavChartView::Tool;
+using Tracking = CNavChartView::Tracking;
+
 constexpr double kTrackingPi = std::numbers::pi;
 // WGS 84.
 constexpr double kTrackingSemiMajorAxis = 6378137.0;          // metres
@@ -87,8 +90,8 @@ TEST_F(CNavChartViewTrackingTest, TrackingNeedsTheToolModePanAModeAndARunningBoa
 {
     struct Row {
         const char* name;
-        int32_t toolMode;
-        int32_t trackingMode;
+        Tool toolMode;
+        Tracking trackingMode;
         bool boat;
         bool running;
         bool trackingFlag;
@@ -96,14 +99,14 @@ TEST_F(CNavChartViewTrackingTest, TrackingNeedsTheToolModePanAModeAndARunningBoa
         bool tracking;
     };
     const Row rows[] = {
-        {"running, chart up", 0, 2, true, true, false, false, true},
-        {"no tracking mode", 0, 0, true, true, false, false, false},
-        {"stopped boat", 0, 2, true, false, false, false, false},
-        {"stopped boat, tracking flag", 0, 2, true, false, true, false, true},
-        {"no boat", 0, 2, false, true, true, false, false},
-        {"no boat, replay", 0, 2, false, false, false, true, true},
-        {"waypoint tool", 1, 2, true, true, false, false, false},
-        {"measurement tool in replay", 3, 2, true, true, false, true, false},
+        {"running, chart up", Tool::Pan, Tracking::tmChartUp, true, true, false, false, true},
+        {"no tracking mode", Tool::Pan, Tracking::tmNone, true, true, false, false, false},
+        {"stopped boat", Tool::Pan, Tracking::tmChartUp, true, false, false, false, false},
+        {"stopped boat, tracking flag", Tool::Pan, Tracking::tmChartUp, true, false, true, false, true},
+        {"no boat", Tool::Pan, Tracking::tmChartUp, false, true, true, false, false},
+        {"no boat, replay", Tool::Pan, Tracking::tmChartUp, false, false, false, true, true},
+        {"waypoint tool", Tool::Waypoints, Tracking::tmChartUp, true, true, false, false, false},
+        {"measurement tool in replay", Tool::Measurement, Tracking::tmChartUp, true, true, false, true, false},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -115,9 +118,9 @@ TEST_F(CNavChartViewTrackingTest, TrackingNeedsTheToolModePanAModeAndARunningBoa
         m_view.TrackingFlag = row.trackingFlag;
         m_view.Replay = row.replay;
         EXPECT_EQ(m_view.IsTracking(), row.tracking);
-        m_view.DragState = 0;
+        m_view.DragState = CNavChartView::Drag::Nothing;
         EXPECT_EQ(m_view.CanPan(), !row.tracking);
-        m_view.DragState = 14;                        // a selection box being drawn
+        m_view.DragState = CNavChartView::Drag::SelectionBox;
         EXPECT_FALSE(m_view.CanPan());
     }
 }
@@ -135,18 +138,18 @@ TEST_F(CNavChartViewTrackingTest, EachModePutsTheMovingBoatAtTheCentreAndTurnsIt
 
     struct Row {
         const char* name;
-        int32_t mode;
+        Tracking mode;
         std::optional<double> up;          // true direction shown straight up
         std::optional<double> rotation;    // else: the rotation kept
     };
     const Row rows[] = {
-        {"follow keeps the rotation", CNavChartView::tmFollow, std::nullopt, 0.3},
-        {"chart up: the north-up chart's north", CNavChartView::tmChartUp, 0.0, std::nullopt},
-        {"course up", CNavChartView::tmCourseUp, course, std::nullopt},
-        {"head up", CNavChartView::tmHeadUp, heading, std::nullopt},
-        {"leg up without a route follows", CNavChartView::tmLegUp, std::nullopt, 0.3},
-        {"north up", CNavChartView::tmNorthUp, 0.0, std::nullopt},
-        {"wind up: where the wind over water comes from", CNavChartView::tmWindUp, windOverWater - kTrackingPi,
+        {"follow keeps the rotation", Tracking::tmFollow, std::nullopt, 0.3},
+        {"chart up: the north-up chart's north", Tracking::tmChartUp, 0.0, std::nullopt},
+        {"course up", Tracking::tmCourseUp, course, std::nullopt},
+        {"head up", Tracking::tmHeadUp, heading, std::nullopt},
+        {"leg up without a route follows", Tracking::tmLegUp, std::nullopt, 0.3},
+        {"north up", Tracking::tmNorthUp, 0.0, std::nullopt},
+        {"wind up: where the wind over water comes from", Tracking::tmWindUp, windOverWater - kTrackingPi,
          std::nullopt},
     };
     const CGeoPos track[] = {{52.98 * kDeg, 4.75 * kDeg}, {52.985 * kDeg, 4.76 * kDeg}, {52.95 * kDeg, 4.70 * kDeg}};
@@ -189,7 +192,7 @@ TEST_F(CNavChartViewTrackingTest, LegUpTurnsTheActiveLegUpAndFollowsInReplay)
     m_rig.Boat().Start();
     const CGeoPos position = {52.98 * kDeg, 4.75 * kDeg};
     m_rig.Boat().SetPosition(position);
-    m_view.TrackingMode = CNavChartView::tmLegUp;
+    m_view.TrackingMode = Tracking::tmLegUp;
     m_view.UpdateTracking();
     EXPECT_NEAR(TrackingWrapped(ScreenDirection(position, TrackingAhead(position, 0.8, 200.0))), 0.0, 1e-3);
     EXPECT_NEAR(PixelOf(position).x, 119.5, 1e-3);
@@ -207,7 +210,7 @@ TEST_F(CNavChartViewTrackingTest, APositionTheViewCannotShowLeavesItWhereItIs)
     // "9000.000,N" is a latitude the NMEA fields accept; Mercator puts the
     // pole at infinity.
     m_rig.Boat().Start();
-    m_view.TrackingMode = CNavChartView::tmNorthUp;
+    m_view.TrackingMode = Tracking::tmNorthUp;
     m_rig.Boat().SetPosition({90.0 * kDeg, 4.77 * kDeg});
     const CGeoPos centre = m_view.ViewCentrePosition();
     EXPECT_NO_THROW(m_view.UpdateTracking());
@@ -225,7 +228,7 @@ TEST_F(CNavChartViewTrackingTest, APositionTheViewCannotShowLeavesItWhereItIs)
 TEST_F(CNavChartViewTrackingTest, NoModeOrNoPositionLeavesTheViewWhereItIs)
 {
     m_rig.Boat().Start();
-    m_view.TrackingMode = CNavChartView::tmNone;
+    m_view.TrackingMode = Tracking::tmNone;
     m_rig.Boat().SetPosition({52.95 * kDeg, 4.70 * kDeg});
     const CGeoPos centre = m_view.ViewCentrePosition();
     m_view.UpdateTracking();
@@ -233,7 +236,7 @@ TEST_F(CNavChartViewTrackingTest, NoModeOrNoPositionLeavesTheViewWhereItIs)
 
     NavChartViewBoatRig unplaced;           // a boat that never had a position
     m_view.Boat = &unplaced.Boat();
-    m_view.TrackingMode = CNavChartView::tmNorthUp;
+    m_view.TrackingMode = Tracking::tmNorthUp;
     m_view.TrackingFlag = true;
     m_view.UpdateTracking();
     EXPECT_EQ(m_view.ViewCentrePosition().latitude, centre.latitude);
@@ -243,7 +246,7 @@ TEST_F(CNavChartViewTrackingTest, ChartUpOutsideEveryChartKeepsTheRotation)
 {
     m_rig.Boat().Start();
     m_view.SetRotation(0.3);
-    m_view.TrackingMode = CNavChartView::tmChartUp;
+    m_view.TrackingMode = Tracking::tmChartUp;
     const CGeoPos outside = {52.80 * kDeg, 4.40 * kDeg};
     m_rig.Boat().SetPosition(outside);
     m_view.UpdateTracking();
@@ -258,18 +261,18 @@ TEST_F(CNavChartViewTrackingTest, TheLookAheadShiftsTheBoatAgainstItsMotion)
     // of the half height.
     struct Row {
         const char* name;
-        int32_t mode;
+        Tracking mode;
         float course;
         float speed;             // m/s over ground
         CPoint2D pixel;
     };
     const Row rows[] = {
-        {"standing still: the centre", CNavChartView::tmCourseUp, 0.7f, 0.0f, {119.5, 159.5}},
-        {"1.5 m/s straight up the screen", CNavChartView::tmCourseUp, 0.7f, 1.5f, {119.5, 279.5}},
-        {"faster: no further", CNavChartView::tmCourseUp, 0.7f, 4.0f, {119.5, 279.5}},
-        {"0.75 m/s: half way (sin 45 degrees)", CNavChartView::tmCourseUp, 0.7f, 0.75f,
+        {"standing still: the centre", Tracking::tmCourseUp, 0.7f, 0.0f, {119.5, 159.5}},
+        {"1.5 m/s straight up the screen", Tracking::tmCourseUp, 0.7f, 1.5f, {119.5, 279.5}},
+        {"faster: no further", Tracking::tmCourseUp, 0.7f, 4.0f, {119.5, 279.5}},
+        {"0.75 m/s: half way (sin 45 degrees)", Tracking::tmCourseUp, 0.7f, 0.75f,
          {119.5, 320.0 * (1.0 + 0.75 * std::sin(kTrackingPi / 4.0)) * 0.5 - 0.5}},
-        {"east in north up: to the left", CNavChartView::tmNorthUp, float(kTrackingPi / 2.0), 1.5f,
+        {"east in north up: to the left", Tracking::tmNorthUp, float(kTrackingPi / 2.0), 1.5f,
          {240.0 * (1.0 - 0.6875) * 0.5 - 0.5, 159.5}},
     };
     m_rig.Boat().Start();
@@ -304,12 +307,12 @@ TEST(CNavChartViewLookAhead, TheEdgeRoomIsInReferenceUnitsOfTheScreen)
     rig.Boat().SetPosition(position);
     struct Row {
         const char* name;
-        int32_t mode;
+        Tracking mode;
         float course;
         CPoint2D pixel;
     };
-    const Row rows[] = {{"straight up the screen", CNavChartView::tmCourseUp, 0.7f, {119.5, 320.0 * 1.53125 * 0.5 - 0.5}},
-                        {"east in north up", CNavChartView::tmNorthUp, float(kTrackingPi / 2.0),
+    const Row rows[] = {{"straight up the screen", Tracking::tmCourseUp, 0.7f, {119.5, 320.0 * 1.53125 * 0.5 - 0.5}},
+                        {"east in north up", Tracking::tmNorthUp, float(kTrackingPi / 2.0),
                          {240.0 * 0.625 * 0.5 - 0.5, 159.5}}};
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -328,7 +331,7 @@ TEST_F(CNavChartViewTrackingTest, ThePlotPositionPlacesTheBoat)
     m_rig.Boat().Start();
     m_view.PlotPosition[0] = 0.25f;
     m_view.PlotPosition[1] = 0.75f;
-    m_view.TrackingMode = CNavChartView::tmNorthUp;
+    m_view.TrackingMode = Tracking::tmNorthUp;
     const CGeoPos position = {52.98 * kDeg, 4.77 * kDeg};
     m_rig.Boat().SetPosition(position);
     m_view.UpdateTracking();
@@ -356,7 +359,7 @@ TEST_F(CNavChartViewTrackingTest, ReplayFollowsTheTrackAtTheReplayTime)
     m_view.Boat = nullptr;                   // replay needs no boat
     m_view.Replay = true;
     m_view.ReplayTrack = track.get();
-    m_view.TrackingMode = CNavChartView::tmNorthUp;
+    m_view.TrackingMode = Tracking::tmNorthUp;
     struct Row {
         const char* name;
         double time;
@@ -394,7 +397,7 @@ TEST_F(CNavChartViewTrackingTest, ReplayOfAnUntimedTrackOrOfTwoPointsAtOneTimeSt
     m_view.Replay = true;
     m_view.ReplayTrack = untimed.get();
     m_view.ReplayTime = t0;
-    m_view.TrackingMode = CNavChartView::tmNorthUp;
+    m_view.TrackingMode = Tracking::tmNorthUp;
     CGeoPos tracked;
     EXPECT_FALSE(m_view.GetTrackedPosition(tracked));
     const CGeoPos centre = m_view.ViewCentrePosition();
@@ -425,7 +428,7 @@ TEST_F(CNavChartViewTrackingTest, WithTheZoomFlagTheViewMovesOntoTheMostDetailed
     m_rig.Boat().Start();
     const CGeoPos position = {52.98 * kDeg, 4.77 * kDeg};
     m_rig.Boat().SetPosition(position);
-    m_view.TrackingMode = CNavChartView::tmNorthUp;
+    m_view.TrackingMode = Tracking::tmNorthUp;
 
     m_view.UpdateTracking();                 // the scale is kept
     EXPECT_NEAR(scale(), coarse, coarse * 1e-9);
@@ -443,11 +446,11 @@ TEST_F(CNavChartViewTrackingTest, EveryStepTellsTheOwner)
     m_view.OnChange = {[](void* context, void*) { ++*static_cast<int*>(context); }, &changes};
     m_rig.Boat().Start();
     m_rig.Boat().SetPosition({52.98 * kDeg, 4.77 * kDeg});
-    m_view.TrackingMode = CNavChartView::tmNorthUp;
+    m_view.TrackingMode = Tracking::tmNorthUp;
     m_view.UpdateTracking();
     EXPECT_GE(changes, 1);
     const int before = changes;
-    m_view.TrackingMode = CNavChartView::tmNone;
+    m_view.TrackingMode = Tracking::tmNone;
     m_view.UpdateTracking();
     EXPECT_EQ(changes, before);
 }
@@ -493,7 +496,7 @@ TEST_F(CNavChartViewDemoTrackingTest, WithTheZoomFlagTheShipSailingIntoTheMarsdi
     const double wadden = 1.0 / m_wadden->Calibration().Scale().x;
     const double marsdiep = 1.0 / m_marsdiep->Calibration().Scale().x;
     ASSERT_LT(marsdiep, wadden / 1.8);
-    m_view.TrackingMode = CNavChartView::tmChartUp;
+    m_view.TrackingMode = Tracking::tmChartUp;
     m_view.ZoomFlag = true;
 
     auto sail = [&](const CGeoPos& from, const CGeoPos& to) {

@@ -233,7 +233,7 @@ protected:
     CFont m_smallRegular{CStr("Tahoma"), 7, 0};
 
     void AddPoint(const CPoint2D& pixel) { m_points.Add(new CGeoPos(m_view.Position(pixel))); }
-    void Draw(CBmp32& bitmap, int32_t mode)
+    void Draw(CBmp32& bitmap, MeasurementLabelMode mode)
     {
         DrawDistanceMeasurement(bitmap, m_view.Calibration(), m_points, kUnitMetre, kUnitKilometre,
                                 m_largeBold.Handle(), m_largeRegular.Handle(), m_smallBold.Handle(),
@@ -249,8 +249,9 @@ protected:
 TEST_F(MeasurementLabels, OnePointHasMarkersAndNoLabel)
 {
     AddPoint({100.0, 200.0});
-    for (const int32_t mode : {0, 1, 2}) {
-        SCOPED_TRACE(mode);
+    for (const MeasurementLabelMode mode :
+         {MeasurementLabelMode::TotalOnly, MeasurementLabelMode::Bearings, MeasurementLabelMode::Full}) {
+        SCOPED_TRACE(int32_t(mode));
         auto bitmap = AnnotationTarget();
         Draw(*bitmap, mode);
         EXPECT_FALSE(BoxAt(*bitmap, {100.0, 200.0}));
@@ -264,12 +265,14 @@ TEST_F(MeasurementLabels, ModesChooseWhichPointsGetABox)
     const CPoint2D points[] = {{40.0, 250.0}, {100.0, 200.0}, {160.0, 220.0}};
     for (const CPoint2D& p : points) AddPoint(p);
     struct Case {
-        int32_t mode;
+        MeasurementLabelMode mode;
         bool boxes[3];
     };
-    for (const Case c : {Case{0, {false, false, true}}, Case{1, {false, true, true}}, Case{2, {false, true, true}},
-                         Case{3, {false, false, false}}}) {
-        SCOPED_TRACE(c.mode);
+    using Mode = MeasurementLabelMode;
+    for (const Case c : {Case{Mode::TotalOnly, {false, false, true}}, Case{Mode::Bearings, {false, true, true}},
+                         Case{Mode::Full, {false, true, true}},
+                         Case{Mode(3), {false, false, false}}}) {   // a mode that does not exist
+        SCOPED_TRACE(int32_t(c.mode));
         auto bitmap = AnnotationTarget();
         Draw(*bitmap, c.mode);
         for (int32_t i = 0; i < 3; ++i) EXPECT_EQ(BoxAt(*bitmap, points[i]), c.boxes[i]) << i;
@@ -288,7 +291,7 @@ TEST_F(MeasurementLabels, TwoPointsInFullModeHaveNoSeparator)
         const CPoint2D pixels[] = {{40.0, 280.0}, {60.0, 200.0}, {100.0, 210.0}};
         for (int32_t i = 0; i < c.points; ++i) AddPoint(pixels[i]);
         auto bitmap = AnnotationTarget();
-        Draw(*bitmap, kMeasurementFull);
+        Draw(*bitmap, MeasurementLabelMode::Full);
         // Rebuild the last box's frame from its texts to find its column.
         double total = 0.0;
         for (int32_t i = 1; i < c.points; ++i) total += FlatDistance(*m_points[i - 1], *m_points[i]);
@@ -312,7 +315,7 @@ TEST_F(MeasurementLabels, ABoxIsLeftOutWhenItsPointIsLeftOfTheView)
     AddPoint({100.0, 200.0});
     AddPoint({-3.0, 200.0});
     auto bitmap = AnnotationTarget();
-    Draw(*bitmap, kMeasurementTotalOnly);
+    Draw(*bitmap, MeasurementLabelMode::TotalOnly);
     EXPECT_FALSE(BoxAt(*bitmap, {-3.0, 200.0}));
     EXPECT_EQ(OverlayTestColour(*bitmap, 5, 190), kAnnotationGrey);
 }
@@ -392,7 +395,7 @@ TEST_F(MeasurementLabels, OverlayGoldenAnnotations)
 
     AddPoint({30.0, 300.0});
     AddPoint({90.0, 250.0});
-    Draw(*bitmap, kMeasurementFull);
+    Draw(*bitmap, MeasurementLabelMode::Full);
     const CGeoPos& a = *m_points[0];
     const CGeoPos& b = *m_points[1];
     const InfoLine measured[] = {

@@ -223,20 +223,20 @@ TEST_P(RouteHitTestsTest, PointsWithinEightUnitsLegsWithinTenPixels)
     struct Row {
         const char* name;
         int32_t x96, y96, x192, y192;   // the pen
-        int32_t kind;
+        CNavChartView::RouteHit kind;
         int32_t point96, point192;      // index, -1 none
     };
     const Row rows[] = {
-        {"on P1", 160, 100, 320, 200, CNavChartView::kRouteHitPoint, 1, 1},
-        {"7 units left of P1 (on the leg)", 153, 100, 306, 200, CNavChartView::kRouteHitPoint, 1, 1},
+        {"on P1", 160, 100, 320, 200, CNavChartView::RouteHit::Point, 1, 1},
+        {"7 units left of P1 (on the leg)", 153, 100, 306, 200, CNavChartView::RouteHit::Point, 1, 1},
         // Legs are tried from the last point back; 8 pixels from P1 its
         // own leg is within 10 pixels, 16 pixels away only the one ending
         // at P1 is.
-        {"8 units left of P1: a leg", 152, 100, 304, 200, CNavChartView::kRouteHitLeg, 1, 0},
-        {"9 pixels below the first leg", 110, 109, 220, 209, CNavChartView::kRouteHitLeg, 0, 0},
-        {"10 pixels below the first leg", 110, 110, 220, 210, CNavChartView::kRouteHitNothing, -1, -1},
-        {"9 pixels right of the second leg", 169, 150, 329, 300, CNavChartView::kRouteHitLeg, 1, 1},
-        {"30 pixels beyond the last point: no leg after it", 160, 230, 320, 430, CNavChartView::kRouteHitNothing, -1,
+        {"8 units left of P1: a leg", 152, 100, 304, 200, CNavChartView::RouteHit::Leg, 1, 0},
+        {"9 pixels below the first leg", 110, 109, 220, 209, CNavChartView::RouteHit::Leg, 0, 0},
+        {"10 pixels below the first leg", 110, 110, 220, 210, CNavChartView::RouteHit::Nothing, -1, -1},
+        {"9 pixels right of the second leg", 169, 150, 329, 300, CNavChartView::RouteHit::Leg, 1, 1},
+        {"30 pixels beyond the last point: no leg after it", 160, 230, 320, 430, CNavChartView::RouteHit::Nothing, -1,
          -1},
     };
     for (const Row& row : rows) {
@@ -247,7 +247,7 @@ TEST_P(RouteHitTestsTest, PointsWithinEightUnitsLegsWithinTenPixels)
         EXPECT_EQ(View().RouteHitKind, row.kind);
         EXPECT_EQ(View().RouteHitPoint, point < 0 ? nullptr : &m_plan->Point(point));
         EXPECT_EQ(View().RouteHitRoute, point < 0 ? nullptr : m_plan.get());
-        if (row.kind == CNavChartView::kRouteHitPoint) {
+        if (row.kind == CNavChartView::RouteHit::Point) {
             EXPECT_EQ(View().RouteHitOffsetX, U(160) - x);
             EXPECT_EQ(View().RouteHitOffsetY, U(100) - y);
         } else {
@@ -265,22 +265,22 @@ TEST_P(RouteHitTestsTest, ATapNearAPointWithoutCurrentOpensAnEmptyCurrentHandle)
     // within 20 pixels, direction in (-pi/2, 0].
     const int32_t x = U(160) + 19, y = U(100) - 2;
     m_view.Hold(x, y);
-    EXPECT_EQ(View().RouteHitKind, CNavChartView::kRouteHitNothing);   // leg values not editable yet
+    EXPECT_EQ(View().RouteHitKind, CNavChartView::RouteHit::Nothing);   // leg values not editable yet
     View().RouteEditOptions = CNavChartView::kRouteEditLegValues;
     m_view.Hold(x, y);
-    EXPECT_EQ(View().RouteHitKind, CNavChartView::kRouteHitCurrent);
+    EXPECT_EQ(View().RouteHitKind, CNavChartView::RouteHit::Current);
     EXPECT_EQ(View().RouteHitPoint, &m_plan->Point(1));
     EXPECT_EQ(View().RouteHitOffsetX, 0);
     EXPECT_EQ(View().RouteHitOffsetY, 0);
     View().RouteEditOptions = CNavChartView::kRouteEditLegValues | CNavChartView::kRouteEditReportRelease;
     m_view.Hold(x, y);
-    EXPECT_EQ(View().RouteHitKind, CNavChartView::kRouteHitNothing);
+    EXPECT_EQ(View().RouteHitKind, CNavChartView::RouteHit::Nothing);
     // A current of 1 m/s to the east at 50 pixels a m/s: its handle 7 pixels
     // short of the tip at P1 + (50, 0).
     View().RouteEditOptions = CNavChartView::kRouteEditLegValues;
     m_plan->Point(1).SetCurrent({1.0f, float(std::numbers::pi / 2)});
     m_view.Hold(U(160) + 43 + U(5), U(100) + U(5));
-    EXPECT_EQ(View().RouteHitKind, CNavChartView::kRouteHitCurrent);
+    EXPECT_EQ(View().RouteHitKind, CNavChartView::RouteHit::Current);
     EXPECT_EQ(View().RouteHitOffsetX, 50 - 43 - U(5));   // to the tip
     EXPECT_EQ(View().RouteHitOffsetY, -U(5));
 }

@@ -86,9 +86,9 @@ TEST_P(PenLayersTest, TheCursorLineNeedsTheSwitchAMovedCursorABoatAndNoMeasureme
     EXPECT_NE(Colour(cx + U(5) + 2, cy - U(5) - 2), Background());
     EXPECT_EQ(Colour(cx - U(5), cy - U(5) - 2), Background());
 
-    V().ToolMode = CNavChartView::kToolMeasurement;
+    V().ToolMode = CNavChartView::Tool::Measurement;
     EXPECT_EQ(Paint(), kPenNoLayers) << "the measurement tool shows its own lines";
-    V().ToolMode = CNavChartView::kToolPan;
+    V().ToolMode = CNavChartView::Tool::Pan;
     V().DrawCursor = false;
     EXPECT_EQ(Paint(), kPenNoLayers);
     V().DrawCursor = true;
@@ -102,10 +102,10 @@ TEST_P(PenLayersTest, TheCursorLineNeedsTheSwitchAMovedCursorABoatAndNoMeasureme
 TEST_P(PenLayersTest, TheSelectionBoxSpansThePenDownPointAndThePenWhileItIsDragged)
 {
     int32_t error = -1;
-    V().ToolMode = CNavChartView::kToolWaypoints;
+    V().ToolMode = CNavChartView::Tool::Waypoints;
     V().MultiSelect = true;
     V().PenDown(0, 1, U(150), U(200), error);
-    ASSERT_EQ(V().DragState, CNavChartView::kDragSelectionBox);
+    ASSERT_EQ(V().DragState, CNavChartView::Drag::SelectionBox);
     EXPECT_EQ(Paint(), kPenSelectionBox);
     V().PenMove(8 | 1, U(40), U(60), error);
     ASSERT_EQ(error, 0);
@@ -135,7 +135,7 @@ TEST(PenLayersGolden, CursorAndSelectionBox)
     CNavChartView& v = view.View();
     view.PlaceBoat(200, 280);
     v.DrawCursor = true;
-    v.ToolMode = CNavChartView::kToolWaypoints;
+    v.ToolMode = CNavChartView::Tool::Waypoints;
     v.MultiSelect = true;
     int32_t error = -1;
     v.PenDown(0, 1, 40, 60, error);

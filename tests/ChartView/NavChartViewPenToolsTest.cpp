@@ -60,7 +60,7 @@ TEST_P(PenToolsTest, ATapReportsTheTappedItemAndAMoveOfThreePixelsIsADrag)
     m_view.tapped.clear();
     m_view.Stroke({{U(100), U(100)}, {U(100) + 2, U(100) + 1}});   // 3 pixels: a drag
     EXPECT_TRUE(m_view.tapped.empty());
-    EXPECT_EQ(V().DragState, PenView::kDragNothing);
+    EXPECT_EQ(V().DragState, PenView::Drag::Nothing);
 }
 
 TEST_P(PenToolsTest, APanCarriesTheChartWithThePen)
@@ -76,7 +76,7 @@ TEST_P(PenToolsTest, WhileTrackingThePanIsRefusedButTheCurrentEndStillDrags)
     const int32_t bx = U(120), by = U(160);
     m_view.PlaceBoat(bx, by);
     V().TrackingFlag = true;
-    V().TrackingMode = PenView::tmNorthUp;
+    V().TrackingMode = PenView::Tracking::tmNorthUp;
     ASSERT_TRUE(V().IsTracking());
     const CGeoPos before = m_view.GeoAt(U(30), U(30));
     m_view.Drag(U(30), U(30), U(60), U(70));
@@ -131,7 +131,7 @@ TEST_P(PenToolsTest, OnAChartTurnedAQuarterHeadingAndSpeedFollowTheDrawnLine)
 
 TEST_P(PenToolsTest, MeasurementPointsAreAddedDraggedAndFollowTheBoatWhenDroppedNearIt)
 {
-    V().ToolMode = PenView::kToolMeasurement;
+    V().ToolMode = PenView::Tool::Measurement;
     // Without a boat position the point is added and reported all the same.
     m_view.Tap(U(50), U(50));
     ASSERT_EQ(V().MeasurementPoints.Count(), 1);
@@ -181,7 +181,7 @@ protected:
         m_route->Point(1).SetWaypoint(m_waypoint, error);
         EXPECT_EQ(error, 0);
         m_plan = std::make_unique<CNavRoutePlan>(*m_route, CRoutePlanSettings{});
-        V().ToolMode = PenView::kToolRoutes;
+        V().ToolMode = PenView::Tool::Routes;
         V().EditedRoute = m_plan.get();
         V().RouteEditOptions = CNavChartView::kRouteEditInsertPoints | CNavChartView::kRouteEditMovePoints;
     }
@@ -307,7 +307,7 @@ TEST_P(PenToolsTest, TheSelectionBoxAddsOrRemovesTheBoxedWaypoints)
                               {at[i] - 5, at[i] - 5, at[i] + 40, at[i] + 8}, PackWaypointPixel({at[i], at[i]}));
     }
     V().Selection->Add(*drawn[2]);
-    V().ToolMode = PenView::kToolWaypoints;
+    V().ToolMode = PenView::Tool::Waypoints;
     V().MultiSelect = true;
     auto selected = [&] {
         std::vector<CWaypoint*> items(V().Selection->Items().begin(), V().Selection->Items().end());
@@ -321,13 +321,13 @@ TEST_P(PenToolsTest, TheSelectionBoxAddsOrRemovesTheBoxedWaypoints)
     // Modifier 1: the boxed ones join the selection the box started with;
     // the right and bottom edges lie outside the box.
     V().PenDown(0, 1, 40, 40, error);
-    EXPECT_EQ(V().DragState, PenView::kDragSelectionBox);
+    EXPECT_EQ(V().DragState, PenView::Drag::SelectionBox);
     V().PenMove(8 | 1, 100, 100, error);
     EXPECT_EQ(selected(), sorted({drawn[0], drawn[2]}));
     V().PenMove(8 | 1, 101, 101, error);
     EXPECT_EQ(selected(), sorted({drawn[0], drawn[1], drawn[2]}));
     V().PenUp(0, 1, 101, 101, error);
-    EXPECT_EQ(V().DragState, PenView::kDragNothing);
+    EXPECT_EQ(V().DragState, PenView::Drag::Nothing);
     // Modifier 3: the boxed ones leave it.
     V().PenDown(0, 3, 40, 40, error);
     V().PenMove(8 | 3, 60, 60, error);
@@ -370,7 +370,7 @@ TEST_P(PenToolsTest, TheWaypointToolMovesAWaypointAndCreatesOnesOnlyWithADatabas
     CWaypoint* waypoint = database.CreateWaypointAt(m_view.GeoAt(U(80), U(80)), error);
     V().DrawnObjects->Add(*waypoint, {U(70), U(70), U(90), U(90)}, {U(70), U(70), U(130), U(95)},
                           PackWaypointPixel({U(80), U(80)}));
-    V().ToolMode = PenView::kToolWaypoints;
+    V().ToolMode = PenView::Tool::Waypoints;
     // Grabbed by its label, 20 units right of the symbol.
     m_view.Drag(U(100), U(85), U(140), U(125));
     const CGeoPos moved = m_view.GeoAt(U(120), U(120));

@@ -313,7 +313,7 @@ TEST_F(RouteLayerTest, OptionsFromTheView)
         int32_t currentSwitch;
         int32_t windSwitch;
         int32_t offsetSwitch;
-        int32_t dragState;
+        RoutePlanDrag drag;
         uint32_t styleBits;
         uint32_t points;
         uint32_t selected;
@@ -322,27 +322,29 @@ TEST_F(RouteLayerTest, OptionsFromTheView)
     constexpr uint32_t kPlanVectorsLabelled = kRouteStyleOptionPlanVectors | kRouteStyleOptionPlanVectorLabels;
     constexpr uint32_t kLegLines = kRouteStyleOptionLegLength | kRouteStyleOptionLegTime | kRouteStyleOptionLegCourse |
                                    kRouteStyleOptionLegSpeed;
+    using Drag = RoutePlanDrag;
     const Row rows[] = {
-        {"texts", kTexts, 0, 0, 0, 0, 0, 0x10, 0x27, 0x27},
-        {"arrival_and_time_from_start", kRouteDisplayTimeFromStart, kRouteStyleOptionArrival, 0, 0, 0, 0, 0x10, 0x38,
-         0x38},
-        {"arrival_without_time_from_start", 0, kRouteStyleOptionArrival, 0, 0, 0, 0, 0x10, 0x28, 0x28},
-        {"current_switch_only", 0, kRouteStyleOptionPlanVectors, 1, 0, 0, 0, 0x10, 0x60, 0x60},
-        {"currents_and_winds_labelled", 0, kPlanVectorsLabelled, 1, 1, 0, 0, 0x10, 0x30E0, 0x30E0},
-        {"switches_need_the_plan_vectors", 0, kRouteStyleOptionPlanVectorLabels, 1, 1, 0, 0, 0x10, 0x20, 0x20},
-        {"levels_labelled", 0, kRouteStyleOptionLevels | kRouteStyleOptionLevelLabels, 0, 0, 1, 0, 0x10, 0xF20,
-         0xF20},
-        {"leg_box_lines", 0, kLegLines, 0, 0, 0, 0, 0x1F, 0x20, 0x20},
-        {"dragging_the_current_labels_it", 0, kRouteStyleOptionPlanVectors, 1, 0, 0, 15, 0x10, 0x60, 0xE0},
-        {"dragging_the_wind_labels_it", 0, kRouteStyleOptionPlanVectors, 0, 1, 0, 16, 0x10, 0x1020, 0x3020},
-        {"dragging_the_offset_labels_it", 0, kRouteStyleOptionLevels, 0, 0, 1, 17, 0x10, 0x520, 0xF20},
+        {"texts", kTexts, 0, 0, 0, 0, Drag::None, 0x10, 0x27, 0x27},
+        {"arrival_and_time_from_start", kRouteDisplayTimeFromStart, kRouteStyleOptionArrival, 0, 0, 0, Drag::None,
+         0x10, 0x38, 0x38},
+        {"arrival_without_time_from_start", 0, kRouteStyleOptionArrival, 0, 0, 0, Drag::None, 0x10, 0x28, 0x28},
+        {"current_switch_only", 0, kRouteStyleOptionPlanVectors, 1, 0, 0, Drag::None, 0x10, 0x60, 0x60},
+        {"currents_and_winds_labelled", 0, kPlanVectorsLabelled, 1, 1, 0, Drag::None, 0x10, 0x30E0, 0x30E0},
+        {"switches_need_the_plan_vectors", 0, kRouteStyleOptionPlanVectorLabels, 1, 1, 0, Drag::None, 0x10, 0x20,
+         0x20},
+        {"levels_labelled", 0, kRouteStyleOptionLevels | kRouteStyleOptionLevelLabels, 0, 0, 1, Drag::None, 0x10,
+         0xF20, 0xF20},
+        {"leg_box_lines", 0, kLegLines, 0, 0, 0, Drag::None, 0x1F, 0x20, 0x20},
+        {"dragging_the_current_labels_it", 0, kRouteStyleOptionPlanVectors, 1, 0, 0, Drag::Current, 0x10, 0x60, 0xE0},
+        {"dragging_the_wind_labels_it", 0, kRouteStyleOptionPlanVectors, 0, 1, 0, Drag::Wind, 0x10, 0x1020, 0x3020},
+        {"dragging_the_offset_labels_it", 0, kRouteStyleOptionLevels, 0, 0, 1, Drag::Offset, 0x10, 0x520, 0xF20},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         plan.CurrentSwitch = row.currentSwitch;
         plan.WindSwitch = row.windSwitch;
         plan.OffsetSwitch = row.offsetSwitch;
-        const CRouteViewOptions o = RouteViewOptions(row.display, row.style, plan, row.dragState);
+        const CRouteViewOptions o = RouteViewOptions(row.display, row.style, plan, row.drag);
         EXPECT_EQ(o.styleBits, row.styleBits);
         EXPECT_EQ(o.pointOptions, row.points);
         EXPECT_EQ(o.selectedPointOptions, row.selected);

@@ -128,12 +128,12 @@ TEST_F(CViewSettingsFormTest, OKKeepsAModeWithoutNameAndWritesEveryValue)
         CMainWindow window{CStr(kProgramName)};
         window.SetVisible(true);
         PumpQueuedMessages();
-        window.View().TrackingMode = 0;                // ApplyViewSettings puts the setting back
+        window.View().TrackingMode = CNavChartView::Tracking::tmNone;   // ApplyViewSettings puts the setting back
         RunViewForm(
             window, [](CViewSettingsForm& form) { EXPECT_EQ(form.TrackingButton()->Caption(), ""); },
             &CDialogForm::OKButton);
         EXPECT_EQ(StoredView("TrackingMode"), mode);
-        EXPECT_EQ(window.View().TrackingMode, mode);
+        EXPECT_EQ(int32_t(window.View().TrackingMode), mode);
         EXPECT_EQ(StoredView("TrackingZoom100"), 0);
         EXPECT_EQ(StoredView("Draw scale"), 1);
         EXPECT_EQ(StoredView("Draw compass needle"), 1);
@@ -188,11 +188,11 @@ TEST_F(CViewSettingsFormTest, APickedModeShowsAtOnceAndIsAppliedOnlyByOK)
     CMainWindow window{CStr(kProgramName)};
     window.SetVisible(true);
     PumpQueuedMessages();
-    ASSERT_EQ(window.View().TrackingMode, 0);
+    ASSERT_EQ(window.View().TrackingMode, CNavChartView::Tracking::tmNone);
     DialogScript script;
     CViewSettingsForm* form = nullptr;
     std::string pickerCaption, buttonCaption;
-    int32_t viewModeMeanwhile = -1;
+    auto viewModeMeanwhile = CNavChartView::Tracking(-1);
     script.Then([&] {
         form = dynamic_cast<CViewSettingsForm*>(ActiveWindow);
         ASSERT_NE(form, nullptr);
@@ -216,8 +216,8 @@ TEST_F(CViewSettingsFormTest, APickedModeShowsAtOnceAndIsAppliedOnlyByOK)
     }
     EXPECT_EQ(pickerCaption, "GPS tracking menu");
     EXPECT_EQ(buttonCaption, "Chart Up tracking");
-    EXPECT_EQ(viewModeMeanwhile, 0) << "nothing is applied before OK";
-    EXPECT_EQ(window.View().TrackingMode, 2);
+    EXPECT_EQ(viewModeMeanwhile, CNavChartView::Tracking::tmNone) << "nothing is applied before OK";
+    EXPECT_EQ(window.View().TrackingMode, CNavChartView::Tracking::tmChartUp);
     EXPECT_EQ(StoredView("TrackingMode"), 2);
 }
 
@@ -229,7 +229,7 @@ TEST_F(CViewSettingsFormTest, CloseLeavesRegistryAndChartViewUntouched)
     const CNavChartView& view = window.View();
     const bool needle = view.DrawCompassNeedle, scale = view.DrawScaleBar, track = view.DrawBoatTrack;
     const bool zoom = view.ZoomFlag;
-    const int32_t mode = view.TrackingMode;
+    const CNavChartView::Tracking mode = view.TrackingMode;
     RunViewForm(
         window,
         [&](CViewSettingsForm& form) {
