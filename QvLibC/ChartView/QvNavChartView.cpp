@@ -128,6 +128,7 @@ void CNavChartView::Detach()
     StationSet = nullptr;
     GridData = nullptr;
     RouteCollection = nullptr;
+    m_tracks.TrackList = nullptr;
     Boat = nullptr;
 }
 

@@ -155,7 +155,8 @@ public:
     // used. Without a manager no lists are made.
     void Attach(CWaypointManager* manager, void* unused, CNavBoat* boat);
     // Forgets the boat, the manager, their two registered lists and the
-    // other data references; empties the selection copy.
+    // other data references (the track list too, without a repaint: the
+    // owner detaches while it tears down); empties the selection copy.
     void Detach();
 
     // -- virtual operations of the viewer --
@@ -320,6 +321,58 @@ public:
     float GetDraggedDirection(int32_t x, int32_t y) const;                    // radians true
     float GetDraggedLength(int32_t x, int32_t y, float direction) const;     // metres along the true direction
 
+    // ---- layer options: read through the getters; changed through the
+    // Edit operations, which hand the options to `edit` (a callable taking
+    // them by reference) and then call the change callback (NotifyChange),
+    // so that every change repaints ----
+    // Position circle, cursor line, compass needle, active-viewer marking,
+    // logbook markers and scale bar.
+    struct AnnotationOptions {
+        bool DrawPositionCircle = false;
+        bool DrawCursor = false;
+        bool DrawCompassNeedle = false;
+        bool DrawActiveViewer = false;
+        bool DrawLogbook = false;
+        bool DrawScaleBar = false;
+        float CircleRadius = 0.0f;            // metres
+        CGeoPos CircleCentre;                 // WGS 84
+        int32_t ScaleBarWidth = 210;          // pixels
+    };
+    // The track list's tracks and the boat's recording track.
+    struct TrackOptions {
+        CTrackList* TrackList = nullptr;      // borrowed
+        bool DrawTrackList = false;
+        bool DrawBoatTrack = false;
+        bool TrackLabels = false;             // handed to DrawTrack as its labels flag
+        int32_t MinorMarkInterval = 0;        // seconds
+        int32_t MajorMarkInterval = 0;        // seconds
+    };
+    // The units the painters show values in (unit ids).
+    struct UnitOptions {
+        uint32_t DepthUnit = 0x6800B;         // metre
+        uint32_t DistanceUnit = 0x6800E;      // kilometre
+        uint32_t SmallDistanceUnit = 0x6800B; // metre
+        uint32_t SpeedUnit = 0x9800B;         // metre per second
+    };
+    const AnnotationOptions& Annotations() const { return m_annotations; }
+    const TrackOptions& Tracks() const { return m_tracks; }
+    const UnitOptions& Units() const { return m_units; }
+    template <class Edit> void EditAnnotations(Edit&& edit)
+    {
+        edit(m_annotations);
+        NotifyChange();
+    }
+    template <class Edit> void EditTracks(Edit&& edit)
+    {
+        edit(m_tracks);
+        NotifyChange();
+    }
+    template <class Edit> void EditUnits(Edit&& edit)
+    {
+        edit(m_units);
+        NotifyChange();
+    }
+
     // ---- fields, set directly by owners and by the layers ----
     // AIS layer
     uint32_t AISOptions = 0;                  // bit 0 draws the layer; handed to the painter whole
@@ -327,9 +380,6 @@ public:
     uint32_t AISHit = 0;                      // target found by the last hit test, 0 none
     uint32_t SelectedAISTarget = 0;           // MMSI of the selected target
     float AISDistanceLimit = 0.0f;            // metres
-    // position circle
-    float CircleRadius = 0.0f;                // metres
-    CGeoPos CircleCentre;                     // WGS 84
     // colours (registered with the colour scheme while the view lives)
     uint32_t DangerousTargetColour = 0xFFFF0000;
     uint32_t TargetColour = 0xFFFFFF9F;
@@ -351,17 +401,8 @@ public:
     CGeoPos* DraggedPoint = nullptr;
     MeasurementLabelMode DistanceMode = MeasurementLabelMode::Full;
     // layer switches
-    bool DrawPositionCircle = false;
-    bool DrawCursor = false;
-    bool DrawCompassNeedle = false;
-    bool DrawActiveViewer = false;
     bool OwnShipSimpleMarker = false;
-    bool DrawLogbook = false;
-    bool DrawScaleBar = false;
-    bool DrawBoatTrack = false;
     bool Replay = false;
-    bool TrackLabels = false;
-    bool DrawTrackList = false;
     // pen drag
     int32_t DragOffsetX = 0;                  // handle minus pen position at pen-down
     int32_t DragOffsetY = 0;
@@ -379,7 +420,6 @@ public:
     bool GridGeometryDirty = true;            // rebuilt at the next paint with a data set
     CScreenHandle HeadingEndHandle;
     CLogbookEntry* LogbookHit = nullptr;
-    int32_t ScaleBarWidth = 210;              // pixels
     uint32_t OwnMMSI = 0;
     bool MultiSelect = false;
     CNavBoat* Boat = nullptr;                 // borrowed, Attach
@@ -422,14 +462,6 @@ public:
     bool LookAhead = false;                   // shift the tracked point against its motion
     bool ZoomFlag = false;                    // "TrackingZoom100": move onto the best chart
     Tracking TrackingMode = Tracking::tmNone;
-    int32_t MinorMarkInterval = 0;            // seconds
-    CTrackList* TrackList = nullptr;
-    int32_t MajorMarkInterval = 0;            // seconds
-    // units (unit ids)
-    uint32_t DepthUnit = 0x6800B;             // metre
-    uint32_t DistanceUnit = 0x6800E;          // kilometre
-    uint32_t SmallDistanceUnit = 0x6800B;     // metre
-    uint32_t SpeedUnit = 0x9800B;             // metre per second
     CScreenHandle WaterTrackHandle;
     // waypoints
     CWaypointDatabase* WaypointDatabase = nullptr;
@@ -514,4 +546,7 @@ private:
     }
 
     std::array<std::unique_ptr<CFont>, kFontCount> m_fonts;
+    AnnotationOptions m_annotations;
+    TrackOptions m_tracks;
+    UnitOptions m_units;
 };

@@ -59,7 +59,7 @@ NavChartViewBoatOnView LocateBoat(const CNavBoat* boat, const CGeodeticCalibrati
 CAisLayerSettings NavChartViewAisSettings(CNavChartView& view)
 {
     CAisLayerSettings settings;
-    settings.smallDistanceUnit = view.SmallDistanceUnit;
+    settings.smallDistanceUnit = view.Units().SmallDistanceUnit;
     settings.selectedMmsi = view.SelectedAISTarget;
     settings.labelFont = view.Font(CNavChartView::ViewFont::AISLabels).Handle();
     settings.options = view.AISOptions;
@@ -217,7 +217,7 @@ void CNavChartView::DrawWaypoints(CBmp32& target, const CGeodeticCalibration& vi
 
 void CNavChartView::DrawLogbookMarkers(CBmp32& target, const CGeodeticCalibration& view)
 {
-    if (!DrawLogbook || !Boat || !Boat->Logbook) return;
+    if (!m_annotations.DrawLogbook || !Boat || !Boat->Logbook) return;
     Notify(PaintLayer::Logbook);
     ::DrawLogbookLayer(target, view, *Boat->Logbook, Font(ViewFont::Logbook).Handle());
 }
@@ -225,23 +225,23 @@ void CNavChartView::DrawLogbookMarkers(CBmp32& target, const CGeodeticCalibratio
 void CNavChartView::DrawTracks(CBmp32& target, const CGeodeticCalibration& view)
 {
     TrackLayerOptions options;
-    options.majorMarkInterval = MajorMarkInterval;
-    options.minorMarkInterval = MinorMarkInterval;
+    options.majorMarkInterval = m_tracks.MajorMarkInterval;
+    options.minorMarkInterval = m_tracks.MinorMarkInterval;
     options.utcOffset = NavDisplayTimeOffset();
-    options.labels = TrackLabels;
+    options.labels = m_tracks.TrackLabels;
     options.font = Font(ViewFont::TrackLabels).Handle();
     options.replayTime = ReplayTime;
-    if (DrawTrackList && TrackList) {
+    if (m_tracks.DrawTrackList && m_tracks.TrackList) {
         Notify(PaintLayer::TrackList);
         options.replay = Replay;
-        for (int32_t i = TrackList->Count() - 1; i >= 0; --i) {
-            CTrackSegmentIndex& entry = TrackList->Entry(i);
+        for (int32_t i = m_tracks.TrackList->Count() - 1; i >= 0; --i) {
+            CTrackSegmentIndex& entry = m_tracks.TrackList->Entry(i);
             options.replayedTrack = entry.Track() != nullptr && entry.Track() == ReplayTrack;
             ::DrawTrack(target, view, ViewCentrePosition(), ViewScale(), ViewRadius(), entry, options);
         }
     }
     CNavTrack* recording = Boat ? Boat->RecordingTrack : nullptr;
-    if (!DrawBoatTrack || !recording) {
+    if (!m_tracks.DrawBoatTrack || !recording) {
         // Not drawn: the record keeps no pointer to a track that may go.
         BoatTrackRecord.SetTrack(nullptr);
         return;
@@ -255,25 +255,25 @@ void CNavChartView::DrawTracks(CBmp32& target, const CGeodeticCalibration& view)
 
 void CNavChartView::DrawViewAnnotations(CBmp32& target, const CGeodeticCalibration& view)
 {
-    if (DrawPositionCircle) {
+    if (m_annotations.DrawPositionCircle) {
         Notify(PaintLayer::PositionCircle);
         CPoint2D centre;
-        view.GeoToPixel(centre, CircleCentre);
-        ::DrawPositionCircle(target, centre, CircleRadius, ViewScale());
+        view.GeoToPixel(centre, m_annotations.CircleCentre);
+        ::DrawPositionCircle(target, centre, m_annotations.CircleRadius, ViewScale());
     }
     constexpr int32_t kScaleBarCorner = 5;        // reference units from the top-left
     constexpr int32_t kNeedleX = 25;              // reference units
     constexpr int32_t kNeedleBelowScaleBar = 60;
     constexpr int32_t kNeedleAlone = 25;
-    if (DrawScaleBar) {
+    if (m_annotations.DrawScaleBar) {
         Notify(PaintLayer::ScaleBar);
-        ::DrawScaleBar(target, ScaleX(kScaleBarCorner), ScaleY(kScaleBarCorner), ScaleBarWidth, ViewScale(),
-                       DistanceUnit, SmallDistanceUnit, Font(ViewFont::ScaleBar).Handle());
+        ::DrawScaleBar(target, ScaleX(kScaleBarCorner), ScaleY(kScaleBarCorner), m_annotations.ScaleBarWidth,
+                       ViewScale(), m_units.DistanceUnit, m_units.SmallDistanceUnit, Font(ViewFont::ScaleBar).Handle());
     }
-    if (DrawCompassNeedle) {
+    if (m_annotations.DrawCompassNeedle) {
         Notify(PaintLayer::CompassNeedle);
-        const CPoint2D centre{static_cast<double>(ScaleX(kNeedleX)),
-                              static_cast<double>(ScaleY(DrawScaleBar ? kNeedleBelowScaleBar : kNeedleAlone))};
+        const int32_t needleY = m_annotations.DrawScaleBar ? kNeedleBelowScaleBar : kNeedleAlone;
+        const CPoint2D centre{static_cast<double>(ScaleX(kNeedleX)), static_cast<double>(ScaleY(needleY))};
         ::DrawCompassNeedle(target, centre, view.GetNorthAngle(ViewCentrePixel()));
     }
 }
@@ -282,7 +282,7 @@ void CNavChartView::DrawMeasurement(CBmp32& target, const CGeodeticCalibration& 
 {
     if (MeasurementPoints.Count() == 0) return;
     Notify(PaintLayer::DistanceMeasurement);
-    ::DrawDistanceMeasurement(target, view, MeasurementPoints, SmallDistanceUnit, DistanceUnit,
+    ::DrawDistanceMeasurement(target, view, MeasurementPoints, m_units.SmallDistanceUnit, m_units.DistanceUnit,
                               Font(ViewFont::MeasurementLarge).Handle(), Font(ViewFont::MeasurementLargeThin).Handle(),
                               Font(ViewFont::MeasurementSmall).Handle(), Font(ViewFont::MeasurementSmallThin).Handle(),
                               DistanceMode);
@@ -291,9 +291,9 @@ void CNavChartView::DrawMeasurement(CBmp32& target, const CGeodeticCalibration& 
 void CNavChartView::DrawPenLayers(CBmp32& target, const CGeodeticCalibration& view, const CGeoPos* boatPosition)
 {
     // CursorMoved: the base viewer's cursor is valid once a pen move placed it.
-    if (DrawCursor && CursorMoved() && boatPosition && ToolMode != Tool::Measurement) {
+    if (m_annotations.DrawCursor && CursorMoved() && boatPosition && ToolMode != Tool::Measurement) {
         Notify(PaintLayer::Cursor);
-        ::DrawCursor(target, view, *boatPosition, CursorPosition(), SmallDistanceUnit, DistanceUnit,
+        ::DrawCursor(target, view, *boatPosition, CursorPosition(), m_units.SmallDistanceUnit, m_units.DistanceUnit,
                      Font(ViewFont::Cursor).Handle());
     }
     if (DragState == Drag::SelectionBox) {
@@ -306,7 +306,7 @@ void CNavChartView::DrawActiveViewerMarking(CBmp32& target)
 {
     const int32_t width = target.Width();
     const int32_t height = target.Height();
-    if (!DrawActiveViewer || width <= 2 || height <= 2) return;
+    if (!m_annotations.DrawActiveViewer || width <= 2 || height <= 2) return;
     Notify(PaintLayer::ActiveViewer);
     BlendActiveViewerFrame(target, 0, 0, width, height, FrameColour);
     if (width <= 4 || height <= 4) return;

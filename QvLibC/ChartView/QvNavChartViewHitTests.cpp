@@ -375,11 +375,11 @@ CLogbookEntry* CNavChartView::HitTestLogbook(int32_t x, int32_t y) const
 
 CNavTrack* CNavChartView::HitTestTrack(int32_t x, int32_t y, DateTime& time) const
 {
-    if (TrackList == nullptr) return nullptr;
+    if (m_tracks.TrackList == nullptr) return nullptr;
     const CPoint2D pen = {double(x), double(y)};
-    for (int32_t i = TrackList->Count(); i-- > 0;) {
-        const CTrackSegmentIndex& record = TrackList->Entry(i);
-        CNavTrack* track = TrackList->Track(i);
+    for (int32_t i = m_tracks.TrackList->Count(); i-- > 0;) {
+        const CTrackSegmentIndex& record = m_tracks.TrackList->Entry(i);
+        CNavTrack* track = m_tracks.TrackList->Track(i);
         if (track == nullptr) continue;
         for (int32_t s = record.Count(); s-- > 0;) {
             const TrackSegment& segment = record.Segment(s);

@@ -263,7 +263,7 @@ void CNavChartView::PenMove(uint32_t flags, int32_t x, int32_t y, int32_t& error
     if (ViewCalibration() == nullptr) return;
     if (DragState == Drag::Nothing) HitTest(x, y);
     else if (!ApplyDrag(PenToolsModifiers(flags), x, y, error)) return;
-    if (DrawCursor && ToolMode != Tool::Measurement) NotifyChange();
+    if (m_annotations.DrawCursor && ToolMode != Tool::Measurement) NotifyChange();
 }
 
 // One pen move of the drag; false when an error ends the operation.

@@ -40,10 +40,10 @@ CRouteDrawRequest CNavChartView::BaseRouteRequest() const
     request.levelDecimalsFont = &Font(ViewFont::Route4);
     request.textWithArrival = RouteTextColour1;
     request.textWithoutArrival = RouteTextColour2;
-    request.depthUnit = DepthUnit;
-    request.distanceUnit = DistanceUnit;
-    request.smallDistanceUnit = SmallDistanceUnit;
-    request.speedUnit = SpeedUnit;
+    request.depthUnit = m_units.DepthUnit;
+    request.distanceUnit = m_units.DistanceUnit;
+    request.smallDistanceUnit = m_units.SmallDistanceUnit;
+    request.speedUnit = m_units.SpeedUnit;
     request.boatFillRgb = WarningColour;
     request.polars = PolarSet;
     return request;
@@ -138,6 +138,6 @@ void CNavChartView::DrawEnvironmentLayers(CBmp32& target, const CGeodeticCalibra
     if (flags & kStationFlagSeries) {
         Notify(PaintLayer::TimeSeriesStations);
         DrawTimeSeriesStations(target, view, VectorScale, ViewTime, *SeriesSet, &Font(ViewFont::Route1),
-                               &Font(ViewFont::Route3), &Font(ViewFont::Route4), DepthUnit, flags);
+                               &Font(ViewFont::Route3), &Font(ViewFont::Route4), m_units.DepthUnit, flags);
     }
 }

@@ -173,16 +173,13 @@ void CMainWindow::Build(const CStr& programName)
     m_chartControl->DoubleClickEnabled = true;
     m_chartControl->OnTapAndHold = &OnChartViewMenu;
     m_chartControl->TapAndHoldEnabled = true;
-    View().DrawCursor = false;
-    View().NotifyChange();
+    View().EditAnnotations([](auto& annotations) { annotations.DrawCursor = false; });
     m_chartControl->SetBounds(0, 0, GlobalScreenMetrics->ScreenWidth, GlobalScreenMetrics->ScreenHeight);
 
     View().Attach(m_waypointManager.get(), nullptr, m_boat.get());
-    View().TrackList = &m_tracks;
     View().OwnShipSimpleMarker = true;
-    View().NotifyChange();
-    View().DrawTrackList = true;
-    View().NotifyChange();
+    View().EditTracks([&](auto& trackOptions) { trackOptions.TrackList = &m_tracks; });
+    View().EditTracks([](auto& trackOptions) { trackOptions.DrawTrackList = true; });
     SetPlotPosition(View(), 0.5F, 0.5F);
 
     m_communicationIcon = MakeStatusIcon(m_chartControl, "img_status_communication.bmp");
@@ -295,7 +292,6 @@ void CMainWindow::Release()
     m_storageCards.reset();
     if (m_chartControl != nullptr) {
         View().Detach();
-        View().TrackList = nullptr;
         delete m_chartControl;                    // the view, the icons and the chart buttons with it
         m_chartControl = nullptr;
     }

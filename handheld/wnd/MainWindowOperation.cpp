@@ -215,12 +215,9 @@ void CMainWindow::ApplyViewSettings()
     view.TrackingMode = CNavChartView::Tracking(m_settings.TrackingMode);   // 0 to 7, as the settings load it
     view.UpdateTracking();
     view.NotifyChange();
-    view.DrawBoatTrack = m_settings.DrawTrack;
-    view.NotifyChange();
-    view.DrawCompassNeedle = m_settings.DrawCompassNeedle;
-    view.NotifyChange();
-    view.DrawScaleBar = m_settings.DrawScale;
-    view.NotifyChange();
+    view.EditTracks([&](auto& trackOptions) { trackOptions.DrawBoatTrack = m_settings.DrawTrack; });
+    view.EditAnnotations([&](auto& annotations) { annotations.DrawCompassNeedle = m_settings.DrawCompassNeedle; });
+    view.EditAnnotations([&](auto& annotations) { annotations.DrawScaleBar = m_settings.DrawScale; });
     view.ZoomFlag = m_settings.TrackingZoom100;
     view.UpdateTracking();
     view.NotifyChange();
@@ -232,10 +229,8 @@ void CMainWindow::RefreshLanguage() { m_infoPanel->SetPositionCaption(); }
 void CMainWindow::UpdateTexts()
 {
     m_infoPanel->UpdateTexts(*m_boat, m_settings);
-    View().DistanceUnit = m_settings.UnitDistance;
-    View().NotifyChange();
-    View().SmallDistanceUnit = m_settings.UnitDistanceSmall;
-    View().NotifyChange();
+    View().EditUnits([&](auto& units) { units.DistanceUnit = m_settings.UnitDistance; });
+    View().EditUnits([&](auto& units) { units.SmallDistanceUnit = m_settings.UnitDistanceSmall; });
     if (m_simulatorPanel != nullptr) m_simulatorPanel->UpdateSpeedUnit();
 }
 

@@ -205,14 +205,12 @@ void CRegionalSettingsForm::Store()
     }
     if (m_smallDistanceUnit != settings.UnitDistanceSmall) {
         settings.SetUnitDistanceSmall(m_smallDistanceUnit);
-        view.SmallDistanceUnit = m_smallDistanceUnit;
-        view.NotifyChange();
+        view.EditUnits([&](auto& units) { units.SmallDistanceUnit = m_smallDistanceUnit; });
         unitsChanged = true;
     }
     if (m_distanceUnit != settings.UnitDistance) {
         settings.SetUnitDistance(m_distanceUnit);
-        view.DistanceUnit = m_distanceUnit;
-        view.NotifyChange();
+        view.EditUnits([&](auto& units) { units.DistanceUnit = m_distanceUnit; });
         unitsChanged = true;
     }
     if (m_speedUnit != settings.UnitSpeed) {

@@ -138,16 +138,18 @@ TEST_F(CNavChartViewTest, WithoutACalibrationOnlyTheChartsAndTheActiveViewerMark
     NavChartViewBoatRig rig;
     m_view.Attach(nullptr, nullptr, &rig.Boat());
     rig.Boat().SetPosition({53.0 * kDeg, 4.8 * kDeg});
-    m_view.DrawScaleBar = true;
-    m_view.DrawCompassNeedle = true;
-    m_view.DrawBoatTrack = true;
+    m_view.EditAnnotations([](auto& annotations) {
+        annotations.DrawScaleBar = true;
+        annotations.DrawCompassNeedle = true;
+    });
+    m_view.EditTracks([](auto& trackOptions) { trackOptions.DrawBoatTrack = true; });
     RecordLayers();
     CBmp32 target(240, 320);
     m_view.Draw(target);
     EXPECT_EQ(m_layers, (std::vector<NavViewLayer>{NavViewLayer::Charts}));
 
     m_layers.clear();
-    m_view.DrawActiveViewer = true;
+    m_view.EditAnnotations([](auto& annotations) { annotations.DrawActiveViewer = true; });
     m_view.Draw(target);
     EXPECT_EQ(m_layers, (std::vector<NavViewLayer>{NavViewLayer::Charts, NavViewLayer::ActiveViewer}));
 }
@@ -253,13 +255,18 @@ TEST_F(CNavChartViewTest, TheLayersComeInTheirFixedOrder)
     auto* measured = new CGeoPos{m_view.ViewCentrePosition()};
     m_view.MeasurementPoints.Add(measured);
     CTrackList tracks;
-    m_view.TrackList = &tracks;
+    m_view.EditTracks([&](auto& trackOptions) { trackOptions.TrackList = &tracks; });
     m_view.AISOptions = AisOptionDraw;
-    for (bool* layerSwitch : {&m_view.DrawPositionCircle, &m_view.DrawCursor, &m_view.DrawCompassNeedle,
-                              &m_view.DrawActiveViewer, &m_view.DrawLogbook, &m_view.DrawScaleBar,
-                              &m_view.DrawBoatTrack, &m_view.TrackLabels, &m_view.DrawTrackList}) {
-        *layerSwitch = true;
-    }
+    m_view.EditAnnotations([](auto& annotations) {
+        for (bool* layerSwitch : {&annotations.DrawPositionCircle, &annotations.DrawCursor,
+                                  &annotations.DrawCompassNeedle, &annotations.DrawActiveViewer,
+                                  &annotations.DrawLogbook, &annotations.DrawScaleBar})
+            *layerSwitch = true;
+    });
+    m_view.EditTracks([](auto& trackOptions) {
+        for (bool* layerSwitch : {&trackOptions.DrawBoatTrack, &trackOptions.TrackLabels, &trackOptions.DrawTrackList})
+            *layerSwitch = true;
+    });
     int32_t error = -1;
     m_view.PenMove(0, 100, 100, error);   // the cursor is shown once a pen move placed it
     m_view.DragState = CNavChartView::Drag::SelectionBox;
@@ -288,7 +295,7 @@ uint32_t ActiveViewerGrey(uint32_t level)
 
 TEST_F(CNavChartViewTest, TheActiveViewerMarkingFramesTheTargetAndShadesItsCaption)
 {
-    m_view.DrawActiveViewer = true;
+    m_view.EditAnnotations([](auto& annotations) { annotations.DrawActiveViewer = true; });
     ASSERT_EQ(m_view.MixedBackground(), ActiveViewerGrey(0x80));
     CBmp32 target(240, 320);
     m_view.Draw(target);
@@ -318,7 +325,7 @@ TEST_F(CNavChartViewTest, TheActiveViewerMarkingFramesTheTargetAndShadesItsCapti
 
 TEST_F(CNavChartViewTest, TheActiveViewerCaptionPicture)
 {
-    m_view.DrawActiveViewer = true;
+    m_view.EditAnnotations([](auto& annotations) { annotations.DrawActiveViewer = true; });
     m_view.SetBounds(0, 0, 120, 24);
     CBmp32 target(120, 24);
     m_view.Draw(target);
@@ -333,7 +340,7 @@ TEST_F(CNavChartViewTest, TheActiveViewerCaptionPicture)
 
 TEST_F(CNavChartViewTest, TheActiveViewerCaptionInTheProgramsLanguages)
 {
-    m_view.DrawActiveViewer = true;
+    m_view.EditAnnotations([](auto& annotations) { annotations.DrawActiveViewer = true; });
     m_view.SetBounds(0, 0, 120, 24);
     auto draw = [&](int32_t language) {
         ScopedChartViewLanguage scoped(language);
@@ -364,7 +371,7 @@ TEST_F(CNavChartViewTest, TheActiveViewerMarkingOnSmallTargets)
     const Row rows[] = {{"2 x 2: nothing", 2, ActiveViewerGrey(0x80), ActiveViewerGrey(0x80)},
                         {"4 x 4: the outer frame", 4, ActiveViewerGrey(0), ActiveViewerGrey(0x80)},
                         {"5 x 5: both frames", 5, ActiveViewerGrey(0), ActiveViewerGrey(0x40)}};
-    m_view.DrawActiveViewer = true;
+    m_view.EditAnnotations([](auto& annotations) { annotations.DrawActiveViewer = true; });
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         m_view.SetBounds(0, 0, row.size, row.size);

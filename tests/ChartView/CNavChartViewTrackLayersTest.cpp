@@ -65,13 +65,17 @@ TEST_F(NavChartViewTrackLayers, TracksAndAnnotationsTakeTheirPlacesInTheLayerOrd
     m_rig.Boat().RecordingTrack = recording.get();
     CTrackList tracks;
     tracks.Add(TrackThrough({{20, 200}, {200, 220}}));
-    m_view.TrackList = &tracks;
-    m_view.DrawTrackList = true;
-    m_view.DrawBoatTrack = true;
-    m_view.DrawLogbook = true;
-    m_view.DrawPositionCircle = true;
-    m_view.DrawScaleBar = true;
-    m_view.DrawCompassNeedle = true;
+    m_view.EditTracks([&](auto& trackOptions) {
+        trackOptions.TrackList = &tracks;
+        trackOptions.DrawTrackList = true;
+        trackOptions.DrawBoatTrack = true;
+    });
+    m_view.EditAnnotations([](auto& annotations) {
+        annotations.DrawLogbook = true;
+        annotations.DrawPositionCircle = true;
+        annotations.DrawScaleBar = true;
+        annotations.DrawCompassNeedle = true;
+    });
     m_view.MeasurementPoints.Add(new CGeoPos(m_view.ViewCentrePosition()));
     RecordLayers();
     CBmp32 target(240, 320);
@@ -90,11 +94,11 @@ TEST_F(NavChartViewTrackLayers, EveryShownTrackFillsItsOwnIndex)
     CTrackList tracks;
     tracks.Add(TrackThrough({{20, 200}, {200, 220}}));
     tracks.Add(TrackThrough({{20, 100}, {120, 100}, {200, 120}}));
-    m_view.TrackList = &tracks;
+    m_view.EditTracks([&](auto& trackOptions) { trackOptions.TrackList = &tracks; });
     CBmp32 target(240, 320);
     m_view.Draw(target);                              // the switch is off
     EXPECT_EQ(tracks.Entry(0).Count(), 0);
-    m_view.DrawTrackList = true;
+    m_view.EditTracks([](auto& trackOptions) { trackOptions.DrawTrackList = true; });
     m_view.Draw(target);
     EXPECT_EQ(tracks.Entry(0).Count(), 1);
     EXPECT_EQ(tracks.Entry(1).Count(), 2);
@@ -105,7 +109,7 @@ TEST_F(NavChartViewTrackLayers, TheBoatsRecordFollowsTheRecordingTrackOnlyWhileI
 {
     const auto first = TrackThrough({{20, 40}, {100, 60}});
     const auto second = TrackThrough({{20, 140}, {100, 160}, {180, 170}});
-    m_view.DrawBoatTrack = true;
+    m_view.EditTracks([](auto& trackOptions) { trackOptions.DrawBoatTrack = true; });
     CBmp32 target(240, 320);
     m_rig.Boat().RecordingTrack = first.get();
     m_view.Draw(target);
@@ -147,11 +151,13 @@ TEST_F(NavChartViewTrackLayers, TheCompassNeedleMovesUpWhenTheScaleBarIsOff)
     };
     for (const Case c : {Case{true, 60.0}, Case{false, 25.0}}) {
         SCOPED_TRACE(c.scaleBar);
-        m_view.DrawScaleBar = c.scaleBar;
-        m_view.DrawCompassNeedle = false;
+        m_view.EditAnnotations([&](auto& annotations) {
+            annotations.DrawScaleBar = c.scaleBar;
+            annotations.DrawCompassNeedle = false;
+        });
         CBmp32 without(240, 320);
         m_view.Draw(without);
-        m_view.DrawCompassNeedle = true;
+        m_view.EditAnnotations([](auto& annotations) { annotations.DrawCompassNeedle = true; });
         CBmp32 with(240, 320);
         m_view.Draw(with);
         const CPoint2D centre = CentreOfDifference(with, without);

@@ -46,7 +46,7 @@ TEST_F(CNavChartViewerControlTest, PaintsTheViewWithItsLayersAtTheControlsPlace)
     const Row rows[] = {{"fills the target", 0, 0, 40, 30, 40, 30},
                         {"placed in a larger target", 10, 20, 40, 30, 100, 100},
                         {"at the corner of a larger target", 0, 0, 40, 30, 100, 100}};
-    m_control->NavView()->DrawActiveViewer = true;
+    m_control->NavView()->EditAnnotations([](auto& annotations) { annotations.DrawActiveViewer = true; });
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         m_control->SetBounds(row.left, row.top, row.width, row.height);
@@ -70,7 +70,7 @@ TEST_F(CNavChartViewerControlTest, PaintsTheViewWithItsLayersAtTheControlsPlace)
 
 TEST_F(CNavChartViewerControlTest, AnEmptyControlPaintsNothing)
 {
-    m_control->NavView()->DrawActiveViewer = true;
+    m_control->NavView()->EditAnnotations([](auto& annotations) { annotations.DrawActiveViewer = true; });
     m_control->SetBounds(10, 10, 0, 0);
     CBmp32 target(40, 40);
     target.Fill(0xFF123456);

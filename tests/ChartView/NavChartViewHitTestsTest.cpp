@@ -329,12 +329,12 @@ TEST_P(HitTestsTest, TracksWithinFiveUnitsAcrossGiveTheTimeThere)
     tracks.Add(std::move(track));
     // Drawn from (U(40), U(200)) to (U(140), U(200)).
     tracks.Entry(0).Append({float(U(40)), float(U(200)), float(U(140)), float(U(200)), 0, 1});
-    View().TrackList = &tracks;
+    View().EditTracks([&](auto& trackOptions) { trackOptions.TrackList = &tracks; });
     DateTime time = 0.0;
     EXPECT_EQ(View().HitTestTrack(U(65), U(200) + U(4), time), shown);
     EXPECT_NEAR((time - 46000.0) * 86400.0, 25.0, 1e-6);
     EXPECT_EQ(View().HitTestTrack(U(65), U(200) + U(5), time), nullptr);
-    View().TrackList = nullptr;
+    View().EditTracks([](auto& trackOptions) { trackOptions.TrackList = nullptr; });
 }
 
 TEST_P(HitTestsTest, LogbookMarkersOfKindOneWithAPositionOnly)

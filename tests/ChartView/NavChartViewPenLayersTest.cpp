@@ -73,7 +73,7 @@ TEST_P(PenLayersTest, TheCursorLineNeedsTheSwitchAMovedCursorABoatAndNoMeasureme
 {
     const int32_t bx = U(60), by = U(260), cx = U(150), cy = U(120);
     int32_t error = -1;
-    V().DrawCursor = true;
+    V().EditAnnotations([](auto& annotations) { annotations.DrawCursor = true; });
     EXPECT_EQ(Paint(), kPenNoLayers) << "no pen move yet, no boat";
     V().PenMove(0, cx, cy, error);   // the pen hovers: no drag
     ASSERT_EQ(error, 0);
@@ -89,9 +89,9 @@ TEST_P(PenLayersTest, TheCursorLineNeedsTheSwitchAMovedCursorABoatAndNoMeasureme
     V().ToolMode = CNavChartView::Tool::Measurement;
     EXPECT_EQ(Paint(), kPenNoLayers) << "the measurement tool shows its own lines";
     V().ToolMode = CNavChartView::Tool::Pan;
-    V().DrawCursor = false;
+    V().EditAnnotations([](auto& annotations) { annotations.DrawCursor = false; });
     EXPECT_EQ(Paint(), kPenNoLayers);
-    V().DrawCursor = true;
+    V().EditAnnotations([](auto& annotations) { annotations.DrawCursor = true; });
     V().ClearCursorMoved();
     EXPECT_EQ(Paint(), kPenNoLayers) << "a cleared cursor is not shown";
     EXPECT_EQ(Colour((bx + cx) / 2, (by + cy) / 2), Background());
@@ -134,7 +134,7 @@ TEST(PenLayersGolden, CursorAndSelectionBox)
     PenLayersLocale locale;
     CNavChartView& v = view.View();
     view.PlaceBoat(200, 280);
-    v.DrawCursor = true;
+    v.EditAnnotations([](auto& annotations) { annotations.DrawCursor = true; });
     v.ToolMode = CNavChartView::Tool::Waypoints;
     v.MultiSelect = true;
     int32_t error = -1;
@@ -148,7 +148,9 @@ TEST(PenLayersGolden, CursorAndSelectionBox)
     const CGeoPos cursor = view.GeoAt(120, 150);
     platform::Font* font = v.Font(CNavChartView::ViewFont::Cursor).Handle();
     const InfoLine lines[] = {
-        MeasureInfoLine(picture, DistanceText(FlatDistance(ship, cursor), v.DistanceUnit, v.SmallDistanceUnit), font),
+        MeasureInfoLine(picture,
+                        DistanceText(FlatDistance(ship, cursor), v.Units().DistanceUnit, v.Units().SmallDistanceUnit),
+                        font),
         MeasureInfoLine(picture, BearingText(GeoBearing(ship, cursor)), font)};
     const CInfoBox box({120.0, 150.0}, WidestInfoLine(lines), 2 + lines[0].size.cy + lines[1].size.cy);
     const GoldenTextArea text[] = {

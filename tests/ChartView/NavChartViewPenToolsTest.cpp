@@ -352,7 +352,7 @@ TEST_P(PenToolsTest, ATapOnATrackInReplayChoosesTheReplayTime)
     CNavTrack* shown = track.get();
     tracks.Add(std::move(track));
     tracks.Entry(0).Append({float(U(20)), float(U(300)), float(U(220)), float(U(300)), 0, 1});
-    V().TrackList = &tracks;
+    V().EditTracks([&](auto& trackOptions) { trackOptions.TrackList = &tracks; });
     V().Replay = true;
     m_view.Tap(U(170), U(302));
     EXPECT_EQ(V().ReplayTrack, shown);
@@ -360,7 +360,7 @@ TEST_P(PenToolsTest, ATapOnATrackInReplayChoosesTheReplayTime)
     EXPECT_EQ(m_view.events, (std::vector<RecordedItem>{PenEvent(PenView::kEventReplayChosen, shown)}));
     V().Replay = false;
     V().ReplayTrack = nullptr;
-    V().TrackList = nullptr;
+    V().EditTracks([](auto& trackOptions) { trackOptions.TrackList = nullptr; });
 }
 
 TEST_P(PenToolsTest, TheWaypointToolMovesAWaypointAndCreatesOnesOnlyWithADatabase)

@@ -217,8 +217,8 @@ TEST_F(CRegionalSettingsFormTest, PresetsSetAllFourUnitsAndOKStoresThem)
         EXPECT_EQ(StoredLocale("Unit distance"), static_cast<int32_t>(row.distance));
         EXPECT_EQ(StoredLocale("Unit speed"), static_cast<int32_t>(row.speed));
         EXPECT_EQ(window.Settings().UnitSpeed, row.speed);
-        EXPECT_EQ(window.View().SmallDistanceUnit, row.smallDistance) << "the chart view at once";
-        EXPECT_EQ(window.View().DistanceUnit, row.distance);
+        EXPECT_EQ(window.View().Units().SmallDistanceUnit, row.smallDistance) << "the chart view at once";
+        EXPECT_EQ(window.View().Units().DistanceUnit, row.distance);
 
         CRegionalSettingsForm again(CStr(""), &window, CRegionalSettingsForm::NoModalLoop{});
         EXPECT_EQ(again.SmallDistanceButton()->Caption(), row.captions[0]);
@@ -235,7 +235,7 @@ TEST_F(CRegionalSettingsFormTest, OKWithoutChangesStoresLanguageAndOffsetOnly)
     PumpQueuedMessages();
     // Probes: UpdateTexts would put the stored distance unit back into the
     // chart view; the language refresh puts the position caption back.
-    window.View().DistanceUnit = kUnitYard;
+    window.View().EditUnits([&](auto& units) { units.DistanceUnit = kUnitYard; });
     window.InfoPanel().PositionCaption()->Text = CStr("stale");
     int32_t error = 0;
     m_registry->WriteString(1, CStr("International"), CStr("Language"), CStr("cleared"), error);
@@ -247,7 +247,7 @@ TEST_F(CRegionalSettingsFormTest, OKWithoutChangesStoresLanguageAndOffsetOnly)
     EXPECT_EQ(StoredLocale("UTC offset"), 0) << "written although unchanged";
     for (const char* unit : {"Unit depth", "Unit distance small", "Unit distance", "Unit speed"})
         EXPECT_EQ(StoredLocale(unit), kRegionalNotWritten) << unit;
-    EXPECT_EQ(window.View().DistanceUnit, kUnitYard) << "no UpdateTexts without a unit change";
+    EXPECT_EQ(window.View().Units().DistanceUnit, kUnitYard) << "no UpdateTexts without a unit change";
     EXPECT_EQ(window.InfoPanel().PositionCaption()->Text, "Position") << "the language refresh ran";
 }
 
@@ -256,7 +256,8 @@ TEST_F(CRegionalSettingsFormTest, OneChangedUnitReachesTheChartViewAndThePanels)
     CMainWindow window{CStr(kProgramName)};
     window.SetVisible(true);
     PumpQueuedMessages();
-    window.View().DistanceUnit = kUnitYard;    // UpdateTexts puts "Unit distance" back
+    // UpdateTexts puts "Unit distance" back.
+    window.View().EditUnits([&](auto& units) { units.DistanceUnit = kUnitYard; });
     std::string smallCaption, offsetCaption;
     RunRegionalSteps(window, {
         [&] { QueueTap(*Form().SmallDistanceButton()); },
@@ -275,8 +276,8 @@ TEST_F(CRegionalSettingsFormTest, OneChangedUnitReachesTheChartViewAndThePanels)
     EXPECT_EQ(offsetCaption, "-3:30");
     EXPECT_EQ(StoredLocale("Unit distance small"), static_cast<int32_t>(kUnitFoot));
     EXPECT_EQ(StoredLocale("Unit distance"), kRegionalNotWritten);
-    EXPECT_EQ(window.View().SmallDistanceUnit, kUnitFoot);
-    EXPECT_EQ(window.View().DistanceUnit, kUnitKilometre) << "UpdateTexts ran";
+    EXPECT_EQ(window.View().Units().SmallDistanceUnit, kUnitFoot);
+    EXPECT_EQ(window.View().Units().DistanceUnit, kUnitKilometre) << "UpdateTexts ran";
     EXPECT_EQ(StoredLocale("UTC offset"), -210);
     ASSERT_NE(GPSClock, nullptr);
     EXPECT_EQ(GPSClock->GetTimeOffset(), -210) << "displayed times follow at once";
@@ -315,7 +316,7 @@ TEST_F(CRegionalSettingsFormTest, DutchRelabelsTheFormAtOnceAndCloseSwitchesBack
     for (const char* value : {"Unit depth", "Unit distance small", "Unit distance", "Unit speed", "UTC offset"})
         EXPECT_EQ(StoredLocale(value), kRegionalNotWritten) << value;
     EXPECT_EQ(GPSClock->GetTimeOffset(), clockBefore);
-    EXPECT_EQ(window.View().SmallDistanceUnit, kUnitMetre);
+    EXPECT_EQ(window.View().Units().SmallDistanceUnit, kUnitMetre);
 }
 
 TEST_F(CRegionalSettingsFormTest, DutchKeptWithOKIsSaved)

@@ -150,7 +150,7 @@ TEST_F(CViewSettingsFormTest, UntickingTheNorthArrowRemovesTheCompassNeedle)
     CMainWindow window{CStr(kProgramName)};
     window.SetVisible(true);
     PumpQueuedMessages();
-    ASSERT_TRUE(window.View().DrawCompassNeedle);
+    ASSERT_TRUE(window.View().Annotations().DrawCompassNeedle);
     RunViewForm(
         window,
         [&](CViewSettingsForm& form) {
@@ -160,9 +160,9 @@ TEST_F(CViewSettingsFormTest, UntickingTheNorthArrowRemovesTheCompassNeedle)
         &CDialogForm::OKButton);
     EXPECT_EQ(StoredView("Draw compass needle"), 0);
     EXPECT_FALSE(window.Settings().DrawCompassNeedle);
-    EXPECT_FALSE(window.View().DrawCompassNeedle);
+    EXPECT_FALSE(window.View().Annotations().DrawCompassNeedle);
     EXPECT_EQ(StoredView("TrackingZoom100"), 0);
-    EXPECT_TRUE(window.View().DrawScaleBar);
+    EXPECT_TRUE(window.View().Annotations().DrawScaleBar);
 }
 
 TEST_F(CViewSettingsFormTest, TickingTwiceStoresTheOpeningValue)
@@ -227,7 +227,8 @@ TEST_F(CViewSettingsFormTest, CloseLeavesRegistryAndChartViewUntouched)
     window.SetVisible(true);
     PumpQueuedMessages();
     const CNavChartView& view = window.View();
-    const bool needle = view.DrawCompassNeedle, scale = view.DrawScaleBar, track = view.DrawBoatTrack;
+    const bool needle = view.Annotations().DrawCompassNeedle, scale = view.Annotations().DrawScaleBar;
+    const bool track = view.Tracks().DrawBoatTrack;
     const bool zoom = view.ZoomFlag;
     const CNavChartView::Tracking mode = view.TrackingMode;
     RunViewForm(
@@ -239,9 +240,9 @@ TEST_F(CViewSettingsFormTest, CloseLeavesRegistryAndChartViewUntouched)
         &CDialogForm::CloseButton);
     for (const char* name : {"TrackingMode", "TrackingZoom100", "Draw scale", "Draw compass needle", "Draw track"})
         EXPECT_EQ(StoredView(name), kViewNotWritten) << name;
-    EXPECT_EQ(view.DrawCompassNeedle, needle);
-    EXPECT_EQ(view.DrawScaleBar, scale);
-    EXPECT_EQ(view.DrawBoatTrack, track);
+    EXPECT_EQ(view.Annotations().DrawCompassNeedle, needle);
+    EXPECT_EQ(view.Annotations().DrawScaleBar, scale);
+    EXPECT_EQ(view.Tracks().DrawBoatTrack, track);
     EXPECT_EQ(view.ZoomFlag, zoom);
     EXPECT_EQ(view.TrackingMode, mode);
 }
