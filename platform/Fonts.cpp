@@ -12,6 +12,7 @@
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include FT_SIZES_H
 #include FT_SYNTHESIS_H
 #include FT_TRUETYPE_TABLES_H
 
@@ -32,13 +33,27 @@ constexpr FT_Int32 kLoadFlags = FT_LOAD_DEFAULT | FT_LOAD_TARGET_LIGHT | FT_LOAD
 
 // ---- the FreeType library and fontconfig -----------------------------------
 
+// One open face per font file for the process. Opening a face parses the
+// file, and the light autohinter analyses the face again on its first glyph:
+// about 0.35 ms a face, and the program makes some thirty fonts at start
+// from a handful of files. Each Font has a size object of its own on the
+// shared face; `lock` serialises the face's users (a new size, activating
+// a size, loading a glyph into the face's one glyph slot).
+struct SharedFace {
+    FT_Face face = nullptr;          // null when the file cannot be opened as a scalable face
+    std::mutex lock;
+};
+
 // One FreeType library and one fontconfig configuration for the process.
 // FreeType wants face creation and destruction serialised per library;
-// fontconfig matching shares the same lock.
+// fontconfig lookups and the tables of found files and open faces share the
+// same lock. Faces stay open until the process ends.
 struct FontEngine {
     FT_Library library = nullptr;
     FcConfig* config = nullptr;
     std::mutex lock;
+    std::unordered_map<std::string, std::string> locatedFiles;     // family + '/' + file name -> host path
+    std::unordered_map<std::string, std::unique_ptr<SharedFace>> faces;     // host path -> its face
 
     FontEngine()
     {
@@ -51,6 +66,8 @@ struct FontEngine {
     }
     ~FontEngine()
     {
+        for (auto& [path, shared] : faces)
+            if (shared->face != nullptr) FT_Done_Face(shared->face);
         if (config != nullptr) FcConfigDestroy(config);
         if (library != nullptr) FT_Done_FreeType(library);
     }
@@ -132,7 +149,7 @@ std::string_view FileNameOf(std::string_view path)
 
 // The host path of one of the stand-in files: where fontconfig lists it,
 // else the Debian folder. Call with the engine's lock held.
-std::string LocateFile(FcConfig* config, const char* family, std::string_view fileName)
+std::string ListedFile(FcConfig* config, const char* family, std::string_view fileName)
 {
     std::string found;
     FcPattern* pattern = config != nullptr ? FcPatternCreate() : nullptr;
@@ -154,45 +171,98 @@ std::string LocateFile(FcConfig* config, const char* family, std::string_view fi
     return found.empty() ? kDejaVuFolder + std::string(fileName) : found;
 }
 
-FaceChoice ChooseFace(FcConfig* config, std::string_view faceName, bool bold, bool slanted)
+// ListedFile once per file for the process (fontconfig lists the family's
+// every face for each question). Lock held.
+const std::string& LocateFile(FontEngine& engine, const char* family, std::string_view fileName)
+{
+    const std::string key = family + std::string("/") + std::string(fileName);
+    auto found = engine.locatedFiles.find(key);
+    if (found == engine.locatedFiles.end())
+        found = engine.locatedFiles.emplace(key, ListedFile(engine.config, family, fileName)).first;
+    return found->second;
+}
+
+FaceChoice ChooseFace(FontEngine& engine, std::string_view faceName, bool bold, bool slanted)
 {
     const StandIn& standIn = StandInFor(faceName);
     const char* fileName = standIn.files[bold ? 1 : 0][slanted ? 1 : 0];
-    return FaceChoice{LocateFile(config, standIn.family, fileName), standIn.family, bold, slanted};
+    return FaceChoice{LocateFile(engine, standIn.family, fileName), standIn.family, bold, slanted};
 }
 
-// Opens a scalable face; null when FreeType cannot. Lock held.
-FT_Face OpenFace(FT_Library library, const FaceChoice& choice)
+// The shared face of the chosen file, opened on first use; null when
+// FreeType cannot open it as a scalable face. Lock held.
+SharedFace* OpenFace(FontEngine& engine, const FaceChoice& choice)
 {
-    if (library == nullptr) return nullptr;
-    FT_Face face = nullptr;
-    if (FT_New_Face(library, choice.file.c_str(), 0, &face) != 0) return nullptr;
-    if (!FT_IS_SCALABLE(face) || face->units_per_EM == 0) {
-        FT_Done_Face(face);
-        return nullptr;
+    if (engine.library == nullptr) return nullptr;
+    auto found = engine.faces.find(choice.file);
+    if (found == engine.faces.end()) {
+        auto shared = std::make_unique<SharedFace>();
+        if (FT_New_Face(engine.library, choice.file.c_str(), 0, &shared->face) != 0) {
+            shared->face = nullptr;
+        } else if (!FT_IS_SCALABLE(shared->face) || shared->face->units_per_EM == 0) {
+            FT_Done_Face(shared->face);
+            shared->face = nullptr;
+        }
+        found = engine.faces.emplace(choice.file, std::move(shared)).first;
     }
-    return face;
+    return found->second->face != nullptr ? found->second.get() : nullptr;
 }
 
 // The stand-in's file for the style, its upright file (slanted by
 // synthesis then), DejaVu Sans in the same two ways, DejaVu Sans regular.
 // Lock held.
-FT_Face OpenBestFace(std::string_view faceName, bool bold, bool italic, FaceChoice& chosen)
+SharedFace* OpenBestFace(std::string_view faceName, bool bold, bool italic, FaceChoice& chosen)
 {
+    struct Candidate {
+        std::string_view faceName;
+        bool bold;
+        bool slanted;
+    };
+    const Candidate candidates[] = {{faceName, bold, italic},
+                                    {faceName, bold, false},
+                                    {kFallbackFamily, bold, italic},
+                                    {kFallbackFamily, bold, false},
+                                    {kFallbackFamily, false, false}};
     FontEngine& engine = Engine();
-    const FaceChoice candidates[] = {ChooseFace(engine.config, faceName, bold, italic),
-                                     ChooseFace(engine.config, faceName, bold, false),
-                                     ChooseFace(engine.config, kFallbackFamily, bold, italic),
-                                     ChooseFace(engine.config, kFallbackFamily, bold, false),
-                                     ChooseFace(engine.config, kFallbackFamily, false, false)};
-    for (const FaceChoice& choice : candidates) {
-        if (FT_Face face = OpenFace(engine.library, choice)) {
+    FaceChoice choice;
+    for (const Candidate& candidate : candidates) {
+        choice = ChooseFace(engine, candidate.faceName, candidate.bold, candidate.slanted);
+        if (SharedFace* shared = OpenFace(engine, choice)) {
             chosen = choice;
-            return face;
+            return shared;
         }
     }
-    Log(LogLevel::Error, "no font can be opened, not even " + candidates[4].file);
+    Log(LogLevel::Error, "no font can be opened, not even " + choice.file);
     return nullptr;
+}
+
+// A size object of the font's own on a shared face, set to the em size; null
+// when FreeType refuses either.
+FT_Size NewSize(SharedFace& shared, double emPixels)
+{
+    std::lock_guard<std::mutex> guard(shared.lock);
+    FT_Size size = nullptr;
+    if (FT_New_Size(shared.face, &size) != 0) return nullptr;
+    const auto size26Dot6 = static_cast<FT_F26Dot6>(std::lround(emPixels * 64.0));
+    if (FT_Activate_Size(size) != 0 ||
+        FT_Set_Char_Size(shared.face, 0, std::max<FT_F26Dot6>(size26Dot6, 1), 72, 72) != 0) {
+        FT_Done_Size(size);
+        return nullptr;
+    }
+    return size;
+}
+
+void DoneSize(SharedFace* shared, FT_Size size)
+{
+    if (shared == nullptr || size == nullptr) return;
+    std::lock_guard<std::mutex> guard(shared->lock);
+    FT_Done_Size(size);
+}
+
+FT_UInt CharIndex(SharedFace& shared, char32_t codePoint)
+{
+    std::lock_guard<std::mutex> guard(shared.lock);
+    return FT_Get_Char_Index(shared.face, codePoint);
 }
 
 // ---- sizing by the device's height rule --------------------------------------
@@ -228,7 +298,8 @@ struct Font::Impl {
     LogicalFont record;
     TextMetrics metrics;
     FaceChoice choice;
-    FT_Face face = nullptr;
+    SharedFace* face = nullptr;          // owned by the engine
+    FT_Size size = nullptr;              // this font's size on `face`
     double emPixels = 0.0;
     double pixelsPerUnit = 0.0;
     bool synthesiseBold = false;
@@ -239,56 +310,49 @@ struct Font::Impl {
     int32_t strikeOutThickness = 1;
     // DejaVu Sans at the same em size for characters `face` lacks; opened
     // on first need, and not at all when `face` is DejaVu Sans itself.
-    FT_Face fallback = nullptr;
+    SharedFace* fallback = nullptr;
+    FT_Size fallbackSize = nullptr;
     bool fallbackTried = false;
     mutable std::mutex cacheLock;
     mutable std::unordered_map<char32_t, GlyphImage> glyphs;
 
     ~Impl()
     {
-        std::lock_guard<std::mutex> guard(Engine().lock);
-        if (fallback != nullptr) FT_Done_Face(fallback);
-        if (face != nullptr) FT_Done_Face(face);
+        DoneSize(fallback, fallbackSize);
+        DoneSize(face, size);
     }
 
-    bool SetSize(FT_Face f) const
+    bool HasFallback()
     {
-        const auto size26Dot6 = static_cast<FT_F26Dot6>(std::lround(emPixels * 64.0));
-        return FT_Set_Char_Size(f, 0, std::max<FT_F26Dot6>(size26Dot6, 1), 72, 72) == 0;
-    }
-
-    FT_Face FallbackFace()
-    {
-        if (fallbackTried) return fallback;
+        if (fallbackTried) return fallbackSize != nullptr;
         fallbackTried = true;
-        if (choice.family == kFallbackFamily) return nullptr;
-        std::lock_guard<std::mutex> guard(Engine().lock);
+        if (choice.family == kFallbackFamily) return false;
         FaceChoice fallbackChoice;
-        FT_Face f = OpenBestFace(kFallbackFamily, metrics.weight == kFontWeightBold, record.italic, fallbackChoice);
-        if (f != nullptr && !SetSize(f)) {
-            FT_Done_Face(f);
-            f = nullptr;
+        {
+            std::lock_guard<std::mutex> guard(Engine().lock);
+            fallback = OpenBestFace(kFallbackFamily, metrics.weight == kFontWeightBold, record.italic, fallbackChoice);
         }
-        fallback = f;
-        return fallback;
+        if (fallback != nullptr) fallbackSize = NewSize(*fallback, emPixels);
+        return fallbackSize != nullptr;
     }
 
     GlyphImage Render(char32_t codePoint)
     {
         GlyphImage image;
         if (codePoint < 0x20 || (codePoint >= 0x7F && codePoint <= 0x9F)) return image;
-        FT_Face use = face;
-        FT_UInt index = FT_Get_Char_Index(face, codePoint);
-        if (index == 0) {
-            if (FT_Face f = FallbackFace()) {
-                if (FT_UInt fallbackIndex = FT_Get_Char_Index(f, codePoint); fallbackIndex != 0) {
-                    use = f;
-                    index = fallbackIndex;
-                }
+        SharedFace* use = face;
+        FT_Size useSize = size;
+        FT_UInt index = CharIndex(*face, codePoint);
+        if (index == 0 && HasFallback()) {
+            if (FT_UInt fallbackIndex = CharIndex(*fallback, codePoint); fallbackIndex != 0) {
+                use = fallback;
+                useSize = fallbackSize;
+                index = fallbackIndex;
             }
         }
-        if (FT_Load_Glyph(use, index, kLoadFlags) != 0) return image;
-        FT_GlyphSlot slot = use->glyph;
+        std::lock_guard<std::mutex> guard(use->lock);
+        if (FT_Activate_Size(useSize) != 0 || FT_Load_Glyph(use->face, index, kLoadFlags) != 0) return image;
+        FT_GlyphSlot slot = use->face->glyph;
         if (synthesiseBold) FT_GlyphSlot_Embolden(slot);
         if (synthesiseItalic) FT_GlyphSlot_Oblique(slot);
         if (FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) != 0) return image;
@@ -344,7 +408,7 @@ std::unique_ptr<Font> CreateFontFromRecord(const LogicalFont& record)
             OpenBestFace(FaceNameUtf8(impl->record.faceName), weight >= kBoldThreshold, record.italic, impl->choice);
     }
     if (impl->face == nullptr) return nullptr;
-    FT_Face face = impl->face;
+    const FT_Face face = impl->face->face;
 
     const CellUnits cell = CellUnitsOf(face);
     const double cellUnits = cell.ascent + cell.descent;
@@ -357,7 +421,8 @@ std::unique_ptr<Font> CreateFontFromRecord(const LogicalFont& record)
         impl->pixelsPerUnit = cellPixels / cellUnits;
         impl->emPixels = face->units_per_EM * impl->pixelsPerUnit;
     }
-    if (!impl->SetSize(face)) return nullptr;
+    impl->size = NewSize(*impl->face, impl->emPixels);
+    if (impl->size == nullptr) return nullptr;
 
     const double scale = impl->pixelsPerUnit;
     TextMetrics& m = impl->metrics;

@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -138,6 +139,37 @@ TEST(Fonts, BoldAndItalicChangeTheGlyphs)
     EXPECT_EQ(bold->Metrics().weight, platform::kFontWeightBold);
     EXPECT_GT(bold->Glyph(U'l').width, regular->Glyph(U'l').width);
     EXPECT_GT(italic->Glyph(U'l').width, regular->Glyph(U'l').width);   // slanted stem
+}
+
+// Fonts of one face share the open face, each with a size of its own: used
+// in turn, and from two threads at once, each keeps its size, and the pixels
+// are those it gives when used alone.
+TEST(Fonts, FontsOfOneFaceKeepTheirOwnSizes)
+{
+    const auto small = MakeFont(u"Tahoma", 12);
+    const auto big = MakeFont(u"Arial", 48);        // the same DejaVu Sans file
+    ASSERT_NE(small, nullptr);
+    ASSERT_NE(big, nullptr);
+    ASSERT_EQ(small->FaceFile(), big->FaceFile());
+    std::u32string letters;
+    for (char32_t c = U'A'; c <= U'Z'; ++c) letters += c;
+    for (char32_t c = 0xC0; c <= 0x17F; ++c) letters += c;
+    for (const char32_t c : letters) {
+        EXPECT_LE(small->Glyph(c).height, small->Metrics().height) << static_cast<uint32_t>(c);
+        EXPECT_GT(big->Glyph(c).height, small->Metrics().height) << static_cast<uint32_t>(c);
+    }
+    const auto smallAgain = MakeFont(u"Tahoma", 12);
+    const auto bigAgain = MakeFont(u"Arial", 48);
+    std::thread other([&] {
+        for (const char32_t c : letters) bigAgain->Glyph(c);
+    });
+    for (const char32_t c : letters) smallAgain->Glyph(c);
+    other.join();
+    for (const char32_t c : letters) {
+        EXPECT_EQ(smallAgain->Glyph(c).coverage, small->Glyph(c).coverage) << static_cast<uint32_t>(c);
+        EXPECT_EQ(bigAgain->Glyph(c).coverage, big->Glyph(c).coverage) << static_cast<uint32_t>(c);
+        EXPECT_EQ(bigAgain->Glyph(c).advance, big->Glyph(c).advance) << static_cast<uint32_t>(c);
+    }
 }
 
 TEST(Fonts, OversizedRecordMakesNoFont)
