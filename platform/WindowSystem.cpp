@@ -31,7 +31,9 @@ struct WindowState {
     PixelRect rect;                      // screen
     bool visible = false;
     bool enabled = true;
-    std::unique_ptr<Surface> pixels;     // the backing store; null without a size
+    std::unique_ptr<Surface> pixels;     // the backing store; null without a size or until first needed
+    int32_t pixelsWidth = -1;            // the size `pixels` has or will have
+    int32_t pixelsHeight = -1;
     std::unique_ptr<DeviceContext> dc;
     PixelRect update;                    // window coordinates; empty: nothing to paint
     PixelRect painting;                  // between BeginPaint and EndPaint
@@ -94,18 +96,31 @@ std::unique_ptr<Surface> MakePixels(int32_t width, int32_t height)
     return CreateDibSection(info);
 }
 
-// Caller holds the mutex. New pixels (and device context) for the size.
+// Caller holds the mutex. A new size drops the pixels (and device context)
+// and asks for a whole paint; the new pixels are made on first need (a
+// paint, or the window composed visible), so a form made at the size of the
+// screen and given its own size before it is shown gets one surface, and a
+// window never shown gets none.
 void ResizePixels(WindowState& window)
 {
     const int32_t width = window.rect.Width(), height = window.rect.Height();
-    if (window.pixels && window.pixels->Width() == width && window.pixels->Height() == height) return;
+    if (window.pixelsWidth == width && window.pixelsHeight == height) return;
+    window.pixelsWidth = width;
+    window.pixelsHeight = height;
     window.dc.reset();
-    window.pixels = MakePixels(width, height);
+    window.pixels.reset();
+    if (width > 0 && height > 0) window.update = PixelRect{0, 0, width, height};
+}
+
+// Caller holds the mutex. The pixels for the window's size, made when missing.
+void EnsurePixels(WindowState& window)
+{
+    if (window.pixels != nullptr) return;
+    window.pixels = MakePixels(window.pixelsWidth, window.pixelsHeight);
     if (window.pixels == nullptr) return;
     window.dc = CreateMemoryDeviceContext();
     Surface* previous = nullptr;
     if (window.dc) window.dc->SelectSurface(window.pixels.get(), previous);
-    window.update = PixelRect{0, 0, width, height};
 }
 
 Surface& Screen(State& state)
@@ -126,8 +141,10 @@ void Compose(State& state, PixelRect rect)
     for (int32_t y = rect.top; y < rect.bottom; ++y)
         std::memset(screen.Row(y) + rect.left * 4, 0, static_cast<std::size_t>(rect.Width()) * 4);
     for (const WindowHandle handle : state.zOrder) {
-        const WindowState* window = Find(state, handle);
-        if (window == nullptr || !window->visible || window->pixels == nullptr) continue;
+        WindowState* window = Find(state, handle);
+        if (window == nullptr || !window->visible) continue;
+        EnsurePixels(*window);
+        if (window->pixels == nullptr) continue;
         const PixelRect part = IntersectPixelRects(rect, window->rect);
         if (part.IsEmpty()) continue;
         for (int32_t y = part.top; y < part.bottom; ++y)
@@ -493,6 +510,7 @@ DeviceContext* BeginPaint(WindowHandle window, PixelRect& paintRect)
     if (record == nullptr) return nullptr;
     paintRect = std::exchange(record->update, PixelRect{});
     record->painting = paintRect;
+    EnsurePixels(*record);
     if (record->dc == nullptr) return nullptr;
     record->dc->SetOrigin(PixelPoint{0, 0});
     record->dc->SetClipRect(paintRect);
