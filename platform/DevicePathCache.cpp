@@ -20,6 +20,12 @@ constexpr uint32_t kNameEvents =
 // it), so neither the memory nor the host's watches grow without bound.
 constexpr std::size_t kMaxEntries = 4096;
 
+bool IsRegularFile(const std::string& hostPath)
+{
+    struct stat info {};
+    return lstat(hostPath.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
 bool IsHostFolderNow(const std::string& hostPath)
 {
     struct stat info {};
@@ -41,8 +47,9 @@ DevicePathCache::~DevicePathCache()
 }
 
 SystemError DevicePathCache::Resolve(const std::string& root, uint64_t rootGeneration,
-                                     const std::vector<std::string>& parts, std::string& hostPath)
+                                     const std::vector<std::string>& parts, std::string& hostPath, bool& knownFile)
 {
+    knownFile = false;
     std::lock_guard<std::mutex> guard(m_lock);
     if (root != m_root || rootGeneration != m_rootGeneration) {
         Forget();
@@ -67,6 +74,7 @@ SystemError DevicePathCache::Resolve(const std::string& root, uint64_t rootGener
         known = i;
         current = found->second.hostPath;
         currentWatched = found->second.watched;
+        knownFile = i == parts.size() && found->second.regularFile;
         break;
     }
 
@@ -91,7 +99,7 @@ SystemError DevicePathCache::Resolve(const std::string& root, uint64_t rootGener
                 Forget();
                 keep = false;
             } else {
-                m_entries.emplace(key.substr(0, keyEnds[i]), Entry{next, false});
+                m_entries.emplace(key.substr(0, keyEnds[i]), Entry{next, false, last && IsRegularFile(next)});
             }
         }
         current = std::move(next);

@@ -38,14 +38,17 @@ public:
 
     // ResolveDevicePath's answers (DeviceRoot.h) for the checked parts of a
     // device path below the host folder `root`; a new root or generation
-    // forgets everything kept for the old one.
+    // forgets everything kept for the old one. `knownFile`: the answer is a
+    // kept entry that was a regular file (lstat) when it was kept; replacing
+    // it with anything else is a change in its watched folder.
     SystemError Resolve(const std::string& root, uint64_t rootGeneration, const std::vector<std::string>& parts,
-                        std::string& hostPath);
+                        std::string& hostPath, bool& knownFile);
 
 private:
     struct Entry {
         std::string hostPath;
         bool watched = false;       // a folder whose entries the watch reports
+        bool regularFile = false;   // the entry itself, lstat when it was kept
     };
     enum class FolderWatch { Watched, Unwatched, NotAFolder };
 

@@ -165,13 +165,20 @@ bool FindHostEntry(const std::string& hostFolder, std::string_view name, std::st
 
 SystemError ResolveDevicePath(std::string_view devicePath, std::string& hostPath)
 {
+    bool knownFile = false;
+    return ResolveDevicePath(devicePath, hostPath, knownFile);
+}
+
+SystemError ResolveDevicePath(std::string_view devicePath, std::string& hostPath, bool& knownFile)
+{
+    knownFile = false;
     std::vector<std::string> parts;
     const SystemError error = SplitDevicePath(devicePath, parts);
     if (error != kErrorNone) return error;
     // Generation before root: a root set in between makes them disagree
     // with what the cache holds, which then starts afresh.
     const uint64_t generation = DeviceRootGeneration();
-    return ResolvedPaths().Resolve(DeviceRoot(), generation, parts, hostPath);
+    return ResolvedPaths().Resolve(DeviceRoot(), generation, parts, hostPath, knownFile);
 }
 
 } // namespace platform

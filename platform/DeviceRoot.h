@@ -55,6 +55,10 @@ SystemError SplitDevicePath(std::string_view devicePath, std::vector<std::string
 // inotify reports every change, the program's own and others'), so a path
 // resolved before costs no walk of the folders.
 SystemError ResolveDevicePath(std::string_view devicePath, std::string& hostPath);
+// The same, and whether the answer is known to be a regular file (not a
+// folder, not through a symbolic link): known from a resolution kept since,
+// so an open that must refuse folders needs no stat of its own.
+SystemError ResolveDevicePath(std::string_view devicePath, std::string& hostPath, bool& knownFile);
 
 // Host path of an entry of `hostFolder` whose name matches `name` (Windows-1252)
 // without regard to case: the exact name first, else the first match in

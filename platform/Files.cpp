@@ -241,12 +241,13 @@ SystemError FileOpen(std::string_view devicePath, uint32_t access, uint32_t shar
     const DispositionRow* row = FindDisposition(disposition);
     if (row == nullptr) return kErrorInvalidParameter;
     std::string hostPath;
-    const SystemError resolved = ResolveDevicePath(devicePath, hostPath);
+    bool knownFile = false;
+    const SystemError resolved = ResolveDevicePath(devicePath, hostPath, knownFile);
     if (resolved != kErrorNone && resolved != kErrorFileNotFound) return resolved;
     const bool exists = resolved == kErrorNone;
     if (row->mustExist && !exists) return kErrorFileNotFound;
     if (row->mustNotExist && exists) return kErrorFileExists;
-    if (exists) {
+    if (exists && !knownFile) {
         struct stat info {};
         if (const SystemError error = StatusOf(hostPath, info); error != kErrorNone) return error;
         if (S_ISDIR(info.st_mode)) return kErrorAccessDenied;
@@ -326,7 +327,12 @@ SystemError FileClose(FileHandle handle)
 
 // ---------------------------------------------------------------- reading, writing
 
-SystemError FileRead(FileHandle handle, void* buffer, uint32_t count, uint32_t& done)
+namespace {
+
+// Up to `count` bytes into `buffer`, fewer only at the end: `transfer(out,
+// wanted, doneSoFar)` is one read or pread call.
+template <typename Transfer>
+SystemError ReadFileWith(FileHandle handle, void* buffer, uint32_t count, uint32_t& done, Transfer transfer)
 {
     done = 0;
     return WithFile(handle, [&](OpenFile& file) -> SystemError {
@@ -340,7 +346,7 @@ SystemError FileRead(FileHandle handle, void* buffer, uint32_t count, uint32_t& 
         }
         auto* out = static_cast<char*>(buffer);
         while (done < wanted) {
-            const ssize_t n = read(file.fd, out + done, wanted - done);
+            const ssize_t n = transfer(file.fd, out + done, wanted - done, done);
             if (n < 0) {
                 if (errno == EINTR) continue;
                 return FailWithErrno("read", file.hostPath);
@@ -349,6 +355,24 @@ SystemError FileRead(FileHandle handle, void* buffer, uint32_t count, uint32_t& 
             done += static_cast<uint32_t>(n);
         }
         return kErrorNone;
+    });
+}
+
+} // namespace
+
+SystemError FileRead(FileHandle handle, void* buffer, uint32_t count, uint32_t& done)
+{
+    return ReadFileWith(handle, buffer, count, done,
+                        [](int fd, char* out, uint32_t wanted, uint32_t) { return read(fd, out, wanted); });
+}
+
+SystemError FileReadAt(FileHandle handle, int64_t offset, void* buffer, uint32_t count, uint32_t& done)
+{
+    done = 0;
+    if (offset < 0) return kErrorNegativeSeek;
+    if (offset > std::numeric_limits<int64_t>::max() - count) return kErrorInvalidParameter;
+    return ReadFileWith(handle, buffer, count, done, [offset](int fd, char* out, uint32_t wanted, uint32_t before) {
+        return pread(fd, out, wanted, static_cast<off_t>(offset + before));
     });
 }
 

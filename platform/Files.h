@@ -76,6 +76,11 @@ SystemError FileOpen(std::string_view devicePath, uint32_t access, uint32_t shar
 SystemError FileOpenProgramModule(uint32_t share, FileHandle& handle);
 // Reads up to `count` bytes at the file pointer; fewer only at the end.
 SystemError FileRead(FileHandle handle, void* buffer, uint32_t count, uint32_t& done);
+// The same at `offset` (pread): the file pointer stays where it is. One call
+// where a seek and a read would be two: the tile worker reads thousands of
+// tiles, and on a virtual machine each call into the kernel costs
+// microseconds.
+SystemError FileReadAt(FileHandle handle, int64_t offset, void* buffer, uint32_t count, uint32_t& done);
 SystemError FileWrite(FileHandle handle, const void* buffer, uint32_t count, uint32_t& done);
 // A target below 0 gives kErrorNegativeSeek, one past the largest 64-bit
 // position kErrorInvalidParameter; both leave the pointer.

@@ -6,9 +6,9 @@
 #include "QvLibC/Base/QvErrors.h"
 #include "QvLibC/Base/QvException.h"
 #include "QvLibC/Base/QvFileMode.h"
-#include "QvLibC/Base/QvFileStream.h"
 #include "QvLibC/MXJ2/QvMXJ2Constants.h"
 #include "QvLibC/UI/QvColourScheme.h"
+#include "platform/Files.h"
 #include "platform/MessageQueue.h"
 #include "platform/Threads.h"
 
@@ -533,6 +533,23 @@ void CTileManager::FinishCurrent(std::unique_ptr<CBmp32> bitmap, uint8_t flags, 
 
 // -- the loader ------------------------------------------------------------------------------
 
+namespace {
+
+// The tile's file, closed on every way out of the loader.
+struct TileFile {
+    explicit TileFile(platform::FileHandle opened) : handle(opened) {}
+    TileFile(const TileFile&) = delete;
+    TileFile& operator=(const TileFile&) = delete;
+    ~TileFile()
+    {
+        if (handle != platform::kInvalidFileHandle) platform::FileClose(handle);
+    }
+
+    const platform::FileHandle handle;
+};
+
+} // namespace
+
 std::unique_ptr<CBmp32> LoadMXJ2Tile(const CStr& fileName, const MXJ2TileKey& key, uint8_t& allTransparent,
                                      uint8_t& allOpaque, CMXJ2TileDecodeBuffers& buffers,
                                      std::vector<uint8_t>& storedBytes)
@@ -542,14 +559,18 @@ std::unique_ptr<CBmp32> LoadMXJ2Tile(const CStr& fileName, const MXJ2TileKey& ke
     if (key.storedLength == 0 || key.storedLength > kMXJ2MaxStoredTileBytes) return nullptr;
     if (key.width < 1 || key.width > 256 || key.height < 1 || key.height > 256) return nullptr;
     try {
+        // Open, one read at the tile's offset, close: the fewest calls into
+        // the kernel (no file stream measuring the file and seeking).
         int32_t error = ErrNone;
-        CFileStream file(fileName, kFileModeReadShareRead, error);
+        FileOpenMode mode;
+        const TileFile file{OpenFileInMode(fileName, kFileModeReadShareRead, mode, error)};
         if (error != ErrNone) return nullptr;
-        const int64_t offset = int64_t(key.offset);
-        if (offset < 0 || file.Seek(offset, kSeekFromStart, error) != offset || error != ErrNone) return nullptr;
         storedBytes.resize(key.storedLength);
-        const int32_t length = int32_t(key.storedLength);
-        if (file.Read(storedBytes.data(), length, error) != length || error != ErrNone) return nullptr;
+        uint32_t read = 0;
+        if (platform::FileReadAt(file.handle, int64_t(key.offset), storedBytes.data(), key.storedLength, read) !=
+                platform::kErrorNone ||
+            read != key.storedLength)
+            return nullptr;
         // Unset: a decode that succeeds writes every pixel, and a failed
         // one throws the bitmap away.
         auto bitmap = std::make_unique<CBmp32>(key.width, key.height, KeepDC::No, CBmp32::UnsetPixels{});

@@ -229,6 +229,60 @@ TEST(Files, FilePointerAndEndOfFile)
     EXPECT_EQ(root.ReadFile("p.bin"), std::string("0123\0\0", 6)) << "growing fills with zeros";
 }
 
+// A read at an offset (the tile loader's one call a tile) leaves the file
+// pointer, gives fewer bytes only at the end, refuses offsets before the
+// start, and goes through the same fault seam as a plain read.
+TEST(Files, ReadAtAnOffsetLeavesTheFilePointer)
+{
+    TempDeviceRoot root;
+    root.MakeFile("p.bin", "0123456789");
+    FileHandle handle = kInvalidFileHandle;
+    ASSERT_EQ(Open("\\p.bin", kRead, kFileShareRead, FileDisposition::OpenExisting, handle), kErrorNone);
+    int64_t position = -1;
+    ASSERT_EQ(FileSeek(handle, 2, SeekOrigin::Begin, position), kErrorNone);
+    char buffer[10] = {};
+    uint32_t done = 0;
+    EXPECT_EQ(FileReadAt(handle, 6, buffer, 3, done), kErrorNone);
+    EXPECT_EQ(std::string(buffer, done), "678");
+    EXPECT_EQ(FileReadAt(handle, 8, buffer, 10, done), kErrorNone);
+    EXPECT_EQ(std::string(buffer, done), "89") << "fewer bytes at the end, without an error";
+    EXPECT_EQ(FileReadAt(handle, -1, buffer, 1, done), kErrorNegativeSeek);
+    EXPECT_EQ(FileReadAt(handle, INT64_MAX, buffer, 1, done), kErrorInvalidParameter);
+    EXPECT_EQ(FileRead(handle, buffer, 2, done), kErrorNone);
+    EXPECT_EQ(std::string(buffer, done), "23") << "the pointer stayed at 2";
+    {
+        ScopedFileFaults faults([](FileOperation operation, uint32_t, int, FileFault& fault) {
+            if (operation != FileOperation::Read) return false;
+            fault.error = kErrorReadFault;
+            return true;
+        });
+        EXPECT_EQ(FileReadAt(handle, 0, buffer, 1, done), kErrorReadFault);
+        EXPECT_EQ(done, 0u);
+    }
+    EXPECT_EQ(FileClose(handle), kErrorNone);
+    ASSERT_EQ(Open("\\p.bin", kWrite, kFileShareRead, FileDisposition::OpenExisting, handle), kErrorNone);
+    EXPECT_EQ(FileReadAt(handle, 0, buffer, 1, done), kErrorAccessDenied);
+    EXPECT_EQ(FileClose(handle), kErrorNone);
+}
+
+// An open for reading skips its own stat where the resolution kept knows the
+// name is a regular file; a folder made under that name since is seen all
+// the same (the watch forgets the kept answer) and refused as before.
+TEST(Files, AFileReplacedByAFolderIsRefused)
+{
+    TempDeviceRoot root;
+    root.MakeFile("Charts/a.mxj2", "abc");
+    FileHandle handle = kInvalidFileHandle;
+    for (int round = 0; round < 2; ++round) {
+        ASSERT_EQ(Open("\\charts\\A.MXJ2", kRead, kFileShareRead, FileDisposition::OpenExisting, handle), kErrorNone);
+        EXPECT_EQ(FileClose(handle), kErrorNone);
+    }
+    std::filesystem::remove(root.Path() + "/Charts/a.mxj2");
+    std::filesystem::create_directory(root.Path() + "/Charts/a.mxj2");
+    EXPECT_EQ(Open("\\charts\\A.MXJ2", kRead, kFileShareRead, FileDisposition::OpenExisting, handle),
+              kErrorAccessDenied);
+}
+
 TEST(Files, NamesDeleteMoveFoldersAndAttributes)
 {
     TempDeviceRoot root;
