@@ -11,7 +11,9 @@
 //                  tiles per second and pixels per second, and the ratio
 //                  to the plain way to the same pixels (open, pread, close,
 //                  the same decode into a reused buffer) timed tile by tile
-//                  right after it.
+//                  right after it; ratio_to_plain_best the same of each
+//                  tile's fastest time of either way (steadier on a loaded
+//                  machine).
 //   PanAcross      the view panned across the whole chart once in 32-pixel
 //                  steps, cold (default 10 MiB cache, each frame waits for
 //                  its new tiles) and warm (every tile cached): frames per
@@ -170,8 +172,13 @@ void TileLoads(benchmark::State& state)
     int64_t pixels = 0;
     double loadSeconds = 0.0;
     double plainSeconds = 0.0;
+    // Each tile's fastest time of either way over the iterations: a tile
+    // whose time a preemption doubled counts at its undisturbed cost.
+    const uint32_t tileCount = uint32_t(level.columns) * level.rows;
+    std::vector<double> loadBest(tileCount, 1e9);
+    std::vector<double> plainBest(tileCount, 1e9);
     for (auto _ : state) {
-        for (uint32_t t = level.firstTile; t < level.firstTile + uint32_t(level.columns) * level.rows; ++t) {
+        for (uint32_t t = level.firstTile; t < level.firstTile + tileCount; ++t) {
             const MXJ2TileKey key = GetMXJ2TileKey(info.TileIndex(), t);
             uint8_t transparent = 0, opaque = 0;
             const auto t0 = Clock::now();
@@ -186,6 +193,8 @@ void TileLoads(benchmark::State& state)
             const auto t3 = Clock::now();
             loadSeconds += Seconds(t1 - t0);
             plainSeconds += Seconds(t3 - t2);
+            loadBest[t - level.firstTile] = std::min(loadBest[t - level.firstTile], Seconds(t1 - t0));
+            plainBest[t - level.firstTile] = std::min(plainBest[t - level.firstTile], Seconds(t3 - t2));
             ++tiles;
             pixels += int64_t(key.width) * key.height;
         }
@@ -193,6 +202,12 @@ void TileLoads(benchmark::State& state)
     state.counters["tiles_per_s"] = double(tiles) / loadSeconds;
     state.counters["pixels_per_s"] = double(pixels) / loadSeconds;
     state.counters["ratio_to_plain"] = loadSeconds / plainSeconds;
+    double loadBestSum = 0.0, plainBestSum = 0.0;
+    for (uint32_t i = 0; i < tileCount; ++i) {
+        loadBestSum += loadBest[i];
+        plainBestSum += plainBest[i];
+    }
+    state.counters["ratio_to_plain_best"] = loadBestSum / plainBestSum;
 }
 BENCHMARK(TileLoads)->Unit(benchmark::kMillisecond);
 

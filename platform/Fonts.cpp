@@ -23,6 +23,8 @@
 #include <string_view>
 #include <unordered_map>
 
+#include <unistd.h>
+
 namespace platform {
 namespace {
 
@@ -47,10 +49,13 @@ struct SharedFace {
 // One FreeType library and one fontconfig configuration for the process.
 // FreeType wants face creation and destruction serialised per library;
 // fontconfig lookups and the tables of found files and open faces share the
-// same lock. Faces stay open until the process ends.
+// same lock. Faces stay open until the process ends. fontconfig is loaded
+// only when a file is not in the Debian folder: loading its configuration
+// and caches was a third of the main window's start.
 struct FontEngine {
     FT_Library library = nullptr;
     FcConfig* config = nullptr;
+    bool configTried = false;
     std::mutex lock;
     std::unordered_map<std::string, std::string> locatedFiles;     // family + '/' + file name -> host path
     std::unordered_map<std::string, std::unique_ptr<SharedFace>> faces;     // host path -> its face
@@ -61,8 +66,6 @@ struct FontEngine {
             library = nullptr;
             Log(LogLevel::Error, "FreeType: the library cannot be initialised");
         }
-        config = FcInitLoadConfigAndFonts();
-        if (config == nullptr) Log(LogLevel::Warning, "fontconfig: no configuration; using the fallback font file");
     }
     ~FontEngine()
     {
@@ -70,6 +73,17 @@ struct FontEngine {
             if (shared->face != nullptr) FT_Done_Face(shared->face);
         if (config != nullptr) FcConfigDestroy(config);
         if (library != nullptr) FT_Done_FreeType(library);
+    }
+
+    // Lock held.
+    FcConfig* Config()
+    {
+        if (!configTried) {
+            configTried = true;
+            config = FcInitLoadConfigAndFonts();
+            if (config == nullptr) Log(LogLevel::Warning, "fontconfig: no configuration; using the fallback font file");
+        }
+        return config;
     }
 };
 
@@ -148,7 +162,7 @@ std::string_view FileNameOf(std::string_view path)
 }
 
 // The host path of one of the stand-in files: where fontconfig lists it,
-// else the Debian folder. Call with the engine's lock held.
+// else the Debian folder. Lock held.
 std::string ListedFile(FcConfig* config, const char* family, std::string_view fileName)
 {
     std::string found;
@@ -171,14 +185,18 @@ std::string ListedFile(FcConfig* config, const char* family, std::string_view fi
     return found.empty() ? kDejaVuFolder + std::string(fileName) : found;
 }
 
-// ListedFile once per file for the process (fontconfig lists the family's
+// The file in the Debian folder where it is there, else where fontconfig
+// lists it; once per file for the process (fontconfig lists the family's
 // every face for each question). Lock held.
 const std::string& LocateFile(FontEngine& engine, const char* family, std::string_view fileName)
 {
     const std::string key = family + std::string("/") + std::string(fileName);
     auto found = engine.locatedFiles.find(key);
-    if (found == engine.locatedFiles.end())
-        found = engine.locatedFiles.emplace(key, ListedFile(engine.config, family, fileName)).first;
+    if (found == engine.locatedFiles.end()) {
+        std::string path = kDejaVuFolder + std::string(fileName);
+        if (access(path.c_str(), R_OK) != 0) path = ListedFile(engine.Config(), family, fileName);
+        found = engine.locatedFiles.emplace(key, std::move(path)).first;
+    }
     return found->second;
 }
 

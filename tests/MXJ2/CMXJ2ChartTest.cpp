@@ -10,14 +10,18 @@
 #include "QvLibC/Geodesy/QvGreatCircle.h"
 #include "QvLibC/Graphics/QvRowFunctions.h"
 #include "QvLibC/MXJ2/QvTileManager.h"
+#include "platform/DeviceRoot.h"
 #include "tests/support/MessagePump.h"
+#include "tests/support/ScopedFileFaults.h"
 #include "tests/support/ScopedLibrary.h"
 #include "tests/MXJ2/MXJ2TestCharts.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <filesystem>
 #include <limits>
 #include <memory>
 #include <thread>
@@ -249,6 +253,44 @@ TEST_F(CMXJ2ChartTest, DrawsTheTilesTheViewTouchesPixelForPixel)
     CCriticalSectionLock lock(tiles.Lock());
     EXPECT_EQ(tiles.InUseCount(), 0);
     EXPECT_EQ(tiles.KeptCount(), 0);
+}
+
+// The loader reads each tile with one read at its offset: every tile of the
+// full-size level holds the chart's pixels at its place; a failed read, or a
+// file cut short before a tile's end, gives no tile.
+TEST_F(CMXJ2ChartTest, TileLoaderReadsEachTileAtItsOffset)
+{
+    const CStr path = WriteChart("loader", 600, 400, m_frame);
+    auto chart = OpenChart(path);
+    const CMXJ2ChartInfo& info = chart->Info();
+    const auto full = std::find_if(info.Levels().begin(), info.Levels().end(),
+                                   [](const MXJ2Level& level) { return level.width == 600; });
+    ASSERT_NE(full, info.Levels().end());
+    const uint32_t count = uint32_t(full->columns) * full->rows;
+    ASSERT_GT(count, 1u);
+    uint8_t transparent = 0, opaque = 0;
+    for (uint32_t i = 0; i < count; ++i) {
+        const MXJ2TileKey key = GetMXJ2TileKey(info.TileIndex(), full->firstTile + i);
+        const auto tile = LoadMXJ2Tile(path, key, transparent, opaque);
+        ASSERT_NE(tile, nullptr) << i;
+        const int32_t left = int32_t(i % full->columns) * 256, top = int32_t(i / full->columns) * 256;
+        EXPECT_EQ(tile->Row(0)[0], TestChartPixel(left, top)) << i;
+        EXPECT_EQ(tile->Row(key.height - 1)[key.width - 1], TestChartPixel(left + key.width - 1, top + key.height - 1))
+            << i;
+    }
+    const MXJ2TileKey last = GetMXJ2TileKey(info.TileIndex(), full->firstTile + count - 1);
+    {
+        ScopedFileFaults faults([](platform::FileOperation operation, uint32_t, int, platform::FileFault& fault) {
+            if (operation != platform::FileOperation::Read) return false;
+            fault.error = platform::kErrorReadFault;
+            return true;
+        });
+        EXPECT_EQ(LoadMXJ2Tile(path, last, transparent, opaque), nullptr);
+    }
+    std::string hostPath;
+    ASSERT_EQ(platform::ResolveDevicePath(path.View(), hostPath), platform::kErrorNone);
+    std::filesystem::resize_file(hostPath, last.offset + last.storedLength - 1);
+    EXPECT_EQ(LoadMXJ2Tile(path, last, transparent, opaque), nullptr);
 }
 
 TEST_F(CMXJ2ChartTest, ChartFileThatVanishesLeavesPlaceholdersAndNoCrash)
