@@ -22,6 +22,7 @@
 #include "QvLibC/NavMsg/QvNavMsgDeviceManager.h"
 #include "QvLibC/NavMsg/QvNavMsgHost.h"
 #include "fuzz/FuzzDevice.h"
+#include "fuzz/TransferFuzzDatabase.h"
 #include "tests/NavMsg/support/FakeNavMsgLink.h"
 #include "tests/NavMsg/support/FakeTransferData.h"
 #include "tests/NavMsg/support/GarminLink.h"
@@ -46,6 +47,9 @@ const std::vector<std::vector<std::string>> kProtocolArrays = {
     {"P000", "L001", "A010", "A100", "D100", "A400", "D400"},
     {"P000", "L002", "A011", "A100", "D150", "A200", "D201", "D150", "A300", "D300"},
 };
+
+// Waypoints W1..W4 and a route HOME of three of them.
+constexpr TransferFuzzDatabaseShape kDatabaseShape = {"W", 4, 0.9, 0.08, "HOME"};
 
 std::unique_ptr<FakeTimeSource> GarminFuzzClock;
 
@@ -84,29 +88,6 @@ void Connect(CNavMsgPort& port, bool usb, const std::vector<std::string>& entrie
         return;
     }
     Feed(port, Ack(254) + GarminFrame(255, product) + GarminFrame(253, ProtocolArray(entries)));
-}
-
-// Waypoints W1..W4 and a route of three of them.
-void FillDatabase(FakeWaypointDatabase& database)
-{
-    int32_t error = 0;
-    for (int i = 1; i <= 4; ++i) {
-        INavMsgWaypoint* waypoint = database.CreateWaypointAt(0.9 + i * 0.001, 0.08 + i * 0.001);
-        waypoint->SetName(CStr(("W" + std::to_string(i)).c_str()), error);
-    }
-    auto* route = static_cast<FakeRoute*>(database.CreateRoute());
-    route->Name = "HOME";
-    for (int i = 0; i < 3; ++i) route->Points.push_back(database.Waypoints[static_cast<std::size_t>(i)].get());
-}
-
-bool RoutesHoldOnlyDatabaseWaypoints(const FakeWaypointDatabase& database)
-{
-    for (const auto& route : database.Routes)
-        for (const INavMsgWaypoint* point : route->Points)
-            if (std::none_of(database.Waypoints.begin(), database.Waypoints.end(),
-                             [&](const auto& waypoint) { return waypoint.get() == point; }))
-                return false;
-    return true;
 }
 
 // What the window timer does when its period has passed.
@@ -191,7 +172,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
 
     FakeWaypointDatabase database;
-    FillDatabase(database);
+    FillTransferFuzzDatabase(database, kDatabaseShape);
     FakeTrackList tracks;
     Results results;
     if (kind != 0) {

@@ -15,6 +15,7 @@
 #include "QvLibC/NavMsg/QvNavMsgDeviceManager.h"
 #include "QvLibC/NavMsg/QvNavMsgHost.h"
 #include "fuzz/FuzzDevice.h"
+#include "fuzz/TransferFuzzDatabase.h"
 #include "tests/NavMsg/support/FakeNavMsgLink.h"
 #include "tests/NavMsg/support/FakeTransferData.h"
 #include "tests/NavMsg/support/TestDevice.h"
@@ -25,7 +26,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
-#include <string>
 
 namespace {
 
@@ -35,30 +35,10 @@ struct TransferDialect {
 };
 constexpr TransferDialect kTransferDialects[] = {{1, 0}, {5, 0}, {6, 1}, {6, 2}, {6, 3}, {2, 1}, {2, 2}, {4, 0}};
 
+// Waypoints W01..W05 (the names seeds use) and a route R of three of them.
+constexpr TransferFuzzDatabaseShape kDatabaseShape = {"W0", 5, 0.8, 0.07, "R"};
+
 std::unique_ptr<FakeTimeSource> TransferFuzzClock;
-
-// Waypoints W01..W05 (the names seeds use) and a route of three of them.
-void FillDatabase(FakeWaypointDatabase& database)
-{
-    int32_t error = 0;
-    for (int i = 1; i <= 5; ++i) {
-        INavMsgWaypoint* waypoint = database.CreateWaypointAt(0.8 + i * 0.001, 0.07 + i * 0.001);
-        waypoint->SetName(CStr(("W0" + std::to_string(i)).c_str()), error);
-    }
-    auto* route = static_cast<FakeRoute*>(database.CreateRoute());
-    route->Name = "R";
-    for (int i = 0; i < 3; ++i) route->Points.push_back(database.Waypoints[static_cast<std::size_t>(i)].get());
-}
-
-bool RoutesHoldOnlyDatabaseWaypoints(const FakeWaypointDatabase& database)
-{
-    for (const auto& route : database.Routes)
-        for (const INavMsgWaypoint* point : route->Points)
-            if (std::none_of(database.Waypoints.begin(), database.Waypoints.end(),
-                             [&](const auto& waypoint) { return waypoint.get() == point; }))
-                return false;
-    return true;
-}
 
 } // namespace
 
@@ -92,7 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     CNavMsgProtocol* protocol = device.Host()->Protocol();
 
     FakeWaypointDatabase database;
-    FillDatabase(database);
+    FillTransferFuzzDatabase(database, kDatabaseShape);
     const std::size_t waypointsBefore = database.Waypoints.size();
     const std::size_t routesBefore = database.Routes.size();
     auto made = protocol->TransferCreate(&device);
