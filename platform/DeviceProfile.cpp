@@ -160,10 +160,13 @@ private:
         if (SplitDevicePath(name, parts) != kErrorNone || parts.size() != 1)
             return Problem("a storage card is one top-level folder name");
         // A blank at either end of the name ("a \\" gives "a ") would be cut
-        // from the value when the written profile is read again.
-        const std::string_view card = Trimmed(parts.front());
-        if (card.empty()) return Problem("a storage card is one top-level folder name");
-        m_profile.storageCards.emplace_back(card);
+        // from the value when the written profile is read again. What is left
+        // must still be a folder name (". \\" leaves ".", ".. \\" leaves "..").
+        const std::string card(Trimmed(parts.front()));
+        std::vector<std::string> cardParts;
+        if (SplitDevicePath(card, cardParts) != kErrorNone || cardParts.size() != 1 || cardParts.front() != card)
+            return Problem("a storage card is one top-level folder name");
+        m_profile.storageCards.push_back(card);
     }
 
     void PortItem(std::string_view key, std::string_view value)

@@ -200,6 +200,26 @@ TEST(DeviceProfile, WhatIsReadIsWrittenSoThatItReadsBackTheSame)
     }
 }
 
+// A card name whose blanks, once cut, leave "." or ".." (the folder itself,
+// the one above the device root) names no card: the line is refused as a
+// problem, and what was read reads back the same.
+TEST(DeviceProfile, ACardThatIsADotOnceItsBlanksAreCutIsRefused)
+{
+    const char* const values[] = {". \\", "\\ .", " \\ . \\", ".. \\", "\\ ..", "/ ../"};
+    for (const char* value : values) {
+        SCOPED_TRACE(value);
+        std::vector<std::string> problems;
+        const DeviceProfile read =
+            ParseDeviceProfile(std::string("[Storage cards]\nFolder = ") + value + "\n", problems);
+        ASSERT_EQ(problems.size(), 1u);
+        EXPECT_NE(problems[0].find("a storage card is one top-level folder name"), std::string::npos) << problems[0];
+        EXPECT_TRUE(read.storageCards.empty()) << "the section names no card";
+        std::vector<std::string> again;
+        EXPECT_EQ(ParseDeviceProfile(FormatDeviceProfile(read), again), read);
+        EXPECT_TRUE(again.empty());
+    }
+}
+
 // A profile made in code whose text would not read back as it stands is not
 // saved, and the profile saved before stays.
 TEST(DeviceProfile, AProfileThatWouldNotReadBackIsNotSaved)
