@@ -27,6 +27,20 @@ void Check(bool condition)
     if (!condition) std::abort();
 }
 
+// Leaves nothing of an input for the next: the hive in memory, the list of
+// damaged files set aside and every file the load wrote (the hive saved
+// again, the damaged copy set aside, the lock). What an input allocated is
+// freed before it ends, so libFuzzer does not take what the registry would
+// otherwise keep until the next input for a leak and check the whole heap
+// after each input.
+void ForgetInput()
+{
+    platform::RegistryForgetCache();
+    std::error_code ignored;
+    for (const auto& entry : std::filesystem::directory_iterator(DeviceFolder, ignored))
+        std::filesystem::remove_all(entry.path(), ignored);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
@@ -40,6 +54,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     SetStartupSlot(StartupSlot::HighResolutionClockInitialize, {});
     RegisterGeodesyStartup();
     LibraryInitialize();
+    ForgetInput();                         // what bringing the library up read or wrote
     std::atexit([] {
         LibraryFinalize();
         std::error_code ignored;
@@ -50,20 +65,19 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    std::error_code ignored;
-    for (const auto& entry : std::filesystem::directory_iterator(DeviceFolder, ignored))
-        std::filesystem::remove_all(entry.path(), ignored);          // damaged copies set aside last time
     {
         std::ofstream hive(DeviceFolder + "/" + std::string(platform::kUserHiveFileName), std::ios::binary);
         hive.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
     }
-    platform::RegistryForgetCache();
-    const CRegistryApp registry(CStr("Vaerlo\\4R Mobile"));
-    const CSettings settings(registry);
-    Check(settings.GPSDatum != nullptr);
-    Check(settings.TrackingMode >= 0 && settings.TrackingMode <= 7);
-    Check(settings.DistanceCalcMode >= 0 && settings.DistanceCalcMode <= 2);
-    Check(IsValidUnitId(settings.UnitDepth) && IsValidUnitId(settings.UnitDistanceSmall) &&
-          IsValidUnitId(settings.UnitDistance) && IsValidUnitId(settings.UnitSpeed));
+    {
+        const CRegistryApp registry(CStr("Vaerlo\\4R Mobile"));
+        const CSettings settings(registry);
+        Check(settings.GPSDatum != nullptr);
+        Check(settings.TrackingMode >= 0 && settings.TrackingMode <= 7);
+        Check(settings.DistanceCalcMode >= 0 && settings.DistanceCalcMode <= 2);
+        Check(IsValidUnitId(settings.UnitDepth) && IsValidUnitId(settings.UnitDistanceSmall) &&
+              IsValidUnitId(settings.UnitDistance) && IsValidUnitId(settings.UnitSpeed));
+    }
+    ForgetInput();
     return 0;
 }

@@ -505,6 +505,7 @@ void RegistryForgetCache()
         hive.root = RegistryNode();
         hive.current = false;
     }
+    store.setAside.clear();             // a new process has set nothing aside yet
 }
 
 std::vector<std::string> RegistryHivesSetAside()

@@ -97,7 +97,8 @@ constexpr std::string_view kMachineHiveFileName = "registry-machine.txt";
 constexpr std::string_view kUserHiveFileName = "registry-user.txt";
 constexpr std::string_view kRegistryLockFileName = "registry.lock";
 
-// Test seams. Forget the hives in memory, as a new process would start.
+// Test seams. Forget the hives in memory and the files set aside, as a new
+// process would start.
 void RegistryForgetCache();
 // Holds back the saves of the changes made from here (on any thread) until
 // the matching RegistryEndBatch, which saves each changed hive once: a group
