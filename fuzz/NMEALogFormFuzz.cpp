@@ -2,7 +2,8 @@
 // serial data, in blocks whose sizes the first byte picks, then saved.
 // Whatever arrives, every line holds 1..126 printable bytes (32..127) or is
 // empty, at most 501 lines are held, the line being assembled stays below
-// 126 characters, and the saved file is exactly the lines with CR LF.
+// 126 characters, and the saved file is exactly the lines with CR LF. One
+// form serves every input, cleared after each as if just built.
 #include "handheld/wnd/NMEALogForm.h"
 
 #include "FuzzDevice.h"
@@ -50,6 +51,10 @@ private:
 };
 
 std::unique_ptr<CProgramInfo> NMEALogFuzzInfo;
+// Built once: making a form (its fonts, its window) costs more than an
+// input. Each input leaves the form cleared and no log file behind.
+std::unique_ptr<CNMEALogForm> NMEALogFuzzForm;
+std::unique_ptr<SaveMessageAnswer> NMEALogFuzzAnswer;
 
 void NMEALogFuzzCheck(bool condition)
 {
@@ -60,6 +65,21 @@ bool NMEALogFuzzPrintable(const CStr& line)
 {
     return std::all_of(line.View().begin(), line.View().end(),
                        [](char c) { return static_cast<unsigned char>(c) >= 32 && static_cast<unsigned char>(c) < 128; });
+}
+
+// The saved log's bytes; the file is removed, so that the next input's
+// save is read, never this one's.
+std::string NMEALogFuzzTakeLogFile()
+{
+    const std::filesystem::path path = std::filesystem::path(FuzzDeviceFolder()) / "Program" / kNMEALogFileName;
+    std::string bytes;
+    {
+        std::ifstream saved(path, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(saved), std::istreambuf_iterator<char>());
+    }
+    std::error_code ignored;
+    std::filesystem::remove(path, ignored);
+    return bytes;
 }
 
 } // namespace
@@ -80,7 +100,11 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     NMEALogFuzzInfo = std::make_unique<CProgramInfo>("", CStr("Vaerlo 4R Mobile"), 0x04000700u, CStr("\\Program\\"),
                                                      CStr("Vaerlo 4R Mobile"), 0.0);
     GlobalProgramInfo = NMEALogFuzzInfo.get();
+    NMEALogFuzzForm = std::make_unique<CNMEALogForm>(CStr("NMEA log"), nullptr, CNMEALogForm::NoModalLoop{});
+    NMEALogFuzzAnswer = std::make_unique<SaveMessageAnswer>();
     std::atexit([] {
+        NMEALogFuzzAnswer.reset();
+        NMEALogFuzzForm.reset();
         GlobalProgramInfo = nullptr;
         NMEALogFuzzInfo.reset();
         LibraryFinalize();
@@ -92,7 +116,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size == 0) return 0;
     const size_t blockSize = 1 + data[0] % 64;           // bytes the port hands over at a time
-    CNMEALogForm form(CStr("NMEA log"), nullptr, CNMEALogForm::NoModalLoop{});
+    CNMEALogForm& form = *NMEALogFuzzForm;
     for (size_t at = 1; at < size; at += blockSize) {
         const size_t count = std::min(blockSize, size - at);
         CNMEALogForm::Receive(&form, nullptr, data + at, static_cast<int32_t>(count), 0);
@@ -108,11 +132,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         expected.append(line.View()).append("\r\n");
     }
 
-    SaveMessageAnswer answer;
-    answer.Arm();
+    NMEALogFuzzAnswer->Arm();
     form.Save();
-    std::ifstream saved(std::filesystem::path(FuzzDeviceFolder()) / "Program" / kNMEALogFileName, std::ios::binary);
-    const std::string written{std::istreambuf_iterator<char>(saved), std::istreambuf_iterator<char>()};
+    const std::string written = NMEALogFuzzTakeLogFile();
     NMEALogFuzzCheck(written == expected);
+    // Freed before the input ends, what the input allocated is no leak to
+    // libFuzzer (which would otherwise check the whole heap after it).
+    form.ClearLines();
     return 0;
 }

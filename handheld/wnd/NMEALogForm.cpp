@@ -57,11 +57,7 @@ CNMEALogForm::CNMEALogForm(const CStr& caption, CWindow* owner, NoModalLoop)
     m_saveButton = std::make_unique<CButton>(nullptr, GetLanguageString(kNMEALogSave), m_font.get());
     m_saveButton->OnClick = &OnSave;
 
-    m_list = std::make_unique<CTextList>(nullptr, m_font.get());
-    m_list->TextMargin = ScaleX(4);
-    m_list->UpdateScrollBars();
-    m_list->RecalcLines();
-    m_list->Invalidate();
+    m_list = MakeList();
 
     auto* panel = new CPanel(this);
     panel->BackgroundColour = 0xFFFFFF;
@@ -76,6 +72,16 @@ CNMEALogForm::~CNMEALogForm()
     m_captureButton.reset();
     m_saveButton.reset();
     m_list.reset();
+}
+
+std::unique_ptr<CTextList> CNMEALogForm::MakeList() const
+{
+    auto list = std::make_unique<CTextList>(nullptr, m_font.get());
+    list->TextMargin = ScaleX(4);
+    list->UpdateScrollBars();
+    list->RecalcLines();
+    list->Invalidate();
+    return list;
 }
 
 void CNMEALogForm::Relayout(int32_t orientation)
@@ -146,6 +152,24 @@ void CNMEALogForm::EndLine()
     if (m_list->LineCount() >= kMaxHeldLines) m_list->DeleteFirstLine();
     m_list->AddLine(m_currentLine);
     m_currentLine = CStr();
+}
+
+void CNMEALogForm::ClearLines()
+{
+    // A new list in the old one's place: nothing of the lines (their widths,
+    // the scroll positions) survives. The old list leaves its parent as it goes.
+    CControl* parent = m_list->GetParent();
+    const int32_t left = m_list->Left();
+    const int32_t top = m_list->Top();
+    const int32_t width = m_list->Width();
+    const int32_t height = m_list->Height();
+    m_list = MakeList();
+    if (parent != nullptr) {
+        m_list->SetParent(parent);
+        m_list->SetBounds(left, top, width, height);
+    }
+    m_currentLine = CStr();
+    m_lastCharacter = 0;
 }
 
 // ---- save ------------------------------------------------------------------------------

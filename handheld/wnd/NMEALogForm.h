@@ -61,7 +61,13 @@ public:
     // error message and leaves the previous file.
     void Save();
 
+    // Forgets the lines shown and the line being assembled, as a form just
+    // built (tests that feed one form many separate streams).
+    void ClearLines();
+
 private:
+    // The empty list of received lines, not yet laid out.
+    std::unique_ptr<CTextList> MakeList() const;
     void AddBytes(const uint8_t* bytes, int32_t length);
     void EndLine();
     // Hooks (on) or unhooks the form on the GPS port; nothing without one.

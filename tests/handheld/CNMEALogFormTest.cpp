@@ -25,6 +25,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <filesystem>
 #include <fstream>
 #include <initializer_list>
@@ -169,6 +170,37 @@ TEST_F(CNMEALogFormTest, SixHundredLinesKeepTheNewest501)
     ASSERT_EQ(form.List()->LineCount(), 501);
     EXPECT_EQ(form.List()->Line(0), "L99");
     EXPECT_EQ(form.List()->Line(500), "L599");
+}
+
+// A cleared form is a form just built: no line, nothing pending, and an LF
+// first after the clear is no longer the LF of the CR before it. The list
+// keeps its place in the laid-out form.
+TEST_F(CNMEALogFormTest, ClearLinesLeavesTheFormAsJustBuilt)
+{
+    CNMEALogForm form(GetLanguageString(kNMEALogCaption), nullptr, CNMEALogForm::NoModalLoop{});
+    form.SetVisible(true);
+    PumpQueuedMessages();
+    const CControl* panel = form.List()->GetParent();
+    ASSERT_NE(panel, nullptr);
+    const auto boundsOfList = [&form] {
+        const CTextList& list = *form.List();
+        return std::array<int32_t, 4>{list.Left(), list.Top(), list.Width(), list.Height()};
+    };
+    const std::array<int32_t, 4> bounds = boundsOfList();
+    for (int i = 0; i < 600; ++i) NMEALogFeed(form, NMEALogJoin({"$GPGGA,", std::string(i % 120, 'x'), "\r\n"}));
+    NMEALogFeed(form, "pending");
+
+    form.ClearLines();
+    EXPECT_EQ(form.List()->LineCount(), 0);
+    EXPECT_EQ(form.List()->TextWidth(), 0);
+    EXPECT_EQ(std::string(form.CurrentLine().View()), "");
+    EXPECT_EQ(form.List()->GetParent(), panel);
+    EXPECT_EQ(boundsOfList(), bounds);
+
+    NMEALogFeed(form, "A\r");
+    form.ClearLines();
+    NMEALogFeed(form, "\nB\r");
+    EXPECT_EQ(NMEALogLines(form), std::vector<std::string>{"?B"});
 }
 
 TEST_F(CNMEALogFormTest, SavingTwiceReplacesTheFileAndLeavesThePendingTextOut)
