@@ -25,6 +25,45 @@ constexpr double kOverlayVectorsMinTickSpacing = 5.0;    // pixels
 constexpr double kOverlayVectorsDashesPerPixel = 0.125;  // one dash and gap every 8 px
 constexpr double kOverlayVectorsGapShare = 0.375;        // of each step, before its dash
 constexpr double kOverlayVectorsMaxTurn = kPi / 4.0;
+// Pixels around the bitmap that an antialiased line still touches.
+constexpr double kOverlayVectorsReachMargin = 2.0;
+
+// How near and how far the bitmap (with the margin) lies from a pixel.
+struct OverlayVectorsReach {
+    double nearest;
+    double farthest;
+};
+
+OverlayVectorsReach OverlayVectorsReachFrom(const CBmp32& bitmap, const CPoint2D& pixel)
+{
+    const double left = -kOverlayVectorsReachMargin;
+    const double top = -kOverlayVectorsReachMargin;
+    const double right = bitmap.Width() + kOverlayVectorsReachMargin;
+    const double bottom = bitmap.Height() + kOverlayVectorsReachMargin;
+    const double outsideX = std::max({left - pixel.x, 0.0, pixel.x - right});
+    const double outsideY = std::max({top - pixel.y, 0.0, pixel.y - bottom});
+    const double acrossX = std::max(std::fabs(pixel.x - left), std::fabs(pixel.x - right));
+    const double acrossY = std::max(std::fabs(pixel.y - top), std::fabs(pixel.y - bottom));
+    return {std::hypot(outsideX, outsideY), std::hypot(acrossX, acrossY)};
+}
+
+// The dashes to draw, first to last (the loops run from last down to first).
+struct OverlayVectorsDashes {
+    int32_t first;
+    int32_t last;
+};
+
+// Dash k covers the path from (k + gap share) to (k + 1) steps. Only those
+// between `nearSteps` and `farSteps` steps from the start can reach the
+// bitmap; the others are skipped rather than drawn one by one, as a path of
+// absurd speed (a target whose reports jump across the globe) has millions.
+// One dash of slack at either end.
+OverlayVectorsDashes OverlayVectorsDashesWithin(int32_t dashes, double nearSteps, double farSteps)
+{
+    const double first = std::clamp(std::floor(nearSteps) - 1.0, 0.0, static_cast<double>(dashes));
+    const double last = std::clamp(std::ceil(farSteps) + 1.0, -1.0, static_cast<double>(dashes - 1));
+    return {static_cast<int32_t>(first), static_cast<int32_t>(last)};
+}
 
 // The position turned about the centre by `angle` (clockwise on the screen).
 CPoint2D OverlayVectorsTurned(const CPoint2D& position, const CPoint2D& centre, double angle)
@@ -53,14 +92,30 @@ void OverlayVectorsArc(CBmp32& bitmap, const CGeodeticCalibration& calibration, 
                        double pixelSpeed, double pathLength, double northAngle, uint32_t colour)
 {
     const CPoint2D centre = OverlayVectorsTurnCentre(calibration, frame, motion);
+    // The circle drawn: its radius is the start's distance from the centre.
+    const double drawnRadius = std::hypot(pixel.x - centre.x, pixel.y - centre.y);
+    if (!std::isfinite(drawnRadius)) return;
     const double radius = std::fabs(pixelSpeed / motion.turnRate);
-    const int32_t dashes =
-        SaturatingDoubleToInt32(std::min(pathLength, radius * kPi / 4.0) * kOverlayVectorsDashesPerPixel);
-    if (dashes <= 0) return;
     const double turn = std::clamp(static_cast<double>(scale.SegmentCount) * motion.turnRate * scale.SegmentTime,
                                    -kOverlayVectorsMaxTurn, kOverlayVectorsMaxTurn);
+    // No more dashes than twice the drawn arc's length holds: a centre far
+    // from where the speed and turn rate put it (values beyond any vessel)
+    // would otherwise cut a short arc into millions of invisible dashes.
+    const double drawnDashes = drawnRadius * std::fabs(turn) * kOverlayVectorsDashesPerPixel * 2.0 + 2.0;
+    const int32_t dashes = SaturatingDoubleToInt32(
+        std::min(std::min(pathLength, radius * kPi / 4.0) * kOverlayVectorsDashesPerPixel, drawnDashes));
+    if (dashes <= 0) return;
     const double step = turn / dashes;
-    for (int32_t k = dashes - 1; k >= 0; --k)
+    // A point turned by t lies 2 r sin(t / 2) from the start; the nearest
+    // point of a dash is its first end (the turn stays below 45 degrees).
+    OverlayVectorsDashes drawn{0, dashes - 1};
+    if (drawnRadius > 0.0 && step != 0.0) {
+        const OverlayVectorsReach reach = OverlayVectorsReachFrom(bitmap, pixel);
+        const auto turnAt = [&](double distance) { return 2.0 * std::asin(std::min(1.0, distance / (2.0 * drawnRadius))); };
+        drawn = OverlayVectorsDashesWithin(dashes, turnAt(reach.nearest) / std::fabs(step),
+                                           turnAt(reach.farthest) / std::fabs(step));
+    }
+    for (int32_t k = drawn.last; k >= drawn.first; --k)
         bitmap.DrawLineAA(OverlayVectorsTurned(pixel, centre, k * step + kOverlayVectorsGapShare * step),
                           OverlayVectorsTurned(pixel, centre, k * step + step), colour);
 
@@ -86,7 +141,10 @@ void OverlayVectorsStraight(CBmp32& bitmap, const CVectorScale& scale, const CPo
     if (dashes <= 0) return;
     const double step = pathLength / dashes;
     const auto along = [&](double distance) { return CPoint2D{pixel.x + distance * e.x, pixel.y + distance * e.y}; };
-    for (int32_t k = dashes - 1; k >= 0; --k)
+    const OverlayVectorsReach reach = OverlayVectorsReachFrom(bitmap, pixel);
+    if (!std::isfinite(reach.farthest)) return;
+    const OverlayVectorsDashes drawn = OverlayVectorsDashesWithin(dashes, reach.nearest / step, reach.farthest / step);
+    for (int32_t k = drawn.last; k >= drawn.first; --k)
         bitmap.DrawLineAA(along(k * step + kOverlayVectorsGapShare * step), along(k * step + step), colour);
 
     if (scale.SegmentCount <= 0) return;

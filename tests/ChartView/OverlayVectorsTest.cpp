@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -139,6 +140,73 @@ TEST_F(OverlayVectorsTest, TurningPathStopsAt45Degrees)
         for (int32_t x = 0; x < 240; ++x)
             if (Inked(x, y)) largest = std::max(largest, std::atan2(-(y - centre.y), -(x - centre.x)));
     // The angle turned from the start (due west of the centre) clockwise.
+    EXPECT_NEAR(largest * 180.0 / kPi, 45.0, 3.0);
+}
+
+// A path far longer than the view draws in the view exactly what a shorter
+// one with the same dashes draws: 2^30 m/s at 64 m/px over 600 s is a path
+// of 75 x 2^27 px in dashes of exactly 8 px, as 256 m/s (2400 px) is. The
+// ticks of both lie outside the view. Drawing every one of the long path's
+// billion dashes would take minutes; only those the view can show are drawn.
+TEST_F(OverlayVectorsTest, APathFarLongerThanTheViewDrawsWhatAShorterOneDraws)
+{
+    struct Row {
+        const char* name;
+        CPoint2D start;
+        float course;
+    };
+    const Row rows[] = {
+        {"from inside the view, north-east", {120.0, 160.0}, 0.6f},
+        {"from 1000 px west of the view, east", {-1000.0, 150.0}, static_cast<float>(kPi / 2.0)},
+        {"from 1480 px below the view, north", {100.0, 1800.0}, 0.0f},
+    };
+    CCoordinateSystem frame;
+    MakeHorizontalCoordinateSystem(frame, {kVectorsCentre.latitude, kVectorsCentre.longitude, 0.0});
+    m_scale.ViewScale = 64.0f;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        CNavMsgMotion motion;
+        motion.course = row.course;
+        motion.speed = 256.0f;
+        CBmp32 shorter(240, 320);
+        shorter.Fill(kVectorsBackground);
+        DrawPredictedPath(shorter, m_calibration, m_scale, row.start, frame, motion, kVectorsInk);
+        motion.speed = 1073741824.0f;
+        m_target.Fill(kVectorsBackground);
+        DrawPredictedPath(m_target, m_calibration, m_scale, row.start, frame, motion, kVectorsInk);
+        EXPECT_NE(InkBox().right, INT32_MIN) << "the path crosses the view";
+        int32_t differing = 0;
+        for (int32_t y = 0; y < 320; ++y)
+            for (int32_t x = 0; x < 240; ++x) differing += m_target.Row(y)[x] != shorter.Row(y)[x] ? 1 : 0;
+        EXPECT_EQ(differing, 0);
+    }
+}
+
+// Speed and turn rate beyond any vessel (reports that jump across the globe
+// give a target millions of metres a second) with the turn centre where the
+// frame puts it, 100 px east: the arc drawn is that circle's, in dashes of a
+// few pixels, and it ends at 45 degrees.
+TEST_F(OverlayVectorsTest, AnAbsurdSpeedTurningAboutANearCentreDrawsTheArcInDashes)
+{
+    CCoordinateSystem frame;
+    MakeHorizontalCoordinateSystem(frame, {kVectorsCentre.latitude, kVectorsCentre.longitude, 0.0});
+    CNavMsgMotion motion;
+    motion.speed = 9.3e6f;
+    motion.turnRate = 0.0022f;
+    motion.centreEast = 1000.0;
+    const CPoint2D start{119.5, 159.5};   // the view centre shows the object
+    DrawPredictedPath(m_target, m_calibration, m_scale, start, frame, motion, kVectorsInk);
+    const CPoint2D centre{start.x + 100.0, start.y};
+    double largest = 0.0;
+    int32_t inked = 0;
+    for (int32_t y = 0; y < 320; ++y)
+        for (int32_t x = 0; x < 240; ++x) {
+            if (!Inked(x, y)) continue;
+            ++inked;
+            EXPECT_NEAR(std::hypot(x - centre.x, y - centre.y), 100.0, 4.5) << x << "," << y;   // ticks reach 3 px out
+            largest = std::max(largest, std::atan2(-(y - centre.y), -(x - centre.x)));
+        }
+    EXPECT_GT(inked, 20);
     EXPECT_NEAR(largest * 180.0 / kPi, 45.0, 3.0);
 }
 
