@@ -124,14 +124,18 @@ void CheckDescription(const platform::PackageDescription& package)
 
 // Every file the installer left below "Program Files" holds the bytes of a
 // package file; no file of the device holds bytes from outside the package.
+// A description that holds the outside file's marker itself (in a registry
+// key the installer writes to the hive file) puts it on the device by
+// right: then only the package-bytes check tells.
 void CheckDevice(std::string_view description)
 {
+    const bool descriptionHasMarker = description.find(kOutsideMarker) != std::string_view::npos;
     const fs::path root = FuzzDeviceFolder();
     std::error_code error;
     for (fs::recursive_directory_iterator it(root, error), end; !error && it != end; it.increment(error)) {
         if (!it->is_regular_file(error)) continue;
         const std::string bytes = ReadAll(it->path());
-        Check(bytes.find(kOutsideMarker) == std::string::npos);
+        Check(descriptionHasMarker || bytes.find(kOutsideMarker) == std::string::npos);
         const std::string relative = fs::relative(it->path(), root, error).string();
         if (relative.rfind("Program Files/", 0) == 0)
             Check(TheFolders().packageContents.count(bytes) == 1 || bytes == description);
