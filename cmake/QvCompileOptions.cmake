@@ -40,10 +40,32 @@ function(qv_unity_build target)
     endif()
 endfunction()
 
+# __FILE__ and std::source_location name files relative to the checkout
+# (-fmacro-prefix-map): a unity batch includes its files by absolute path, and
+# the assertion macros of the tests and the library's error texts would
+# otherwise put the checkout's folder into the compiled text, so that ccache
+# could serve no batch to a clone in another folder.
 function(qv_target_defaults target)
     target_compile_options(${target} PRIVATE -Wall -Wextra -Werror -ffp-contract=off
+                                             -fmacro-prefix-map=${PROJECT_SOURCE_DIR}/=
                                              ${QV_SANITIZER_FLAGS})
     target_link_options(${target} PRIVATE ${QV_SANITIZER_FLAGS})
+endfunction()
+
+# Test code (the GoogleTest suites and their test main, the probe programs
+# they start, the fuzz targets' smoke programs) gets QV_TEST_COMPILE_OPTIONS
+# after the build type's flags. The test tree sets -Og there
+# (tools/build-test-tree.sh): the libraries under test keep the tree's -O2,
+# whose optimiser-only warnings must stop the build, while the test sources,
+# most of the compile time and little of the run time, compile about three
+# times faster. Empty by default, so every other build compiles all of its
+# code alike.
+set(QV_TEST_COMPILE_OPTIONS "" CACHE STRING "Extra compile options of the test code (the test tree sets -Og)")
+
+# qv_test_code_defaults(target): qv_target_defaults for test code.
+function(qv_test_code_defaults target)
+    qv_target_defaults(${target})
+    target_compile_options(${target} PRIVATE ${QV_TEST_COMPILE_OPTIONS})
 endfunction()
 
 # qv_add_library(name dir): a static library of every .cpp file in dir (minus

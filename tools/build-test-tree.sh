@@ -5,7 +5,9 @@
 # switching between them never rebuilds the whole tree: Debug build type,
 # AddressSanitizer and UndefinedBehaviorSanitizer, -O2 so that the warnings
 # only the optimiser finds stop the build here as they would in a release
-# build, -g1 for the line tables the sanitizers' reports need.
+# build, -g1 for the line tables the sanitizers' reports need; the test code
+# itself (suites, probes, fuzz smoke programs) at -Og, which compiles about
+# three times faster than -O2 while the libraries it tests keep -O2.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 # ccache (tools/install-packages.sh installs it) serves repeated builds; a
@@ -13,7 +15,8 @@ cd "$(dirname "$0")/.."
 # relative to it, so clones in other folders share the cache.
 export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
 cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQV_SANITIZE=ON \
-      -DCMAKE_CXX_FLAGS_DEBUG="-O2 -g1" -DCMAKE_CXX_COMPILER_LAUNCHER=ccache
+      -DCMAKE_CXX_FLAGS_DEBUG="-O2 -g1" -DQV_TEST_COMPILE_OPTIONS=-Og \
+      -DCMAKE_CXX_COMPILER_LAUNCHER=ccache
 if [ $# -gt 0 ]; then
     cmake --build build/test --target "$@"
 else
