@@ -23,16 +23,16 @@ CNMEADetector::~CNMEADetector()
     Finish(false);
 }
 
-void CNMEADetector::SetFinishedCallback(void (*function)(void*, CNMEADetector*), void* context)
+void CNMEADetector::SetFinishedCallback(Callback finished)
 {
     CCriticalSectionLock guard(m_lock);
-    if (!m_running) m_finished = {function, context};
+    if (!m_running) m_finished = finished;
 }
 
-void CNMEADetector::SetProgressCallback(void (*function)(void*, CNMEADetector*), void* context)
+void CNMEADetector::SetProgressCallback(Callback progress)
 {
     CCriticalSectionLock guard(m_lock);
-    if (!m_running) m_progress = {function, context};
+    if (!m_running) m_progress = progress;
 }
 
 void CNMEADetector::SetListenTime(float seconds)
@@ -145,7 +145,7 @@ void CNMEADetector::SetProgress(float percent)
 bool CNMEADetector::HasProgressCallback() const
 {
     CCriticalSectionLock guard(m_lock);
-    return m_progress.Function != nullptr;
+    return static_cast<bool>(m_progress);
 }
 
 void CNMEADetector::OnProgressEvent(void* argument, CThread*)
@@ -156,7 +156,7 @@ void CNMEADetector::OnProgressEvent(void* argument, CThread*)
         CCriticalSectionLock guard(detector->m_lock);
         progress = detector->m_progress;
     }
-    if (progress.Function != nullptr) progress.Function(progress.Context, detector);
+    progress(detector);
 }
 
 void CNMEADetector::OnThreadFinished(void* context, CThread*, int32_t, CException*, bool&)
@@ -182,7 +182,7 @@ void CNMEADetector::Finish(bool notify)
         finished = m_finished;
     }
     m_worker.reset();
-    if (notify && finished.Function != nullptr) finished.Function(finished.Context, this);
+    if (notify) finished(this);
 }
 
 bool CNMEADetector::Contains(const std::vector<uint32_t>& sorted, uint32_t value)

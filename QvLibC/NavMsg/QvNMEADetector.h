@@ -19,6 +19,7 @@
 // and waits for it.
 #pragma once
 
+#include "QvLibC/Base/QvCallback.h"
 #include "QvLibC/Base/QvCriticalSection.h"
 #include "QvLibC/Base/QvObject.h"
 #include "QvLibC/NavMsg/QvNMEADetectorCandidate.h"
@@ -33,11 +34,8 @@ class CException;
 
 class CNMEADetector : public CObject {
 public:
-    // (context, detector), on the owner's thread.
-    struct Callback {
-        void (*Function)(void* context, CNMEADetector* detector) = nullptr;
-        void* Context = nullptr;
-    };
+    // Called with the detector, on the owner's thread.
+    using Callback = CCallback<void(CNMEADetector* detector)>;
 
     CNMEADetector();
     ~CNMEADetector() override;
@@ -45,8 +43,8 @@ public:
     CNMEADetector& operator=(const CNMEADetector&) = delete;
 
     // Ignored while running.
-    void SetFinishedCallback(void (*function)(void*, CNMEADetector*), void* context);
-    void SetProgressCallback(void (*function)(void*, CNMEADetector*), void* context);
+    void SetFinishedCallback(Callback finished);
+    void SetProgressCallback(Callback progress);
     void SetListenTime(float seconds);
     // Only while not running: the sets and the candidates.
     void AddSentence(uint32_t formatterId);

@@ -565,7 +565,7 @@ void CSettings::Store(const std::string& key, Where where, Writer write)
     if (!first) return;
     platform::Log(platform::LogLevel::Warning, std::string(MakeErrorText(error, CStr(), where).View()) + ": " + key +
                                                    " not saved; kept in memory and saved when the storage allows");
-    if (OnSaveFailed.function != nullptr) OnSaveFailed.function(OnSaveFailed.context, error);
+    OnSaveFailed(error);
 }
 
 bool CSettings::RetryUnsaved()

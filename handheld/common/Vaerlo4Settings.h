@@ -45,6 +45,7 @@
 // the user is told. Only the user-interface thread uses the record.
 #pragma once
 
+#include "QvLibC/Base/QvCallback.h"
 #include "QvLibC/Base/QvDateTime.h"
 #include "QvLibC/Base/QvGuid.h"
 #include "QvLibC/Base/QvRegistryApp.h"
@@ -86,13 +87,9 @@ public:
     void SaveLastPosition();
 
     // ---- writes that failed
-    struct SaveFailedEvent {
-        void (*function)(void* context, int32_t error) = nullptr;
-        void* context = nullptr;
-    };
-    // Called when a write fails while no other waits: the start of a run of
-    // failures.
-    SaveFailedEvent OnSaveFailed;
+    // Called with the registry error when a write fails while no other
+    // waits: the start of a run of failures.
+    CCallback<void(int32_t error)> OnSaveFailed;
     bool HasUnsavedValues() const { return !m_unsaved.empty(); }
     // Writes that failed since the record was made (a form compares it
     // around its OK to tell the user at once).

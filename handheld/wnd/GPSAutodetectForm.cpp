@@ -92,8 +92,8 @@ void CGPSAutodetectForm::OnShow()
     Invalidate();
     platform::UpdateWindow(GetWindowHandle());
 
-    m_detector.SetFinishedCallback(&OnDetectorFinished, this);
-    m_detector.SetProgressCallback(&OnDetectorProgress, this);
+    m_detector.SetFinishedCallback(CNMEADetector::Callback::Bind<&CGPSAutodetectForm::OnDetectorFinished>(*this));
+    m_detector.SetProgressCallback(CNMEADetector::Callback::Bind<&CGPSAutodetectForm::OnDetectorProgress>(*this));
     PrepareDetector();
     InsertCandidates();
 
@@ -189,14 +189,14 @@ void CGPSAutodetectForm::SetStatus(const CStr& text)
     m_statusLabel->Invalidate();
 }
 
-void CGPSAutodetectForm::OnDetectorProgress(void* context, CNMEADetector*)
+void CGPSAutodetectForm::OnDetectorProgress(CNMEADetector*)
 {
-    static_cast<CGPSAutodetectForm*>(context)->ShowProgress();
+    ShowProgress();
 }
 
-void CGPSAutodetectForm::OnDetectorFinished(void* context, CNMEADetector*)
+void CGPSAutodetectForm::OnDetectorFinished(CNMEADetector*)
 {
-    static_cast<CGPSAutodetectForm*>(context)->ShowOutcome();
+    ShowOutcome();
 }
 
 // The whole percent (99.7 shows 99); painted at once, and only when it moved.

@@ -59,8 +59,8 @@ public:
     CNMEADetector& Detector() { return m_detector; }
 
     // The detector's callbacks (context: the form).
-    static void OnDetectorProgress(void* context, CNMEADetector* detector);
-    static void OnDetectorFinished(void* context, CNMEADetector* detector);
+    void OnDetectorProgress(CNMEADetector* detector);
+    void OnDetectorFinished(CNMEADetector* detector);
 
 protected:
     // The serial ports present and the rates one of them can be set to

@@ -194,7 +194,7 @@ void CMainWindow::Build(const CStr& programName)
     SetControlsTransparent(1, m_communicationIcon, m_trackingIcon, m_zoomIcon, m_muteIcon, m_unsavedIcon, nullptr);
     // Pen input passes through them to the chart.
     SetControlsHitTestable(0, m_communicationIcon, m_trackingIcon, m_zoomIcon, m_muteIcon, m_unsavedIcon, nullptr);
-    m_settings.OnSaveFailed = {&OnSettingsSaveFailed, this};
+    m_settings.OnSaveFailed = decltype(m_settings.OnSaveFailed)::Bind<&CMainWindow::OnSettingsSaveFailed>(*this);
 
     m_menuButton = MakeChartButton(m_chartControl, m_boldFont8.get(), "btn_menu_small.bmp", &OnMenuButton);
 

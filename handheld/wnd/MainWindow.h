@@ -213,13 +213,13 @@ private:
     static void OnChartViewMenu(CControl* form, CControl* control, int32_t x, int32_t y);
     static void OnInfoPanelClick(CControl* form, CControl* control, int32_t x, int32_t y);
     static void OnChartViewNotify(CControl* form, CControl* control, int32_t x, int32_t y);
-    static void OnSimulatorPanelClose(void* context, CSimulatorPanel* panel);
+    void OnSimulatorPanelClose(CSimulatorPanel* panel);
 
     // Storage that fails (MainWindowStorage.cpp): each problem is told once
     // per run, in a warning box and in the log; the voyage goes on.
     enum class StorageProblem : int32_t { SettingsNotSaved, TrackNotWritten, ChartsRefused, SettingsDamaged, Count };
     void TellStorageProblem(StorageProblem problem, const std::string& detail);
-    static void OnSettingsSaveFailed(void* context, int32_t error);
+    void OnSettingsSaveFailed(int32_t error);
     static void OnTrackFileError(void* context, CNavBoat* boat, int32_t error);
     // The view channel's saving: the last position every few seconds of the
     // channel's clock, and the settings that wait after a failure.

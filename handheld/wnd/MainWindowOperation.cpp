@@ -317,7 +317,7 @@ void CMainWindow::OnBoatStarted(void* context, CNavBoat* boat, int32_t)
         if (simulator != nullptr) {
             self->m_simulatorPanel = std::make_unique<CSimulatorPanel>(
                 self, boat->Position(), self->m_settings, *simulator,
-                CSimulatorPanel::CloseRequest{&OnSimulatorPanelClose, self});
+                CSimulatorPanel::CloseRequest::Bind<&CMainWindow::OnSimulatorPanelClose>(*self));
             platform::ReleaseCapture();
             self->m_simulatorPanel->SetVisible(true);
         }
@@ -331,9 +331,9 @@ void CMainWindow::OnBoatStarted(void* context, CNavBoat* boat, int32_t)
     self->m_chartControl->Invalidate();
 }
 
-void CMainWindow::OnSimulatorPanelClose(void* context, CSimulatorPanel*)
+void CMainWindow::OnSimulatorPanelClose(CSimulatorPanel*)
 {
-    static_cast<CMainWindow*>(context)->StopCommunication(true);
+    StopCommunication(true);
 }
 
 // Every failed open, a port that cannot be opened included: the user is

@@ -88,11 +88,10 @@ void CMainWindow::TellStorageProblem(StorageProblem problem, const std::string& 
     ShowStorageWarning(*kStorageProblemTexts[index].text);
 }
 
-void CMainWindow::OnSettingsSaveFailed(void* context, int32_t error)
+void CMainWindow::OnSettingsSaveFailed(int32_t error)
 {
-    auto* self = static_cast<CMainWindow*>(context);
-    if (self->m_unsavedIcon != nullptr) self->UpdateStatusIcons();
-    self->TellStorageProblem(StorageProblem::SettingsNotSaved, "error " + std::to_string(error));
+    if (m_unsavedIcon != nullptr) UpdateStatusIcons();
+    TellStorageProblem(StorageProblem::SettingsNotSaved, "error " + std::to_string(error));
 }
 
 void CMainWindow::OnTrackFileError(void* context, CNavBoat*, int32_t error)

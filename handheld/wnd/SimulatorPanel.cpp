@@ -220,7 +220,7 @@ void CSimulatorPanel::OnSteeringClick(CControl* form, CControl* button, int32_t,
 void CSimulatorPanel::OnCloseClick(CControl* form, CControl*, int32_t, int32_t)
 {
     auto* panel = static_cast<CSimulatorPanel*>(form);
-    if (panel->m_closeRequest.Function != nullptr) panel->m_closeRequest.Function(panel->m_closeRequest.Context, panel);
+    panel->m_closeRequest(panel);
 }
 
 void CSimulatorPanel::OnDrag(CControl* form, CControl* control, int32_t x, int32_t y)

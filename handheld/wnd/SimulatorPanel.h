@@ -13,6 +13,7 @@
 // for that access only. Texts are fixed Windows-1252 texts.
 #pragma once
 
+#include "QvLibC/Base/QvCallback.h"
 #include "QvLibC/Geodesy/QvGeoPos.h"
 #include "QvLibC/UI/QvWindow.h"
 
@@ -35,10 +36,7 @@ class CSimulatorPanel : public CWindow {
 public:
     // What the close button asks of the owner: end the simulated
     // communication (which deletes the panel), recording the stop.
-    struct CloseRequest {
-        void (*Function)(void* context, CSimulatorPanel* panel) = nullptr;
-        void* Context = nullptr;
-    };
+    using CloseRequest = CCallback<void(CSimulatorPanel* panel)>;
 
     // Sets up the simulator port's GPS sentences, restores the stored
     // rudder, throttle and steering, puts the boat at `startPosition`

@@ -121,8 +121,8 @@ protected:
             for (uint32_t rate : kDetectorRates) detector.InsertCandidate({port, rate, 8, 0, 0, 0});
         }
         detector.SetListenTime(kDetectorListenSeconds);
-        detector.SetProgressCallback(&OnProgress, this);
-        detector.SetFinishedCallback(&OnFinished, this);
+        detector.SetProgressCallback(CNMEADetector::Callback::Bind<&CNMEADetectorTest::OnProgress>(*this));
+        detector.SetFinishedCallback(CountFinished());
     }
     ~CNMEADetectorTest() override
     {
@@ -130,11 +130,12 @@ protected:
     }
     bool RunToEnd() { return PumpUntil([&] { return finished > 0; }, 20000); }
 
-    static void OnProgress(void* context, CNMEADetector* detector)
+    void OnProgress(CNMEADetector* detector) { progress.push_back(detector->Progress()); }
+    void OnFinished(CNMEADetector*) { ++finished; }
+    CNMEADetector::Callback CountFinished()
     {
-        static_cast<CNMEADetectorTest*>(context)->progress.push_back(detector->Progress());
+        return CNMEADetector::Callback::Bind<&CNMEADetectorTest::OnFinished>(*this);
     }
-    static void OnFinished(void* context, CNMEADetector*) { ++static_cast<CNMEADetectorTest*>(context)->finished; }
 
     void ExpectProgressFromZeroToHundred()
     {
@@ -227,7 +228,7 @@ TEST_F(CNMEADetectorTest, ChecksumErrorsQueriesAndProprietarySentencesNeverCount
 
 TEST_F(CNMEADetectorTest, StartWithoutCandidatesOrWhileRunning)
 {
-    detector.SetFinishedCallback(&OnFinished, this);
+    detector.SetFinishedCallback(CountFinished());
     detector.Start();
     EXPECT_FALSE(detector.IsRunning());
     PumpQueuedMessages();
@@ -281,8 +282,8 @@ TEST(CNMEADetector, DestroyedMidScanClosesItsPortsAndJoinsItsThreads)
         CNMEADetector detector;
         detector.InsertCandidate({1, 4800, 8, 0, 0, 0});
         detector.SetListenTime(30.0F);
-        detector.SetFinishedCallback([](void* context, CNMEADetector*) { ++*static_cast<int*>(context); },
-                                     &finishedCalls);
+        auto countFinished = [&finishedCalls](CNMEADetector*) { ++finishedCalls; };
+        detector.SetFinishedCallback(CNMEADetector::Callback::To(countFinished));
         detector.Start();
         ASSERT_TRUE(PumpUntil([&] { return DescriptorsOn(instrument.pty.SlavePath()) > descriptorsBefore; }, 5000));
     }                                            // destroyed while listening

@@ -282,19 +282,19 @@ TEST_F(CGPSAutodetectFormTest, ProgressShowsTheWholePercentAndPaintsOnlyWhenItMo
     CNMEADetector& detector = form.Detector();
 
     detector.SetProgress(99.7F);
-    CGPSAutodetectForm::OnDetectorProgress(&form, &detector);
+    form.OnDetectorProgress(&detector);
     EXPECT_EQ(form.ProgressBar()->Position, 99);
     EXPECT_TRUE(platform::GetUpdateRect(window).IsEmpty()) << "painted before returning";
 
     // Something else waits to be painted: the same whole percent must not paint it.
     form.StatusLabel()->Invalidate();
     detector.SetProgress(99.9F);
-    CGPSAutodetectForm::OnDetectorProgress(&form, &detector);
+    form.OnDetectorProgress(&detector);
     EXPECT_EQ(form.ProgressBar()->Position, 99);
     EXPECT_FALSE(platform::GetUpdateRect(window).IsEmpty());
 
     detector.SetProgress(100.0F);
-    CGPSAutodetectForm::OnDetectorProgress(&form, &detector);
+    form.OnDetectorProgress(&detector);
     EXPECT_EQ(form.ProgressBar()->Position, 100);
     EXPECT_TRUE(platform::GetUpdateRect(window).IsEmpty());
 }

@@ -291,7 +291,8 @@ TEST_F(CSettingsTest, AFailedWriteKeepsTheValueTellsOnceAndIsSavedLater)
         SCOPED_TRACE(row.what);
         CSettings settings(m_registry);
         int told = 0;
-        settings.OnSaveFailed = {[](void* context, int32_t) { ++*static_cast<int*>(context); }, &told};
+        auto tell = [&told](int32_t) { ++told; };
+        settings.OnSaveFailed = decltype(settings.OnSaveFailed)::To(tell);
         const uint32_t failedBefore = settings.FailedWrites();
         {
             ScopedRegistrySaveFaults faults(row.error);

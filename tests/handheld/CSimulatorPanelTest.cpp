@@ -42,7 +42,7 @@ protected:
     void Open()
     {
         m_panel = std::make_unique<CSimulatorPanel>(nullptr, CGeoPos{0.92, 0.083}, *m_settings, m_simulator,
-                                                    CSimulatorPanel::CloseRequest{&OnClose, this});
+                                                    CSimulatorPanel::CloseRequest::Bind<&CSimulatorPanelTest::OnClose>(*this));
         m_panel->SetVisible(true);
         PumpQueuedMessages();
     }
@@ -66,7 +66,7 @@ protected:
         CCriticalSectionLock lock(m_simulator.Lock());
         return m_simulator.Boat().Throttle;
     }
-    static void OnClose(void* context, CSimulatorPanel*) { ++static_cast<CSimulatorPanelTest*>(context)->m_closes; }
+    void OnClose(CSimulatorPanel*) { ++m_closes; }
 
     ScopedToolkit m_toolkit{ScreenShape{240, 320, 96},
                             {{StartupSlot::InitLocaleSettings, {&InitLocaleSettings}},
