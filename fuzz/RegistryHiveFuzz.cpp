@@ -133,7 +133,7 @@ void ReadThroughApplication(std::u16string_view path, const platform::RegistryVa
     const NarrowName name = Narrow(value.name);
     const CRegistryApp registry(application.text);
     const bool exact = application.exact && name.exact && application.text.View().back() != '\\';
-    for (int32_t kind = 0; kind <= 1; ++kind) {
+    for (const RegistryKeyKind kind : {RegistryKeyKind::Machine, RegistryKeyKind::User}) {
         const CStr here;
         const int32_t integer = registry.ReadInteger(kind, here, name.text, -5);
         const int32_t binary = registry.ReadBinary32(kind, here, name.text, -6);

@@ -11,6 +11,7 @@ struct KindRow {
     HKEY root;
     const char* base;       // null: the maker's key + the application key name
 };
+// Indexed by RegistryKeyKind.
 constexpr KindRow kKinds[] = {
     {HKEY_LOCAL_MACHINE, nullptr},
     {HKEY_CURRENT_USER, nullptr},
@@ -22,18 +23,19 @@ constexpr KindRow kKinds[] = {
 
 CRegistryApp::CRegistryApp(const CStr& applicationKeyName) : m_applicationKeyName(applicationKeyName) {}
 
-void CRegistryApp::DecodeKey(int32_t kind, const CStr& subkey, HKEY& root, CStr& path) const
+void CRegistryApp::DecodeKey(RegistryKeyKind kind, const CStr& subkey, HKEY& root, CStr& path) const
 {
-    if (kind < 0 || kind >= static_cast<int32_t>(std::size(kKinds)))
+    const auto index = static_cast<int32_t>(kind);
+    if (index < 0 || index >= static_cast<int32_t>(std::size(kKinds)))
         throw CException("CRegistryApp::DecodeKey: unknown key");
-    const KindRow& row = kKinds[kind];
+    const KindRow& row = kKinds[index];
     root = row.root;
     path = row.base != nullptr ? CStr(row.base) : kMakerKey + m_applicationKeyName;
     if (!subkey.IsEmpty()) path = path + "\\" + subkey;
     if (!path.IsEmpty() && path[path.Length() - 1] == '\\') path.SetLeft(path.Length() - 1);
 }
 
-bool CRegistryApp::ReadFixed(int32_t kind, const CStr& subkey, const CStr& name, uint32_t type, void* value,
+bool CRegistryApp::ReadFixed(RegistryKeyKind kind, const CStr& subkey, const CStr& name, uint32_t type, void* value,
                              uint32_t size) const
 {
     HKEY root = 0;
@@ -42,7 +44,7 @@ bool CRegistryApp::ReadFixed(int32_t kind, const CStr& subkey, const CStr& name,
     return RegReadFixedValue(root, path, name, type, value, size);
 }
 
-void CRegistryApp::WriteFixed(int32_t kind, const CStr& subkey, const CStr& name, uint32_t type,
+void CRegistryApp::WriteFixed(RegistryKeyKind kind, const CStr& subkey, const CStr& name, uint32_t type,
                               const void* value, uint32_t size, int32_t& error) const
 {
     HKEY root = 0;
@@ -55,34 +57,36 @@ void CRegistryApp::WriteFixed(int32_t kind, const CStr& subkey, const CStr& name
     RegCloseKey(key);
 }
 
-bool CRegistryApp::ReadBool(int32_t kind, const CStr& subkey, const CStr& name, bool defaultValue) const
+bool CRegistryApp::ReadBool(RegistryKeyKind kind, const CStr& subkey, const CStr& name, bool defaultValue) const
 {
     uint32_t value = 0;
     return ReadFixed(kind, subkey, name, REG_DWORD, &value, 4) ? value != 0 : defaultValue;
 }
 
-int32_t CRegistryApp::ReadInteger(int32_t kind, const CStr& subkey, const CStr& name, int32_t defaultValue) const
+int32_t CRegistryApp::ReadInteger(RegistryKeyKind kind, const CStr& subkey, const CStr& name,
+                                  int32_t defaultValue) const
 {
     int32_t value = defaultValue;
     ReadFixed(kind, subkey, name, REG_DWORD, &value, 4);
     return value;
 }
 
-int32_t CRegistryApp::ReadBinary32(int32_t kind, const CStr& subkey, const CStr& name, int32_t defaultValue) const
+int32_t CRegistryApp::ReadBinary32(RegistryKeyKind kind, const CStr& subkey, const CStr& name,
+                                   int32_t defaultValue) const
 {
     int32_t value = defaultValue;
     ReadFixed(kind, subkey, name, REG_BINARY, &value, 4);
     return value;
 }
 
-double CRegistryApp::ReadDouble(int32_t kind, const CStr& subkey, const CStr& name, double defaultValue) const
+double CRegistryApp::ReadDouble(RegistryKeyKind kind, const CStr& subkey, const CStr& name, double defaultValue) const
 {
     double value = defaultValue;
     ReadFixed(kind, subkey, name, REG_BINARY, &value, 8);
     return value;
 }
 
-DateTime CRegistryApp::ReadDateTime(int32_t kind, const CStr& subkey, const CStr& name,
+DateTime CRegistryApp::ReadDateTime(RegistryKeyKind kind, const CStr& subkey, const CStr& name,
                                     DateTime defaultValue) const
 {
     DateTime value = defaultValue;
@@ -90,7 +94,7 @@ DateTime CRegistryApp::ReadDateTime(int32_t kind, const CStr& subkey, const CStr
     return value;
 }
 
-GUID CRegistryApp::ReadGUID(int32_t kind, const CStr& subkey, const CStr& name, const GUID& defaultValue) const
+GUID CRegistryApp::ReadGUID(RegistryKeyKind kind, const CStr& subkey, const CStr& name, const GUID& defaultValue) const
 {
     static_assert(sizeof(GUID) == 16, "a GUID is its 16 bytes");
     GUID value = defaultValue;
@@ -98,7 +102,7 @@ GUID CRegistryApp::ReadGUID(int32_t kind, const CStr& subkey, const CStr& name, 
     return value;
 }
 
-CStr CRegistryApp::ReadString(int32_t kind, const CStr& subkey, const CStr& name, int32_t& error) const
+CStr CRegistryApp::ReadString(RegistryKeyKind kind, const CStr& subkey, const CStr& name, int32_t& error) const
 {
     HKEY root = 0;
     CStr path;
@@ -108,14 +112,15 @@ CStr CRegistryApp::ReadString(int32_t kind, const CStr& subkey, const CStr& name
     return text;
 }
 
-CStr CRegistryApp::ReadStringDef(int32_t kind, const CStr& subkey, const CStr& name, const CStr& defaultValue) const
+CStr CRegistryApp::ReadStringDef(RegistryKeyKind kind, const CStr& subkey, const CStr& name,
+                                 const CStr& defaultValue) const
 {
     int32_t error = ErrNone;
     CStr text = ReadString(kind, subkey, name, error);
     return error == ErrNone ? text : defaultValue;
 }
 
-void CRegistryApp::ReadValueNames(int32_t kind, const CStr& subkey, CStringList& names, int32_t& error) const
+void CRegistryApp::ReadValueNames(RegistryKeyKind kind, const CStr& subkey, CStringList& names, int32_t& error) const
 {
     HKEY root = 0;
     CStr path;
@@ -123,7 +128,7 @@ void CRegistryApp::ReadValueNames(int32_t kind, const CStr& subkey, CStringList&
     RegReadValueNames(root, path, names, error);
 }
 
-void CRegistryApp::DeleteKey(int32_t kind, const CStr& subkey, int32_t& error) const
+void CRegistryApp::DeleteKey(RegistryKeyKind kind, const CStr& subkey, int32_t& error) const
 {
     HKEY root = 0;
     CStr path;
@@ -131,7 +136,7 @@ void CRegistryApp::DeleteKey(int32_t kind, const CStr& subkey, int32_t& error) c
     RegDeleteKeyTree(root, path, error);
 }
 
-void CRegistryApp::DeleteValue(int32_t kind, const CStr& subkey, const CStr& name, int32_t& error) const
+void CRegistryApp::DeleteValue(RegistryKeyKind kind, const CStr& subkey, const CStr& name, int32_t& error) const
 {
     HKEY root = 0;
     CStr path;
@@ -143,31 +148,32 @@ void CRegistryApp::DeleteValue(int32_t kind, const CStr& subkey, const CStr& nam
     RegCloseKey(key);
 }
 
-void CRegistryApp::WriteBool(int32_t kind, const CStr& subkey, const CStr& name, bool value, int32_t& error) const
+void CRegistryApp::WriteBool(RegistryKeyKind kind, const CStr& subkey, const CStr& name, bool value,
+                             int32_t& error) const
 {
     const uint32_t dword = value ? 1 : 0;
     WriteFixed(kind, subkey, name, REG_DWORD, &dword, 4, error);
 }
 
-void CRegistryApp::WriteInteger(int32_t kind, const CStr& subkey, const CStr& name, int32_t value,
+void CRegistryApp::WriteInteger(RegistryKeyKind kind, const CStr& subkey, const CStr& name, int32_t value,
                                 int32_t& error) const
 {
     WriteFixed(kind, subkey, name, REG_DWORD, &value, 4, error);
 }
 
-void CRegistryApp::WriteBinary32(int32_t kind, const CStr& subkey, const CStr& name, int32_t value,
+void CRegistryApp::WriteBinary32(RegistryKeyKind kind, const CStr& subkey, const CStr& name, int32_t value,
                                  int32_t& error) const
 {
     WriteFixed(kind, subkey, name, REG_BINARY, &value, 4, error);
 }
 
-void CRegistryApp::WriteDouble(int32_t kind, const CStr& subkey, const CStr& name, double value,
+void CRegistryApp::WriteDouble(RegistryKeyKind kind, const CStr& subkey, const CStr& name, double value,
                                int32_t& error) const
 {
     WriteFixed(kind, subkey, name, REG_BINARY, &value, 8, error);
 }
 
-void CRegistryApp::WriteString(int32_t kind, const CStr& subkey, const CStr& name, const CStr& value,
+void CRegistryApp::WriteString(RegistryKeyKind kind, const CStr& subkey, const CStr& name, const CStr& value,
                                int32_t& error) const
 {
     HKEY root = 0;

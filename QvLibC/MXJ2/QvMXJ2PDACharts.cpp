@@ -14,7 +14,7 @@
 namespace {
 
 constexpr std::string_view kChartsFolder = "MXJ2 Charts\\";
-constexpr int32_t kPerUserProgramKey = 1;
+constexpr RegistryKeyKind kPerUserProgramKey = RegistryKeyKind::User;
 
 const CLanguageText kBSBCharts = {
     {"BSB charts", "BSB-kaarten", "BSB Karten", "Cartes BSB", "", "", "BSB kort", "BSB-kort"}};

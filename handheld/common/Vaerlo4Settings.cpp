@@ -19,8 +19,7 @@
 
 namespace {
 
-// CRegistryApp key kind of the per-user program key.
-constexpr int32_t kUserKey = 1;
+constexpr RegistryKeyKind kUserKey = RegistryKeyKind::User;
 
 // Datum classes 1..3 are offered on the handheld.
 constexpr uint32_t kDatumLevel = 3;

@@ -1,7 +1,7 @@
 // Vaerlo4Settings.h: CSettings, every user setting of the handheld program.
 //
 // The main window holds one record for the whole run. The constructor loads
-// every value from the per-user program key (CRegistryApp kind 1,
+// every value from the per-user program key (RegistryKeyKind::User,
 // HKEY_CURRENT_USER\Software\Quorvane\Vaerlo\4R Mobile\<section>); readers
 // use the members directly; each setter stores its argument and writes the
 // registry value at once. Nothing is saved at shut-down.

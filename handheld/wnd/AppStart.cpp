@@ -241,7 +241,7 @@ bool GetProgramFolder(CStr& folder, bool useExecutableFolder, const CStr& produc
         return true;
     }
     int32_t error = 0;
-    const CStr rootDir = GlobalRegistry->ReadString(0, CStr(), "RootDir", error);
+    const CStr rootDir = GlobalRegistry->ReadString(RegistryKeyKind::Machine, CStr(), "RootDir", error);
     if (error != 0) {
         ShowStopMessage(CStr("Could not retrieve the program folder from the registry. You need to reinstall ")
                             .Concat(productName)
@@ -276,7 +276,8 @@ void ChooseLanguage(int32_t commandLineLanguage)
     if (language == 0) {
         language = LanguageEnglish;
         if (hasKeyName) {
-            const CStr stored = GlobalRegistry->ReadStringDef(1, "International", "Language", CStr());
+            const CStr stored = GlobalRegistry->ReadStringDef(RegistryKeyKind::User,
+                                                              "International", "Language", CStr());
             language = 0;
             for (int32_t slot = kLanguageCount - 1; slot >= 0; --slot) {
                 if (stored == LanguageEnglishNames[slot]) {
@@ -297,7 +298,7 @@ void SaveLanguage()
     const int32_t language = CurrentLanguage();
     const CStr name = language >= 1 && language <= kLanguageCount ? CStr(LanguageEnglishNames[language - 1]) : CStr();
     int32_t ignored = 0;               // a language that cannot be stored is chosen again next time
-    GlobalRegistry->WriteString(1, "International", "Language", name, ignored);
+    GlobalRegistry->WriteString(RegistryKeyKind::User, "International", "Language", name, ignored);
 }
 
 // ---- DoneStartup -------------------------------------------------------------------------------------------

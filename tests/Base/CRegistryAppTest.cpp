@@ -13,8 +13,8 @@
 
 namespace {
 
-constexpr int32_t kMachine = 0;
-constexpr int32_t kUser = 1;
+constexpr RegistryKeyKind kMachine = RegistryKeyKind::Machine;
+constexpr RegistryKeyKind kUser = RegistryKeyKind::User;
 constexpr const char* kUserKey = "Software\\Quorvane\\Vaerlo\\4R Mobile";
 
 // Writes raw bytes of any type below HKEY_CURRENT_USER.
@@ -44,7 +44,7 @@ TEST(CRegistryApp, DecodeKey)
 {
     struct Row {
         const char* name;
-        int32_t kind;
+        RegistryKeyKind kind;
         const char* subkey;
         HKEY root;
         const char* path;
@@ -52,8 +52,8 @@ TEST(CRegistryApp, DecodeKey)
     const Row rows[] = {
         {"user_trailing_backslash", kUser, "GPS\\", HKEY_CURRENT_USER, "Software\\Quorvane\\Vaerlo\\4R Mobile\\GPS"},
         {"machine_no_subkey", kMachine, "", HKEY_LOCAL_MACHINE, "Software\\Quorvane\\Vaerlo\\4R Mobile"},
-        {"shared", 2, "", HKEY_LOCAL_MACHINE, "Software\\Quorvane\\Quorvane Shared"},
-        {"charts", 3, "Set 1", HKEY_LOCAL_MACHINE, "Software\\Quorvane\\Charts\\Set 1"},
+        {"shared", RegistryKeyKind::Shared, "", HKEY_LOCAL_MACHINE, "Software\\Quorvane\\Quorvane Shared"},
+        {"charts", RegistryKeyKind::Charts, "Set 1", HKEY_LOCAL_MACHINE, "Software\\Quorvane\\Charts\\Set 1"},
         {"only_one_backslash_removed", kUser, "GPS\\\\", HKEY_CURRENT_USER,
          "Software\\Quorvane\\Vaerlo\\4R Mobile\\GPS\\"},
     };
@@ -66,11 +66,11 @@ TEST(CRegistryApp, DecodeKey)
         EXPECT_EQ(root, row.root);
         EXPECT_EQ(path, row.path);
     }
-    for (const int32_t kind : {4, -1}) {
+    for (const int32_t kind : {4, -1}) {            // stored numbers that name no kind
         HKEY root = 0;
         CStr path;
         try {
-            registry.DecodeKey(kind, "GPS", root, path);
+            registry.DecodeKey(static_cast<RegistryKeyKind>(kind), "GPS", root, path);
             ADD_FAILURE() << "kind " << kind << " must throw";
         } catch (const CException& e) {
             EXPECT_EQ(e.Message(), "CRegistryApp::DecodeKey: unknown key");
@@ -198,18 +198,18 @@ TEST(CRegistryApp, ValueNamesAndDeletingTrees)
     CStringList names;
     names.Add("stale", nullptr);
     int32_t error = -1;
-    registry.ReadValueNames(3, "", names, error);
+    registry.ReadValueNames(RegistryKeyKind::Charts, "", names, error);
     EXPECT_EQ(error, ErrRegKeyNotFound);
     EXPECT_EQ(names.Count(), 0) << "emptied first";
-    registry.WriteString(3, "", "DeSelectedCharts", "a;b", error);
-    registry.WriteInteger(3, "", "Count", 2, error);
-    registry.WriteInteger(3, "Empty\\Deeper", "x", 1, error);
-    registry.ReadValueNames(3, "", names, error);
+    registry.WriteString(RegistryKeyKind::Charts, "", "DeSelectedCharts", "a;b", error);
+    registry.WriteInteger(RegistryKeyKind::Charts, "", "Count", 2, error);
+    registry.WriteInteger(RegistryKeyKind::Charts, "Empty\\Deeper", "x", 1, error);
+    registry.ReadValueNames(RegistryKeyKind::Charts, "", names, error);
     EXPECT_EQ(error, ErrNone);
     ASSERT_EQ(names.Count(), 2);
     EXPECT_EQ(names.String(0), "DeSelectedCharts");
     EXPECT_EQ(names.String(1), "Count");
-    registry.ReadValueNames(3, "Empty", names, error);
+    registry.ReadValueNames(RegistryKeyKind::Charts, "Empty", names, error);
     EXPECT_EQ(error, ErrNone);
     EXPECT_EQ(names.Count(), 0);
 

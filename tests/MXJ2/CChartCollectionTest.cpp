@@ -50,7 +50,7 @@ protected:
     {
         CStringList names;
         int32_t error = 0;
-        m_registry.ReadValueNames(1, "DeSelectedCharts", names, error);
+        m_registry.ReadValueNames(RegistryKeyKind::User, "DeSelectedCharts", names, error);
         std::vector<CStr> result;
         if (error != 0) return result;
         for (int32_t i = 0; i < names.Count(); ++i) result.push_back(names.String(i));

@@ -36,7 +36,7 @@
 
 namespace {
 
-constexpr int32_t kPerUserKey = 1;
+constexpr RegistryKeyKind kPerUserKey = RegistryKeyKind::User;
 
 // West edge of chart `index` of a set (degrees): every chart lies apart.
 double ChartSetTestWest(int32_t setNumber, int32_t index)

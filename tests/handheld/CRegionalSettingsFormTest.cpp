@@ -37,11 +37,11 @@ class CRegionalSettingsFormTest : public MainWindowFixture {
 protected:
     int32_t StoredLocale(const char* name) const
     {
-        return m_registry->ReadInteger(1, CStr("Locale"), CStr(name), kRegionalNotWritten);
+        return m_registry->ReadInteger(RegistryKeyKind::User, CStr("Locale"), CStr(name), kRegionalNotWritten);
     }
     CStr StoredLanguage() const
     {
-        return m_registry->ReadStringDef(1, CStr("International"), CStr("Language"), CStr("(none)"));
+        return m_registry->ReadStringDef(RegistryKeyKind::User, CStr("International"), CStr("Language"), CStr("(none)"));
     }
 
     // Runs the form on the window: `inForm` acts on the open form (its taps
@@ -238,7 +238,7 @@ TEST_F(CRegionalSettingsFormTest, OKWithoutChangesStoresLanguageAndOffsetOnly)
     window.View().EditUnits([&](auto& units) { units.DistanceUnit = kUnitYard; });
     window.InfoPanel().PositionCaption()->Text = CStr("stale");
     int32_t error = 0;
-    m_registry->WriteString(1, CStr("International"), CStr("Language"), CStr("cleared"), error);
+    m_registry->WriteString(RegistryKeyKind::User, CStr("International"), CStr("Language"), CStr("cleared"), error);
     ASSERT_EQ(error, 0);
 
     RunRegionalForm(window, [](CRegionalSettingsForm&) {}, &CDialogForm::OKButton);

@@ -31,7 +31,7 @@ class CViewSettingsFormTest : public MainWindowFixture {
 protected:
     int32_t StoredView(const char* name) const
     {
-        return m_registry->ReadInteger(1, CStr("View"), CStr(name), kViewNotWritten);
+        return m_registry->ReadInteger(RegistryKeyKind::User, CStr("View"), CStr(name), kViewNotWritten);
     }
 
     // A tap on the box of a check box (its centre is on the caption, where a
@@ -140,7 +140,7 @@ TEST_F(CViewSettingsFormTest, OKKeepsAModeWithoutNameAndWritesEveryValue)
         EXPECT_EQ(StoredView("Draw track"), 1);
         for (const char* name : {"TrackingZoom100", "Draw scale", "Draw compass needle", "Draw track"}) {
             int32_t error = 0;
-            m_registry->DeleteValue(1, CStr("View"), CStr(name), error);
+            m_registry->DeleteValue(RegistryKeyKind::User, CStr("View"), CStr(name), error);
         }
     }
 }

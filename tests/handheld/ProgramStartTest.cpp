@@ -47,15 +47,15 @@ void SetRootDir(std::optional<std::string> rootDir)
 {
     const CRegistryApp registry{CStr(kRegistrySubKey)};
     int32_t error = 0;
-    if (rootDir) registry.WriteString(0, CStr(), "RootDir", CStr(*rootDir), error);
-    else registry.DeleteKey(0, CStr(), error);
+    if (rootDir) registry.WriteString(RegistryKeyKind::Machine, CStr(), "RootDir", CStr(*rootDir), error);
+    else registry.DeleteKey(RegistryKeyKind::Machine, CStr(), error);
     EXPECT_EQ(error, 0);
 }
 
 CStr StoredLanguage(int32_t& error)
 {
     const CRegistryApp registry{CStr(kRegistrySubKey)};
-    return registry.ReadString(1, "International", "Language", error);
+    return registry.ReadString(RegistryKeyKind::User, "International", "Language", error);
 }
 
 // Hides the display from the program: it must not need one for "-d".
@@ -320,7 +320,7 @@ TEST(StartApplication, LanguageFromTheCommandLineOrTheRegistry)
         const CRegistryApp registry{CStr(kRegistrySubKey)};
         int32_t error = 0;
         if (row.storedBefore != nullptr)
-            registry.WriteString(1, "International", "Language", CStr(row.storedBefore), error);
+            registry.WriteString(RegistryKeyKind::User, "International", "Language", CStr(row.storedBefore), error);
         GlobalApplication->Clear();
         GlobalApplication->ParseCommandLineText(CStr(row.parameters));
         EXPECT_TRUE(StartApplication(kApplicationGuid, CStr(kRegistrySubKey), CStr(kProgramName)));
@@ -330,7 +330,7 @@ TEST(StartApplication, LanguageFromTheCommandLineOrTheRegistry)
         EXPECT_EQ(GlobalProgramInfo->Version, static_cast<uint32_t>(kPackedVersion));
         ASSERT_NE(GlobalGUIFolder, nullptr);
         EXPECT_EQ(*GlobalGUIFolder, "\\Program Files\\Vaerlo 4R Mobile\\GUI\\");
-        const CStr stored = registry.ReadString(1, "International", "Language", error);
+        const CStr stored = registry.ReadString(RegistryKeyKind::User, "International", "Language", error);
         if (row.storedAfter == nullptr) EXPECT_NE(error, 0) << stored.View();
         else EXPECT_EQ(stored, row.storedAfter);
     }
