@@ -8,6 +8,7 @@
 #include "QvLibC/Geodesy/QvGeodeticDatabase.h"
 #include "QvLibC/Nav/QvAisTargetList.h"
 #include "platform/DeviceRoot.h"
+#include "tests/support/TempFolder.h"
 
 #include <benchmark/benchmark.h>
 
@@ -31,9 +32,7 @@ double SecondsSince(Clock::time_point start)
 struct AisBenchLibrary {
     AisBenchLibrary()
     {
-        folder = (std::filesystem::temp_directory_path() / "vaerlo-bench-ais-XXXXXX").string();
-        if (mkdtemp(folder.data()) == nullptr) std::abort();
-        platform::SetDeviceRoot(folder);
+        platform::SetDeviceRoot(folder.OrAbort().Path());
         SetStartupSlot(StartupSlot::HighResolutionClockInitialize, {});
         RegisterGeodesyStartup();
         LibraryInitialize();
@@ -41,10 +40,8 @@ struct AisBenchLibrary {
     ~AisBenchLibrary()
     {
         LibraryFinalize();
-        std::error_code ignored;
-        std::filesystem::remove_all(folder, ignored);
     }
-    std::string folder;
+    TempFolder folder{"vaerlo-bench-ais"};
 };
 
 // The armour of a type 1 report of `mmsi` (168 bits, 28 characters) moving

@@ -13,6 +13,7 @@
 #include "QvLibC/UI/QvColourScheme.h"
 #include "platform/DeviceRoot.h"
 #include "platform/Png.h"
+#include "tests/support/TempFolder.h"
 #include "tools/mxj2writer/QvMXJ2ChartSet.h"
 #include "tools/mxj2writer/QvMXJ2ChartWriter.h"
 
@@ -42,9 +43,7 @@ public:
 private:
     DemoChart()
     {
-        std::string root = std::string(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") + "/vaerlo-bench-XXXXXX";
-        if (!mkdtemp(root.data())) std::abort();
-        platform::SetDeviceRoot(root);
+        platform::SetDeviceRoot(m_root.OrAbort().Path());
         SetStartupSlot(StartupSlot::InitPixelTables, {&InitPixelTables});
         SetStartupSlot(StartupSlot::InitColourScheme, {&InitColourScheme});
         SetStartupSlot(StartupSlot::CreateGeodeticDatabase, {&CreateGeodeticDatabase});
@@ -75,6 +74,7 @@ private:
         if (error != 0) std::abort();
     }
 
+    TempFolder m_root{"vaerlo-bench"};            // the device root, removed at exit
     std::unique_ptr<CMXJ2Chart> m_chart;
 };
 

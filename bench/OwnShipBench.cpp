@@ -36,6 +36,7 @@
 #include "platform/DeviceRoot.h"
 #include "bench/PublicNMEACorpus.h"
 #include "tests/NavMsg/support/NMEAParseAll.h"
+#include "tests/support/TempFolder.h"
 
 #include <benchmark/benchmark.h>
 
@@ -69,9 +70,7 @@ const std::string& OwnShipCorpus()
 struct OwnShipBenchLibrary {
     OwnShipBenchLibrary()
     {
-        folder = (std::filesystem::temp_directory_path() / "vaerlo-bench-ownship-XXXXXX").string();
-        if (mkdtemp(folder.data()) == nullptr) std::abort();
-        platform::SetDeviceRoot(folder);
+        platform::SetDeviceRoot(folder.OrAbort().Path());
         RegisterGeodesyStartup();
         RegisterNavMsgStartup();
         LibraryInitialize();
@@ -81,10 +80,8 @@ struct OwnShipBenchLibrary {
     ~OwnShipBenchLibrary()
     {
         LibraryFinalize();
-        std::error_code ignored;
-        std::filesystem::remove_all(folder, ignored);
     }
-    std::string folder;
+    TempFolder folder{"vaerlo-bench-ownship"};
 };
 
 // A serial line in memory: the benchmark delivers the received blocks

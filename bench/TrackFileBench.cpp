@@ -15,6 +15,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/DeviceRoot.h"
 #include "platform/Files.h"
+#include "tests/support/TempFolder.h"
 
 #include <benchmark/benchmark.h>
 
@@ -41,9 +42,7 @@ double SecondsSince(Clock::time_point start)
 struct Library {
     Library()
     {
-        folder = (std::filesystem::temp_directory_path() / "vaerlo-bench-track-XXXXXX").string();
-        if (mkdtemp(folder.data()) == nullptr) std::abort();
-        platform::SetDeviceRoot(folder);
+        platform::SetDeviceRoot(folder.OrAbort().Path());
         SetStartupSlot(StartupSlot::HighResolutionClockInitialize, {});
         RegisterGeodesyStartup();
         LibraryInitialize();
@@ -51,10 +50,8 @@ struct Library {
     ~Library()
     {
         LibraryFinalize();
-        std::error_code ignored;
-        std::filesystem::remove_all(folder, ignored);
     }
-    std::string folder;
+    TempFolder folder{"vaerlo-bench-track"};
 };
 
 void MakeTrack(CNavTrack& track)

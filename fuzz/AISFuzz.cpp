@@ -5,6 +5,7 @@
 // and straight into every decoder, with the true bit count and with a
 // caller's count that claims more than the buffer holds. Whatever the bytes:
 // no read outside the buffer, no crash, a refused payload leaves no bits.
+#include "fuzz/FuzzDevice.h"
 #include "QvLibC/Base/QvLibrary.h"
 #include "QvLibC/Base/QvStartupSlots.h"
 #include "QvLibC/Geodesy/QvCoordinateSystem.h"
@@ -22,7 +23,6 @@
 
 namespace {
 
-std::string DeviceFolder;
 std::unique_ptr<CNavAlarmList> Alarms;
 std::unique_ptr<CAisTargetList> Targets;
 CCoordinateSystem OwnFrame{};
@@ -77,10 +77,7 @@ void DecodeEverything(const CAisBitBuffer& buffer, int32_t claimedBits)
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    std::string pattern = (std::filesystem::temp_directory_path() / "vaerlo-fuzz-ais-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) std::abort();
-    DeviceFolder = pattern;
-    platform::SetDeviceRoot(DeviceFolder);
+    InitFuzzDevice("vaerlo-fuzz-ais");
     SetStartupSlot(StartupSlot::HighResolutionClockInitialize, {});
     RegisterGeodesyStartup();
     LibraryInitialize();
@@ -93,8 +90,6 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
         Targets.reset();
         Alarms.reset();
         LibraryFinalize();
-        std::error_code ignored;
-        std::filesystem::remove_all(DeviceFolder, ignored);
     });
     return 0;
 }

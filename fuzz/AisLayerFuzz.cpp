@@ -8,6 +8,7 @@
 // dimensions, extent, speed, heading, name) reaches the painter. Whatever
 // the bytes: no crash, and each screen item names a target of the list, at
 // most one item a target.
+#include "fuzz/FuzzDevice.h"
 #include "QvLibC/Base/QvLibrary.h"
 #include "QvLibC/Base/QvStartupSlots.h"
 #include "QvLibC/ChartView/QvAisTargetLayer.h"
@@ -35,7 +36,6 @@ constexpr int32_t kAisLayerFuzzSize = 64;              // pixels, square view
 constexpr double kAisLayerFuzzLatitude = 0.745;        // radians, the view centre
 constexpr double kAisLayerFuzzLongitude = -1.232;
 
-std::string AisLayerFuzzFolder;
 
 void AisLayerFuzzCheck(bool condition)
 {
@@ -75,18 +75,13 @@ void AisLayerFuzzDraw(const CAisTargetList& list, const CGeodeticCalibration& vi
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    std::string pattern = (std::filesystem::temp_directory_path() / "vaerlo-fuzz-aislayer-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) std::abort();
-    AisLayerFuzzFolder = pattern;
-    platform::SetDeviceRoot(AisLayerFuzzFolder);
+    InitFuzzDevice("vaerlo-fuzz-aislayer");
     SetStartupSlot(StartupSlot::HighResolutionClockInitialize, {});
     SetStartupSlot(StartupSlot::InitPixelTables, {&InitPixelTables});
     RegisterGeodesyStartup();
     LibraryInitialize();
     std::atexit([] {
         LibraryFinalize();
-        std::error_code ignored;
-        std::filesystem::remove_all(AisLayerFuzzFolder, ignored);
     });
     return 0;
 }

@@ -1,6 +1,7 @@
 // Fuzz target of the CE application manager stand-in's description reader
 // (the ini the installer hands it): any bytes are taken or refused with a
 // problem, and every package path taken lies inside the ini's folder.
+#include "tests/support/TempFolder.h"
 #include "desktop-installer/CeAppMgr/AppManagerIni.h"
 
 #include <cstddef>
@@ -15,22 +16,14 @@ namespace {
 
 std::string g_folder;
 
-void RemoveFolder()
-{
-    std::error_code ignored;
-    std::filesystem::remove_all(g_folder, ignored);
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    std::string pattern = (std::filesystem::temp_directory_path() / "appmgr-fuzz-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) std::abort();
-    g_folder = std::filesystem::canonical(pattern).string();
+    static const TempFolder folder("appmgr-fuzz");
+    g_folder = std::filesystem::canonical(folder.OrAbort().Path()).string();
     std::filesystem::create_directories(g_folder + "/Vaerlo 4R Mobile");
     std::ofstream(g_folder + "/Vaerlo 4R Mobile/package.ini") << "[Package]\n";
-    std::atexit(RemoveFolder);
     return 0;
 }
 

@@ -3,6 +3,7 @@
 // device root).
 #pragma once
 
+#include "tests/support/TempFolder.h"
 #include "platform/DeviceRoot.h"
 
 #include <cstddef>
@@ -23,14 +24,11 @@ inline std::string& FuzzDeviceFolder()
 // LibraryFinalize).
 inline void InitFuzzDevice(const char* name)
 {
-    std::string pattern = (std::filesystem::temp_directory_path() / (std::string(name) + "-XXXXXX")).string();
-    if (mkdtemp(pattern.data()) == nullptr) std::abort();
-    FuzzDeviceFolder() = pattern;
-    platform::SetDeviceRoot(pattern);
-    std::atexit([] {
-        std::error_code ignored;
-        std::filesystem::remove_all(FuzzDeviceFolder(), ignored);
-    });
+    // A static's destructor is registered when it is made, so it runs after
+    // what later calls register with atexit.
+    static const TempFolder folder(name);
+    FuzzDeviceFolder() = folder.OrAbort().Path();
+    platform::SetDeviceRoot(FuzzDeviceFolder());
 }
 
 // The bytes as the device file "\<name>" (at the root).

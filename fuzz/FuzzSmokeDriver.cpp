@@ -5,6 +5,8 @@
 // Bounded by a count, never by time, so a busy machine only makes it slower.
 //
 // Usage: <target>_smoke CORPUS_DIR [MUTATIONS]
+#include "tests/support/TempFolder.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -12,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <random>
 #include <string>
 #include <system_error>
@@ -84,21 +87,14 @@ public:
     PrivateDeviceRoot()
     {
         if (std::getenv("VAERLO_DEVICE") != nullptr) return;
-        std::string pattern = (std::filesystem::temp_directory_path() / "vaerlo-fuzz-device-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr) return;
-        m_path = pattern;
-        setenv("VAERLO_DEVICE", m_path.c_str(), 1);
-    }
-    ~PrivateDeviceRoot()
-    {
-        std::error_code ignored;
-        if (!m_path.empty()) std::filesystem::remove_all(m_path, ignored);
+        m_folder.emplace("vaerlo-fuzz-device");
+        if (!m_folder->Path().empty()) setenv("VAERLO_DEVICE", m_folder->Path().c_str(), 1);
     }
     PrivateDeviceRoot(const PrivateDeviceRoot&) = delete;
     PrivateDeviceRoot& operator=(const PrivateDeviceRoot&) = delete;
 
 private:
-    std::string m_path;
+    std::optional<TempFolder> m_folder;
 };
 
 // One mutation through the target's own mutator (a chart's checksums framed

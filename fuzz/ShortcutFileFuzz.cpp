@@ -1,6 +1,7 @@
 // Fuzz target ShortcutFile: the shell's reader of shortcut files (the setup
 // library reads every ".lnk" of the start menu). Any bytes give a target of
 // at most kMaxShortcutTarget characters, without a line end, or no target.
+#include "fuzz/FuzzDevice.h"
 #include "platform/DeviceRoot.h"
 #include "platform/ShellFolders.h"
 
@@ -12,7 +13,6 @@
 
 namespace {
 
-std::string DeviceFolder;
 
 void Check(bool condition)
 {
@@ -23,21 +23,14 @@ void Check(bool condition)
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    std::string pattern = (std::filesystem::temp_directory_path() / "vaerlo-fuzz-shortcut-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) std::abort();
-    DeviceFolder = pattern;
-    platform::SetDeviceRoot(DeviceFolder);
-    std::atexit([] {
-        std::error_code ignored;
-        std::filesystem::remove_all(DeviceFolder, ignored);
-    });
+    InitFuzzDevice("vaerlo-fuzz-shortcut");
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     {
-        std::ofstream file(DeviceFolder + "/x.lnk", std::ios::binary | std::ios::trunc);
+        std::ofstream file(FuzzDeviceFolder() + "/x.lnk", std::ios::binary | std::ios::trunc);
         file.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
     }
     std::string target;

@@ -2,6 +2,7 @@
 // shell reads "Track.trk" and as the track list reads headers. Whatever the
 // bytes, reading ends with an error code or a track, without a crash or a
 // hang, and never holds more points than the bytes can encode.
+#include "fuzz/FuzzDevice.h"
 #include "QvLibC/Base/QvLibrary.h"
 #include "QvLibC/Base/QvMemoryStream.h"
 #include "QvLibC/Base/QvStartupSlots.h"
@@ -14,8 +15,6 @@
 #include <string>
 
 namespace {
-
-std::string DeviceFolder;
 
 void Check(bool condition)
 {
@@ -33,16 +32,11 @@ void Fill(CMemoryStream& stream, const uint8_t* data, size_t size)
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    std::string pattern = (std::filesystem::temp_directory_path() / "vaerlo-fuzz-track-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) std::abort();
-    DeviceFolder = pattern;
-    platform::SetDeviceRoot(DeviceFolder);
+    InitFuzzDevice("vaerlo-fuzz-track");
     SetStartupSlot(StartupSlot::HighResolutionClockInitialize, {});
     LibraryInitialize();
     std::atexit([] {
         LibraryFinalize();
-        std::error_code ignored;
-        std::filesystem::remove_all(DeviceFolder, ignored);
     });
     return 0;
 }

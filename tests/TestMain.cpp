@@ -10,25 +10,21 @@
 // changes a picture or a text width. QV_TEST_EXTRA_FONT_FOLDER adds one more
 // folder to it: the extra-fonts pass of a suite installs a fixture "Arial"
 // that way, and the suite stops at once if fontconfig would not offer it.
+#include "tests/support/TempFolder.h"
+
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <locale>
+#include <optional>
 #include <string>
 
 #include <fontconfig/fontconfig.h>
 #include <gtest/gtest.h>
 
 namespace {
-
-// A new folder below the temporary folder, or empty when none can be made.
-std::string MakeTempFolder(const char* name)
-{
-    std::string pattern = (std::filesystem::temp_directory_path() / name).string() + "-XXXXXX";
-    return mkdtemp(pattern.data()) != nullptr ? pattern : std::string();
-}
 
 // Tests that reach the device root without making their own (the module
 // path, the version resource) get a private, empty one instead of the user's
@@ -38,20 +34,14 @@ public:
     PrivateDeviceRoot()
     {
         if (std::getenv("VAERLO_DEVICE") != nullptr) return;
-        m_path = MakeTempFolder("vaerlo-test-device");
-        if (m_path.empty()) return;
-        setenv("VAERLO_DEVICE", m_path.c_str(), 1);
-    }
-    ~PrivateDeviceRoot()
-    {
-        std::error_code ignored;
-        if (!m_path.empty()) std::filesystem::remove_all(m_path, ignored);
+        m_folder.emplace("vaerlo-test-device");
+        if (!m_folder->Path().empty()) setenv("VAERLO_DEVICE", m_folder->Path().c_str(), 1);
     }
     PrivateDeviceRoot(const PrivateDeviceRoot&) = delete;
     PrivateDeviceRoot& operator=(const PrivateDeviceRoot&) = delete;
 
 private:
-    std::string m_path;
+    std::optional<TempFolder> m_folder;
 };
 
 // Where Debian's fonts-dejavu-core installs DejaVu.
@@ -84,30 +74,26 @@ constexpr const char* kFontRules = R"(  <match target="pattern">
 // not made Liberation Sans). Removed again when the suite ends.
 class PrivateFontConfig {
 public:
-    explicit PrivateFontConfig(const char* extraFolder) : m_path(MakeTempFolder("vaerlo-test-fonts"))
+    explicit PrivateFontConfig(const char* extraFolder) : m_folder("vaerlo-test-fonts")
     {
-        if (m_path.empty()) return;
-        const std::string file = m_path + "/fonts.conf";
+        const std::string& folder = m_folder.Path();
+        if (folder.empty()) return;
+        const std::string file = folder + "/fonts.conf";
         std::ofstream out(file);
         out << "<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"urn:fontconfig:fonts.dtd\">\n"
             << "<fontconfig>\n  <dir>" << kDejaVuFolder << "</dir>\n";
         if (extraFolder != nullptr) out << "  <dir>" << extraFolder << "</dir>\n";
-        out << "  <cachedir>" << m_path << "/cache</cachedir>\n" << kFontRules << "</fontconfig>\n";
+        out << "  <cachedir>" << folder << "/cache</cachedir>\n" << kFontRules << "</fontconfig>\n";
         out.close();
         if (out) setenv("FONTCONFIG_FILE", file.c_str(), 1);
-    }
-    ~PrivateFontConfig()
-    {
-        std::error_code ignored;
-        if (!m_path.empty()) std::filesystem::remove_all(m_path, ignored);
     }
     PrivateFontConfig(const PrivateFontConfig&) = delete;
     PrivateFontConfig& operator=(const PrivateFontConfig&) = delete;
 
-    bool Ready() const { return !m_path.empty() && std::getenv("FONTCONFIG_FILE") != nullptr; }
+    bool Ready() const { return !m_folder.Path().empty() && std::getenv("FONTCONFIG_FILE") != nullptr; }
 
 private:
-    std::string m_path;
+    TempFolder m_folder;
 };
 
 // The file fontconfig itself would give to a request for `family`.

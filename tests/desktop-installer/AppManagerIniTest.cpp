@@ -1,6 +1,7 @@
 // The CE application manager stand-in's description: what it takes, and
 // every way a package path could leave the installer's folder.
 #include "desktop-installer/CeAppMgr/AppManagerIni.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -16,18 +17,12 @@ class AppManagerFolder {
 public:
     AppManagerFolder()
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / "appmgr-XXXXXX").string();
-        m_root = std::filesystem::canonical(mkdtemp(pattern.data())).string();
+        m_root = std::filesystem::canonical(m_temp.OrAbort().Path()).string();
         m_folder = m_root + "/setup";
         std::filesystem::create_directories(m_folder + "/Vaerlo 4R Mobile/sub");
         std::ofstream(m_folder + "/Vaerlo 4R Mobile/package.ini") << "[Package]\n";
         std::ofstream(m_root + "/outside.ini") << "[Package]\n";
         std::filesystem::create_symlink(m_root + "/outside.ini", m_folder + "/link.ini");
-    }
-    ~AppManagerFolder()
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(m_root, ignored);
     }
     AppManagerFolder(const AppManagerFolder&) = delete;
     AppManagerFolder& operator=(const AppManagerFolder&) = delete;
@@ -35,7 +30,8 @@ public:
     const std::string& Folder() const { return m_folder; }
 
 private:
-    std::string m_root;
+    TempFolder m_temp{"appmgr"};
+    std::string m_root;                     // the folder's canonical path
     std::string m_folder;
 };
 

@@ -22,6 +22,7 @@
 #include "platform/Processes.h"
 #include "platform/Registry.h"
 #include "tests/support/TempDeviceRoot.h"
+#include "tests/support/TempFolder.h"
 #include <QApplication>
 #include <QCryptographicHash>
 #include <QLabel>
@@ -90,21 +91,14 @@ class ProgramFolder {
 public:
     ProgramFolder()
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / "vaerlo-setup-XXXXXX").string();
-        m_path = mkdtemp(pattern.data()) != nullptr ? pattern : std::string();
-        std::filesystem::copy(QV_PACKAGE_DIR, m_path,
+        std::filesystem::copy(QV_PACKAGE_DIR, Path(),
                               std::filesystem::copy_options::recursive | std::filesystem::copy_options::create_hard_links);
-    }
-    ~ProgramFolder()
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(m_path, ignored);
     }
     ProgramFolder(const ProgramFolder&) = delete;
     ProgramFolder& operator=(const ProgramFolder&) = delete;
 
-    std::string Path(const std::string& relative) const { return m_path + "/" + relative; }
-    const std::string& Path() const { return m_path; }
+    std::string Path(const std::string& relative) const { return m_folder.Path(relative); }
+    const std::string& Path() const { return m_folder.Path(); }
 
     // setup.ini with one line replaced (by key) or removed (empty value).
     void SetSetupValue(const std::string& key, const std::string& value) const
@@ -145,7 +139,7 @@ public:
     }
 
 private:
-    std::string m_path;
+    TempFolder m_folder{"vaerlo-setup"};
 };
 
 // The update service on the loopback interface: the version request gets

@@ -6,6 +6,7 @@
 // shared object's exports.
 #include "platform/installer/HandheldInstaller.h"
 #include "platform/installer/PackageDescription.h"
+#include "tests/support/TempFolder.h"
 #include "tests/setup-library/SetupFixture.h"
 
 #include "platform/Processes.h"
@@ -36,20 +37,17 @@ class TestPackage {
 public:
     TestPackage()
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / "vaerlo-package-XXXXXX").string();
-        m_folder = mkdtemp(pattern.data()) != nullptr ? pattern : std::string();
-        PutBuiltFile(QV_PROGRAM, m_folder + "/Vaerlo 4R Mobile.exe");
-        PutBuiltFile(QV_SETUP_LIBRARY, m_folder + "/VAERLO4RMOBILESETUP.so");
+        PutBuiltFile(QV_PROGRAM, m_package.Path() + "/Vaerlo 4R Mobile.exe");
+        PutBuiltFile(QV_SETUP_LIBRARY, m_package.Path() + "/VAERLO4RMOBILESETUP.so");
         Write("GUI/img_menu.bmp", "BM-not-a-real-picture");
     }
     ~TestPackage()
     {
         std::error_code ignored;
-        std::filesystem::remove_all(m_folder, ignored);
         std::filesystem::remove_all(Outside(), ignored);
     }
     // A host folder beside the package, not part of it, with a file.
-    std::string Outside() const { return m_folder + ".outside"; }
+    std::string Outside() const { return m_package.Path() + ".outside"; }
     std::string WriteOutside(const std::string& name, const std::string& bytes) const
     {
         std::filesystem::create_directories(Outside());
@@ -59,13 +57,13 @@ public:
     // A symbolic link in the package (relative) to `target`.
     void Link(const std::string& relative, const std::string& target) const
     {
-        std::filesystem::create_directories(std::filesystem::path(m_folder + "/" + relative).parent_path());
-        std::filesystem::create_symlink(target, m_folder + "/" + relative);
+        std::filesystem::create_directories(std::filesystem::path(m_package.Path() + "/" + relative).parent_path());
+        std::filesystem::create_symlink(target, m_package.Path() + "/" + relative);
     }
     void Write(const std::string& relative, const std::string& bytes) const
     {
-        std::filesystem::create_directories(std::filesystem::path(m_folder + "/" + relative).parent_path());
-        std::ofstream(m_folder + "/" + relative, std::ios::binary) << bytes;
+        std::filesystem::create_directories(std::filesystem::path(m_package.Path() + "/" + relative).parent_path());
+        std::ofstream(m_package.Path() + "/" + relative, std::ios::binary) << bytes;
     }
     // The description; registryKey and setup library replaceable.
     std::string Describe(const std::string& registryKey = "SOFTWARE\\Quorvane\\Vaerlo\\4R Mobile",
@@ -79,11 +77,11 @@ public:
         Write("package.ini", text);
         return Path();
     }
-    std::string Path() const { return m_folder + "/package.ini"; }
-    const std::string& Folder() const { return m_folder; }
+    std::string Path() const { return m_package.Path() + "/package.ini"; }
+    const std::string& Folder() const { return m_package.Path(); }
 
 private:
-    std::string m_folder;
+    TempFolder m_package{"vaerlo-package"};
 };
 
 int32_t RunInstaller(const TempDeviceRoot& device, const std::string& command, const std::string& description)

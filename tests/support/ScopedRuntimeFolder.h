@@ -4,41 +4,36 @@
 // value comes back at the end.
 #pragma once
 
+#include "tests/support/TempFolder.h"
+
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 
 class ScopedRuntimeFolder {
 public:
     ScopedRuntimeFolder()
     {
-        const char* tmp = std::getenv("TMPDIR");
-        // Short: socket paths below it must fit 107 bytes.
-        std::string pattern = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/vrun-XXXXXX";
-        m_path = mkdtemp(pattern.data()) != nullptr ? pattern : std::string();
         const char* old = std::getenv("XDG_RUNTIME_DIR");
         m_hadOld = old != nullptr;
         if (m_hadOld) m_old = old;
-        Point(m_path);
+        Point(m_folder.Path());
     }
     ~ScopedRuntimeFolder()
     {
         if (m_hadOld) setenv("XDG_RUNTIME_DIR", m_old.c_str(), 1);
         else unsetenv("XDG_RUNTIME_DIR");
-        std::error_code ignored;
-        std::filesystem::remove_all(m_path, ignored);
     }
     ScopedRuntimeFolder(const ScopedRuntimeFolder&) = delete;
     ScopedRuntimeFolder& operator=(const ScopedRuntimeFolder&) = delete;
 
     // Points XDG_RUNTIME_DIR elsewhere until the end of the object.
     void Point(const std::string& folder) { setenv("XDG_RUNTIME_DIR", folder.c_str(), 1); }
-    const std::string& Path() const { return m_path; }
+    const std::string& Path() const { return m_folder.Path(); }
     // The environment entry for a child process.
-    std::string EnvironmentEntry() const { return "XDG_RUNTIME_DIR=" + m_path; }
+    std::string EnvironmentEntry() const { return "XDG_RUNTIME_DIR=" + m_folder.Path(); }
 
 private:
-    std::string m_path;
+    TempFolder m_folder{"vrun"};      // short: socket paths below it must fit 107 bytes
     std::string m_old;
     bool m_hadOld = false;
 };

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/DeviceRoot.h"
+#include "tests/support/TempFolder.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -11,25 +12,13 @@
 
 class TempDeviceRoot {
 public:
-    TempDeviceRoot()
-    {
-        const char* tmp = std::getenv("TMPDIR");
-        std::string pattern = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") +
-                              "/vaerlo-device-XXXXXX";
-        m_path = mkdtemp(pattern.data()) != nullptr ? pattern : std::string();
-        platform::SetDeviceRoot(m_path);
-    }
-    ~TempDeviceRoot()
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(m_path, ignored);
-    }
+    TempDeviceRoot() { platform::SetDeviceRoot(m_folder.Path()); }
     TempDeviceRoot(const TempDeviceRoot&) = delete;
     TempDeviceRoot& operator=(const TempDeviceRoot&) = delete;
 
     // Host path (UTF-8) below the root.
-    std::string Host(const std::string& relative) const { return m_path + "/" + relative; }
-    const std::string& Path() const { return m_path; }
+    std::string Host(const std::string& relative) const { return m_folder.Path() + "/" + relative; }
+    const std::string& Path() const { return m_folder.Path(); }
 
     // Makes a host file (and its folders) with the given bytes.
     void MakeFile(const std::string& relative, const std::string& bytes) const
@@ -53,5 +42,5 @@ public:
     }
 
 private:
-    std::string m_path;
+    TempFolder m_folder{"vaerlo-device"};
 };
