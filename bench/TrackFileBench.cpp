@@ -75,7 +75,7 @@ void BM_TrackFile100k(benchmark::State& state)
     CNavTrack track(CNavTrack::WriteFile::No);
     MakeTrack(track);
     const CStr path("\\big.trk");
-    const std::string host = library.folder + "/big.trk";
+    const std::string host = library.folder.Path("big.trk");
     double save = 0, saveRef = 0, load = 0, loadRef = 0;
     for (auto _ : state) {
         int32_t error = 0;
