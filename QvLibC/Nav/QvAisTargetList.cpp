@@ -162,23 +162,16 @@ CAisTarget* CAisTargetList::HandleStaticData(const Message& message, int32_t& er
     return nullptr;
 }
 
-CAisTarget* CAisTargetList::HandleAddressedBinary(const Message& message, int32_t& error)
+template <auto Decode>
+CAisTarget* CAisTargetList::HandleBinaryMessage(const Message& message, int32_t& error)
 {
-    CAisAddressedBinary r;
-    AisDecodeAddressedBinary(r, message.buffer, message.bits, error);
-    if (error == ErrNone)
-        HandleBinary(message.source, message.type, r.destinationMmsi, r.dac, r.fi, r.data, kAisAddressedBinaryDataBytes,
-                     r.dataBitCount, error);
-    return nullptr;
-}
-
-CAisTarget* CAisTargetList::HandleBinaryBroadcast(const Message& message, int32_t& error)
-{
-    CAisBinaryBroadcast r;
-    AisDecodeBinaryBroadcast(r, message.buffer, message.bits, error);
-    if (error == ErrNone)
-        HandleBinary(message.source, message.type, 0, r.dac, r.fi, r.data, kAisBinaryBroadcastDataBytes, r.dataBitCount,
-                     error);
+    typename DecodedRecord<decltype(Decode)>::type r;
+    Decode(r, message.buffer, message.bits, error);
+    if (error != ErrNone) return nullptr;
+    uint32_t destination = 0;                   // a broadcast has none
+    if constexpr (requires { r.destinationMmsi; }) destination = r.destinationMmsi;
+    HandleBinary(message.source, message.type, destination, r.dac, r.fi, r.data, static_cast<int32_t>(sizeof r.data),
+                 r.dataBitCount, error);
     return nullptr;
 }
 
@@ -208,8 +201,8 @@ void CAisTargetList::HandleMessage(const CAisMessageSource& source, const CAisBi
          &L::ApplyReport<CAisBaseStation, AisKindBaseStation, &AisDecodeBaseStationReport, &CAisBaseStation::ApplyReport, true>},
         {5, kAisStaticVoyageBits, false,
          &L::ApplyReport<CAisShip, AisKindShip, &AisDecodeStaticVoyageData, &CAisShip::ApplyStaticVoyageData, false>},
-        {6, kAisAddressedBinaryMinBits, true, &L::HandleAddressedBinary},
-        {8, kAisBinaryBroadcastMinBits, true, &L::HandleBinaryBroadcast},
+        {6, kAisAddressedBinaryMinBits, true, &L::HandleBinaryMessage<&AisDecodeAddressedBinary>},
+        {8, kAisBinaryBroadcastMinBits, true, &L::HandleBinaryMessage<&AisDecodeBinaryBroadcast>},
         {9, kAisPositionReportBits, false,
          &L::ApplyReport<CAisSarAircraft, AisKindSarAircraft, &AisDecodeSarAircraftReport, &CAisSarAircraft::ApplyReport, true>},
         {12, kAisAddressedSafetyMinBits, true, &L::HandleAddressedSafety},

@@ -122,8 +122,9 @@ private:
     template <typename Target, int32_t Kind, auto Decode, auto Apply, bool Locates>
     CAisTarget* ApplyReport(const Message& message, int32_t& error);
     CAisTarget* HandleStaticData(const Message& message, int32_t& error);      // type 24, parts A and B
-    CAisTarget* HandleAddressedBinary(const Message& message, int32_t& error);
-    CAisTarget* HandleBinaryBroadcast(const Message& message, int32_t& error);
+    // Types 6 and 8: the binary payload, with its destination when addressed.
+    template <auto Decode>
+    CAisTarget* HandleBinaryMessage(const Message& message, int32_t& error);
     CAisTarget* HandleAddressedSafety(const Message& message, int32_t& error);
     void HandleBinary(const CAisMessageSource& source, uint32_t type, uint32_t destination, int32_t dac, int32_t fi,
                       const uint8_t* data, int32_t dataBytes, int32_t dataBits, int32_t& error);
