@@ -2,8 +2,8 @@
 
 #include "QvLibC/Base/QvLocaleSettings.h"
 #include "QvLibC/Base/QvNumberConversions.h"
-#include "QvLibC/Geodesy/QvAngles.h"
-#include "QvLibC/Geodesy/QvDoubleToInteger.h"
+#include "QvLibC/Geometry/QvAngles.h"
+#include "QvLibC/Geometry/QvDoubleToInteger.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 #include "QvLibC/Base/QvDateTime.h"
 
 #include "QvLibC/Base/QvException.h"
-#include "QvLibC/Geodesy/QvDoubleToInteger.h"
+#include "QvLibC/Geometry/QvDoubleToInteger.h"
 
 #include <cmath>
 

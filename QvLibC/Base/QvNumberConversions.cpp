@@ -3,8 +3,8 @@
 #include "QvLibC/Base/QvNumberConversions.h"
 
 #include "QvLibC/Base/QvLocaleSettings.h"
-#include "QvLibC/Geodesy/QvDoubleToInteger.h"
-#include "QvLibC/Geodesy/QvPowerOfTen.h"
+#include "QvLibC/Geometry/QvDoubleToInteger.h"
+#include "QvLibC/Geometry/QvPowerOfTen.h"
 
 #include <algorithm>
 #include <array>

@@ -9,7 +9,7 @@
 #include "QvLibC/ChartView/QvOverlayVectors.h"
 #include "QvLibC/ChartView/QvVectorScale.h"
 #include "QvLibC/Geodesy/QvGeodeticCalibration.h"
-#include "QvLibC/Geodesy/QvRectD.h"
+#include "QvLibC/Geometry/QvRectD.h"
 #include "QvLibC/Graphics/QvBmp32.h"
 #include "QvLibC/Nav/QvCurrentStationSet.h"
 #include "QvLibC/Nav/QvTimeSeriesSet.h"

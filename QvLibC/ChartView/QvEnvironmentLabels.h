@@ -7,7 +7,7 @@
 #pragma once
 
 #include "QvLibC/Base/QvStr.h"
-#include "QvLibC/Geodesy/QvPoint2D.h"
+#include "QvLibC/Geometry/QvPoint2D.h"
 #include "platform/DrawingTypes.h"
 
 #include <cstdint>

@@ -14,7 +14,7 @@
 #include "QvLibC/Base/QvPtrList.h"
 #include "QvLibC/ChartView/QvGridSampleCell.h"
 #include "QvLibC/Geodesy/QvGeoPos.h"
-#include "QvLibC/Geodesy/QvPoint2D.h"
+#include "QvLibC/Geometry/QvPoint2D.h"
 
 #include <cstdint>
 

@@ -7,7 +7,7 @@
 // at whole numbers.
 #pragma once
 
-#include "QvLibC/Geodesy/QvPoint2D.h"
+#include "QvLibC/Geometry/QvPoint2D.h"
 
 class CGridSeries;
 

@@ -9,7 +9,7 @@
 
 #include "QvLibC/Base/QvStr.h"
 #include "QvLibC/Base/QvUnitTable.h"
-#include "QvLibC/Geodesy/QvPoint2D.h"
+#include "QvLibC/Geometry/QvPoint2D.h"
 #include "platform/DrawingTypes.h"
 #include "platform/Fonts.h"
 

@@ -16,7 +16,7 @@
 #include "QvLibC/ChartView/QvHitHandle.h"
 #include "QvLibC/ChartView/QvOwnShipLayer.h"
 #include "QvLibC/ChartView/QvViewPixel.h"
-#include "QvLibC/Geodesy/QvIntersections.h"
+#include "QvLibC/Geometry/QvIntersections.h"
 #include "QvLibC/Geodesy/QvPolarVector.h"
 #include "QvLibC/Nav/QvDrawnObjectList.h"
 #include "QvLibC/Nav/QvNavBoat.h"

@@ -22,7 +22,7 @@
 #include "QvLibC/ChartView/QvHitHandle.h"
 #include "QvLibC/ChartView/QvViewPixel.h"
 #include "QvLibC/ChartView/QvWaypointLayer.h"
-#include "QvLibC/Geodesy/QvAngles.h"
+#include "QvLibC/Geometry/QvAngles.h"
 #include "QvLibC/Geodesy/QvPolarVector.h"
 #include "QvLibC/MXJ2/QvMXJ2Chart.h"
 #include "QvLibC/Nav/QvDrawnObjectList.h"

@@ -3,9 +3,9 @@
 #include "QvLibC/ChartView/QvOverlayDrawing.h"
 
 #include "QvLibC/ChartView/QvOverlayColours.h"
-#include "QvLibC/Geodesy/QvAngles.h"
-#include "QvLibC/Geodesy/QvDoubleToInteger.h"
-#include "QvLibC/Geodesy/QvVectorMath.h"
+#include "QvLibC/Geometry/QvAngles.h"
+#include "QvLibC/Geometry/QvDoubleToInteger.h"
+#include "QvLibC/Geometry/QvVectorMath.h"
 #include "QvLibC/Graphics/QvBmp32.h"
 #include "QvLibC/UI/QvScreenScale.h"
 #include "platform/DeviceContext.h"

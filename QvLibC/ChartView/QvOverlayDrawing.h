@@ -19,9 +19,9 @@
 
 #include "QvLibC/Base/QvStr.h"
 #include "QvLibC/Geodesy/QvGeoPos.h"
-#include "QvLibC/Geodesy/QvPoint2D.h"
-#include "QvLibC/Geodesy/QvRectD.h"
-#include "QvLibC/Geodesy/QvRectI.h"
+#include "QvLibC/Geometry/QvPoint2D.h"
+#include "QvLibC/Geometry/QvRectD.h"
+#include "QvLibC/Geometry/QvRectI.h"
 #include "platform/DrawingTypes.h"
 #include "platform/Fonts.h"
 

@@ -1,6 +1,6 @@
 #include "QvOverlayPoints.h"
 
-#include "QvLibC/Geodesy/QvDoubleToInteger.h"
+#include "QvLibC/Geometry/QvDoubleToInteger.h"
 #include "QvLibC/UI/QvScreenScale.h"
 
 #include <cmath>

@@ -4,7 +4,7 @@
 // integer screen point names the pixel whose centre is nearest.
 #pragma once
 
-#include "QvLibC/Geodesy/QvPoint2D.h"
+#include "QvLibC/Geometry/QvPoint2D.h"
 #include "QvLibC/Geodesy/QvPoint2I.h"
 
 #include <cstdint>

@@ -1,13 +1,13 @@
 #include "QvLibC/ChartView/QvOverlayVectors.h"
 
 #include "QvLibC/Base/QvUnitTable.h"
-#include "QvLibC/Geodesy/QvAngles.h"
-#include "QvLibC/Geodesy/QvDoubleToInteger.h"
+#include "QvLibC/Geometry/QvAngles.h"
+#include "QvLibC/Geometry/QvDoubleToInteger.h"
 #include "QvLibC/Geodesy/QvGeocentric.h"
 #include "QvLibC/Geodesy/QvGeodeticCalibration.h"
-#include "QvLibC/Geodesy/QvMatrixTransforms.h"
-#include "QvLibC/Geodesy/QvPoint3D.h"
-#include "QvLibC/Geodesy/QvVectorMath.h"
+#include "QvLibC/Geometry/QvMatrixTransforms.h"
+#include "QvLibC/Geometry/QvPoint3D.h"
+#include "QvLibC/Geometry/QvVectorMath.h"
 #include "QvLibC/Graphics/QvBmp32.h"
 #include "QvLibC/UI/QvScreenScale.h"
 

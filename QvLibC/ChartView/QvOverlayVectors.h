@@ -13,7 +13,7 @@
 
 #include "QvLibC/ChartView/QvVectorScale.h"
 #include "QvLibC/Geodesy/QvCoordinateSystem.h"
-#include "QvLibC/Geodesy/QvPoint2D.h"
+#include "QvLibC/Geometry/QvPoint2D.h"
 #include "QvLibC/NavMsg/QvNavMsgGPS.h"
 
 #include <cstdint>

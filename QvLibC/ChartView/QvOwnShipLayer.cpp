@@ -9,7 +9,7 @@
 #include "QvLibC/ChartView/QvPointArray.h"
 #include "QvLibC/ChartView/QvVectorScale.h"
 #include "QvLibC/ChartView/QvWaypointLayer.h"
-#include "QvLibC/Geodesy/QvAngles.h"
+#include "QvLibC/Geometry/QvAngles.h"
 #include "QvLibC/Geodesy/QvGeodeticCalibration.h"
 #include "QvLibC/Graphics/QvBmp32.h"
 #include "QvLibC/Nav/QvNavBoat.h"

@@ -28,7 +28,7 @@
 #include "QvLibC/ChartView/QvScreenHandle.h"
 #include "QvLibC/Geodesy/QvCoordinateSystem.h"
 #include "QvLibC/Geodesy/QvGeoPos.h"
-#include "QvLibC/Geodesy/QvPoint2D.h"
+#include "QvLibC/Geometry/QvPoint2D.h"
 #include "QvLibC/NavMsg/QvNavMsgGPS.h"
 
 #include <array>

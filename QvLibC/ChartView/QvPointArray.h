@@ -7,7 +7,7 @@
 #pragma once
 
 #include "QvLibC/Base/QvObject.h"
-#include "QvLibC/Geodesy/QvPoint2D.h"
+#include "QvLibC/Geometry/QvPoint2D.h"
 
 #include <cstdint>
 #include <vector>

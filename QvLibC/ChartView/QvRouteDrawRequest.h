@@ -10,7 +10,7 @@
 
 #include "QvLibC/Base/QvUnitTable.h"
 #include "QvLibC/Geodesy/QvGeoPos.h"
-#include "QvLibC/Geodesy/QvPoint2D.h"
+#include "QvLibC/Geometry/QvPoint2D.h"
 #include "platform/DrawingTypes.h"
 
 #include <cstdint>

@@ -22,7 +22,7 @@
 #pragma once
 
 #include "QvLibC/ChartView/QvTrackDrawContext.h"
-#include "QvLibC/Geodesy/QvPoint2D.h"
+#include "QvLibC/Geometry/QvPoint2D.h"
 #include "QvLibC/Nav/QvTrackSegmentIndex.h"
 #include "platform/Fonts.h"
 

@@ -11,7 +11,7 @@
 
 #include "QvLibC/Geodesy/QvGeoPos.h"
 #include "QvLibC/Geodesy/QvGeodeticCalibration.h"
-#include "QvLibC/Geodesy/QvPoint2D.h"
+#include "QvLibC/Geometry/QvPoint2D.h"
 #include "QvLibC/Geodesy/QvPoint2I.h"
 
 #include <cmath>

@@ -12,7 +12,7 @@
 #include "QvLibC/ChartView/QvPointArray.h"
 #include "QvLibC/Geodesy/QvGeoPos.h"
 #include "QvLibC/Geodesy/QvPoint2I.h"
-#include "QvLibC/Geodesy/QvRectI.h"
+#include "QvLibC/Geometry/QvRectI.h"
 
 #include <array>
 #include <cstdint>

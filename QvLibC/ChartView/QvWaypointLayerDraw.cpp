@@ -7,7 +7,7 @@
 #include "QvLibC/ChartView/QvOverlayColours.h"
 #include "QvLibC/ChartView/QvOverlayDrawing.h"
 #include "QvLibC/ChartView/QvOverlayPoints.h"
-#include "QvLibC/Geodesy/QvDoubleToInteger.h"
+#include "QvLibC/Geometry/QvDoubleToInteger.h"
 #include "QvLibC/Geodesy/QvGeodeticCalibration.h"
 #include "QvLibC/Graphics/QvBlendMode.h"
 #include "QvLibC/Graphics/QvBmp32.h"

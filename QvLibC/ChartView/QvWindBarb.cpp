@@ -1,9 +1,9 @@
 #include "QvLibC/ChartView/QvWindBarb.h"
 
 #include "QvLibC/Base/QvUnitTable.h"
-#include "QvLibC/Geodesy/QvAngles.h"
+#include "QvLibC/Geometry/QvAngles.h"
 #include "QvLibC/Geodesy/QvGeodeticCalibration.h"
-#include "QvLibC/Geodesy/QvVectorMath.h"
+#include "QvLibC/Geometry/QvVectorMath.h"
 #include "QvLibC/Graphics/QvBmp32.h"
 
 #include <cmath>

@@ -9,8 +9,8 @@
 #pragma once
 
 #include "QvLibC/ChartView/QvVectorScale.h"
-#include "QvLibC/Geodesy/QvPoint2D.h"
-#include "QvLibC/Geodesy/QvPoint2F.h"
+#include "QvLibC/Geometry/QvPoint2D.h"
+#include "QvLibC/Geometry/QvPoint2F.h"
 
 #include <cstdint>
 

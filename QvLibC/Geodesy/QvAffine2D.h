@@ -8,7 +8,7 @@
 // y down, centres at whole numbers), its inverse transform the other way.
 #pragma once
 
-#include "QvLibC/Geodesy/QvPoint2D.h"
+#include "QvLibC/Geometry/QvPoint2D.h"
 
 struct CAffine2D {
     double m00 = 0.0;   // factor of (x + ox) in x'

@@ -7,7 +7,7 @@
 #pragma once
 
 #include "QvLibC/Geodesy/QvGeodeticCalibration.h"
-#include "QvLibC/Geodesy/QvPoint2D.h"
+#include "QvLibC/Geometry/QvPoint2D.h"
 
 // The source pixel goes to grid coordinates through the source's inverse
 // transform. Unless the two coordinate systems are equal and their datums

@@ -3,9 +3,9 @@
 #include "QvLibC/Geodesy/QvCalibrationValidation.h"
 
 #include "QvLibC/Base/QvErrors.h"
-#include "QvLibC/Geodesy/QvAngles.h"
+#include "QvLibC/Geometry/QvAngles.h"
 #include "QvLibC/Geodesy/QvGeodeticDatabase.h"
-#include "QvLibC/Geodesy/QvVectorMath.h"
+#include "QvLibC/Geometry/QvVectorMath.h"
 
 #include <cmath>
 #include <initializer_list>

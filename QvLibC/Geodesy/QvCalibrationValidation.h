@@ -11,7 +11,7 @@
 #pragma once
 
 #include "QvLibC/Geodesy/QvCoordinateSystem.h"
-#include "QvLibC/Geodesy/QvPoint2D.h"
+#include "QvLibC/Geometry/QvPoint2D.h"
 
 #include <cstdint>
 

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "QvLibC/Base/QvGrowableArray.h"
-#include "QvLibC/Geodesy/QvPoint2D.h"
+#include "QvLibC/Geometry/QvPoint2D.h"
 
 struct CContourSegment {
     CPoint2D p1;

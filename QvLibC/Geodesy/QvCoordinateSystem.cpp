@@ -10,13 +10,13 @@
 // parallel in units of a), t = the isometric-latitude term
 // sqrt((1 - sin phi) / (1 + sin phi) ((1 + e sin phi) / (1 - e sin phi))^e).
 #include "QvLibC/Geodesy/QvCoordinateSystem.h"
-#include "QvLibC/Geodesy/QvNotANumber.h"
+#include "QvLibC/Geometry/QvNotANumber.h"
 
 #include "QvLibC/Geodesy/QvDatumTable.h"
 #include "QvLibC/Geodesy/QvEllipsoidSeries.h"
 #include "QvLibC/Geodesy/QvEllipsoidTable.h"
 #include "QvLibC/Geodesy/QvGeocentric.h"
-#include "QvLibC/Geodesy/QvMatrixTransforms.h"
+#include "QvLibC/Geometry/QvMatrixTransforms.h"
 
 #include <cmath>
 #include <limits>

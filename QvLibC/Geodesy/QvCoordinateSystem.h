@@ -21,7 +21,7 @@
 #include "QvLibC/Base/QvStr.h"
 #include "QvLibC/Geodesy/QvDatum.h"
 #include "QvLibC/Geodesy/QvGeoPos3.h"
-#include "QvLibC/Geodesy/QvMatrix4.h"
+#include "QvLibC/Geometry/QvMatrix4.h"
 
 #include <cstdint>
 

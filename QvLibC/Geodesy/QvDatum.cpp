@@ -11,7 +11,7 @@
 
 #include "QvLibC/Geodesy/QvEllipsoidTable.h"
 #include "QvLibC/Geodesy/QvGeocentric.h"
-#include "QvLibC/Geodesy/QvMatrixTransforms.h"
+#include "QvLibC/Geometry/QvMatrixTransforms.h"
 
 #include <cmath>
 #include <numbers>

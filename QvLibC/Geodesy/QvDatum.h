@@ -11,7 +11,7 @@
 #include "QvLibC/Geodesy/QvEllipsoid.h"
 #include "QvLibC/Geodesy/QvGeoPos.h"
 #include "QvLibC/Geodesy/QvGeoPos3.h"
-#include "QvLibC/Geodesy/QvMatrix4.h"
+#include "QvLibC/Geometry/QvMatrix4.h"
 
 #include <cstdint>
 

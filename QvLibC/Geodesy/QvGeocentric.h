@@ -13,7 +13,7 @@
 #include "QvLibC/Geodesy/QvEllipsoid.h"
 #include "QvLibC/Geodesy/QvGeoPos.h"
 #include "QvLibC/Geodesy/QvGeoPos3.h"
-#include "QvLibC/Geodesy/QvPoint3D.h"
+#include "QvLibC/Geometry/QvPoint3D.h"
 
 // The geocentric point of a position at height 0.
 void GeodeticToGeocentric(CPoint3D& out, const CGeoPos& position, const CEllipsoid& ellipsoid);

@@ -4,19 +4,19 @@
 // Sections: construction; the transform model; two- and three-point
 // parameters (with the pixel-axis mapping); conversions; corners; reporting.
 #include "QvLibC/Geodesy/QvGeodeticCalibration.h"
-#include "QvLibC/Geodesy/QvNotANumber.h"
+#include "QvLibC/Geometry/QvNotANumber.h"
 
 #include "QvLibC/Base/QvErrors.h"
 #include "QvLibC/Base/QvException.h"
-#include "QvLibC/Geodesy/QvAngles.h"
+#include "QvLibC/Geometry/QvAngles.h"
 #include "QvLibC/Geodesy/QvCalibrationValidation.h"
 #include "QvLibC/Geodesy/QvDatumTable.h"
 #include "QvLibC/Geodesy/QvGeocentric.h"
 #include "QvLibC/Geodesy/QvGreatCircle.h"
-#include "QvLibC/Geodesy/QvIntersections.h"
+#include "QvLibC/Geometry/QvIntersections.h"
 #include "QvLibC/Geodesy/QvMapProjections.h"
-#include "QvLibC/Geodesy/QvMatrixTransforms.h"
-#include "QvLibC/Geodesy/QvVectorMath.h"
+#include "QvLibC/Geometry/QvMatrixTransforms.h"
+#include "QvLibC/Geometry/QvVectorMath.h"
 
 #include <algorithm>
 #include <cmath>

@@ -11,7 +11,7 @@
 #pragma once
 
 #include "QvLibC/Geodesy/QvGeoPos.h"
-#include "QvLibC/Geodesy/QvPoint3D.h"
+#include "QvLibC/Geometry/QvPoint3D.h"
 
 inline constexpr double kSphereRadiusM = 6371007.181;
 // Half the sphere's circumference, pi R, as a stored constant.

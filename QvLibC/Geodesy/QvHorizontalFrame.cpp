@@ -1,10 +1,10 @@
 // QvHorizontalFrame.cpp: conversions through a frame's matrices and the
 // program geocentric frame.
 #include "QvLibC/Geodesy/QvHorizontalFrame.h"
-#include "QvLibC/Geodesy/QvNotANumber.h"
+#include "QvLibC/Geometry/QvNotANumber.h"
 
 #include "QvLibC/Geodesy/QvGeocentric.h"
-#include "QvLibC/Geodesy/QvMatrixTransforms.h"
+#include "QvLibC/Geometry/QvMatrixTransforms.h"
 
 #include <limits>
 

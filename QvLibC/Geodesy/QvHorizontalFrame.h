@@ -11,7 +11,7 @@
 #include "QvLibC/Geodesy/QvCoordinateSystem.h"
 #include "QvLibC/Geodesy/QvGeoPos.h"
 #include "QvLibC/Geodesy/QvGeoPos3.h"
-#include "QvLibC/Geodesy/QvPoint3D.h"
+#include "QvLibC/Geometry/QvPoint3D.h"
 
 // Local coordinates of a position at height 0.
 void GeodeticToHorizontal(CPoint3D& out, const CGeoPos& position, const CCoordinateSystem& frame);

@@ -1,8 +1,8 @@
 #include "QvLibC/Geodesy/QvInterpolatedCurve.h"
 
 #include "QvLibC/Base/QvErrors.h"
-#include "QvLibC/Geodesy/QvAngles.h"
-#include "QvLibC/Geodesy/QvPolynomialFits.h"
+#include "QvLibC/Geometry/QvAngles.h"
+#include "QvLibC/Geometry/QvPolynomialFits.h"
 
 #include <algorithm>
 #include <cmath>

@@ -9,10 +9,10 @@
 // term; rho the radius from the cone's or plane's centre. Formulas after
 // Snyder, "Map Projections: A Working Manual" (USGS PP 1395).
 #include "QvLibC/Geodesy/QvMapProjections.h"
-#include "QvLibC/Geodesy/QvNotANumber.h"
+#include "QvLibC/Geometry/QvNotANumber.h"
 
 #include "QvLibC/Base/QvException.h"
-#include "QvLibC/Geodesy/QvAngles.h"
+#include "QvLibC/Geometry/QvAngles.h"
 #include "QvLibC/Geodesy/QvEllipsoidSeries.h"
 
 #include <cmath>

@@ -26,7 +26,7 @@
 #include "QvLibC/Geodesy/QvCoordinateSystem.h"
 #include "QvLibC/Geodesy/QvEllipsoid.h"
 #include "QvLibC/Geodesy/QvGeoPos.h"
-#include "QvLibC/Geodesy/QvPoint2D.h"
+#include "QvLibC/Geometry/QvPoint2D.h"
 
 void GeoToProjected(CPoint2D& grid, const CGeoPos& position, const CCoordinateSystem& system);
 void ProjectedToGeo(CGeoPos& position, const CPoint2D& grid, const CCoordinateSystem& system);

@@ -1,7 +1,7 @@
 #include "QvLibC/Geodesy/QvPolarVector.h"
 
-#include "QvLibC/Geodesy/QvAngles.h"
-#include "QvLibC/Geodesy/QvVectorMath.h"
+#include "QvLibC/Geometry/QvAngles.h"
+#include "QvLibC/Geometry/QvVectorMath.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #pragma once
 
 #include "QvLibC/Base/QvObject.h"
-#include "QvLibC/Geodesy/QvPoint2F.h"
+#include "QvLibC/Geometry/QvPoint2F.h"
 #include "QvLibC/Geodesy/QvPolarF.h"
 
 class CPolarVector : public CObject {

@@ -13,9 +13,9 @@
 // The drawing calls need the pixel tables (InitPixelTables) to be filled.
 #pragma once
 
-#include "QvLibC/Geodesy/QvPoint2D.h"
-#include "QvLibC/Geodesy/QvRectD.h"
-#include "QvLibC/Geodesy/QvRectI.h"
+#include "QvLibC/Geometry/QvPoint2D.h"
+#include "QvLibC/Geometry/QvRectD.h"
+#include "QvLibC/Geometry/QvRectI.h"
 #include "QvLibC/Graphics/QvBlendMode.h"
 #include "QvLibC/Graphics/QvBmp.h"
 

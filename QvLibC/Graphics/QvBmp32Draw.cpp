@@ -13,8 +13,8 @@
 
 #include "QvLibC/Base/QvException.h"
 #include "QvLibC/Base/QvNumberConversions.h"
-#include "QvLibC/Geodesy/QvDoubleToInteger.h"
-#include "QvLibC/Geodesy/QvIntersections.h"
+#include "QvLibC/Geometry/QvDoubleToInteger.h"
+#include "QvLibC/Geometry/QvIntersections.h"
 #include "QvLibC/Graphics/QvMatrix3.h"
 #include "QvLibC/Graphics/QvPixelBlends.h"
 #include "QvLibC/Graphics/QvRasterClipping.h"

@@ -9,8 +9,8 @@
 // Sections: fixed point; lines; polylines and points; circles.
 #include "QvLibC/Graphics/QvBmp32.h"
 
-#include "QvLibC/Geodesy/QvDoubleToInteger.h"
-#include "QvLibC/Geodesy/QvVectorMath.h"
+#include "QvLibC/Geometry/QvDoubleToInteger.h"
+#include "QvLibC/Geometry/QvVectorMath.h"
 #include "QvLibC/Graphics/QvRasterClipping.h"
 #include "QvLibC/Graphics/QvRowFunctions.h"
 

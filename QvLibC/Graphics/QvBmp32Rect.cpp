@@ -17,7 +17,7 @@
 // Sections: blocks and colours; pixel helpers; the rectangle.
 #include "QvLibC/Graphics/QvBmp32.h"
 
-#include "QvLibC/Geodesy/QvDoubleToInteger.h"
+#include "QvLibC/Geometry/QvDoubleToInteger.h"
 #include "QvLibC/Graphics/QvRowFunctions.h"
 
 #include <algorithm>

@@ -5,7 +5,7 @@
 // and the mapped point is (u / w, v / w).
 #pragma once
 
-#include "QvLibC/Geodesy/QvPoint2D.h"
+#include "QvLibC/Geometry/QvPoint2D.h"
 
 struct CMatrix3 {
     double m00 = 0.0, m01 = 0.0, m02 = 0.0;

@@ -1,6 +1,6 @@
 #include "QvLibC/Graphics/QvRasterClipping.h"
 
-#include "QvLibC/Geodesy/QvDoubleToInteger.h"
+#include "QvLibC/Geometry/QvDoubleToInteger.h"
 
 #include <cmath>
 

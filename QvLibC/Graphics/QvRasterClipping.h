@@ -5,9 +5,9 @@
 // height - 0.5).
 #pragma once
 
-#include "QvLibC/Geodesy/QvPoint2D.h"
-#include "QvLibC/Geodesy/QvRectD.h"
-#include "QvLibC/Geodesy/QvRectI.h"
+#include "QvLibC/Geometry/QvPoint2D.h"
+#include "QvLibC/Geometry/QvRectD.h"
+#include "QvLibC/Geometry/QvRectI.h"
 
 // Clips `a` to `bounds` side by side (left, top, right, bottom) and moves the
 // same side of `b` by the same fraction of b's extent, so that b stays the

@@ -3,8 +3,8 @@
 #include "QvLibC/Base/QvErrors.h"
 #include "QvLibC/Base/QvMemoryStream.h"
 #include "QvLibC/Base/QvStreamFunctions.h"
-#include "QvLibC/Geodesy/QvDoubleToInteger.h"
-#include "QvLibC/Geodesy/QvPolygons.h"
+#include "QvLibC/Geometry/QvDoubleToInteger.h"
+#include "QvLibC/Geometry/QvPolygons.h"
 #include "QvLibC/MXJ2/QvMXJ2File.h"
 
 #include <cmath>

@@ -17,8 +17,8 @@
 #include "QvLibC/Base/QvStream.h"
 #include "QvLibC/Geodesy/QvGeoPos.h"
 #include "QvLibC/Geodesy/QvGeodeticCalibration.h"
-#include "QvLibC/Geodesy/QvPoint2D.h"
-#include "QvLibC/Geodesy/QvPolygonEdge.h"
+#include "QvLibC/Geometry/QvPoint2D.h"
+#include "QvLibC/Geometry/QvPolygonEdge.h"
 #include "QvLibC/MXJ2/QvMXJ2Directory.h"
 
 #include <cstdint>

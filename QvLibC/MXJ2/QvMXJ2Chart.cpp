@@ -5,9 +5,9 @@
 #include "QvLibC/Base/QvErrors.h"
 #include "QvLibC/Geodesy/QvCalibrationPixel.h"
 #include "QvLibC/Geodesy/QvGreatCircle.h"
-#include "QvLibC/Geodesy/QvIntersections.h"
-#include "QvLibC/Geodesy/QvPolygons.h"
-#include "QvLibC/Geodesy/QvVectorMath.h"
+#include "QvLibC/Geometry/QvIntersections.h"
+#include "QvLibC/Geometry/QvPolygons.h"
+#include "QvLibC/Geometry/QvVectorMath.h"
 #include "QvLibC/MXJ2/QvTileManager.h"
 
 #include <algorithm>

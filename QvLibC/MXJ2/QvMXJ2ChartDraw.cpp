@@ -4,7 +4,7 @@
 #include "QvLibC/MXJ2/QvMXJ2Chart.h"
 
 #include "QvLibC/Geodesy/QvCalibrationPixel.h"
-#include "QvLibC/Geodesy/QvPolygons.h"
+#include "QvLibC/Geometry/QvPolygons.h"
 #include "QvLibC/Graphics/QvBmp32.h"
 #include "QvLibC/MXJ2/QvMXJ2TilePyramid.h"
 #include "QvLibC/MXJ2/QvTileManager.h"

@@ -14,7 +14,7 @@
 #include "QvLibC/Base/QvObject.h"
 #include "QvLibC/Base/QvStr.h"
 #include "QvLibC/Geodesy/QvCoordinateSystem.h"
-#include "QvLibC/Geodesy/QvPoint2D.h"
+#include "QvLibC/Geometry/QvPoint2D.h"
 
 #include <cstdint>
 

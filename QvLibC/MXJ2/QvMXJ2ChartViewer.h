@@ -20,8 +20,8 @@
 #include "QvLibC/Base/QvObject.h"
 #include "QvLibC/Geodesy/QvGeoPos.h"
 #include "QvLibC/Geodesy/QvGeodeticCalibration.h"
-#include "QvLibC/Geodesy/QvPoint2D.h"
-#include "QvLibC/Geodesy/QvPoint3D.h"
+#include "QvLibC/Geometry/QvPoint2D.h"
+#include "QvLibC/Geometry/QvPoint3D.h"
 #include "QvLibC/Graphics/QvBmp32.h"
 #include "platform/WindowHandle.h"
 

@@ -6,7 +6,7 @@
 #include "QvLibC/Base/QvException.h"
 #include "QvLibC/Geodesy/QvAffine2D.h"
 #include "QvLibC/Geodesy/QvGreatCircle.h"
-#include "QvLibC/Geodesy/QvVectorMath.h"
+#include "QvLibC/Geometry/QvVectorMath.h"
 #include "QvLibC/MXJ2/QvMXJ2Chart.h"
 
 #include <algorithm>

@@ -12,7 +12,7 @@
 // integers, so integer pixel edges e lie at e - 0.5.
 #pragma once
 
-#include "QvLibC/Geodesy/QvRectD.h"
+#include "QvLibC/Geometry/QvRectD.h"
 #include "QvLibC/MXJ2/QvMXJ2Array.h"
 #include "QvLibC/MXJ2/QvMXJ2TileKey.h"
 

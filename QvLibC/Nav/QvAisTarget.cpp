@@ -1,13 +1,13 @@
 #include "QvAisTarget.h"
 
-#include "QvLibC/Geodesy/QvAngles.h"
+#include "QvLibC/Geometry/QvAngles.h"
 #include "QvLibC/Geodesy/QvEllipsoidTable.h"
 #include "QvLibC/Geodesy/QvGeocentric.h"
 #include "QvLibC/Geodesy/QvGreatCircle.h"
 #include "QvLibC/Geodesy/QvHorizontalFrame.h"
-#include "QvLibC/Geodesy/QvIntersections.h"
-#include "QvLibC/Geodesy/QvMatrixTransforms.h"
-#include "QvLibC/Geodesy/QvVectorMath.h"
+#include "QvLibC/Geometry/QvIntersections.h"
+#include "QvLibC/Geometry/QvMatrixTransforms.h"
+#include "QvLibC/Geometry/QvVectorMath.h"
 #include "QvLibC/Nav/QvAisTargetList.h"
 
 #include <cmath>

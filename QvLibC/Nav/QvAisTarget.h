@@ -18,9 +18,9 @@
 #include "QvLibC/Base/QvStr.h"
 #include "QvLibC/Geodesy/QvCoordinateSystem.h"
 #include "QvLibC/Geodesy/QvGeoPos.h"
-#include "QvLibC/Geodesy/QvPoint2D.h"
-#include "QvLibC/Geodesy/QvPoint2F.h"
-#include "QvLibC/Geodesy/QvPoint3D.h"
+#include "QvLibC/Geometry/QvPoint2D.h"
+#include "QvLibC/Geometry/QvPoint2F.h"
+#include "QvLibC/Geometry/QvPoint3D.h"
 #include "QvLibC/Nav/QvAisMessages.h"
 
 #include <cstdint>

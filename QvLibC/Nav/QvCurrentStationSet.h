@@ -19,7 +19,7 @@
 #include "QvLibC/Base/QvDateTime.h"
 #include "QvLibC/Base/QvStr.h"
 #include "QvLibC/Geodesy/QvGeoPos3.h"
-#include "QvLibC/Geodesy/QvMatrix4.h"
+#include "QvLibC/Geometry/QvMatrix4.h"
 #include "QvLibC/Nav/QvCurrentStation.h"
 
 #include <memory>

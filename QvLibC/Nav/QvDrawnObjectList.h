@@ -9,7 +9,7 @@
 #pragma once
 
 #include "QvLibC/Base/QvObject.h"
-#include "QvLibC/Geodesy/QvRectI.h"
+#include "QvLibC/Geometry/QvRectI.h"
 
 #include <array>
 #include <cstdint>

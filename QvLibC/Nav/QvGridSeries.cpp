@@ -3,7 +3,7 @@
 #include "QvLibC/Nav/QvGridSeries.h"
 
 #include "QvLibC/Base/QvErrors.h"
-#include "QvLibC/Geodesy/QvPoint2D.h"
+#include "QvLibC/Geometry/QvPoint2D.h"
 #include "QvLibC/Geodesy/QvPolarVector.h"
 
 #include <algorithm>

@@ -12,7 +12,7 @@
 
 #include "QvLibC/Base/QvDateTime.h"
 #include "QvLibC/Geodesy/QvGeoPos.h"
-#include "QvLibC/Geodesy/QvPoint2F.h"
+#include "QvLibC/Geometry/QvPoint2F.h"
 #include "QvLibC/Nav/QvGridGeometry.h"
 
 #include <cstdint>

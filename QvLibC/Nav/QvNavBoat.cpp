@@ -6,7 +6,7 @@
 
 #include "QvLibC/Base/QvErrors.h"
 #include "QvLibC/Base/QvException.h"
-#include "QvLibC/Geodesy/QvAngles.h"
+#include "QvLibC/Geometry/QvAngles.h"
 #include "QvLibC/Geodesy/QvGeoPos3.h"
 #include "QvLibC/Nav/QvAisTargetList.h"
 #include "QvLibC/Nav/QvDepthProfile.h"

@@ -10,7 +10,7 @@
 #include "QvLibC/Base/QvHighResolutionClock.h"
 #include "QvLibC/Geodesy/QvGeoPos3.h"
 #include "QvLibC/Geodesy/QvHorizontalFrame.h"
-#include "QvLibC/Geodesy/QvPoint3D.h"
+#include "QvLibC/Geometry/QvPoint3D.h"
 #include "QvLibC/Nav/QvAisTargetList.h"
 #include "QvLibC/Nav/QvCurrentStationSet.h"
 #include "QvLibC/Nav/QvDepthProfile.h"

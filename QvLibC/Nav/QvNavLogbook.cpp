@@ -7,7 +7,7 @@
 #include "QvLibC/Base/QvLanguageText.h"
 #include "QvLibC/Base/QvMemoryStream.h"
 #include "QvLibC/Base/QvStreamFunctions.h"
-#include "QvLibC/Geodesy/QvAngles.h"
+#include "QvLibC/Geometry/QvAngles.h"
 
 #include <algorithm>
 #include <cstring>

@@ -22,7 +22,7 @@
 #include "QvLibC/Base/QvDateTime.h"
 #include "QvLibC/Base/QvObject.h"
 #include "QvLibC/Geodesy/QvGeoPos.h"
-#include "QvLibC/Geodesy/QvPoint2F.h"
+#include "QvLibC/Geometry/QvPoint2F.h"
 #include "QvLibC/Nav/QvArrivalRecord.h"
 
 #include <cstdint>

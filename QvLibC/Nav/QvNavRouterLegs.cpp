@@ -3,7 +3,7 @@
 // steps where they vary along the leg.
 #include "QvLibC/Nav/QvNavRouter.h"
 
-#include "QvLibC/Geodesy/QvAngles.h"
+#include "QvLibC/Geometry/QvAngles.h"
 #include "QvLibC/Geodesy/QvCoordinateSystem.h"
 #include "QvLibC/Geodesy/QvGreatCircle.h"
 #include "QvLibC/Geodesy/QvHorizontalFrame.h"

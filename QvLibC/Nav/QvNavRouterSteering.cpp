@@ -8,10 +8,10 @@
 // length (three-dimensional).
 #include "QvLibC/Nav/QvNavRouter.h"
 
-#include "QvLibC/Geodesy/QvAngles.h"
+#include "QvLibC/Geometry/QvAngles.h"
 #include "QvLibC/Geodesy/QvHorizontalFrame.h"
-#include "QvLibC/Geodesy/QvIntersections.h"
-#include "QvLibC/Geodesy/QvVectorMath.h"
+#include "QvLibC/Geometry/QvIntersections.h"
+#include "QvLibC/Geometry/QvVectorMath.h"
 #include "QvLibC/Nav/QvNavRoutePlan.h"
 #include "QvLibC/Nav/QvNavRouterOwnShip.h"
 #include "QvLibC/Nav/QvRoute.h"

@@ -27,7 +27,7 @@
 #include "QvLibC/Base/QvFiles.h"
 #include "QvLibC/Base/QvFormatDateTime.h"
 #include "QvLibC/Base/QvPathNames.h"
-#include "QvLibC/Geodesy/QvAngles.h"
+#include "QvLibC/Geometry/QvAngles.h"
 #include "QvLibC/Geodesy/QvGreatCircle.h"
 #include "QvLibC/Geodesy/QvHorizontalFrame.h"
 #include "QvLibC/Nav/QvNavClock.h"

@@ -6,7 +6,7 @@
 // J or D a candidate drift angle, K a candidate heading.
 #include "QvLibC/Nav/QvNavVectorMath.h"
 
-#include "QvLibC/Geodesy/QvAngles.h"
+#include "QvLibC/Geometry/QvAngles.h"
 
 #include <algorithm>
 #include <cmath>

@@ -4,7 +4,7 @@
 #include "QvLibC/Nav/QvNavVectors.h"
 
 #include "QvLibC/Base/QvException.h"
-#include "QvLibC/Geodesy/QvAngles.h"
+#include "QvLibC/Geometry/QvAngles.h"
 #include "QvLibC/Nav/QvNavVectorsUpdate.h"
 
 #include <algorithm>

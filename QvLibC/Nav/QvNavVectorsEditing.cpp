@@ -5,7 +5,7 @@
 // measured.
 #include "QvLibC/Nav/QvNavVectors.h"
 
-#include "QvLibC/Geodesy/QvAngles.h"
+#include "QvLibC/Geometry/QvAngles.h"
 #include "QvLibC/Nav/QvNavVectorsUpdate.h"
 
 void CNavVectors::SetCurrent(const CPolarPair& current)

@@ -3,7 +3,7 @@
 #include "QvLibC/Base/QvErrors.h"
 #include "QvLibC/Base/QvException.h"
 #include "QvLibC/Geodesy/QvGreatCircle.h"
-#include "QvLibC/Geodesy/QvPoint3D.h"
+#include "QvLibC/Geometry/QvPoint3D.h"
 #include "QvLibC/Nav/QvWaypoint.h"
 #include "QvLibC/Nav/QvWaypointDatabase.h"
 #include "QvLibC/Nav/QvWaypointManager.h"

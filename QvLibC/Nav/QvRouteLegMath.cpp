@@ -1,7 +1,7 @@
 #include "QvLibC/Nav/QvRouteLegMath.h"
 
-#include "QvLibC/Geodesy/QvAngles.h"
-#include "QvLibC/Geodesy/QvVectorMath.h"
+#include "QvLibC/Geometry/QvAngles.h"
+#include "QvLibC/Geometry/QvVectorMath.h"
 #include "QvLibC/Nav/QvPolarDiagram.h"
 
 #include <algorithm>

@@ -7,7 +7,7 @@
 // wind is a plan point's wind vector (CNavRoutePoint).
 #pragma once
 
-#include "QvLibC/Geodesy/QvPoint2F.h"
+#include "QvLibC/Geometry/QvPoint2F.h"
 
 class CPolarDiagram;
 

@@ -1,12 +1,12 @@
 #include "QvLibC/Nav/QvRoutePoint.h"
 
 #include "QvLibC/Base/QvErrors.h"
-#include "QvLibC/Geodesy/QvAngles.h"
+#include "QvLibC/Geometry/QvAngles.h"
 #include "QvLibC/Geodesy/QvCoordinateSystem.h"
 #include "QvLibC/Geodesy/QvDatum.h"
 #include "QvLibC/Geodesy/QvGeocentric.h"
-#include "QvLibC/Geodesy/QvMatrixTransforms.h"
-#include "QvLibC/Geodesy/QvPoint3D.h"
+#include "QvLibC/Geometry/QvMatrixTransforms.h"
+#include "QvLibC/Geometry/QvPoint3D.h"
 #include "QvLibC/Nav/QvRoute.h"
 #include "QvLibC/Nav/QvWaypoint.h"
 

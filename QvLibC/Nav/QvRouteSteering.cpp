@@ -1,7 +1,7 @@
 #include "QvLibC/Nav/QvRouteSteering.h"
 
-#include "QvLibC/Geodesy/QvAngles.h"
-#include "QvLibC/Geodesy/QvVectorMath.h"
+#include "QvLibC/Geometry/QvAngles.h"
+#include "QvLibC/Geometry/QvVectorMath.h"
 
 #include <algorithm>
 #include <cmath>

@@ -6,7 +6,7 @@
 // metres, the own ship at the origin); f and a are F and A there.
 #pragma once
 
-#include "QvLibC/Geodesy/QvPoint2F.h"
+#include "QvLibC/Geometry/QvPoint2F.h"
 
 // out = a + b.
 void AddVectorsF(CPoint2F& out, const CPoint2F& a, const CPoint2F& b);

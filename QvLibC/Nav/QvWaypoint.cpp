@@ -2,7 +2,7 @@
 
 #include "QvLibC/Base/QvErrors.h"
 #include "QvLibC/Base/QvException.h"
-#include "QvLibC/Geodesy/QvAngles.h"
+#include "QvLibC/Geometry/QvAngles.h"
 #include "QvLibC/Nav/QvRoute.h"
 #include "QvLibC/Nav/QvRoutePoint.h"
 #include "QvLibC/Nav/QvWaypointDatabase.h"

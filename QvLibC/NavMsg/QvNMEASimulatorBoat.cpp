@@ -2,7 +2,7 @@
 // steering, position, GPS error); derived motion; satellites.
 #include "QvLibC/NavMsg/QvNMEASimulatorBoat.h"
 
-#include "QvLibC/Geodesy/QvAngles.h"
+#include "QvLibC/Geometry/QvAngles.h"
 #include "QvLibC/Geodesy/QvCoordinateSystem.h"
 #include "QvLibC/Geodesy/QvHorizontalFrame.h"
 

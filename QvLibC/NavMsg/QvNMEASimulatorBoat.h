@@ -21,7 +21,7 @@
 
 #include "QvLibC/Base/QvDateTime.h"
 #include "QvLibC/Geodesy/QvGeoPos.h"
-#include "QvLibC/Geodesy/QvPoint2F.h"
+#include "QvLibC/Geometry/QvPoint2F.h"
 #include "QvLibC/Geodesy/QvPolarVector.h"
 #include "QvLibC/NavMsg/QvNMEASimulatorRandom.h"
 

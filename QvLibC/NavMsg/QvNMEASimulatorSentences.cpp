@@ -9,7 +9,7 @@
 // the bow.
 #include "QvLibC/NavMsg/QvNMEASimulatorPort.h"
 
-#include "QvLibC/Geodesy/QvAngles.h"
+#include "QvLibC/Geometry/QvAngles.h"
 #include "QvLibC/NavMsg/NMEA/QvNMEABuilders.h"
 #include "QvLibC/NavMsg/NMEA/QvNMEAPacket.h"
 

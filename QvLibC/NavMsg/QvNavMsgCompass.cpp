@@ -1,6 +1,6 @@
 #include "QvLibC/NavMsg/QvNavMsgCompass.h"
 
-#include "QvLibC/Geodesy/QvAngles.h"
+#include "QvLibC/Geometry/QvAngles.h"
 #include "QvLibC/NavMsg/NMEA/QvNMEAParsers.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include "QvLibC/Geodesy/QvEllipsoidTable.h"
 #include "QvLibC/Geodesy/QvGeocentric.h"
-#include "QvLibC/Geodesy/QvPolynomialFits.h"
+#include "QvLibC/Geometry/QvPolynomialFits.h"
 
 #include <algorithm>
 

@@ -10,7 +10,7 @@
 
 #include "QvLibC/Base/QvDateTime.h"
 #include "QvLibC/Geodesy/QvGeoPos.h"
-#include "QvLibC/Geodesy/QvPoint3D.h"
+#include "QvLibC/Geometry/QvPoint3D.h"
 
 #include <cstdint>
 #include <deque>

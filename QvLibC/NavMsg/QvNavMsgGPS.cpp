@@ -4,7 +4,7 @@
 
 #include "QvLibC/Base/QvException.h"
 #include "QvLibC/Base/QvWaveSound.h"
-#include "QvLibC/Geodesy/QvAngles.h"
+#include "QvLibC/Geometry/QvAngles.h"
 #include "QvLibC/Geodesy/QvDatum.h"
 #include "QvLibC/Geodesy/QvDatumTable.h"
 #include "QvLibC/Geodesy/QvHorizontalFrame.h"

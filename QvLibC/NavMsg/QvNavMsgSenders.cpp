@@ -3,7 +3,7 @@
 #include "QvLibC/NavMsg/QvNavMsgDevice.h"
 
 #include "QvLibC/Base/QvErrors.h"
-#include "QvLibC/Geodesy/QvAngles.h"
+#include "QvLibC/Geometry/QvAngles.h"
 #include "QvLibC/NavMsg/NMEA/QvNMEABuilders.h"
 #include "QvLibC/NavMsg/NMEA/QvNMEAText.h"
 

@@ -1,7 +1,7 @@
 #include "QvLibC/NavMsg/QvNavMsgWindSensor.h"
 
 #include "QvLibC/Base/QvException.h"
-#include "QvLibC/Geodesy/QvAngles.h"
+#include "QvLibC/Geometry/QvAngles.h"
 #include "QvLibC/NavMsg/NMEA/QvNMEAParsers.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include "QvLibC/Base/QvLocaleSettings.h"
 #include "QvLibC/Base/QvNumberConversions.h"
 #include "QvLibC/Base/QvUnitTable.h"
-#include "QvLibC/Geodesy/QvAngles.h"
+#include "QvLibC/Geometry/QvAngles.h"
 #include "QvLibC/Graphics/QvBmp32.h"
 #include "QvLibC/Nav/QvNavBoat.h"
 #include "QvLibC/Nav/QvNavVectors.h"

@@ -1,7 +1,7 @@
 #include "QvLibC/ChartView/QvGridOverlayLayer.h"
 
 #include "QvLibC/ChartView/QvVectorScale.h"
-#include "QvLibC/Geodesy/QvVectorMath.h"
+#include "QvLibC/Geometry/QvVectorMath.h"
 #include "QvLibC/Nav/QvGridDataSet.h"
 #include "QvLibC/UI/QvFont.h"
 #include "tests/ChartView/LayerTestView.h"

@@ -1,7 +1,7 @@
 #include "QvLibC/ChartView/QvOverlayVectors.h"
 #include "QvLibC/ChartView/QvVectorScale.h"
 #include "QvLibC/Geodesy/QvCoordinateSystem.h"
-#include "QvLibC/Geodesy/QvAngles.h"
+#include "QvLibC/Geometry/QvAngles.h"
 #include "tests/ChartView/OverlayTestView.h"
 #include "tests/support/GoldenPicture.h"
 

@@ -1,6 +1,6 @@
 #include "QvLibC/ChartView/QvVectorScale.h"
 #include "QvLibC/ChartView/QvWindBarb.h"
-#include "QvLibC/Geodesy/QvAngles.h"
+#include "QvLibC/Geometry/QvAngles.h"
 #include "tests/ChartView/OverlayTestView.h"
 #include "tests/support/GoldenPicture.h"
 

@@ -4,7 +4,7 @@
 
 #include "QvLibC/Geodesy/QvDatumTable.h"
 #include "QvLibC/Geodesy/QvEllipsoidTable.h"
-#include "QvLibC/Geodesy/QvMatrixTransforms.h"
+#include "QvLibC/Geometry/QvMatrixTransforms.h"
 #include "tests/Geodesy/GeodesyTestSupport.h"
 
 #include <gtest/gtest.h>

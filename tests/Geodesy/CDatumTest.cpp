@@ -6,7 +6,7 @@
 #include "tests/Geodesy/GeodesyTestSupport.h"
 #include "QvLibC/Geodesy/QvEllipsoidTable.h"
 #include "QvLibC/Geodesy/QvGeocentric.h"
-#include "QvLibC/Geodesy/QvMatrixTransforms.h"
+#include "QvLibC/Geometry/QvMatrixTransforms.h"
 
 #include "tests/Geodesy/ProjOracle.h"
 

@@ -3,7 +3,7 @@
 #include "QvLibC/Geodesy/QvInterpolatedCurve.h"
 
 #include "QvLibC/Base/QvErrors.h"
-#include "QvLibC/Geodesy/QvAngles.h"
+#include "QvLibC/Geometry/QvAngles.h"
 
 #include <cmath>
 #include <initializer_list>

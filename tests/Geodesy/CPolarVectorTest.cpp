@@ -3,7 +3,7 @@
 // Python with every step rounded through struct 'f'.
 #include "QvLibC/Geodesy/QvPolarVector.h"
 
-#include "QvLibC/Geodesy/QvAngles.h"
+#include "QvLibC/Geometry/QvAngles.h"
 
 #include <cmath>
 #include <memory>

@@ -3,7 +3,7 @@
 #include "QvLibC/Geodesy/QvCalibrationValidation.h"
 
 #include "QvLibC/Base/QvErrors.h"
-#include "QvLibC/Geodesy/QvAngles.h"
+#include "QvLibC/Geometry/QvAngles.h"
 #include "QvLibC/Geodesy/QvDatumTable.h"
 #include "tests/Geodesy/GeodesyTestSupport.h"
 

@@ -1,7 +1,7 @@
 // Angle wrapping, sector clamping and vector angles. Expected values come
 // from Python's float arithmetic (single precision emulated by rounding every
 // step through struct 'f'), not from this code.
-#include "QvLibC/Geodesy/QvAngles.h"
+#include "QvLibC/Geometry/QvAngles.h"
 #include "tests/Geometry/NonFiniteValues.h"
 
 #include <cmath>

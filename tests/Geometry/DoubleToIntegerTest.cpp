@@ -1,6 +1,6 @@
 // Checked conversions of doubles to integers: the range edges are exact
 // doubles, so each row sits right at or just past an edge.
-#include "QvLibC/Geodesy/QvDoubleToInteger.h"
+#include "QvLibC/Geometry/QvDoubleToInteger.h"
 #include "tests/Geometry/NonFiniteValues.h"
 
 #include <cmath>

@@ -1,7 +1,7 @@
 // Line and segment intersections, point-to-segment distance, the side of a
 // line and rectangle intersections, with the edge cases that the chart
 // engine, route planner and toolkit rely on.
-#include "QvLibC/Geodesy/QvIntersections.h"
+#include "QvLibC/Geometry/QvIntersections.h"
 
 #include <cmath>
 

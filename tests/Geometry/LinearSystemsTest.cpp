@@ -1,5 +1,5 @@
 // Determinants and Cramer's-rule solvers.
-#include "QvLibC/Geodesy/QvLinearSystems.h"
+#include "QvLibC/Geometry/QvLinearSystems.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Affine 4 x 4 transforms: row vectors, translation in row 3, A x B applies A
 // first.
-#include "QvLibC/Geodesy/QvMatrixTransforms.h"
+#include "QvLibC/Geometry/QvMatrixTransforms.h"
 
 #include <cmath>
 

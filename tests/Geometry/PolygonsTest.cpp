@@ -1,6 +1,6 @@
 // Prepared polygons: edge preparation, point in polygon (half-open rule per
 // edge) and rectangle against polygon tests.
-#include "QvLibC/Geodesy/QvPolygons.h"
+#include "QvLibC/Geometry/QvPolygons.h"
 
 #include <initializer_list>
 #include <vector>

@@ -1,6 +1,6 @@
 // Line, parabola and cubic fits, including equal abscissae: the fit reports
 // the failure and its outputs are NaN, never left-over values.
-#include "QvLibC/Geodesy/QvPolynomialFits.h"
+#include "QvLibC/Geometry/QvPolynomialFits.h"
 
 #include <cmath>
 

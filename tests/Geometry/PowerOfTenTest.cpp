@@ -1,6 +1,6 @@
 // PowerOfTen against the quotients of decimal literals, computed by Python
 // (A[n % 32] / B[n / 32] with A = 1e0 .. 1e31, B = 1e0, 1e-32 .. 1e-288, 0).
-#include "QvLibC/Geodesy/QvPowerOfTen.h"
+#include "QvLibC/Geometry/QvPowerOfTen.h"
 
 #include <cmath>
 #include <limits>

@@ -2,9 +2,9 @@
 // float-rounded results of Python's double arithmetic, step by step in the
 // order the functions take: callers compare stored headings and positions bit
 // for bit, so that order is part of each function's result.
-#include "QvLibC/Geodesy/QvVectorMath.h"
+#include "QvLibC/Geometry/QvVectorMath.h"
 
-#include "QvLibC/Geodesy/QvAngles.h"
+#include "QvLibC/Geometry/QvAngles.h"
 
 #include <cmath>
 

@@ -1,7 +1,7 @@
 #include "QvLibC/Geodesy/QvCoordinateSystem.h"
 #include "QvLibC/Geodesy/QvGeodeticDatabase.h"
 #include "QvLibC/Geodesy/QvHorizontalFrame.h"
-#include "QvLibC/Geodesy/QvPoint3D.h"
+#include "QvLibC/Geometry/QvPoint3D.h"
 #include "QvLibC/Nav/QvCurrentStationSet.h"
 #include "QvLibC/Nav/QvWaypointGuids.h"
 #include "tests/Nav/NavFileTestSupport.h"

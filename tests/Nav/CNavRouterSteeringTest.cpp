@@ -2,7 +2,7 @@
 // the steer points of the autopilot (look-ahead and turn arc), and the
 // arrival check with its records and callbacks.
 #include "QvLibC/Geodesy/QvGreatCircle.h"
-#include "QvLibC/Geodesy/QvVectorMath.h"
+#include "QvLibC/Geometry/QvVectorMath.h"
 #include "QvLibC/Nav/QvRoutePoint.h"
 #include "QvLibC/Nav/QvRouteSteering.h"
 #include "tests/Nav/RoutePlanTestSupport.h"

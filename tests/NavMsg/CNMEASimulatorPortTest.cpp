@@ -9,7 +9,7 @@
 #include "QvLibC/Base/QvMainThreadEventQueue.h"
 #include "QvLibC/Base/QvStartupSlots.h"
 #include "QvLibC/Base/QvThread.h"
-#include "QvLibC/Geodesy/QvAngles.h"
+#include "QvLibC/Geometry/QvAngles.h"
 #include "QvLibC/Geodesy/QvGeodeticDatabase.h"
 #include "QvLibC/NavMsg/NMEA/QvNMEAParsers.h"
 #include "QvLibC/NavMsg/QvNavMsgDeviceManager.h"

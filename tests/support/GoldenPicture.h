@@ -20,7 +20,7 @@
 // (and the comparison passes) when QV_WRITE_GOLDEN is set.
 #pragma once
 
-#include "QvLibC/Geodesy/QvRectI.h"
+#include "QvLibC/Geometry/QvRectI.h"
 #include "QvLibC/Graphics/QvBmp32.h"
 #include "QvLibC/Graphics/QvBmpPngFile.h"
 

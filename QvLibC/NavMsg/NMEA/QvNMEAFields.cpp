@@ -4,8 +4,8 @@
 
 #include "QvLibC/Base/QvAngleTexts.h"
 #include "QvLibC/Base/QvNumberConversions.h"
-#include "QvLibC/Geodesy/QvAngles.h"
-#include "QvLibC/Geodesy/QvDoubleToInteger.h"
+#include "QvLibC/Geometry/QvAngles.h"
+#include "QvLibC/Geometry/QvDoubleToInteger.h"
 #include "QvLibC/NavMsg/NMEA/QvNMEAText.h"
 #include "QvLibC/NavMsg/NMEA/QvNMEAUnits.h"
 #include "platform/SystemTime.h"

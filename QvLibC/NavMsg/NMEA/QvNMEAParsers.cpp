@@ -1,6 +1,6 @@
 #include "QvLibC/NavMsg/NMEA/QvNMEAParsers.h"
 
-#include "QvLibC/Geodesy/QvAngles.h"
+#include "QvLibC/Geometry/QvAngles.h"
 #include "QvLibC/NavMsg/NMEA/QvNMEAText.h"
 #include "QvLibC/NavMsg/NMEA/QvNMEAUnits.h"
 

@@ -6,10 +6,10 @@
 // points) ends in the IEEE result and a false answer.
 #pragma once
 
-#include "QvLibC/Geodesy/QvPoint2D.h"
-#include "QvLibC/Geodesy/QvPoint2F.h"
-#include "QvLibC/Geodesy/QvRectD.h"
-#include "QvLibC/Geodesy/QvRectI.h"
+#include "QvLibC/Geometry/QvPoint2D.h"
+#include "QvLibC/Geometry/QvPoint2F.h"
+#include "QvLibC/Geometry/QvRectD.h"
+#include "QvLibC/Geometry/QvRectI.h"
 
 // The intersection of the infinite lines ab and cd, written to out in every
 // case; true when both of its coordinates are finite. The line closer to

@@ -1,4 +1,4 @@
-#include "QvLibC/Geodesy/QvMatrixTransforms.h"
+#include "QvLibC/Geometry/QvMatrixTransforms.h"
 
 namespace {
 

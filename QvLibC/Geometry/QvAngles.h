@@ -11,8 +11,8 @@
 // operations.
 #pragma once
 
-#include "QvLibC/Geodesy/QvPoint2D.h"
-#include "QvLibC/Geodesy/QvPoint2F.h"
+#include "QvLibC/Geometry/QvPoint2D.h"
+#include "QvLibC/Geometry/QvPoint2F.h"
 
 // Nearest float and double values to pi, 2 pi and 1 / (2 pi).
 inline constexpr float kPiF = 3.14159274f;

@@ -1,7 +1,7 @@
-#include "QvLibC/Geodesy/QvPolynomialFits.h"
-#include "QvLibC/Geodesy/QvNotANumber.h"
+#include "QvLibC/Geometry/QvPolynomialFits.h"
+#include "QvLibC/Geometry/QvNotANumber.h"
 
-#include "QvLibC/Geodesy/QvLinearSystems.h"
+#include "QvLibC/Geometry/QvLinearSystems.h"
 
 #include <limits>
 

@@ -6,9 +6,9 @@
 // nothing here allocates.
 #pragma once
 
-#include "QvLibC/Geodesy/QvPoint2D.h"
-#include "QvLibC/Geodesy/QvPolygonEdge.h"
-#include "QvLibC/Geodesy/QvRectD.h"
+#include "QvLibC/Geometry/QvPoint2D.h"
+#include "QvLibC/Geometry/QvPolygonEdge.h"
+#include "QvLibC/Geometry/QvRectD.h"
 
 #include <cstdint>
 

@@ -1,4 +1,4 @@
-#include "QvLibC/Geodesy/QvPowerOfTen.h"
+#include "QvLibC/Geometry/QvPowerOfTen.h"
 
 #include <limits>
 

@@ -1,4 +1,4 @@
-#include "QvLibC/Geodesy/QvLinearSystems.h"
+#include "QvLibC/Geometry/QvLinearSystems.h"
 
 #include <array>
 #include <cstddef>

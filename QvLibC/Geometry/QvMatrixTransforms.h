@@ -9,8 +9,8 @@
 // result with infinities and NaN.
 #pragma once
 
-#include "QvLibC/Geodesy/QvMatrix4.h"
-#include "QvLibC/Geodesy/QvPoint3D.h"
+#include "QvLibC/Geometry/QvMatrix4.h"
+#include "QvLibC/Geometry/QvPoint3D.h"
 
 void SetIdentityMatrix(CMatrix4& out);
 

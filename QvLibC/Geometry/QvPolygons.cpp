@@ -1,7 +1,7 @@
-#include "QvLibC/Geodesy/QvPolygons.h"
+#include "QvLibC/Geometry/QvPolygons.h"
 
-#include "QvLibC/Geodesy/QvIntersections.h"
-#include "QvLibC/Geodesy/QvVectorMath.h"
+#include "QvLibC/Geometry/QvIntersections.h"
+#include "QvLibC/Geometry/QvVectorMath.h"
 
 #include <algorithm>
 #include <array>

@@ -1,6 +1,6 @@
-#include "QvLibC/Geodesy/QvIntersections.h"
+#include "QvLibC/Geometry/QvIntersections.h"
 
-#include "QvLibC/Geodesy/QvVectorMath.h"
+#include "QvLibC/Geometry/QvVectorMath.h"
 
 #include <algorithm>
 #include <cmath>

@@ -5,7 +5,7 @@
 // singular); its outputs are then NaN, never stale or uninitialised values.
 #pragma once
 
-#include "QvLibC/Geodesy/QvPoint3D.h"
+#include "QvLibC/Geometry/QvPoint3D.h"
 
 // y = slope x + offset through (x1, y1) and (x2, y2).
 bool LineCoefficients(double x1, double y1, double x2, double y2, double& slope, double& offset);

@@ -7,11 +7,11 @@
 // IEEE result (normalising the zero vector gives NaN components).
 #pragma once
 
-#include "QvLibC/Geodesy/QvPoint2D.h"
-#include "QvLibC/Geodesy/QvPoint2F.h"
-#include "QvLibC/Geodesy/QvPoint3D.h"
-#include "QvLibC/Geodesy/QvPoint3F.h"
-#include "QvLibC/Geodesy/QvRectD.h"
+#include "QvLibC/Geometry/QvPoint2D.h"
+#include "QvLibC/Geometry/QvPoint2F.h"
+#include "QvLibC/Geometry/QvPoint3D.h"
+#include "QvLibC/Geometry/QvPoint3F.h"
+#include "QvLibC/Geometry/QvRectD.h"
 
 // Lengths, distances and areas.
 double VectorLength(const CPoint2D& v);
