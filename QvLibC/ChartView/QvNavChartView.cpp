@@ -64,7 +64,7 @@ CNavChartView::~CNavChartView()
     BoatBoundPoint = nullptr;
     MeasurementHit = nullptr;
     DraggedPoint = nullptr;
-    HullOutline.Free();
+    m_ownShip.HullOutline.Free();
     AISScreenItems.Free();
 }
 

@@ -354,9 +354,38 @@ public:
         uint32_t SmallDistanceUnit = 0x6800B; // metre
         uint32_t SpeedUnit = 0x9800B;         // metre per second
     };
+    // The AIS target layer.
+    struct AISLayerOptions {
+        uint32_t AISOptions = 0;              // bit 0 draws the layer; handed to the painter whole
+        uint32_t SelectedAISTarget = 0;       // MMSI of the selected target
+        float AISDistanceLimit = 0.0f;        // metres
+        uint32_t OwnMMSI = 0;
+    };
+    // The own ship's symbol, its vectors and range rings.
+    struct OwnShipLayerOptions {
+        uint32_t OwnShipOptions = 1;          // bit 0 draws the own ship
+        bool OwnShipSimpleMarker = false;
+        float SymbolSizeFactor = 1.0f;        // own-ship and AIS symbols
+        CPointArray HullOutline;              // metres relative to the antenna; nothing fills it
+        float HullDistances[4] = {};          // metres from the antenna to the hull's ends
+        float RingSpacing = 0.0f;             // metres, own-ship range rings
+        int32_t RingCount = 0;
+    };
+    // How tracking keeps the tracked position in view. EditTracking moves
+    // the view at once (UpdateTracking) before it notifies.
+    struct TrackingOptions {
+        Tracking TrackingMode = Tracking::tmNone;
+        bool ZoomFlag = false;                // "TrackingZoom100": move onto the best chart
+        bool TrackingFlag = false;            // track also while the boat is not running
+        bool LookAhead = false;               // shift the tracked point against its motion
+        float PlotPosition[2] = {0.5f, 0.5f}; // fractions of the view width and height
+    };
     const AnnotationOptions& Annotations() const { return m_annotations; }
     const TrackOptions& Tracks() const { return m_tracks; }
     const UnitOptions& Units() const { return m_units; }
+    const AISLayerOptions& AIS() const { return m_ais; }
+    const OwnShipLayerOptions& OwnShip() const { return m_ownShip; }
+    const TrackingOptions& TrackingSettings() const { return m_tracking; }
     template <class Edit> void EditAnnotations(Edit&& edit)
     {
         edit(m_annotations);
@@ -372,14 +401,27 @@ public:
         edit(m_units);
         NotifyChange();
     }
+    template <class Edit> void EditAIS(Edit&& edit)
+    {
+        edit(m_ais);
+        NotifyChange();
+    }
+    template <class Edit> void EditOwnShip(Edit&& edit)
+    {
+        edit(m_ownShip);
+        NotifyChange();
+    }
+    template <class Edit> void EditTracking(Edit&& edit)
+    {
+        edit(m_tracking);
+        UpdateTracking();
+        NotifyChange();
+    }
 
     // ---- fields, set directly by owners and by the layers ----
     // AIS layer
-    uint32_t AISOptions = 0;                  // bit 0 draws the layer; handed to the painter whole
     CScreenItemArray AISScreenItems;          // one record per target drawn
     uint32_t AISHit = 0;                      // target found by the last hit test, 0 none
-    uint32_t SelectedAISTarget = 0;           // MMSI of the selected target
-    float AISDistanceLimit = 0.0f;            // metres
     // colours (registered with the colour scheme while the view lives)
     uint32_t DangerousTargetColour = 0xFFFF0000;
     uint32_t TargetColour = 0xFFFFFF9F;
@@ -389,26 +431,19 @@ public:
     uint32_t HullColour = 0x7F7F7F;           // 0xRRGGBB: own ship with a valid position
     uint32_t WarningColour = 0xFF3F3F;        // 0xRRGGBB: own ship without one; boat symbol fill of routes
     CScreenHandle CurrentEndHandle;
-    CPointArray HullOutline;                  // metres relative to the antenna; nothing fills it
-    float SymbolSizeFactor = 1.0f;            // own-ship and AIS symbols
     DateTime ViewTime = 0.0;                  // time of the grid and station layers; nothing sets it
     // distance measurement
     CGeoPos* BoatBoundPoint = nullptr;        // a point of MeasurementPoints that follows the boat
-    float RingSpacing = 0.0f;                 // metres, own-ship range rings
-    int32_t RingCount = 0;
     CGeoPos* MeasurementHit = nullptr;        // found by the last hit test
     CPtrList<CGeoPos> MeasurementPoints{ListOrder::Unsorted, nullptr, 1, ListOwnership::Owns, ListDuplicates::Allow};
     CGeoPos* DraggedPoint = nullptr;
     MeasurementLabelMode DistanceMode = MeasurementLabelMode::Full;
     // layer switches
-    bool OwnShipSimpleMarker = false;
     bool Replay = false;
     // pen drag
     int32_t DragOffsetX = 0;                  // handle minus pen position at pen-down
     int32_t DragOffsetY = 0;
     Drag DragState = Drag::Nothing;
-    // own ship
-    uint32_t OwnShipOptions = 1;              // bit 0 draws the own ship
     // grid layer
     uint32_t GridOptions = 0;
     int32_t ContourInterval = 500;
@@ -420,15 +455,12 @@ public:
     bool GridGeometryDirty = true;            // rebuilt at the next paint with a data set
     CScreenHandle HeadingEndHandle;
     CLogbookEntry* LogbookHit = nullptr;
-    uint32_t OwnMMSI = 0;
     bool MultiSelect = false;
     CNavBoat* Boat = nullptr;                 // borrowed, Attach
     CCurrentStationSet* StationSet = nullptr;
     ItemCallback ItemEventCallback;           // the pen changed an item
     ItemCallback ItemTappedCallback;          // the pen tapped an item
     Tool ToolMode = Tool::Pan;
-    float HullDistances[4] = {};              // metres from the antenna to the hull's ends
-    float PlotPosition[2] = {0.5f, 0.5f};     // fractions of the view width and height
     CPolarDiagramSet* PolarSet = nullptr;
     CVectorScale VectorScale;
     // routes
@@ -458,10 +490,6 @@ public:
     CNavTrack* ReplayTrack = nullptr;
     DateTime ReplayTime = 0.0;
     // tracking
-    bool TrackingFlag = false;                // track also while the boat is not running
-    bool LookAhead = false;                   // shift the tracked point against its motion
-    bool ZoomFlag = false;                    // "TrackingZoom100": move onto the best chart
-    Tracking TrackingMode = Tracking::tmNone;
     CScreenHandle WaterTrackHandle;
     // waypoints
     CWaypointDatabase* WaypointDatabase = nullptr;
@@ -549,4 +577,7 @@ private:
     AnnotationOptions m_annotations;
     TrackOptions m_tracks;
     UnitOptions m_units;
+    AISLayerOptions m_ais;
+    OwnShipLayerOptions m_ownShip;
+    TrackingOptions m_tracking;
 };

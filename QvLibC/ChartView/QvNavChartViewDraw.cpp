@@ -60,12 +60,12 @@ CAisLayerSettings NavChartViewAisSettings(CNavChartView& view)
 {
     CAisLayerSettings settings;
     settings.smallDistanceUnit = view.Units().SmallDistanceUnit;
-    settings.selectedMmsi = view.SelectedAISTarget;
+    settings.selectedMmsi = view.AIS().SelectedAISTarget;
     settings.labelFont = view.Font(CNavChartView::ViewFont::AISLabels).Handle();
-    settings.options = view.AISOptions;
-    settings.sizeFactor = view.SymbolSizeFactor;
-    settings.ownMmsi = view.OwnMMSI;
-    settings.distanceLimit = view.AISDistanceLimit;
+    settings.options = view.AIS().AISOptions;
+    settings.sizeFactor = view.OwnShip().SymbolSizeFactor;
+    settings.ownMmsi = view.AIS().OwnMMSI;
+    settings.distanceLimit = view.AIS().AISDistanceLimit;
     settings.targetColour = view.TargetColour;
     settings.dangerousColour = view.DangerousTargetColour;
     return settings;
@@ -82,16 +82,16 @@ COwnShipScene NavChartViewOwnShipScene(const CNavChartView& view, const NavChart
     scene.positionValid = OwnShipPositionValid(ship);
     scene.vectors = &ship.Vectors();
     scene.motion = ship.Motion();
-    scene.options = view.OwnShipOptions;
-    scene.ringCount = view.RingCount;
-    scene.ringSpacing = view.RingSpacing;
+    scene.options = view.OwnShip().OwnShipOptions;
+    scene.ringCount = view.OwnShip().RingCount;
+    scene.ringSpacing = view.OwnShip().RingSpacing;
     scene.cpaLimit = ship.AisTargets().cpaLimit;
     scene.anyDangerous = ship.AisTargets().anyDangerous != 0;
-    scene.sizeFactor = view.SymbolSizeFactor;
-    scene.hullOutline = {view.HullOutline.Items(), static_cast<std::size_t>(view.HullOutline.Count())};
+    scene.sizeFactor = view.OwnShip().SymbolSizeFactor;
+    scene.hullOutline = {view.OwnShip().HullOutline.Items(), static_cast<std::size_t>(view.OwnShip().HullOutline.Count())};
     // The two sums of the hull distances: the third and fourth, the first and second.
-    scene.hullBeam = view.HullDistances[2] + view.HullDistances[3];
-    scene.hullLength = view.HullDistances[0] + view.HullDistances[1];
+    scene.hullBeam = view.OwnShip().HullDistances[2] + view.OwnShip().HullDistances[3];
+    scene.hullLength = view.OwnShip().HullDistances[0] + view.OwnShip().HullDistances[1];
     scene.hullColour = view.HullColour;
     scene.warningColour = view.WarningColour;
     const CNavBoat::LookAhead& ahead = ship.GetLookAhead();
@@ -175,14 +175,14 @@ void CNavChartView::Draw(CBmp32& target)
         DrawTracks(target, *view);
         DrawEditedRoute(target, *view, boatPixel);
         DrawViewAnnotations(target, *view);
-        if (!Replay && (AISOptions & AisOptionDraw) != 0 && Boat) {
+        if (!Replay && (m_ais.AISOptions & AisOptionDraw) != 0 && Boat) {
             Notify(PaintLayer::AISTargets);
             DrawAISTargets(target, *view, VectorScale, Boat->AisTargets(), NavChartViewAisSettings(*this),
                            AISScreenItems);
         }
-        if ((OwnShipOptions & OwnShipOptionDraw) != 0 && !Replay && boat.valid) {
+        if ((m_ownShip.OwnShipOptions & OwnShipOptionDraw) != 0 && !Replay && boat.valid) {
             Notify(PaintLayer::OwnShip);
-            if (OwnShipSimpleMarker)
+            if (m_ownShip.OwnShipSimpleMarker)
                 DrawOwnShipMarker(target, *view, boat.pixel, *Boat);
             else
                 DrawOwnShip(target, *view, VectorScale, NavChartViewOwnShipScene(*this, boat),

@@ -331,8 +331,8 @@ void CNavChartView::HitTestVectorHandles(int32_t x, int32_t y, VectorHandleGroup
     for (const Rule& rule : kRules) {
         if (rule.group != group) continue;
         CScreenHandle& handle = this->*rule.handle;
-        handle.Hit = Boat != nullptr && (OwnShipOptions & rule.optionsSet) == rule.optionsSet &&
-                     (OwnShipOptions & rule.optionsClear) == 0 &&
+        handle.Hit = Boat != nullptr && (m_ownShip.OwnShipOptions & rule.optionsSet) == rule.optionsSet &&
+                     (m_ownShip.OwnShipOptions & rule.optionsClear) == 0 &&
                      (Boat->Vectors().VectorMask() & rule.vectorMask) != 0 &&
                      rule.condition(*Boat, Boat->Vectors()) &&
                      HitHandle(x, y, {handle.x, handle.y}, kHitTestsVectorHandleUnits);

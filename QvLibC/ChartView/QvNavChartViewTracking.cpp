@@ -61,9 +61,9 @@ CGeoPos NavTrackingPointPosition(const CTrackPoint& point)
 
 bool CNavChartView::IsTracking() const
 {
-    if (ToolMode != Tool::Pan || TrackingMode == Tracking::tmNone) return false;
+    if (ToolMode != Tool::Pan || m_tracking.TrackingMode == Tracking::tmNone) return false;
     if (Replay) return true;
-    return Boat && (TrackingFlag || Boat->GetState() == CNavBoat::Running);
+    return Boat && (m_tracking.TrackingFlag || Boat->GetState() == CNavBoat::Running);
 }
 
 bool CNavChartView::CanPan() const
@@ -139,9 +139,9 @@ CPoint2D CNavChartView::GetTrackingPoint(float direction, float speed) const
     const int32_t w = ViewWidth();
     const int32_t h = ViewHeight();
     if (w == 0 || h == 0) return {0.0, 0.0};
-    float fx = PlotPosition[0];
-    float fy = PlotPosition[1];
-    if (LookAhead) {
+    float fx = m_tracking.PlotPosition[0];
+    float fy = m_tracking.PlotPosition[1];
+    if (m_tracking.LookAhead) {
         const float mx = std::min(kNavTrackingMostShift, float(w - ScaleX(kNavTrackingEdgeRoom)) / float(w));
         const float my = std::min(kNavTrackingMostShift, float(h - ScaleY(kNavTrackingEdgeRoom)) / float(h));
         const float z = std::clamp(speed * (kNavTrackingPi / 2.0f) / kNavTrackingFullShiftSpeed, -kNavTrackingPi / 2.0f,
@@ -166,7 +166,7 @@ bool CNavChartView::ComputeTrackingStep(const CGeoPos& position, TrackingStep& s
 {
     float course = 0.0f;
     float speed = 0.0f;
-    switch (TrackingMode) {
+    switch (m_tracking.TrackingMode) {
     case Tracking::tmFollow:
         step = FollowStep();
         return true;
@@ -227,7 +227,7 @@ void CNavChartView::UpdateTracking()
     TrackingStep step;
     if (!ComputeTrackingStep(position, step)) return;
     const CPoint2D point = GetTrackingPoint(step.direction, step.speed);
-    if (ZoomFlag) GotoPositionRotated(position, point, step.rotation);
+    if (m_tracking.ZoomFlag) GotoPositionRotated(position, point, step.rotation);
     else SetPositionAt(position, point, step.rotation);
     NotifyChange();
 }

@@ -177,7 +177,7 @@ void CMainWindow::Build(const CStr& programName)
     m_chartControl->SetBounds(0, 0, GlobalScreenMetrics->ScreenWidth, GlobalScreenMetrics->ScreenHeight);
 
     View().Attach(m_waypointManager.get(), nullptr, m_boat.get());
-    View().OwnShipSimpleMarker = true;
+    View().EditOwnShip([](auto& ownShip) { ownShip.OwnShipSimpleMarker = true; });
     View().EditTracks([&](auto& trackOptions) { trackOptions.TrackList = &m_tracks; });
     View().EditTracks([](auto& trackOptions) { trackOptions.DrawTrackList = true; });
     SetPlotPosition(View(), 0.5F, 0.5F);
@@ -324,10 +324,10 @@ void CMainWindow::ForceFolder(const CStr& folder)
 
 void CMainWindow::SetPlotPosition(CNavChartView& view, float x, float y)
 {
-    view.PlotPosition[0] = x;
-    view.PlotPosition[1] = y;
-    view.UpdateTracking();
-    view.NotifyChange();
+    view.EditTracking([&](auto& tracking) {
+        tracking.PlotPosition[0] = x;
+        tracking.PlotPosition[1] = y;
+    });
 }
 
 void CMainWindow::LoadStartTrack()

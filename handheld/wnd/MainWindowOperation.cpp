@@ -212,15 +212,13 @@ void CMainWindow::ApplySettings()
 void CMainWindow::ApplyViewSettings()
 {
     CNavChartView& view = View();
-    view.TrackingMode = CNavChartView::Tracking(m_settings.TrackingMode);   // 0 to 7, as the settings load it
-    view.UpdateTracking();
-    view.NotifyChange();
+    view.EditTracking([&](auto& tracking) {
+        tracking.TrackingMode = CNavChartView::Tracking(m_settings.TrackingMode);   // 0 to 7, as the settings load it
+    });
     view.EditTracks([&](auto& trackOptions) { trackOptions.DrawBoatTrack = m_settings.DrawTrack; });
     view.EditAnnotations([&](auto& annotations) { annotations.DrawCompassNeedle = m_settings.DrawCompassNeedle; });
     view.EditAnnotations([&](auto& annotations) { annotations.DrawScaleBar = m_settings.DrawScale; });
-    view.ZoomFlag = m_settings.TrackingZoom100;
-    view.UpdateTracking();
-    view.NotifyChange();
+    view.EditTracking([&](auto& tracking) { tracking.ZoomFlag = m_settings.TrackingZoom100; });
     if (GPSClock != nullptr) GPSClock->SetTimeOffset(m_settings.UTCOffset);
 }
 
@@ -714,7 +712,7 @@ void CMainWindow::OnChartViewNotify(CControl* form, CControl*, int32_t x, int32_
     if (view.ToolMode != CNavChartView::Tool::Pan || view.ViewCalibration() == nullptr ||
         view.DragState != CNavChartView::Drag::Nothing)
         return;
-    if (view.IsTracking() && view.ZoomFlag) return;
+    if (view.IsTracking() && view.TrackingSettings().ZoomFlag) return;
     // The chart cursor is where the pen touched.
     const CPoint2D tapped{static_cast<double>(x), static_cast<double>(y)};
     view.GotoPosition(view.CursorPosition(), tapped);
@@ -727,7 +725,7 @@ void CMainWindow::UpdateLayout()
 {
     CNavChartView& view = View();
     const bool zoomButtons = view.ViewCalibration() != nullptr && view.DragState == CNavChartView::Drag::Nothing &&
-                             !(view.IsTracking() && view.ZoomFlag);
+                             !(view.IsTracking() && view.TrackingSettings().ZoomFlag);
     m_zoomInButton->SetVisible(zoomButtons);
     m_zoomOutButton->SetVisible(zoomButtons);
     m_infoPanel->SetVisible(m_settings.NavigationVisible);
@@ -777,7 +775,7 @@ void CMainWindow::UpdateStatusIcons()
     SetIcon(m_communicationIcon, !simulator, m_settings.Open && !m_boat->GPSDataStale());
     SetIcon(m_simulatorIcon, simulator, true);
     SetIcon(m_trackingIcon, true, tracking);
-    SetIcon(m_zoomIcon, true, tracking && View().ZoomFlag);
+    SetIcon(m_zoomIcon, true, tracking && View().TrackingSettings().ZoomFlag);
     SetIcon(m_muteIcon, true, !m_settings.SoundEnabled);
     SetIcon(m_unsavedIcon, m_settings.HasUnsavedValues(), true);
 }

@@ -40,7 +40,7 @@ CViewMenu& ViewMenuOf(CControl* form)
 bool ViewMenuCanZoom100(const CNavChartView& view)
 {
     return CViewMenu::EntryAtCursor() != nullptr && view.ViewCalibration() != nullptr &&
-           view.DragState != CNavChartView::Drag::SelectionBox && !(view.IsTracking() && view.ZoomFlag);
+           view.DragState != CNavChartView::Drag::SelectionBox && !(view.IsTracking() && view.TrackingSettings().ZoomFlag);
 }
 
 }  // namespace

@@ -150,16 +150,12 @@ void CViewSettingsForm::Apply()
     CSettings& settings = window.Settings();
     CNavChartView& view = window.View();
     const uint32_t failedBefore = settings.FailedWrites();
-    view.TrackingMode = CNavChartView::Tracking(m_trackingMode);
-    view.UpdateTracking();
-    view.NotifyChange();
+    view.EditTracking([&](auto& tracking) { tracking.TrackingMode = CNavChartView::Tracking(m_trackingMode); });
     settings.SetTrackingMode(m_trackingMode);
     window.UpdateLayout();
     window.UpdateStatusIcons();
 
-    view.ZoomFlag = m_zoom;
-    view.UpdateTracking();
-    view.NotifyChange();
+    view.EditTracking([&](auto& tracking) { tracking.ZoomFlag = m_zoom; });
     settings.SetTrackingZoom100(m_zoom);
     window.UpdateLayout();
     window.UpdateStatusIcons();

@@ -256,7 +256,7 @@ TEST_F(CNavChartViewTest, TheLayersComeInTheirFixedOrder)
     m_view.MeasurementPoints.Add(measured);
     CTrackList tracks;
     m_view.EditTracks([&](auto& trackOptions) { trackOptions.TrackList = &tracks; });
-    m_view.AISOptions = AisOptionDraw;
+    m_view.EditAIS([&](auto& ais) { ais.AISOptions = AisOptionDraw; });
     m_view.EditAnnotations([](auto& annotations) {
         for (bool* layerSwitch : {&annotations.DrawPositionCircle, &annotations.DrawCursor,
                                   &annotations.DrawCompassNeedle, &annotations.DrawActiveViewer,

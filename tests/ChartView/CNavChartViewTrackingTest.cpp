@@ -114,8 +114,10 @@ TEST_F(CNavChartViewTrackingTest, TrackingNeedsTheToolModePanAModeAndARunningBoa
         else m_rig.Boat().Stop();
         m_view.Boat = row.boat ? &m_rig.Boat() : nullptr;
         m_view.ToolMode = row.toolMode;
-        m_view.TrackingMode = row.trackingMode;
-        m_view.TrackingFlag = row.trackingFlag;
+        m_view.EditTracking([&](auto& tracking) {
+            tracking.TrackingMode = row.trackingMode;
+            tracking.TrackingFlag = row.trackingFlag;
+        });
         m_view.Replay = row.replay;
         EXPECT_EQ(m_view.IsTracking(), row.tracking);
         m_view.DragState = CNavChartView::Drag::Nothing;
@@ -157,7 +159,7 @@ TEST_F(CNavChartViewTrackingTest, EachModePutsTheMovingBoatAtTheCentreAndTurnsIt
         SCOPED_TRACE(row.name);
         m_view.ShowChart(m_chart.get());
         m_view.SetRotation(0.3);
-        m_view.TrackingMode = row.mode;
+        m_view.EditTracking([&](auto& tracking) { tracking.TrackingMode = row.mode; });
         for (const CGeoPos& position : track) {
             m_rig.Boat().SetPosition(position);
             m_view.UpdateTracking();
@@ -192,7 +194,7 @@ TEST_F(CNavChartViewTrackingTest, LegUpTurnsTheActiveLegUpAndFollowsInReplay)
     m_rig.Boat().Start();
     const CGeoPos position = {52.98 * kDeg, 4.75 * kDeg};
     m_rig.Boat().SetPosition(position);
-    m_view.TrackingMode = Tracking::tmLegUp;
+    m_view.EditTracking([&](auto& tracking) { tracking.TrackingMode = Tracking::tmLegUp; });
     m_view.UpdateTracking();
     EXPECT_NEAR(TrackingWrapped(ScreenDirection(position, TrackingAhead(position, 0.8, 200.0))), 0.0, 1e-3);
     EXPECT_NEAR(PixelOf(position).x, 119.5, 1e-3);
@@ -210,7 +212,7 @@ TEST_F(CNavChartViewTrackingTest, APositionTheViewCannotShowLeavesItWhereItIs)
     // "9000.000,N" is a latitude the NMEA fields accept; Mercator puts the
     // pole at infinity.
     m_rig.Boat().Start();
-    m_view.TrackingMode = Tracking::tmNorthUp;
+    m_view.EditTracking([&](auto& tracking) { tracking.TrackingMode = Tracking::tmNorthUp; });
     m_rig.Boat().SetPosition({90.0 * kDeg, 4.77 * kDeg});
     const CGeoPos centre = m_view.ViewCentrePosition();
     EXPECT_NO_THROW(m_view.UpdateTracking());
@@ -228,7 +230,7 @@ TEST_F(CNavChartViewTrackingTest, APositionTheViewCannotShowLeavesItWhereItIs)
 TEST_F(CNavChartViewTrackingTest, NoModeOrNoPositionLeavesTheViewWhereItIs)
 {
     m_rig.Boat().Start();
-    m_view.TrackingMode = Tracking::tmNone;
+    m_view.EditTracking([&](auto& tracking) { tracking.TrackingMode = Tracking::tmNone; });
     m_rig.Boat().SetPosition({52.95 * kDeg, 4.70 * kDeg});
     const CGeoPos centre = m_view.ViewCentrePosition();
     m_view.UpdateTracking();
@@ -236,8 +238,10 @@ TEST_F(CNavChartViewTrackingTest, NoModeOrNoPositionLeavesTheViewWhereItIs)
 
     NavChartViewBoatRig unplaced;           // a boat that never had a position
     m_view.Boat = &unplaced.Boat();
-    m_view.TrackingMode = Tracking::tmNorthUp;
-    m_view.TrackingFlag = true;
+    m_view.EditTracking([&](auto& tracking) {
+        tracking.TrackingMode = Tracking::tmNorthUp;
+        tracking.TrackingFlag = true;
+    });
     m_view.UpdateTracking();
     EXPECT_EQ(m_view.ViewCentrePosition().latitude, centre.latitude);
 }
@@ -246,7 +250,7 @@ TEST_F(CNavChartViewTrackingTest, ChartUpOutsideEveryChartKeepsTheRotation)
 {
     m_rig.Boat().Start();
     m_view.SetRotation(0.3);
-    m_view.TrackingMode = Tracking::tmChartUp;
+    m_view.EditTracking([&](auto& tracking) { tracking.TrackingMode = Tracking::tmChartUp; });
     const CGeoPos outside = {52.80 * kDeg, 4.40 * kDeg};
     m_rig.Boat().SetPosition(outside);
     m_view.UpdateTracking();
@@ -276,13 +280,13 @@ TEST_F(CNavChartViewTrackingTest, TheLookAheadShiftsTheBoatAgainstItsMotion)
          {240.0 * (1.0 - 0.6875) * 0.5 - 0.5, 159.5}},
     };
     m_rig.Boat().Start();
-    m_view.LookAhead = true;
+    m_view.EditTracking([&](auto& tracking) { tracking.LookAhead = true; });
     const CGeoPos position = {52.98 * kDeg, 4.77 * kDeg};
     m_rig.Boat().SetPosition(position);
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         Vectors().SetGroundTrack(CPolarVector(row.speed, row.course));
-        m_view.TrackingMode = row.mode;
+        m_view.EditTracking([&](auto& tracking) { tracking.TrackingMode = row.mode; });
         m_view.UpdateTracking();
         EXPECT_NEAR(PixelOf(position).x, row.pixel.x, 1e-3);
         EXPECT_NEAR(PixelOf(position).y, row.pixel.y, 1e-3);
@@ -301,7 +305,7 @@ TEST(CNavChartViewLookAhead, TheEdgeRoomIsInReferenceUnitsOfTheScreen)
     view.SetBounds(0, 0, 240, 320);
     view.ShowChart(chart.get());
     view.Attach(nullptr, nullptr, &rig.Boat());
-    view.LookAhead = true;
+    view.EditTracking([&](auto& tracking) { tracking.LookAhead = true; });
     rig.Boat().Start();
     const CGeoPos position = {52.98 * kDeg, 4.77 * kDeg};
     rig.Boat().SetPosition(position);
@@ -317,7 +321,7 @@ TEST(CNavChartViewLookAhead, TheEdgeRoomIsInReferenceUnitsOfTheScreen)
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         rig.Boat().Vectors().SetGroundTrack(CPolarVector(1.5f, row.course));
-        view.TrackingMode = row.mode;
+        view.EditTracking([&](auto& tracking) { tracking.TrackingMode = row.mode; });
         view.UpdateTracking();
         CPoint2D pixel;
         view.ViewCalibration()->GeoToPixel(pixel, position);
@@ -329,9 +333,11 @@ TEST(CNavChartViewLookAhead, TheEdgeRoomIsInReferenceUnitsOfTheScreen)
 TEST_F(CNavChartViewTrackingTest, ThePlotPositionPlacesTheBoat)
 {
     m_rig.Boat().Start();
-    m_view.PlotPosition[0] = 0.25f;
-    m_view.PlotPosition[1] = 0.75f;
-    m_view.TrackingMode = Tracking::tmNorthUp;
+    m_view.EditTracking([&](auto& tracking) {
+        tracking.PlotPosition[0] = 0.25f;
+        tracking.PlotPosition[1] = 0.75f;
+    });
+    m_view.EditTracking([&](auto& tracking) { tracking.TrackingMode = Tracking::tmNorthUp; });
     const CGeoPos position = {52.98 * kDeg, 4.77 * kDeg};
     m_rig.Boat().SetPosition(position);
     m_view.UpdateTracking();
@@ -359,7 +365,7 @@ TEST_F(CNavChartViewTrackingTest, ReplayFollowsTheTrackAtTheReplayTime)
     m_view.Boat = nullptr;                   // replay needs no boat
     m_view.Replay = true;
     m_view.ReplayTrack = track.get();
-    m_view.TrackingMode = Tracking::tmNorthUp;
+    m_view.EditTracking([&](auto& tracking) { tracking.TrackingMode = Tracking::tmNorthUp; });
     struct Row {
         const char* name;
         double time;
@@ -397,7 +403,7 @@ TEST_F(CNavChartViewTrackingTest, ReplayOfAnUntimedTrackOrOfTwoPointsAtOneTimeSt
     m_view.Replay = true;
     m_view.ReplayTrack = untimed.get();
     m_view.ReplayTime = t0;
-    m_view.TrackingMode = Tracking::tmNorthUp;
+    m_view.EditTracking([&](auto& tracking) { tracking.TrackingMode = Tracking::tmNorthUp; });
     CGeoPos tracked;
     EXPECT_FALSE(m_view.GetTrackedPosition(tracked));
     const CGeoPos centre = m_view.ViewCentrePosition();
@@ -428,11 +434,11 @@ TEST_F(CNavChartViewTrackingTest, WithTheZoomFlagTheViewMovesOntoTheMostDetailed
     m_rig.Boat().Start();
     const CGeoPos position = {52.98 * kDeg, 4.77 * kDeg};
     m_rig.Boat().SetPosition(position);
-    m_view.TrackingMode = Tracking::tmNorthUp;
+    m_view.EditTracking([&](auto& tracking) { tracking.TrackingMode = Tracking::tmNorthUp; });
 
     m_view.UpdateTracking();                 // the scale is kept
     EXPECT_NEAR(scale(), coarse, coarse * 1e-9);
-    m_view.ZoomFlag = true;
+    m_view.EditTracking([&](auto& tracking) { tracking.ZoomFlag = true; });
     m_view.UpdateTracking();
     EXPECT_NEAR(scale(), coarse / 5.0, coarse * 1e-6);   // the detailed chart's own pixels
     EXPECT_NEAR(PixelOf(position).x, 119.5, 1e-3);
@@ -446,11 +452,11 @@ TEST_F(CNavChartViewTrackingTest, EveryStepTellsTheOwner)
     m_view.OnChange = {[](void* context, void*) { ++*static_cast<int*>(context); }, &changes};
     m_rig.Boat().Start();
     m_rig.Boat().SetPosition({52.98 * kDeg, 4.77 * kDeg});
-    m_view.TrackingMode = Tracking::tmNorthUp;
+    m_view.EditTracking([&](auto& tracking) { tracking.TrackingMode = Tracking::tmNorthUp; });
     m_view.UpdateTracking();
     EXPECT_GE(changes, 1);
+    m_view.EditTracking([&](auto& tracking) { tracking.TrackingMode = Tracking::tmNone; });
     const int before = changes;
-    m_view.TrackingMode = Tracking::tmNone;
     m_view.UpdateTracking();
     EXPECT_EQ(changes, before);
 }
@@ -496,8 +502,10 @@ TEST_F(CNavChartViewDemoTrackingTest, WithTheZoomFlagTheShipSailingIntoTheMarsdi
     const double wadden = 1.0 / m_wadden->Calibration().Scale().x;
     const double marsdiep = 1.0 / m_marsdiep->Calibration().Scale().x;
     ASSERT_LT(marsdiep, wadden / 1.8);
-    m_view.TrackingMode = Tracking::tmChartUp;
-    m_view.ZoomFlag = true;
+    m_view.EditTracking([&](auto& tracking) {
+        tracking.TrackingMode = Tracking::tmChartUp;
+        tracking.ZoomFlag = true;
+    });
 
     auto sail = [&](const CGeoPos& from, const CGeoPos& to) {
         constexpr int kSteps = 40;
@@ -522,7 +530,7 @@ TEST_F(CNavChartViewDemoTrackingTest, WithTheZoomFlagTheShipSailingIntoTheMarsdi
     EXPECT_NEAR(Scale(), wadden, wadden * 1e-9);
 
     // Without the flag the scale stays what it is.
-    m_view.ZoomFlag = false;
+    m_view.EditTracking([&](auto& tracking) { tracking.ZoomFlag = false; });
     sail(outside, inside);
     EXPECT_NEAR(Scale(), wadden, wadden * 1e-9);
 }

@@ -68,8 +68,10 @@ std::vector<HitOffsetCase> HitRadiusCases(int32_t n)
 TEST_P(HitTestsTest, VectorHandlesAreHitWithinTwelveUnits)
 {
     m_view.PlaceBoat(U(120), U(160));
-    View().OwnShipOptions = OwnShipOptionDraw | OwnShipOptionVectors | OwnShipOptionHeadingGroup;
-    View().OwnShipSimpleMarker = true;              // the paint leaves the handles where they are set
+    View().EditOwnShip([](auto& ownShip) {
+        ownShip.OwnShipOptions = OwnShipOptionDraw | OwnShipOptionVectors | OwnShipOptionHeadingGroup;
+        ownShip.OwnShipSimpleMarker = true;      // the paint leaves the handles where they are set
+    });
     const int32_t hx = U(100), hy = U(100);
     View().CurrentEndHandle = {hx, hy, false};
     for (const HitOffsetCase& c : HitRadiusCases(12)) {
@@ -139,7 +141,7 @@ TEST_P(HitTestsTest, NoHandleIsHitWithTheOwnShipOptionsAtTheirStartValue)
     View().TrueWindHandle = View().RelativeWindHandle = {U(50), U(50), false};
     m_view.Boat().Vectors().Init({3.0f, 0.5f}, 0.5f, 3.0f, 0.0f);
     m_view.PlaceBoat(U(120), U(160));
-    ASSERT_EQ(View().OwnShipOptions, OwnShipOptionDraw);
+    ASSERT_EQ(View().OwnShip().OwnShipOptions, OwnShipOptionDraw);
     m_view.Hold(U(50), U(50));
     for (const CScreenHandle* h : {&View().CurrentEndHandle, &View().HeadingEndHandle, &View().SpeedThroughWaterHandle,
                                    &View().FirstTackHandle, &View().SecondTackHandle, &View().WaterTrackHandle,
@@ -147,8 +149,11 @@ TEST_P(HitTestsTest, NoHandleIsHitWithTheOwnShipOptionsAtTheirStartValue)
         EXPECT_FALSE(h->Hit);
     // With every vector option on, the same place hits them all but the
     // relative wind drawn at a fixed length.
-    View().OwnShipOptions = OwnShipOptionDraw | OwnShipOptionVectors | OwnShipOptionWindVectors |
-                             OwnShipOptionTackVectors | OwnShipOptionFixedRelativeWind | OwnShipOptionHeadingGroup;
+    View().EditOwnShip([](auto& ownShip) {
+        ownShip.OwnShipOptions = OwnShipOptionDraw | OwnShipOptionVectors | OwnShipOptionWindVectors |
+                                 OwnShipOptionTackVectors | OwnShipOptionFixedRelativeWind | OwnShipOptionHeadingGroup;
+        ownShip.OwnShipSimpleMarker = true;      // the repaint leaves the handles where they are set
+    });
     m_view.Boat().Vectors().SetWindAbs({5.0f, 1.0f});
     m_view.Hold(U(50), U(50));
     EXPECT_TRUE(View().CurrentEndHandle.Hit);
@@ -159,7 +164,7 @@ TEST_P(HitTestsTest, NoHandleIsHitWithTheOwnShipOptionsAtTheirStartValue)
     EXPECT_TRUE(View().WaterTrackHandle.Hit);
     EXPECT_TRUE(View().TrueWindHandle.Hit);
     EXPECT_FALSE(View().RelativeWindHandle.Hit);
-    View().OwnShipOptions &= ~uint32_t(OwnShipOptionFixedRelativeWind);
+    View().EditOwnShip([](auto& ownShip) { ownShip.OwnShipOptions &= ~uint32_t(OwnShipOptionFixedRelativeWind); });
     m_view.Hold(U(50), U(50));
     EXPECT_TRUE(View().RelativeWindHandle.Hit);
 }
@@ -167,8 +172,10 @@ TEST_P(HitTestsTest, NoHandleIsHitWithTheOwnShipOptionsAtTheirStartValue)
 TEST_P(HitTestsTest, VectorHandlesOfMeasuredValuesAreNotHit)
 {
     m_view.PlaceBoat(U(120), U(160));
-    View().OwnShipOptions = OwnShipOptionDraw | OwnShipOptionVectors | OwnShipOptionHeadingGroup | OwnShipOptionWindVectors;
-    View().OwnShipSimpleMarker = true;              // the paint leaves the handles where they are set
+    View().EditOwnShip([](auto& ownShip) {
+        ownShip.OwnShipOptions = OwnShipOptionDraw | OwnShipOptionVectors | OwnShipOptionHeadingGroup | OwnShipOptionWindVectors;
+        ownShip.OwnShipSimpleMarker = true;      // the paint leaves the handles where they are set
+    });
     View().CurrentEndHandle = View().HeadingEndHandle = View().TrueWindHandle = {U(50), U(50), false};
     CNavVectors& vectors = m_view.Boat().Vectors();
     struct Row {

@@ -74,16 +74,21 @@ TEST_P(PenToolsTest, APanCarriesTheChartWithThePen)
 TEST_P(PenToolsTest, WhileTrackingThePanIsRefusedButTheCurrentEndStillDrags)
 {
     const int32_t bx = U(120), by = U(160);
-    m_view.PlaceBoat(bx, by);
-    V().TrackingFlag = true;
-    V().TrackingMode = PenView::Tracking::tmNorthUp;
+    V().EditTracking([&](auto& tracking) {
+        tracking.TrackingFlag = true;
+        tracking.TrackingMode = PenView::Tracking::tmNorthUp;
+    });
+    m_view.PlaceBoat(bx, by);               // after the change of mode, which moved the view
     ASSERT_TRUE(V().IsTracking());
     const CGeoPos before = m_view.GeoAt(U(30), U(30));
     m_view.Drag(U(30), U(30), U(60), U(70));
     ExpectNear(m_view.GeoAt(U(30), U(30)), before);
 
     // The own-ship painter left the current's end 60 pixels east of the boat.
-    V().OwnShipOptions = OwnShipOptionDraw | OwnShipOptionVectors | OwnShipOptionHeadingGroup;
+    V().EditOwnShip([](auto& ownShip) {
+        ownShip.OwnShipOptions = OwnShipOptionDraw | OwnShipOptionVectors | OwnShipOptionHeadingGroup;
+        ownShip.OwnShipSimpleMarker = true;      // the repaint leaves the handles where they are set
+    });
     V().CurrentEndHandle = {bx + 60, by, false};
     m_view.Drag(bx + 60, by, bx + 60, by - 40);
     const CPolarVector& current = m_view.Boat().Vectors().Current();
@@ -110,7 +115,10 @@ TEST_P(PenToolsTest, OnAChartTurnedAQuarterHeadingAndSpeedFollowTheDrawnLine)
     m_view.PlaceBoat(bx, by);
     const double north = V().ViewCalibration()->GetNorthAngle({double(bx), double(by)});
     ASSERT_NEAR(std::fabs(north), kPenToolsPi / 2, 1e-3);
-    V().OwnShipOptions = OwnShipOptionDraw | OwnShipOptionVectors | OwnShipOptionHeadingGroup;
+    V().EditOwnShip([](auto& ownShip) {
+        ownShip.OwnShipOptions = OwnShipOptionDraw | OwnShipOptionVectors | OwnShipOptionHeadingGroup;
+        ownShip.OwnShipSimpleMarker = true;      // the repaint leaves the handles where they are set
+    });
     CNavVectors& vectors = m_view.Boat().Vectors();
 
     // The heading line's end dragged to straight up the screen.

@@ -72,13 +72,13 @@ TEST_F(NavChartViewShipLayersTest, AisTargetsThenTheOwnShipBySwitchesNeverInRepl
     EXPECT_EQ(Paint(), std::vector<ShipViewLayer>{}) << "no position yet, AIS layer off";
     m_rig.Boat().SetPosition(centre);
     EXPECT_EQ(Paint(), std::vector<ShipViewLayer>{ShipViewLayer::OwnShip});
-    m_view.AISOptions = AisOptionDraw;
+    m_view.EditAIS([&](auto& ais) { ais.AISOptions = AisOptionDraw; });
     EXPECT_EQ(Paint(), (std::vector<ShipViewLayer>{ShipViewLayer::AISTargets, ShipViewLayer::OwnShip}));
     ASSERT_EQ(m_view.AISScreenItems.Count(), 1);
     EXPECT_EQ(m_view.AISScreenItems[0].identifier, 244000001U);
-    m_view.OwnShipOptions = 0;
+    m_view.EditOwnShip([&](auto& ownShip) { ownShip.OwnShipOptions = 0; });
     EXPECT_EQ(Paint(), std::vector<ShipViewLayer>{ShipViewLayer::AISTargets});
-    m_view.OwnShipOptions = OwnShipOptionDraw;
+    m_view.EditOwnShip([&](auto& ownShip) { ownShip.OwnShipOptions = OwnShipOptionDraw; });
     m_view.Replay = true;
     EXPECT_EQ(Paint(), std::vector<ShipViewLayer>{});
 }
@@ -89,15 +89,17 @@ TEST_F(NavChartViewShipLayersTest, SimpleMarkerLeavesTheHandlesTheFullPresentati
     vectors.SetVectorMask(CNavBoat::kRunningVectorMask);
     vectors.SetWindAbsVector(CPolarVector(2.0f, 3.14159265f));   // true wind from the north: drawn 100 px up
     m_rig.Boat().SetPosition(m_view.ViewCentrePosition());
-    m_view.OwnShipSimpleMarker = true;
-    m_view.OwnShipOptions = OwnShipOptionDraw | OwnShipOptionVectors | OwnShipOptionWindVectors;
+    m_view.EditOwnShip([&](auto& ownShip) {
+        ownShip.OwnShipSimpleMarker = true;
+        ownShip.OwnShipOptions = OwnShipOptionDraw | OwnShipOptionVectors | OwnShipOptionWindVectors;
+    });
     m_view.TrueWindHandle = {-5, -5, false};
     Paint();
     EXPECT_EQ(m_view.TrueWindHandle.x, -5);
     // The marker's heading line runs north from the boat (pixel 119.5, 159.5).
     EXPECT_NE(m_target.Row(60)[119] & 0xFFFFFF, 0xFFFFFFu);
 
-    m_view.OwnShipSimpleMarker = false;
+    m_view.EditOwnShip([&](auto& ownShip) { ownShip.OwnShipSimpleMarker = false; });
     Paint();
     EXPECT_NEAR(m_view.TrueWindHandle.x, 120, 1);
     EXPECT_NEAR(m_view.TrueWindHandle.y, 160 - 100, 1);

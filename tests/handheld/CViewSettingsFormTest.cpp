@@ -128,12 +128,13 @@ TEST_F(CViewSettingsFormTest, OKKeepsAModeWithoutNameAndWritesEveryValue)
         CMainWindow window{CStr(kProgramName)};
         window.SetVisible(true);
         PumpQueuedMessages();
-        window.View().TrackingMode = CNavChartView::Tracking::tmNone;   // ApplyViewSettings puts the setting back
+        // ApplyViewSettings puts the setting back
+        window.View().EditTracking([](auto& tracking) { tracking.TrackingMode = CNavChartView::Tracking::tmNone; });
         RunViewForm(
             window, [](CViewSettingsForm& form) { EXPECT_EQ(form.TrackingButton()->Caption(), ""); },
             &CDialogForm::OKButton);
         EXPECT_EQ(StoredView("TrackingMode"), mode);
-        EXPECT_EQ(int32_t(window.View().TrackingMode), mode);
+        EXPECT_EQ(int32_t(window.View().TrackingSettings().TrackingMode), mode);
         EXPECT_EQ(StoredView("TrackingZoom100"), 0);
         EXPECT_EQ(StoredView("Draw scale"), 1);
         EXPECT_EQ(StoredView("Draw compass needle"), 1);
@@ -180,7 +181,7 @@ TEST_F(CViewSettingsFormTest, TickingTwiceStoresTheOpeningValue)
         &CDialogForm::OKButton);
     EXPECT_EQ(StoredView("Draw scale"), 1);
     EXPECT_EQ(StoredView("TrackingZoom100"), 1);
-    EXPECT_TRUE(window.View().ZoomFlag);
+    EXPECT_TRUE(window.View().TrackingSettings().ZoomFlag);
 }
 
 TEST_F(CViewSettingsFormTest, APickedModeShowsAtOnceAndIsAppliedOnlyByOK)
@@ -188,7 +189,7 @@ TEST_F(CViewSettingsFormTest, APickedModeShowsAtOnceAndIsAppliedOnlyByOK)
     CMainWindow window{CStr(kProgramName)};
     window.SetVisible(true);
     PumpQueuedMessages();
-    ASSERT_EQ(window.View().TrackingMode, CNavChartView::Tracking::tmNone);
+    ASSERT_EQ(window.View().TrackingSettings().TrackingMode, CNavChartView::Tracking::tmNone);
     DialogScript script;
     CViewSettingsForm* form = nullptr;
     std::string pickerCaption, buttonCaption;
@@ -207,7 +208,7 @@ TEST_F(CViewSettingsFormTest, APickedModeShowsAtOnceAndIsAppliedOnlyByOK)
     });
     script.Then([&] {
         buttonCaption = form->TrackingButton()->Caption().View();
-        viewModeMeanwhile = window.View().TrackingMode;
+        viewModeMeanwhile = window.View().TrackingSettings().TrackingMode;
         QueueTap(*form->OKButton());
     });
     script.Start();
@@ -217,7 +218,7 @@ TEST_F(CViewSettingsFormTest, APickedModeShowsAtOnceAndIsAppliedOnlyByOK)
     EXPECT_EQ(pickerCaption, "GPS tracking menu");
     EXPECT_EQ(buttonCaption, "Chart Up tracking");
     EXPECT_EQ(viewModeMeanwhile, CNavChartView::Tracking::tmNone) << "nothing is applied before OK";
-    EXPECT_EQ(window.View().TrackingMode, CNavChartView::Tracking::tmChartUp);
+    EXPECT_EQ(window.View().TrackingSettings().TrackingMode, CNavChartView::Tracking::tmChartUp);
     EXPECT_EQ(StoredView("TrackingMode"), 2);
 }
 
@@ -229,8 +230,8 @@ TEST_F(CViewSettingsFormTest, CloseLeavesRegistryAndChartViewUntouched)
     const CNavChartView& view = window.View();
     const bool needle = view.Annotations().DrawCompassNeedle, scale = view.Annotations().DrawScaleBar;
     const bool track = view.Tracks().DrawBoatTrack;
-    const bool zoom = view.ZoomFlag;
-    const CNavChartView::Tracking mode = view.TrackingMode;
+    const bool zoom = view.TrackingSettings().ZoomFlag;
+    const CNavChartView::Tracking mode = view.TrackingSettings().TrackingMode;
     RunViewForm(
         window,
         [&](CViewSettingsForm& form) {
@@ -243,8 +244,8 @@ TEST_F(CViewSettingsFormTest, CloseLeavesRegistryAndChartViewUntouched)
     EXPECT_EQ(view.Annotations().DrawCompassNeedle, needle);
     EXPECT_EQ(view.Annotations().DrawScaleBar, scale);
     EXPECT_EQ(view.Tracks().DrawBoatTrack, track);
-    EXPECT_EQ(view.ZoomFlag, zoom);
-    EXPECT_EQ(view.TrackingMode, mode);
+    EXPECT_EQ(view.TrackingSettings().ZoomFlag, zoom);
+    EXPECT_EQ(view.TrackingSettings().TrackingMode, mode);
 }
 
 TEST_F(CViewSettingsFormTest, TheMainMenuOpensItAndClosesWithIt)
