@@ -216,8 +216,13 @@ TEST_F(CMainWindowAtSeaTest, AGPSThatFallsSilentIsShownAsNotCurrentUntilDataCome
     WriteDemoChartSet();
     CMainWindow& window = Show(1, false);
     StartGPS();
-    // Two fixes on the demo charts, 5 kn north-east.
+    // Two fixes on the demo charts, 5 kn north-east, the second sent once
+    // the boat has taken the first, as from a receiver that reports once a
+    // second (whether the boat takes both fixes in one navigation tick or in
+    // two changes the vectors it draws, so the picture would otherwise
+    // depend on how fast this machine passes the sentences on).
     Send(AtSeaSentence("GPRMC,120000,A,5257.600,N,00446.800,E,5.0,45.0,170524,,,A"));
+    ASSERT_TRUE(PumpUntil([&] { return window.Boat().PositionValid() && OwnShipPositionValid(window.Boat()); }, 5000));
     Send(AtSeaSentence("GPRMC,120001,A,5257.601,N,00446.801,E,5.0,45.0,170524,,,A"));
     ASSERT_TRUE(PumpUntil([&] { return window.Boat().PositionValid() && OwnShipPositionValid(window.Boat()); }, 5000));
     const CNavInfoPanel& panel = window.InfoPanel();
