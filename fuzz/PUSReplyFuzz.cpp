@@ -8,6 +8,7 @@
 // the client is idle afterwards, and every file it names or writes lies
 // directly in its download folder.
 #include "desktop-installer/Installer/TPUSClient.h"
+#include "tests/support/TempFolder.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -47,9 +48,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     FuzzState& state = State();
     state.application = std::make_unique<QCoreApplication>(state.argc, state.argv);
-    std::string pattern = (std::filesystem::temp_directory_path() / "pus-fuzz-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) std::abort();
-    state.folder = pattern;
+    // Made before the exit handler below is registered, so it goes after it.
+    static const TempFolder folder("pus-fuzz");
+    state.folder = folder.OrAbort().Path();
     state.client = std::make_unique<setup::TPUSClient>();
     state.client->SetURL("http://127.0.0.1:9/pus/pus.php");
     state.client->SetDownloadFolder(QString::fromStdString(state.folder));
@@ -67,8 +68,6 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     std::atexit([] {
         State().client.reset();
         State().application.reset();
-        std::error_code ignored;
-        std::filesystem::remove_all(State().folder, ignored);
     });
     return 0;
 }

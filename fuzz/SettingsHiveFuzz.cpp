@@ -11,6 +11,7 @@
 #include "platform/DeviceRoot.h"
 #include "platform/Log.h"
 #include "platform/Registry.h"
+#include "tests/support/TempFolder.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -45,9 +46,9 @@ void ForgetInput()
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    std::string pattern = (std::filesystem::temp_directory_path() / "vaerlo-fuzz-settings-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) std::abort();
-    DeviceFolder = pattern;
+    // Made before the exit handler below is registered, so it goes after it.
+    static const TempFolder folder("vaerlo-fuzz-settings");
+    DeviceFolder = folder.OrAbort().Path();
     platform::SetDeviceRoot(DeviceFolder);
     // A damaged hive is logged at error level: thousands of lines otherwise.
     platform::SetLogSink([](void*, platform::LogLevel, std::string_view) {}, nullptr);
@@ -57,8 +58,6 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     ForgetInput();                         // what bringing the library up read or wrote
     std::atexit([] {
         LibraryFinalize();
-        std::error_code ignored;
-        std::filesystem::remove_all(DeviceFolder, ignored);
     });
     return 0;
 }
