@@ -16,10 +16,10 @@
 #include "QvLibC/Geodesy/QvGeodeticCalibration.h"
 #include "QvLibC/Geometry/QvRectD.h"
 #include "QvLibC/Graphics/QvBmp32.h"
+#include "QvLibC/Graphics/QvColourScheme.h"
 #include "QvLibC/Nav/QvAisAtoN.h"
 #include "QvLibC/Nav/QvAisShip.h"
 #include "QvLibC/Nav/QvAisTargetList.h"
-#include "QvLibC/UI/QvColourScheme.h"
 #include "QvLibC/UI/QvScreenScale.h"
 
 #include <algorithm>

@@ -11,9 +11,9 @@
 #include "QvLibC/Geodesy/QvGeodeticCalibration.h"
 #include "QvLibC/Geometry/QvRectD.h"
 #include "QvLibC/Graphics/QvBmp32.h"
+#include "QvLibC/Graphics/QvColourScheme.h"
 #include "QvLibC/Nav/QvCurrentStationSet.h"
 #include "QvLibC/Nav/QvTimeSeriesSet.h"
-#include "QvLibC/UI/QvColourScheme.h"
 
 #include <cmath>
 

@@ -15,9 +15,9 @@
 #include "QvLibC/Geometry/QvPoint2F.h"
 #include "QvLibC/Geometry/QvVectorMath.h"
 #include "QvLibC/Graphics/QvBmp32.h"
+#include "QvLibC/Graphics/QvColourScheme.h"
 #include "QvLibC/Nav/QvGridDataSet.h"
 #include "QvLibC/Nav/QvTimeDifference.h"
-#include "QvLibC/UI/QvColourScheme.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,10 +2,10 @@
 // changes.
 #include "QvLibC/ChartView/QvNavChartView.h"
 
+#include "QvLibC/Graphics/QvColourScheme.h"
 #include "QvLibC/Nav/QvDrawnObjectList.h"
 #include "QvLibC/Nav/QvObjectSelection.h"
 #include "QvLibC/Nav/QvWaypointManager.h"
-#include "QvLibC/UI/QvColourScheme.h"
 
 #include <memory>
 

@@ -1,7 +1,7 @@
 #include "QvLibC/ChartView/QvNavChartViewUnit.h"
 
 #include "QvLibC/Base/QvLibrary.h"
-#include "QvLibC/UI/QvColourScheme.h"
+#include "QvLibC/Graphics/QvColourScheme.h"
 
 namespace {
 

@@ -12,9 +12,9 @@
 #include "QvLibC/Geometry/QvAngles.h"
 #include "QvLibC/Geodesy/QvGeodeticCalibration.h"
 #include "QvLibC/Graphics/QvBmp32.h"
+#include "QvLibC/Graphics/QvColourScheme.h"
 #include "QvLibC/Nav/QvNavBoat.h"
 #include "QvLibC/Nav/QvNavVectors.h"
-#include "QvLibC/UI/QvColourScheme.h"
 #include "QvLibC/UI/QvScreenScale.h"
 
 #include <cmath>

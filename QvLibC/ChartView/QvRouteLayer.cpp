@@ -16,6 +16,7 @@
 #include "QvLibC/Geodesy/QvGreatCircle.h"
 #include "QvLibC/Geometry/QvVectorMath.h"
 #include "QvLibC/Graphics/QvBmp32.h"
+#include "QvLibC/Graphics/QvColourScheme.h"
 #include "QvLibC/Nav/QvNavRoutePlan.h"
 #include "QvLibC/Nav/QvPolarDiagram.h"
 #include "QvLibC/Nav/QvPolarDiagramSet.h"
@@ -23,7 +24,6 @@
 #include "QvLibC/Nav/QvRoutePoint.h"
 #include "QvLibC/Nav/QvWaypoint.h"
 #include "QvLibC/NavMsg/QvGPSClock.h"
-#include "QvLibC/UI/QvColourScheme.h"
 #include "QvLibC/UI/QvFont.h"
 #include "QvLibC/UI/QvScreenScale.h"
 

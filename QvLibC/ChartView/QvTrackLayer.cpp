@@ -15,8 +15,8 @@
 #include "QvLibC/ChartView/QvWaypointLayer.h"
 #include "QvLibC/Geodesy/QvGeodeticCalibration.h"
 #include "QvLibC/Graphics/QvBmp32.h"
+#include "QvLibC/Graphics/QvColourScheme.h"
 #include "QvLibC/Nav/QvNavTrack.h"
-#include "QvLibC/UI/QvColourScheme.h"
 #include "QvLibC/UI/QvScreenScale.h"
 
 #include <algorithm>

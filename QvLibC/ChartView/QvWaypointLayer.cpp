@@ -2,7 +2,7 @@
 
 #include "QvLibC/Base/QvLibrary.h"
 #include "QvLibC/ChartView/QvOverlayColours.h"
-#include "QvLibC/UI/QvColourScheme.h"
+#include "QvLibC/Graphics/QvColourScheme.h"
 
 std::unique_ptr<CPointArray> BoatSymbol;
 

@@ -6,9 +6,9 @@
 #include "QvLibC/Geodesy/QvAffine2D.h"
 #include "QvLibC/Geodesy/QvCalibrationPixel.h"
 #include "QvLibC/Geodesy/QvGreatCircle.h"
+#include "QvLibC/Graphics/QvColourScheme.h"
 #include "QvLibC/MXJ2/QvMXJ2Chart.h"
 #include "QvLibC/MXJ2/QvTileManager.h"
-#include "QvLibC/UI/QvColourScheme.h"
 
 #include <algorithm>
 #include <cmath>

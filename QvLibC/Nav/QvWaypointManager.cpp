@@ -1,8 +1,8 @@
 #include "QvLibC/Nav/QvWaypointManager.h"
 
 #include "QvLibC/Base/QvException.h"
+#include "QvLibC/Graphics/QvColourScheme.h"
 #include "QvLibC/Nav/QvWaypointToolkitColourScheme.h"
-#include "QvLibC/UI/QvColourScheme.h"
 #include "QvLibC/Nav/QvRoutePoint.h"
 #include "QvLibC/Nav/QvWaypointColourScheme.h"
 #include "QvLibC/Nav/QvWaypointGuids.h"

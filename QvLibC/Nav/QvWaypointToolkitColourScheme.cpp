@@ -1,6 +1,6 @@
 #include "QvLibC/Nav/QvWaypointToolkitColourScheme.h"
 
-#include "QvLibC/UI/QvColourScheme.h"
+#include "QvLibC/Graphics/QvColourScheme.h"
 
 CWaypointToolkitColourScheme::CWaypointToolkitColourScheme(CColourScheme& scheme) : m_scheme(&scheme)
 {

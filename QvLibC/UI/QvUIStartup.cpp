@@ -1,8 +1,8 @@
 #include "QvLibC/UI/QvUIStartup.h"
 
 #include "QvLibC/Base/QvStartupSlots.h"
+#include "QvLibC/Graphics/QvColourScheme.h"
 #include "QvLibC/Graphics/QvGraphicsStartup.h"
-#include "QvLibC/UI/QvColourScheme.h"
 #include "QvLibC/UI/QvWindow.h"
 
 void RegisterUIStartup()

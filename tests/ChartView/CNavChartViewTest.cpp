@@ -6,11 +6,11 @@
 
 #include "QvLibC/ChartView/QvAisTargetLayer.h"
 #include "QvLibC/ChartView/QvWaypointLayer.h"
+#include "QvLibC/Graphics/QvColourScheme.h"
 #include "QvLibC/Nav/QvDrawnObjectList.h"
 #include "QvLibC/Nav/QvObjectSelection.h"
 #include "QvLibC/Nav/QvTrackList.h"
 #include "QvLibC/Nav/QvWaypoint.h"
-#include "QvLibC/UI/QvColourScheme.h"
 #include "tests/ChartView/NavChartViewFixture.h"
 #include "tests/support/GoldenPicture.h"
 

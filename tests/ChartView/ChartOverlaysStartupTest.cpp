@@ -3,7 +3,7 @@
 // library runs, at their start values every time the library comes up.
 #include "QvLibC/ChartView/QvChartViewStartup.h"
 #include "QvLibC/ChartView/QvNavChartViewUnit.h"
-#include "QvLibC/UI/QvColourScheme.h"
+#include "QvLibC/Graphics/QvColourScheme.h"
 #include "tests/ChartView/NavChartViewFixture.h"
 #include "tests/support/ScopedStartupSlots.h"
 

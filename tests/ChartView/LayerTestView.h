@@ -15,10 +15,10 @@
 #include "QvLibC/Geodesy/QvGeodeticCalibration.h"
 #include "QvLibC/Geodesy/QvGeodeticDatabase.h"
 #include "QvLibC/Graphics/QvBmp32.h"
+#include "QvLibC/Graphics/QvColourScheme.h"
 #include "QvLibC/Graphics/QvRowFunctions.h"
 #include "QvLibC/Nav/QvWaypointNamePrefix.h"
 #include "QvLibC/NavMsg/QvGPSClock.h"
-#include "QvLibC/UI/QvColourScheme.h"
 #include "tests/ChartView/OverlayTestView.h"
 #include "tests/support/ScopedLibrary.h"
 

@@ -14,9 +14,9 @@
 #include "QvLibC/Geodesy/QvGeodeticDatabase.h"
 #include "QvLibC/Geodesy/QvMapProjections.h"
 #include "QvLibC/Graphics/QvBmp32.h"
+#include "QvLibC/Graphics/QvColourScheme.h"
 #include "QvLibC/Graphics/QvRowFunctions.h"
 #include "QvLibC/Nav/QvWaypointNamePrefix.h"
-#include "QvLibC/UI/QvColourScheme.h"
 #include "tests/support/ScopedLibrary.h"
 
 #include <gtest/gtest.h>

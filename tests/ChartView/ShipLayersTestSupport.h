@@ -11,8 +11,8 @@
 #include "QvLibC/Geodesy/QvGeodeticCalibration.h"
 #include "QvLibC/Geodesy/QvGeodeticDatabase.h"
 #include "QvLibC/Geodesy/QvHorizontalFrame.h"
+#include "QvLibC/Graphics/QvColourScheme.h"
 #include "QvLibC/Graphics/QvRowFunctions.h"
-#include "QvLibC/UI/QvColourScheme.h"
 #include "tests/support/ScopedLibrary.h"
 
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 #include "QvLibC/ChartView/QvOverlayColours.h"
 #include "QvLibC/ChartView/QvTrackLayer.h"
 #include "QvLibC/Base/QvDateTime.h"
-#include "QvLibC/UI/QvColourScheme.h"
+#include "QvLibC/Graphics/QvColourScheme.h"
 #include "QvLibC/UI/QvFont.h"
 #include "tests/ChartView/TrackLayerTestSupport.h"
 #include "tests/support/GoldenPicture.h"

@@ -1,7 +1,7 @@
 #include "QvLibC/ChartView/QvOverlayColours.h"
 #include "QvLibC/ChartView/QvWaypointLayer.h"
+#include "QvLibC/Graphics/QvColourScheme.h"
 #include "QvLibC/Graphics/QvRowFunctions.h"
-#include "QvLibC/UI/QvColourScheme.h"
 #include "tests/support/ScopedLibrary.h"
 
 #include <gtest/gtest.h>

@@ -4,9 +4,9 @@
 #include "QvLibC/MXJ2/QvMXJ2ChartViewerControl.h"
 
 #include "QvLibC/Geodesy/QvGeodeticDatabase.h"
+#include "QvLibC/Graphics/QvColourScheme.h"
 #include "QvLibC/MXJ2/QvTileManager.h"
 #include "QvLibC/Graphics/QvRowFunctions.h"
-#include "QvLibC/UI/QvColourScheme.h"
 #include "QvLibC/UI/QvWindow.h"
 #include "tests/MXJ2/MXJ2TestCharts.h"
 #include "tests/support/ScopedLibrary.h"

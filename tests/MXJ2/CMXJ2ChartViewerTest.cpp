@@ -5,9 +5,9 @@
 #include "QvLibC/MXJ2/QvMXJ2ChartViewer.h"
 
 #include "QvLibC/Geodesy/QvGeodeticDatabase.h"
+#include "QvLibC/Graphics/QvColourScheme.h"
 #include "QvLibC/Graphics/QvRowFunctions.h"
 #include "QvLibC/MXJ2/QvTileManager.h"
-#include "QvLibC/UI/QvColourScheme.h"
 #include "tests/MXJ2/MXJ2TestCharts.h"
 #include "tests/support/ScopedLibrary.h"
 

@@ -4,8 +4,8 @@
 #include "QvLibC/MXJ2/QvTileManager.h"
 
 #include "QvLibC/Base/QvHeap.h"
+#include "QvLibC/Graphics/QvColourScheme.h"
 #include "QvLibC/Graphics/QvRowFunctions.h"
-#include "QvLibC/UI/QvColourScheme.h"
 #include "platform/MessageQueue.h"
 #include "tests/support/MessagePump.h"
 #include "tests/support/ScopedHeapRefusal.h"

@@ -1,6 +1,6 @@
 #include "QvLibC/Base/QvErrors.h"
+#include "QvLibC/Graphics/QvColourScheme.h"
 #include "tests/Nav/WaypointTestSupport.h"
-#include "QvLibC/UI/QvColourScheme.h"
 #include "tests/support/ExceptionMessage.h"
 
 using CWaypointManagerTest = WaypointModelTest;

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "QvLibC/Base/QvScreenMetrics.h"
-#include "QvLibC/UI/QvColourScheme.h"
+#include "QvLibC/Graphics/QvColourScheme.h"
 #include "QvLibC/UI/QvFont.h"
 #include "QvLibC/UI/QvLabel.h"
 #include "QvLibC/UI/QvScreenScale.h"

@@ -1,10 +1,9 @@
 // The colour scheme: registrations and their restore, the dimming rule,
 // night and day on system colours, variables, entries and bitmaps, and the
 // mode callbacks.
-#include "QvLibC/UI/QvColourScheme.h"
+#include "QvLibC/Graphics/QvColourScheme.h"
 
 #include "QvLibC/Graphics/QvBmp32.h"
-#include "QvLibC/UI/QvUIStartup.h"
 #include "platform/SystemColours.h"
 #include "tests/support/ScopedLibrary.h"
 

@@ -1,4 +1,4 @@
-#include "QvLibC/UI/QvColourScheme.h"
+#include "QvLibC/Graphics/QvColourScheme.h"
 
 #include "QvLibC/Base/QvLibrary.h"
 #include "QvLibC/Graphics/QvBmp32.h"
