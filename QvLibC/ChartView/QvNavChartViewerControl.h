@@ -6,8 +6,8 @@
 // User-interface thread only.
 #pragma once
 
+#include "QvLibC/ChartView/QvMXJ2ChartViewerControl.h"
 #include "QvLibC/ChartView/QvNavChartView.h"
-#include "QvLibC/MXJ2/QvMXJ2ChartViewerControl.h"
 
 #include <cstdint>
 

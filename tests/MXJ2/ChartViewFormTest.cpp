@@ -5,7 +5,7 @@
 // over), and the mouse wheel zooming the view about the pointer.
 #include "tools/chartview/ChartViewForm.h"
 
-#include "QvLibC/MXJ2/QvMXJ2ChartViewerControl.h"
+#include "QvLibC/ChartView/QvMXJ2ChartViewerControl.h"
 #include "platform/Display.h"
 #include "tests/MXJ2/ChartViewFixture.h"
 #include "tests/MXJ2/MXJ2TestCharts.h"

@@ -7,7 +7,7 @@
 // with the placeholders of tiles whose bitmaps were given back.
 #include "tools/chartview/ChartViewForm.h"
 
-#include "QvLibC/MXJ2/QvMXJ2ChartViewerControl.h"
+#include "QvLibC/ChartView/QvMXJ2ChartViewerControl.h"
 #include "tests/MXJ2/ChartViewFixture.h"
 #include "tests/MXJ2/MXJ2TestCharts.h"
 #include "tests/support/GoldenPicture.h"

@@ -1,6 +1,6 @@
 #include "tools/chartview/ChartViewForm.h"
 
-#include "QvLibC/MXJ2/QvMXJ2ChartViewerControl.h"
+#include "QvLibC/ChartView/QvMXJ2ChartViewerControl.h"
 #include "QvLibC/MXJ2/QvTileManager.h"
 #include "platform/Display.h"
 #include "platform/StorageCards.h"

@@ -8,7 +8,7 @@
 // Exit 0 when equal, 1 when not, 2 when no SDL window could be opened.
 #include "tools/chartview/ChartViewForm.h"
 
-#include "QvLibC/MXJ2/QvMXJ2ChartViewerControl.h"
+#include "QvLibC/ChartView/QvMXJ2ChartViewerControl.h"
 #include "QvLibC/MXJ2/QvMXJ2TileDecoder.h"
 #include "platform/Display.h"
 #include "platform/Png.h"

@@ -1,7 +1,7 @@
 // The chart viewer control in a headless form: pen input reaches the engine
 // with the pressed flag, painting copies the engine's view at the control's
 // place, resizing always resizes the engine, and the parent never changes.
-#include "QvLibC/MXJ2/QvMXJ2ChartViewerControl.h"
+#include "QvLibC/ChartView/QvMXJ2ChartViewerControl.h"
 
 #include "QvLibC/Geodesy/QvGeodeticDatabase.h"
 #include "QvLibC/Graphics/QvColourScheme.h"

@@ -1,4 +1,4 @@
-#include "QvLibC/MXJ2/QvMXJ2ChartViewerControl.h"
+#include "QvLibC/ChartView/QvMXJ2ChartViewerControl.h"
 
 #include "QvLibC/Base/QvException.h"
 #include "QvLibC/MXJ2/QvTileManager.h"

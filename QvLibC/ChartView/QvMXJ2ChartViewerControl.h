@@ -3,8 +3,9 @@
 // the engine's changes repaint the control, and the tile manager posts its
 // messages to the control's window.
 //
-// It lives beside the engine in the chart engine's library, which sits on
-// the toolkit. User-interface thread only.
+// It lives in the chart view's library, above both the engine and the
+// toolkit, so that the engine itself links no toolkit. User-interface thread
+// only.
 #pragma once
 
 #include "QvLibC/MXJ2/QvMXJ2ChartViewer.h"
