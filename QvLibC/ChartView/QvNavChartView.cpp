@@ -100,12 +100,12 @@ void CNavChartView::Attach(CWaypointManager* manager, void*, CNavBoat* boat)
 {
     WaypointManager = manager;
     Boat = boat;
-    WaypointDatabase = nullptr;
-    RouteCollection = nullptr;
-    GridData = nullptr;
-    StationSet = nullptr;
-    PolarSet = nullptr;
-    SeriesSet = nullptr;
+    m_waypoints.WaypointDatabase = nullptr;
+    m_routes.RouteCollection = nullptr;
+    m_grid.GridData = nullptr;
+    m_stations.StationSet = nullptr;
+    m_routes.PolarSet = nullptr;
+    m_stations.SeriesSet = nullptr;
     if (!manager) {
         DrawnObjects = nullptr;
         Selection = nullptr;
@@ -123,11 +123,11 @@ void CNavChartView::Detach()
     Selection = nullptr;
     SelectionCopy.SetCapacity(0);
     DrawnObjects = nullptr;
-    WaypointDatabase = nullptr;
+    m_waypoints.WaypointDatabase = nullptr;
     WaypointManager = nullptr;
-    StationSet = nullptr;
-    GridData = nullptr;
-    RouteCollection = nullptr;
+    m_stations.StationSet = nullptr;
+    m_grid.GridData = nullptr;
+    m_routes.RouteCollection = nullptr;
     m_tracks.TrackList = nullptr;
     Boat = nullptr;
 }

@@ -380,12 +380,51 @@ public:
         bool LookAhead = false;               // shift the tracked point against its motion
         float PlotPosition[2] = {0.5f, 0.5f}; // fractions of the view width and height
     };
+    // The waypoint layer.
+    struct WaypointLayerOptions {
+        uint32_t WaypointOptions = 0;         // bit 0 draws the waypoint layer
+        CWaypointDatabase* WaypointDatabase = nullptr;
+        const CPtrList<CWaypoint>* WaypointLayerData = nullptr;   // waypoints to draw; nothing sets it
+        CWaypoint* SpecialWaypoint1 = nullptr;
+        CWaypoint* SpecialWaypoint2 = nullptr;
+        int32_t MaxLabelWidth = 0;            // pixels; below 1 no limit
+    };
+    // The listed, the active and the edited route, and what the
+    // route-editing tool may change (kRouteEdit bits).
+    struct RouteLayerOptions {
+        uint32_t RouteDisplayOptions = 0;     // bit 0 draws the listed routes
+        uint32_t RouteStyleOptions = 0;
+        uint32_t RouteEditOptions = 0;
+        CRoutePlanList* RouteCollection = nullptr;
+        const std::vector<const CRoute*>* RouteList = nullptr;   // routes to draw, by their plans' route
+        CNavRoutePlan* EditedRoute = nullptr;
+        CPolarDiagramSet* PolarSet = nullptr;
+    };
+    // The grid overlay.
+    struct GridLayerOptions {
+        uint32_t GridOptions = 0;
+        int32_t ContourInterval = 500;
+        CGridDataSet* GridData = nullptr;
+        CGeoPos GridMarkerPosition;           // WGS 84
+        DateTime GridTime = 0.0;              // 0.0: the stations' ViewTime
+    };
+    // The current stations and time series.
+    struct StationLayerOptions {
+        uint32_t StationOptions = 0;          // bit 0 draws the station layers
+        CCurrentStationSet* StationSet = nullptr;
+        CTimeSeriesSet* SeriesSet = nullptr;
+        DateTime ViewTime = 0.0;              // time of the grid and station layers; nothing sets it
+    };
     const AnnotationOptions& Annotations() const { return m_annotations; }
     const TrackOptions& Tracks() const { return m_tracks; }
     const UnitOptions& Units() const { return m_units; }
     const AISLayerOptions& AIS() const { return m_ais; }
     const OwnShipLayerOptions& OwnShip() const { return m_ownShip; }
     const TrackingOptions& TrackingSettings() const { return m_tracking; }
+    const WaypointLayerOptions& Waypoints() const { return m_waypoints; }
+    const RouteLayerOptions& Routes() const { return m_routes; }
+    const GridLayerOptions& Grid() const { return m_grid; }
+    const StationLayerOptions& Stations() const { return m_stations; }
     template <class Edit> void EditAnnotations(Edit&& edit)
     {
         edit(m_annotations);
@@ -411,6 +450,26 @@ public:
         edit(m_ownShip);
         NotifyChange();
     }
+    template <class Edit> void EditWaypoints(Edit&& edit)
+    {
+        edit(m_waypoints);
+        NotifyChange();
+    }
+    template <class Edit> void EditRoutes(Edit&& edit)
+    {
+        edit(m_routes);
+        NotifyChange();
+    }
+    template <class Edit> void EditGrid(Edit&& edit)
+    {
+        edit(m_grid);
+        NotifyChange();
+    }
+    template <class Edit> void EditStations(Edit&& edit)
+    {
+        edit(m_stations);
+        NotifyChange();
+    }
     template <class Edit> void EditTracking(Edit&& edit)
     {
         edit(m_tracking);
@@ -431,7 +490,6 @@ public:
     uint32_t HullColour = 0x7F7F7F;           // 0xRRGGBB: own ship with a valid position
     uint32_t WarningColour = 0xFF3F3F;        // 0xRRGGBB: own ship without one; boat symbol fill of routes
     CScreenHandle CurrentEndHandle;
-    DateTime ViewTime = 0.0;                  // time of the grid and station layers; nothing sets it
     // distance measurement
     CGeoPos* BoatBoundPoint = nullptr;        // a point of MeasurementPoints that follows the boat
     CGeoPos* MeasurementHit = nullptr;        // found by the last hit test
@@ -445,11 +503,6 @@ public:
     int32_t DragOffsetY = 0;
     Drag DragState = Drag::Nothing;
     // grid layer
-    uint32_t GridOptions = 0;
-    int32_t ContourInterval = 500;
-    CGridDataSet* GridData = nullptr;
-    CGeoPos GridMarkerPosition;               // WGS 84
-    DateTime GridTime = 0.0;                  // 0.0: ViewTime
     CPtrList<CGridSampleCell> GridGeometry{ListOrder::Unsorted, nullptr, 1, ListOwnership::Owns,
                                            ListDuplicates::Allow};
     bool GridGeometryDirty = true;            // rebuilt at the next paint with a data set
@@ -457,31 +510,21 @@ public:
     CLogbookEntry* LogbookHit = nullptr;
     bool MultiSelect = false;
     CNavBoat* Boat = nullptr;                 // borrowed, Attach
-    CCurrentStationSet* StationSet = nullptr;
     ItemCallback ItemEventCallback;           // the pen changed an item
     ItemCallback ItemTappedCallback;          // the pen tapped an item
     Tool ToolMode = Tool::Pan;
-    CPolarDiagramSet* PolarSet = nullptr;
     CVectorScale VectorScale;
     // routes
-    CNavRoutePlan* EditedRoute = nullptr;
-    uint32_t RouteEditOptions = 0;
     CNavRoutePlan* RouteHitRoute = nullptr;
     int32_t RouteHitOffsetX = 0;
     int32_t RouteHitOffsetY = 0;
     CNavRoutePoint* RouteHitPoint = nullptr;
     RouteHit RouteHitKind = RouteHit::Nothing;
-    uint32_t RouteDisplayOptions = 0;         // bit 0 draws the listed routes
-    uint32_t RouteStyleOptions = 0;
-    CRoutePlanList* RouteCollection = nullptr;
     CNavRoutePoint* SelectedRoutePoint = nullptr;
-    const std::vector<const CRoute*>* RouteList = nullptr;   // routes to draw, by their plans' route
     CScreenHandle SpeedThroughWaterHandle;
     CScreenHandle FirstTackHandle;
     CScreenHandle SecondTackHandle;
     // current stations and time series
-    uint32_t StationOptions = 0;              // bit 0 draws the station layers
-    CTimeSeriesSet* SeriesSet = nullptr;
     void* EnvironmentHit = nullptr;           // station or series point of the last hit test
     // tracks and replay
     CTrackSegmentIndex BoatTrackRecord;       // the boat's recording track as last drawn
@@ -492,19 +535,13 @@ public:
     // tracking
     CScreenHandle WaterTrackHandle;
     // waypoints
-    CWaypointDatabase* WaypointDatabase = nullptr;
-    uint32_t WaypointOptions = 0;             // bit 0 draws the waypoint layer
     CDrawnObjectList* DrawnObjects = nullptr;  // registered with (owned by) the manager
     CWaypointObject* WaypointLabelHit = nullptr;
     CWaypointManager* WaypointManager = nullptr;
-    CWaypoint* SpecialWaypoint1 = nullptr;
-    CWaypoint* SpecialWaypoint2 = nullptr;
-    int32_t MaxLabelWidth = 0;                // pixels; below 1 no limit
     CWaypoint* DraggedWaypoint = nullptr;
     CObjectSelection* Selection = nullptr;    // registered with (owned by) the manager
     CPtrList<CWaypoint> SelectionCopy{ListOrder::Unsorted, nullptr, 1, ListOwnership::Borrows,
                                       ListDuplicates::Allow};
-    const CPtrList<CWaypoint>* WaypointLayerData = nullptr;   // waypoints to draw; nothing sets it
     CScreenHandle TrueWindHandle;
     CScreenHandle RelativeWindHandle;
 
@@ -538,7 +575,7 @@ private:
     void HitTestVectorHandles(int32_t x, int32_t y, VectorHandleGroup group);
     uint32_t EditedRouteHitMask() const;
     // The edit (a kRouteEdit bit) is on and releases are not reported.
-    bool RouteEditAllows(uint32_t edit) const { return (RouteEditOptions & (edit | kRouteEditReportRelease)) == edit; }
+    bool RouteEditAllows(uint32_t edit) const { return (m_routes.RouteEditOptions & (edit | kRouteEditReportRelease)) == edit; }
     RouteHit HitTestRouteHandles(const CNavRoutePoint& point, const CPoint2I& p, int32_t x, int32_t y, uint32_t mask,
                                 int32_t& offsetX, int32_t& offsetY) const;
     CNavRoutePlan* ActiveRoutePlan() const;
@@ -580,4 +617,8 @@ private:
     AISLayerOptions m_ais;
     OwnShipLayerOptions m_ownShip;
     TrackingOptions m_tracking;
+    WaypointLayerOptions m_waypoints;
+    RouteLayerOptions m_routes;
+    GridLayerOptions m_grid;
+    StationLayerOptions m_stations;
 };

@@ -198,17 +198,17 @@ void CNavChartView::Draw(CBmp32& target)
 
 void CNavChartView::DrawWaypoints(CBmp32& target, const CGeodeticCalibration& view)
 {
-    if (!WaypointLayerData) return;
+    if (!m_waypoints.WaypointLayerData) return;
     const CWaypointLayerView layerView{view, ViewCentrePosition(), ViewerBit(), ViewScale(), ViewRadius(),
-                                       MaxLabelWidth};
+                                       m_waypoints.MaxLabelWidth};
     if (ToolMode == Tool::PanEdit) {
         Notify(PaintLayer::Waypoints);
-        DrawWaypointLayerEdit(target, layerView, *WaypointLayerData, SpecialWaypoint1, SpecialWaypoint2, DrawnObjects);
-    } else if ((WaypointOptions & kWaypointOptionDraw) != 0 || ToolMode == Tool::Waypoints) {
+        DrawWaypointLayerEdit(target, layerView, *m_waypoints.WaypointLayerData, m_waypoints.SpecialWaypoint1, m_waypoints.SpecialWaypoint2, DrawnObjects);
+    } else if ((m_waypoints.WaypointOptions & kWaypointOptionDraw) != 0 || ToolMode == Tool::Waypoints) {
         Notify(PaintLayer::Waypoints);
         const bool waypointTool = ToolMode == Tool::Waypoints;
         const CPtrList<CWaypoint>* selection = waypointTool && Selection ? &Selection->Items() : nullptr;
-        DrawWaypointLayer(target, layerView, *WaypointLayerData, selection, WaypointOptions,
+        DrawWaypointLayer(target, layerView, *m_waypoints.WaypointLayerData, selection, m_waypoints.WaypointOptions,
                           waypointTool ? WaypointBox::Yes : WaypointBox::No, DrawnObjects);
     }
 }

@@ -98,16 +98,16 @@ void CNavChartView::HitTestRoutes(int32_t x, int32_t y)
         RouteHitRoute = plan;
         return true;
     };
-    if (tryRoute(EditedRoute, EditedRouteHitMask())) return;
+    if (tryRoute(m_routes.EditedRoute, EditedRouteHitMask())) return;
     CNavRoutePlan* active = ActiveRoutePlan();
     if (tryRoute(active, kRouteMaskPoints | kRouteMaskLegs)) return;
-    if (RouteList == nullptr || RouteCollection == nullptr) return;
-    const CRoute* edited = EditedRoute ? &EditedRoute->Route() : nullptr;
+    if (m_routes.RouteList == nullptr || m_routes.RouteCollection == nullptr) return;
+    const CRoute* edited = m_routes.EditedRoute ? &m_routes.EditedRoute->Route() : nullptr;
     const CRoute* activeRoute = active ? &active->Route() : nullptr;
-    for (size_t i = RouteList->size(); i-- > 0;) {
-        const CRoute* route = (*RouteList)[i];
+    for (size_t i = m_routes.RouteList->size(); i-- > 0;) {
+        const CRoute* route = (*m_routes.RouteList)[i];
         if (route == edited || route == activeRoute) continue;
-        if (tryRoute(RouteCollection->FindByRoute(route), kRouteMaskPoints | kRouteMaskLegs)) return;
+        if (tryRoute(m_routes.RouteCollection->FindByRoute(route), kRouteMaskPoints | kRouteMaskLegs)) return;
     }
 }
 
@@ -121,10 +121,10 @@ uint32_t CNavChartView::EditedRouteHitMask() const
     uint32_t mask = kRouteMaskPoints | kRouteMaskLegs;
     // Leg values may be edited only with option bit 3 on and bit 1 (report
     // released points) off.
-    if (!RouteEditAllows(kRouteEditLegValues) || EditedRoute == nullptr) return mask;
-    if (EditedRoute->CurrentSwitch == 1) mask |= kRouteMaskCurrents;
-    if (EditedRoute->OffsetSwitch == 1) mask |= kRouteMaskOffsets;
-    if (EditedRoute->WindSwitch == 1) mask |= kRouteMaskWinds;
+    if (!RouteEditAllows(kRouteEditLegValues) || m_routes.EditedRoute == nullptr) return mask;
+    if (m_routes.EditedRoute->CurrentSwitch == 1) mask |= kRouteMaskCurrents;
+    if (m_routes.EditedRoute->OffsetSwitch == 1) mask |= kRouteMaskOffsets;
+    if (m_routes.EditedRoute->WindSwitch == 1) mask |= kRouteMaskWinds;
     return mask;
 }
 
@@ -344,9 +344,9 @@ void CNavChartView::HitTestVectorHandles(int32_t x, int32_t y, VectorHandleGroup
 void* CNavChartView::HitTestEnvironment(int32_t x, int32_t y) const
 {
     const CGeodeticCalibration* calibration = ViewCalibration();
-    if (SeriesSet == nullptr || (StationOptions & kStationOptionSeries) == 0 || calibration == nullptr) return nullptr;
-    for (int32_t i = 0; i < SeriesSet->Count(); ++i) {
-        CTimeSeries& series = SeriesSet->Series(i);
+    if (m_stations.SeriesSet == nullptr || (m_stations.StationOptions & kStationOptionSeries) == 0 || calibration == nullptr) return nullptr;
+    for (int32_t i = 0; i < m_stations.SeriesSet->Count(); ++i) {
+        CTimeSeries& series = m_stations.SeriesSet->Series(i);
         CPoint2I p;
         if (GeoToViewPixel(*calibration, series.Fields().position, p) && HitHandle(x, y, p, kHitTestsItemUnits))
             return &series;

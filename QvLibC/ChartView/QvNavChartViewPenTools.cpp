@@ -197,7 +197,7 @@ void CNavChartView::TakeOverVectorHandle(int32_t x, int32_t y)
 void CNavChartView::EditRoute(int32_t modifiers, int32_t& error)
 {
     error = 0;
-    if (EditedRoute == nullptr || RouteHitRoute != EditedRoute) {
+    if (m_routes.EditedRoute == nullptr || RouteHitRoute != m_routes.EditedRoute) {
         if (RouteHitRoute == nullptr) {
             DragState = Drag::Pan;
             DragOffsetX = DragOffsetY = 0;
@@ -243,11 +243,11 @@ bool CNavChartView::InsertPointOnLeg(int32_t& error)
 {
     const int32_t index = RouteHitPoint->GetIndex();
     CRoutePoint* routePoint =
-        EditedRoute->Route().InsertPointAtLatLon(index + 1, CursorPosition(), kPenToolsRoutePointRadiusM, error);
+        m_routes.EditedRoute->Route().InsertPointAtLatLon(index + 1, CursorPosition(), kPenToolsRoutePointRadiusM, error);
     if (error != 0 || routePoint == nullptr) return false;
-    auto planned = std::make_unique<CNavRoutePoint>(EditedRoute, routePoint);
+    auto planned = std::make_unique<CNavRoutePoint>(m_routes.EditedRoute, routePoint);
     CNavRoutePoint* point = planned.get();
-    EditedRoute->InsertRoutePoint(std::move(planned), index + 1);
+    m_routes.EditedRoute->InsertRoutePoint(std::move(planned), index + 1);
     FireItemEvent(point, kEventRoutePointInserted);
     SetActiveRoutePoint(point);
     DragOffsetX = DragOffsetY = 0;
@@ -475,7 +475,7 @@ void CNavChartView::PenUp(int32_t button, int32_t modifiers, int32_t x, int32_t 
     }
     case Drag::RoutePoint:
         if (SelectedRoutePoint == nullptr) break;
-        if ((RouteEditOptions & kRouteEditReportRelease) != 0) {
+        if ((m_routes.RouteEditOptions & kRouteEditReportRelease) != 0) {
             FireItemEvent(SelectedRoutePoint, kEventRoutePointReleased);
         } else if (CWaypoint* waypoint = PenToolsWaypoint(HitTestWaypointSymbol(x, y)); waypoint && (m & 1) == 0) {
             SelectedRoutePoint->RoutePoint().SetWaypoint(waypoint, error);
@@ -540,7 +540,7 @@ void CNavChartView::PenUpPan(int32_t m, bool tap, int32_t x, int32_t y, int32_t&
         else CreateWaypointAtCursor(error);
         return;
     case Tool::Routes:
-        if (tap && EditedRoute != nullptr && RouteEditAllows(kRouteEditInsertPoints) && !AppendRoutePoint(m, x, y, error)) return;
+        if (tap && m_routes.EditedRoute != nullptr && RouteEditAllows(kRouteEditInsertPoints) && !AppendRoutePoint(m, x, y, error)) return;
         NotifyChange();
         return;
     case Tool::Measurement:
@@ -563,9 +563,9 @@ void CNavChartView::ClearSelectionByPen()
 // dragged. Only with a waypoint database; without one the tap does nothing.
 void CNavChartView::CreateWaypointAtCursor(int32_t& error)
 {
-    if (WaypointDatabase == nullptr) return;
+    if (m_waypoints.WaypointDatabase == nullptr) return;
     if (Selection != nullptr) Selection->Clear();
-    CWaypoint* waypoint = WaypointDatabase->CreateWaypointAt(CursorPosition(), error);
+    CWaypoint* waypoint = m_waypoints.WaypointDatabase->CreateWaypointAt(CursorPosition(), error);
     if (error != 0 || waypoint == nullptr) return;
     DraggedWaypoint = waypoint;
     if (Selection != nullptr) Selection->Add(*waypoint);
@@ -579,7 +579,7 @@ void CNavChartView::CreateWaypointAtCursor(int32_t& error)
 // when an error ends the operation.
 bool CNavChartView::AppendRoutePoint(int32_t m, int32_t x, int32_t y, int32_t& error)
 {
-    CNavRoutePoint* point = EditedRoute->InsertPointAt(CursorPosition(), kPenToolsRoutePointRadiusM, error);
+    CNavRoutePoint* point = m_routes.EditedRoute->InsertPointAt(CursorPosition(), kPenToolsRoutePointRadiusM, error);
     if (error != 0 || point == nullptr) return false;
     FireItemEvent(point, kEventRoutePointInserted);
     SetActiveRoutePoint(point);
@@ -641,7 +641,7 @@ void CNavChartView::ReportTappedItem()
     else if (RouteHitRoute != nullptr) FireItemTapped(RouteHitRoute, kTappedRoute);
     else if (EnvironmentHit != nullptr) FireItemTapped(EnvironmentHit, kTappedEnvironment);
     else if (LogbookHit != nullptr) FireItemTapped(LogbookHit, kTappedLogbookEntry);
-    else if ((GridOptions & kGridOptionMarker) != 0) FireItemTapped(nullptr, kTappedGridMarker);
+    else if ((m_grid.GridOptions & kGridOptionMarker) != 0) FireItemTapped(nullptr, kTappedGridMarker);
     else if (!EntriesUnderCursor().empty() && EntriesUnderCursor().front()->Chart != nullptr)
         FireItemTapped(EntriesUnderCursor().front()->Chart, kTappedChart);
 }

@@ -45,25 +45,25 @@ CRouteDrawRequest CNavChartView::BaseRouteRequest() const
     request.smallDistanceUnit = m_units.SmallDistanceUnit;
     request.speedUnit = m_units.SpeedUnit;
     request.boatFillRgb = WarningColour;
-    request.polars = PolarSet;
+    request.polars = m_routes.PolarSet;
     return request;
 }
 
 void CNavChartView::DrawListedRoutes(CBmp32& target, const CGeodeticCalibration& view)
 {
-    if (!(RouteDisplayOptions & kRouteDisplayListed) || !RouteList || !RouteCollection) return;
+    if (!(m_routes.RouteDisplayOptions & kRouteDisplayListed) || !m_routes.RouteList || !m_routes.RouteCollection) return;
     const CNavRoutePlan* followed = ActiveRoutePlan();
     const CRoute* activeRoute = followed ? &followed->Route() : nullptr;
-    const CRoute* editedRoute = EditedRoute ? &EditedRoute->Route() : nullptr;
+    const CRoute* editedRoute = m_routes.EditedRoute ? &m_routes.EditedRoute->Route() : nullptr;
     CRouteDrawRequest request = BaseRouteRequest();
-    request.otherPointOptions = ListedRoutePointOptions(RouteDisplayOptions);
+    request.otherPointOptions = ListedRoutePointOptions(m_routes.RouteDisplayOptions);
     request.merge = true;
     request.routeColour = ListedRouteColour;
     request.textWithoutArrival = RouteTextColour1;
     bool notified = false;
-    for (auto route = RouteList->rbegin(); route != RouteList->rend(); ++route) {
+    for (auto route = m_routes.RouteList->rbegin(); route != m_routes.RouteList->rend(); ++route) {
         if (*route == activeRoute || *route == editedRoute) continue;
-        const CNavRoutePlan* plan = RouteCollection->FindByRoute(*route);
+        const CNavRoutePlan* plan = m_routes.RouteCollection->FindByRoute(*route);
         if (!plan || plan->PointCount() < 1) continue;
         if (!notified) Notify(PaintLayer::ListedRoutes);
         notified = true;
@@ -74,12 +74,12 @@ void CNavChartView::DrawListedRoutes(CBmp32& target, const CGeodeticCalibration&
 void CNavChartView::DrawActiveRoute(CBmp32& target, const CGeodeticCalibration& view, const CPoint2D* boatPixel)
 {
     const CNavRoutePlan* followed = ActiveRoutePlan();
-    if (!followed || followed == EditedRoute || !RouteCollection) return;
-    const CNavRoutePlan* plan = RouteCollection->FindByRoute(&followed->Route());
+    if (!followed || followed == m_routes.EditedRoute || !m_routes.RouteCollection) return;
+    const CNavRoutePlan* plan = m_routes.RouteCollection->FindByRoute(&followed->Route());
     if (!plan || plan->PointCount() < 1) return;
     Notify(PaintLayer::ActiveRoute);
     const CRouteViewOptions options =
-        RouteViewOptions(RouteDisplayOptions, RouteStyleOptions, *plan, RoutePlanDrag::None);
+        RouteViewOptions(m_routes.RouteDisplayOptions, m_routes.RouteStyleOptions, *plan, RoutePlanDrag::None);
     CRouteDrawRequest request = BaseRouteRequest();
     request.activePoint = Boat->Router()->ActivePoint();
     request.selectedPoint = SelectedRoutePoint;
@@ -93,13 +93,13 @@ void CNavChartView::DrawActiveRoute(CBmp32& target, const CGeodeticCalibration& 
 
 void CNavChartView::DrawEditedRoute(CBmp32& target, const CGeodeticCalibration& view, const CPoint2D* boatPixel)
 {
-    if (!EditedRoute || EditedRoute->PointCount() < 1) return;
+    if (!m_routes.EditedRoute || m_routes.EditedRoute->PointCount() < 1) return;
     Notify(PaintLayer::EditedRoute);
     const CRouteViewOptions options =
-        RouteViewOptions(RouteDisplayOptions, RouteStyleOptions, *EditedRoute, PlanDragOf(DragState));
+        RouteViewOptions(m_routes.RouteDisplayOptions, m_routes.RouteStyleOptions, *m_routes.EditedRoute, PlanDragOf(DragState));
     CRouteDrawRequest request = BaseRouteRequest();
     const CNavRoutePlan* followed = ActiveRoutePlan();
-    if (boatPixel && followed && &followed->Route() == &EditedRoute->Route())
+    if (boatPixel && followed && &followed->Route() == &m_routes.EditedRoute->Route())
         request.activePoint = Boat->Router()->ActivePoint();
     request.selectedPoint = SelectedRoutePoint;
     request.styleBits = options.styleBits;
@@ -107,7 +107,7 @@ void CNavChartView::DrawEditedRoute(CBmp32& target, const CGeodeticCalibration& 
     request.selectedPointOptions = options.selectedPointOptions;
     if (boatPixel && !Replay) request.boatPixel = *boatPixel;
     request.routeColour = EditedRouteColour;
-    DrawRoute(target, view, VectorScale, *EditedRoute, request);
+    DrawRoute(target, view, VectorScale, *m_routes.EditedRoute, request);
 }
 
 // -- the grid and station layers --
@@ -117,27 +117,27 @@ void CNavChartView::UpdateOverlayGeometry()
     GridGeometryDirty = false;
     GridGeometry.SetCapacity(0);
     const CGeodeticCalibration* view = ViewCalibration();
-    if (GridData && view) BuildGridSampleCells(GridGeometry, *GridData, *view);
+    if (m_grid.GridData && view) BuildGridSampleCells(GridGeometry, *m_grid.GridData, *view);
 }
 
 void CNavChartView::DrawEnvironmentLayers(CBmp32& target, const CGeodeticCalibration& view)
 {
-    if (GridData) {
+    if (m_grid.GridData) {
         Notify(PaintLayer::GridOverlay);
         if (GridGeometryDirty) UpdateOverlayGeometry();
-        const DateTime time = GridTime == 0.0 ? ViewTime : GridTime;
-        DrawGridOverlay(target, view, VectorScale, *GridData, GridGeometry, time, ContourInterval, GridMarkerPosition,
-                        &Font(ViewFont::Grid), GridPainterFlags(GridOptions));
+        const DateTime time = m_grid.GridTime == 0.0 ? m_stations.ViewTime : m_grid.GridTime;
+        DrawGridOverlay(target, view, VectorScale, *m_grid.GridData, GridGeometry, time, m_grid.ContourInterval, m_grid.GridMarkerPosition,
+                        &Font(ViewFont::Grid), GridPainterFlags(m_grid.GridOptions));
     }
-    if (!(StationOptions & kStationOptionDraw)) return;
-    const uint8_t flags = StationPainterFlags(StationOptions, StationSet != nullptr, SeriesSet != nullptr);
+    if (!(m_stations.StationOptions & kStationOptionDraw)) return;
+    const uint8_t flags = StationPainterFlags(m_stations.StationOptions, m_stations.StationSet != nullptr, m_stations.SeriesSet != nullptr);
     if (flags & kStationFlagCurrents) {
         Notify(PaintLayer::CurrentStations);
-        DrawCurrentStations(target, view, VectorScale, ViewTime, *StationSet, &Font(ViewFont::Grid), flags);
+        DrawCurrentStations(target, view, VectorScale, m_stations.ViewTime, *m_stations.StationSet, &Font(ViewFont::Grid), flags);
     }
     if (flags & kStationFlagSeries) {
         Notify(PaintLayer::TimeSeriesStations);
-        DrawTimeSeriesStations(target, view, VectorScale, ViewTime, *SeriesSet, &Font(ViewFont::Route1),
+        DrawTimeSeriesStations(target, view, VectorScale, m_stations.ViewTime, *m_stations.SeriesSet, &Font(ViewFont::Route1),
                                &Font(ViewFont::Route3), &Font(ViewFont::Route4), m_units.DepthUnit, flags);
     }
 }

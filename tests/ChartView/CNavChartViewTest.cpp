@@ -74,18 +74,21 @@ TEST_F(CNavChartViewTest, AttachRegistersTwoListsWithTheViewersBitAndDetachForge
     NavChartViewBoatRig rig;
     CWaypointManager& manager = waypoints.Manager();
     int grid = 0;
-    m_view.GridData = reinterpret_cast<CGridDataSet*>(&grid);     // only compared, never read
-    m_view.RouteCollection = reinterpret_cast<CRoutePlanList*>(&grid);
-    m_view.PolarSet = reinterpret_cast<CPolarDiagramSet*>(&grid);
+    // The references below are only compared, never read.
+    m_view.EditGrid([&](auto& gridOptions) { gridOptions.GridData = reinterpret_cast<CGridDataSet*>(&grid); });
+    m_view.EditRoutes([&](auto& routes) {
+        routes.RouteCollection = reinterpret_cast<CRoutePlanList*>(&grid);
+        routes.PolarSet = reinterpret_cast<CPolarDiagramSet*>(&grid);
+    });
     const int32_t drawnBefore = manager.DrawnListCount();
     const int32_t selectionsBefore = manager.SelectionCount();
 
     m_view.Attach(&manager, nullptr, &rig.Boat());
     EXPECT_EQ(m_view.Boat, &rig.Boat());
     EXPECT_EQ(m_view.WaypointManager, &manager);
-    EXPECT_EQ(m_view.GridData, nullptr);
-    EXPECT_EQ(m_view.RouteCollection, nullptr);
-    EXPECT_EQ(m_view.PolarSet, nullptr);
+    EXPECT_EQ(m_view.Grid().GridData, nullptr);
+    EXPECT_EQ(m_view.Routes().RouteCollection, nullptr);
+    EXPECT_EQ(m_view.Routes().PolarSet, nullptr);
     ASSERT_EQ(manager.DrawnListCount(), drawnBefore + 1);
     ASSERT_EQ(manager.SelectionCount(), selectionsBefore + 1);
     EXPECT_EQ(m_view.DrawnObjects, &manager.DrawnList(drawnBefore));
@@ -217,8 +220,10 @@ TEST_F(CNavChartViewTest, TheWaypointLayerIsPaintedByItsSwitchOrTheWaypointTools
     CBmp32 target(240, 320);
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        m_view.WaypointLayerData = row.data ? &list : nullptr;
-        m_view.WaypointOptions = row.options;
+        m_view.EditWaypoints([&](auto& waypoints) {
+            waypoints.WaypointLayerData = row.data ? &list : nullptr;
+            waypoints.WaypointOptions = row.options;
+        });
         m_view.ToolMode = row.toolMode;
         m_view.DrawnObjects->Clear();
         m_layers.clear();
@@ -250,8 +255,10 @@ TEST_F(CNavChartViewTest, TheLayersComeInTheirFixedOrder)
     CWaypoint waypoint(GUID{2, 0, 0, {}}, fields, &manager.CreateDatabase(), manager);
     CPtrList<CWaypoint> list{ListOrder::Unsorted, nullptr, 1, ListOwnership::Borrows, ListDuplicates::Allow};
     list.Add(&waypoint);
-    m_view.WaypointLayerData = &list;
-    m_view.WaypointOptions = kWaypointOptionDraw;
+    m_view.EditWaypoints([&](auto& waypoints) {
+        waypoints.WaypointLayerData = &list;
+        waypoints.WaypointOptions = kWaypointOptionDraw;
+    });
     auto* measured = new CGeoPos{m_view.ViewCentrePosition()};
     m_view.MeasurementPoints.Add(measured);
     CTrackList tracks;

@@ -218,7 +218,10 @@ protected:
         }
         m_plan = std::make_unique<CNavRoutePlan>(*route, CRoutePlanSettings{});
     }
-    ~RouteHitTestsTest() override { View().EditedRoute = nullptr; }
+    ~RouteHitTestsTest() override
+    {
+        View().EditRoutes([](auto& routes) { routes.EditedRoute = nullptr; });
+    }
 
     CWaypointDatabase* m_database = nullptr;
     std::unique_ptr<CNavRoutePlan> m_plan;
@@ -226,7 +229,7 @@ protected:
 
 TEST_P(RouteHitTestsTest, PointsWithinEightUnitsLegsWithinTenPixels)
 {
-    View().EditedRoute = m_plan.get();
+    View().EditRoutes([&](auto& routes) { routes.EditedRoute = m_plan.get(); });
     struct Row {
         const char* name;
         int32_t x96, y96, x192, y192;   // the pen
@@ -266,25 +269,25 @@ TEST_P(RouteHitTestsTest, PointsWithinEightUnitsLegsWithinTenPixels)
 
 TEST_P(RouteHitTestsTest, ATapNearAPointWithoutCurrentOpensAnEmptyCurrentHandle)
 {
-    View().EditedRoute = m_plan.get();
+    View().EditRoutes([&](auto& routes) { routes.EditedRoute = m_plan.get(); });
     m_plan->CurrentSwitch = 1;
     // 19 pixels right and 2 up of P1: beyond 8 units on both screens,
     // within 20 pixels, direction in (-pi/2, 0].
     const int32_t x = U(160) + 19, y = U(100) - 2;
     m_view.Hold(x, y);
     EXPECT_EQ(View().RouteHitKind, CNavChartView::RouteHit::Nothing);   // leg values not editable yet
-    View().RouteEditOptions = CNavChartView::kRouteEditLegValues;
+    View().EditRoutes([&](auto& routes) { routes.RouteEditOptions = CNavChartView::kRouteEditLegValues; });
     m_view.Hold(x, y);
     EXPECT_EQ(View().RouteHitKind, CNavChartView::RouteHit::Current);
     EXPECT_EQ(View().RouteHitPoint, &m_plan->Point(1));
     EXPECT_EQ(View().RouteHitOffsetX, 0);
     EXPECT_EQ(View().RouteHitOffsetY, 0);
-    View().RouteEditOptions = CNavChartView::kRouteEditLegValues | CNavChartView::kRouteEditReportRelease;
+    View().EditRoutes([&](auto& routes) { routes.RouteEditOptions = CNavChartView::kRouteEditLegValues | CNavChartView::kRouteEditReportRelease; });
     m_view.Hold(x, y);
     EXPECT_EQ(View().RouteHitKind, CNavChartView::RouteHit::Nothing);
     // A current of 1 m/s to the east at 50 pixels a m/s: its handle 7 pixels
     // short of the tip at P1 + (50, 0).
-    View().RouteEditOptions = CNavChartView::kRouteEditLegValues;
+    View().EditRoutes([&](auto& routes) { routes.RouteEditOptions = CNavChartView::kRouteEditLegValues; });
     m_plan->Point(1).SetCurrent({1.0f, float(std::numbers::pi / 2)});
     m_view.Hold(U(160) + 43 + U(5), U(100) + U(5));
     EXPECT_EQ(View().RouteHitKind, CNavChartView::RouteHit::Current);
@@ -370,13 +373,13 @@ TEST_P(HitTestsTest, SeriesPointsOnlyWithTheirOptionBit)
     CTimeSeriesFields fields;
     fields.position = m_view.GeoAt(U(30), U(250));
     CTimeSeries& gauge = series.Add(std::make_unique<CTimeSeries>(fields));
-    View().SeriesSet = &series;
+    View().EditStations([&](auto& stations) { stations.SeriesSet = &series; });
     m_view.Hold(U(30), U(250));
     EXPECT_EQ(View().EnvironmentHit, nullptr);
-    View().StationOptions = kStationOptionSeries;
+    View().EditStations([&](auto& stations) { stations.StationOptions = kStationOptionSeries; });
     m_view.Hold(U(30) - U(9), U(250) + U(9));
     EXPECT_EQ(View().EnvironmentHit, &gauge);
-    View().SeriesSet = nullptr;
+    View().EditStations([&](auto& stations) { stations.SeriesSet = nullptr; });
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, HitTestsTest, testing::Values(kScreen96, kScreen192),

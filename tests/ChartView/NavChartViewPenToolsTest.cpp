@@ -190,12 +190,14 @@ protected:
         EXPECT_EQ(error, 0);
         m_plan = std::make_unique<CNavRoutePlan>(*m_route, CRoutePlanSettings{});
         V().ToolMode = PenView::Tool::Routes;
-        V().EditedRoute = m_plan.get();
-        V().RouteEditOptions = CNavChartView::kRouteEditInsertPoints | CNavChartView::kRouteEditMovePoints;
+        V().EditRoutes([&](auto& routes) {
+            routes.EditedRoute = m_plan.get();
+            routes.RouteEditOptions = CNavChartView::kRouteEditInsertPoints | CNavChartView::kRouteEditMovePoints;
+        });
     }
     ~RouteToolTest() override
     {
-        V().EditedRoute = nullptr;
+        V().EditRoutes([&](auto& routes) { routes.EditedRoute = nullptr; });
         V().SelectedRoutePoint = nullptr;
         V().RouteHitPoint = nullptr;
     }
@@ -244,7 +246,7 @@ TEST_P(RouteToolTest, APenDownOnALegInsertsAPointThatFollowsThePen)
     EXPECT_EQ(m_view.events[1], PenEvent(PenView::kEventSelectedRoutePoint, inserted));
     EXPECT_EQ(m_view.events[2], PenEvent(PenView::kEventRoutePointMoved, inserted));
     // Without the insert option the leg only pans... nothing is inserted.
-    V().RouteEditOptions = CNavChartView::kRouteEditMovePoints;
+    V().EditRoutes([&](auto& routes) { routes.RouteEditOptions = CNavChartView::kRouteEditMovePoints; });
     m_view.Drag(U(160), U(150), U(140), U(150));
     EXPECT_EQ(m_plan->PointCount(), 4);
 }
@@ -261,8 +263,10 @@ TEST_P(RouteToolTest, ATapBesideTheRouteAppendsAPoint)
 
 TEST_P(RouteToolTest, ALegCurrentDroppedShorterThanFifteenPixelsIsZeroAndKeepsItsDirection)
 {
-    V().RouteEditOptions = CNavChartView::kRouteEditInsertPoints | CNavChartView::kRouteEditMovePoints |
-                          CNavChartView::kRouteEditLegValues;
+    V().EditRoutes([](auto& routes) {
+        routes.RouteEditOptions = CNavChartView::kRouteEditInsertPoints | CNavChartView::kRouteEditMovePoints |
+                                  CNavChartView::kRouteEditLegValues;
+    });
     m_plan->CurrentSwitch = 1;
     CNavRoutePoint& p1 = m_plan->Point(1);
     p1.SetCurrent({1.0f, float(kPenToolsPi / 2)});   // 1 m/s east: 50 pixels
@@ -285,7 +289,7 @@ TEST_P(RouteToolTest, ALegCurrentDroppedShorterThanFifteenPixelsIsZeroAndKeepsIt
 
 TEST_P(RouteToolTest, AnOffsetDroppedLessThanTenPixelsFromItsPointIsZero)
 {
-    V().RouteEditOptions = CNavChartView::kRouteEditLegValues;
+    V().EditRoutes([&](auto& routes) { routes.RouteEditOptions = CNavChartView::kRouteEditLegValues; });
     m_plan->OffsetSwitch = 1;
     CNavRoutePoint& p1 = m_plan->Point(1);
     p1.Series.Data1 = 7;      // a level series attached
@@ -393,7 +397,7 @@ TEST_P(PenToolsTest, TheWaypointToolMovesAWaypointAndCreatesOnesOnlyWithADatabas
     m_view.Tap(U(200), U(250));
     EXPECT_TRUE(m_view.events.empty());
     EXPECT_EQ(V().Selection->Items().Count(), 1);
-    V().WaypointDatabase = &database;
+    V().EditWaypoints([&](auto& waypoints) { waypoints.WaypointDatabase = &database; });
     m_view.Tap(U(200), U(250));
     ASSERT_EQ(m_view.events.size(), 2u);
     auto* created = static_cast<CWaypoint*>(m_view.events[0].item);
@@ -402,7 +406,7 @@ TEST_P(PenToolsTest, TheWaypointToolMovesAWaypointAndCreatesOnesOnlyWithADatabas
     EXPECT_NEAR(created->Position().latitude, m_view.GeoAt(U(200), U(250)).latitude, 1e-7);
     EXPECT_EQ(V().Selection->Items().Count(), 1);
     EXPECT_EQ(V().Selection->Items()[0], created);
-    V().WaypointDatabase = nullptr;
+    V().EditWaypoints([&](auto& waypoints) { waypoints.WaypointDatabase = nullptr; });
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, PenToolsTest, testing::Values(kScreen96, kScreen192),

@@ -102,9 +102,11 @@ TEST_F(NavChartViewRoutesTest, ListedRoutesNeedTheirSwitchListAndCollection)
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        m_view.RouteDisplayOptions = row.display;
-        m_view.RouteList = row.list;
-        m_view.RouteCollection = row.collection ? &m_collection : nullptr;
+        m_view.EditRoutes([&](auto& routes) {
+            routes.RouteDisplayOptions = row.display;
+            routes.RouteList = row.list;
+            routes.RouteCollection = row.collection ? &m_collection : nullptr;
+        });
         EXPECT_EQ(Paint(), row.painted ? std::vector<RouteViewLayer>{RouteViewLayer::ListedRoutes}
                                        : std::vector<RouteViewLayer>{});
     }
@@ -117,14 +119,16 @@ TEST_F(NavChartViewRoutesTest, ActiveAndEditedRoutesLeaveTheList)
     CNavRoutePlan& active = AddPlan(3);
     CNavRoutePlan& edited = AddPlan(2);
     const std::vector<const CRoute*> listed{&active.Route(), &edited.Route()};
-    m_view.RouteDisplayOptions = kRouteDisplayListed;
-    m_view.RouteList = &listed;
-    m_view.RouteCollection = &m_collection;
+    m_view.EditRoutes([&](auto& routes) {
+        routes.RouteDisplayOptions = kRouteDisplayListed;
+        routes.RouteList = &listed;
+        routes.RouteCollection = &m_collection;
+    });
     m_boat.Boat().AttachRouter(std::make_unique<CNavRouter>(active, nullptr));
-    m_view.EditedRoute = &edited;
+    m_view.EditRoutes([&](auto& routes) { routes.EditedRoute = &edited; });
     EXPECT_EQ(Paint(), (std::vector<RouteViewLayer>{RouteViewLayer::ActiveRoute, RouteViewLayer::EditedRoute}));
 
     // The followed route open in the editor is drawn once, as the edited one.
-    m_view.EditedRoute = &active;
+    m_view.EditRoutes([&](auto& routes) { routes.EditedRoute = &active; });
     EXPECT_EQ(Paint(), (std::vector<RouteViewLayer>{RouteViewLayer::ListedRoutes, RouteViewLayer::EditedRoute}));
 }
