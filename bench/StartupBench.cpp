@@ -28,6 +28,7 @@
 //                                 (voluntary context switches) of each thread.
 #include "handheld/wnd/AppStart.h"
 #include "handheld/wnd/MainWindow.h"
+#include "handheld/wnd/NavigationProgram.h"
 #include "handheld/wnd/ProgramLibraries.h"
 
 #include "QvLibC/Base/QvCriticalSection.h"
@@ -125,12 +126,13 @@ void RunUntilFirstChartFrame(const CStr& programName)
     const bool sdl = platform::ChooseDisplayKind() == platform::DisplayKind::Sdl &&
                      platform::StartDisplay(platform::DisplayKind::Sdl);
     ShowMessageBoxesAsRecords();
-    auto window = std::make_unique<CMainWindow>(programName);
-    window->SetVisible(true);
+    auto program = std::make_unique<CNavigationProgram>(programName);
+    CMainWindow& window = program->MainWindow();
+    window.SetVisible(true);
     for (;;) {
         platform::Message message;
         while (platform::PeekMessage(message, platform::PeekRemove::Yes)) platform::DispatchMessage(message);
-        if (FirstChartFrameComposed(*window)) break;
+        if (FirstChartFrameComposed(window)) break;
         if (!platform::GetMessage(message)) break;
         platform::DispatchMessage(message);
     }

@@ -100,7 +100,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     NMEALogFuzzInfo = std::make_unique<CProgramInfo>("", CStr("Vaerlo 4R Mobile"), 0x04000700u, CStr("\\Program\\"),
                                                      CStr("Vaerlo 4R Mobile"), 0.0);
     GlobalProgramInfo = NMEALogFuzzInfo.get();
-    NMEALogFuzzForm = std::make_unique<CNMEALogForm>(CStr("NMEA log"), nullptr, CNMEALogForm::NoModalLoop{});
+    NMEALogFuzzForm = std::make_unique<CNMEALogForm>(CStr("NMEA log"), nullptr, nullptr, CNMEALogForm::NoModalLoop{});
     NMEALogFuzzAnswer = std::make_unique<SaveMessageAnswer>();
     std::atexit([] {
         NMEALogFuzzAnswer.reset();

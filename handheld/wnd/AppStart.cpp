@@ -19,6 +19,7 @@
 #include "handheld/common/Vaerlo4Settings.h"
 #include "handheld/wnd/InstanceActivation.h"
 #include "handheld/wnd/MainWindow.h"
+#include "handheld/wnd/NavigationProgram.h"
 #include "QvLibC/UI/QvGUIFolder.h"
 #include "QvLibC/UI/QvMessageBoxDialog.h"
 #include "QvLibC/UI/QvWindow.h"
@@ -85,13 +86,14 @@ void RunMainWindow(const CStr& programName)
     const bool sdl = platform::ChooseDisplayKind() == platform::DisplayKind::Sdl &&
                      platform::StartDisplay(platform::DisplayKind::Sdl);
     {
-        const std::unique_ptr<CMainWindow> window = std::make_unique<CMainWindow>(programName);
+        const std::unique_ptr<CNavigationProgram> program = std::make_unique<CNavigationProgram>(programName);
+        CMainWindow& window = program->MainWindow();
         if (sdl) {
-            window->ShowModal();
+            window.ShowModal();
         } else {
             platform::Log(platform::LogLevel::Debug,
                           std::string(programName.View()) + ": no display to show the window on; shown once");
-            window->SetVisible(true);
+            window.SetVisible(true);
             DispatchQueuedMessages();
         }
     }

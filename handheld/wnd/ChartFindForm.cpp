@@ -1,7 +1,6 @@
 #include "handheld/wnd/ChartFindForm.h"
 
 #include "handheld/wnd/ChartSetForm.h"
-#include "handheld/wnd/MainWindow.h"
 
 #include "QvLibC/ChartView/QvNavChartView.h"
 #include "QvLibC/MXJ2/QvMXJ2PDACharts.h"
@@ -24,17 +23,21 @@ CChartSet* ChartFindFormSetInUse(const CChartCollection& collection)
 
 }  // namespace
 
-CChartFindForm::CChartFindForm(const CStr& caption, CWindow* owner) : CChartFindForm(caption, owner, NoModalLoop{})
+CChartFindForm::CChartFindForm(const CStr& caption, CWindow* owner, const CChartCollection& collection,
+                               CNavChartView& view)
+    : CChartFindForm(caption, owner, collection, view, NoModalLoop{})
 {
     ShowModal();
 }
 
-CChartFindForm::CChartFindForm(const CStr& caption, CWindow* owner, NoModalLoop)
-    : CDialogForm(caption, DialogKind::Close, owner), m_font(std::make_unique<CFont>(CStr("Arial"), 8, kFontBold))
+CChartFindForm::CChartFindForm(const CStr& caption, CWindow* owner, const CChartCollection& collection,
+                               CNavChartView& view, NoModalLoop)
+    : CDialogForm(caption, DialogKind::Close, owner), m_view(view),
+      m_font(std::make_unique<CFont>(CStr("Arial"), 8, kFontBold))
 {
     m_list = CChartSetForm::MakeChartList(*this, m_font.get(), &OnRowClick);
 
-    m_foundSet = ChartFindFormSetInUse(GlobalMainWindow->Collection());
+    m_foundSet = ChartFindFormSetInUse(collection);
     if (m_foundSet == nullptr) return;
     m_list->BeginUpdate();
     const auto& entries = m_foundSet->Entries;
@@ -61,6 +64,6 @@ void CChartFindForm::OnRowClick(CControl* form, CCheckList*, CCheckListRow* row,
     const int32_t index = row->UserValue;
     // A chart that could not be loaded has no chart object to show.
     if (index >= 0 && index < static_cast<int32_t>(entries.size()) && entries[static_cast<size_t>(index)]->Chart)
-        GlobalMainWindow->View().ShowChart(entries[static_cast<size_t>(index)]->Chart.get());
+        self->m_view.ShowChart(entries[static_cast<size_t>(index)]->Chart.get());
     self->ModalResult = kModalOK;
 }

@@ -19,15 +19,17 @@ void ChartSetFormSwitchSet(CChartSet& set, bool enabled)
 
 }  // namespace
 
-CChartSetForm::CChartSetForm(const CStr& caption, CWindow* owner) : CChartSetForm(caption, owner, NoModalLoop{})
+CChartSetForm::CChartSetForm(const CStr& caption, CWindow* owner, CMainWindow& window)
+    : CChartSetForm(caption, owner, window, NoModalLoop{})
 {
     // Closed without a choice: every chart as it was before the list opened.
     if (ShowModal() != kModalOK) RestoreSelection();
     ApplyChoice();
 }
 
-CChartSetForm::CChartSetForm(const CStr& caption, CWindow* owner, NoModalLoop)
-    : CDialogForm(caption, DialogKind::Close, owner), m_font(std::make_unique<CFont>(CStr("Arial"), 8, kFontBold))
+CChartSetForm::CChartSetForm(const CStr& caption, CWindow* owner, CMainWindow& window, NoModalLoop)
+    : CDialogForm(caption, DialogKind::Close, owner), m_window(window),
+      m_font(std::make_unique<CFont>(CStr("Arial"), 8, kFontBold))
 {
     m_list = MakeChartList(*this, m_font.get(), &OnRowClick);
     SwitchAllOffWhenSeveralInUse();
@@ -66,7 +68,7 @@ CChartSet* CChartSetForm::SetOfRow(const CCheckListRow& row) const
 
 void CChartSetForm::SwitchAllOffWhenSeveralInUse()
 {
-    const CChartCollection& collection = GlobalMainWindow->Collection();
+    const CChartCollection& collection = m_window.Collection();
     if (collection.GetEnabledChartSetCount() <= 1) return;
     const auto& folders = collection.Folders();
     for (const auto& folder : folders)
@@ -86,7 +88,7 @@ void CChartSetForm::RestoreSelection()
 void CChartSetForm::AddRows()
 {
     m_list->BeginUpdate();
-    for (const auto& folder : GlobalMainWindow->Collection().Folders())
+    for (const auto& folder : m_window.Collection().Folders())
         for (const auto& set : folder->Sets) {
             auto* row = new CCheckListRow(m_list);
             row->Text = set->DisplayName;
@@ -100,7 +102,7 @@ void CChartSetForm::AddRows()
 
 void CChartSetForm::ApplyChoice()
 {
-    CMainWindow& window = *GlobalMainWindow;
+    CMainWindow& window = m_window;
     // The bracket drops the viewer's lists of visible charts and of charts
     // under the cursor before charts leave it.
     window.View().BeginUpdate();
@@ -116,7 +118,7 @@ void CChartSetForm::OnRowClick(CControl* form, CCheckList*, CCheckListRow* row, 
     auto* self = static_cast<CChartSetForm*>(form);
     const CChartSet* chosen = self->SetOfRow(*row);
     if (chosen == nullptr) return;
-    for (const auto& folder : GlobalMainWindow->Collection().Folders())
+    for (const auto& folder : self->m_window.Collection().Folders())
         for (const auto& set : folder->Sets) ChartSetFormSwitchSet(*set, set.get() == chosen);
     self->ModalResult = kModalOK;
 }

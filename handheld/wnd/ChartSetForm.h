@@ -9,8 +9,8 @@
 // list opened (closing is no choice). Whatever the result the
 // chart viewer is then brought up to date (charts loaded and unloaded, the
 // switched-off list saved) and the main window shows its initial chart.
-// Modal inside its constructor; the opener deletes it. Needs
-// GlobalMainWindow.
+// Modal inside its constructor; the opener deletes it. The sets are those
+// of the main window's chart collection.
 #pragma once
 
 #include "QvLibC/UI/QvCheckList.h"
@@ -25,6 +25,7 @@ class CChartSet;
 class CCheckList;
 class CCheckListRow;
 class CFont;
+class CMainWindow;
 
 // The background of the rows of chart sets in use (0x00BBGGRR).
 constexpr platform::ColourRef kChartSetInUseColour = 0xB7FDC8;
@@ -32,11 +33,11 @@ constexpr platform::ColourRef kChartSetInUseColour = 0xB7FDC8;
 class CChartSetForm : public CDialogForm {
 public:
     // Returns when the list has closed and the choice is applied.
-    CChartSetForm(const CStr& caption, CWindow* owner);
+    CChartSetForm(const CStr& caption, CWindow* owner, CMainWindow& window);
     // Builds the list (switching charts off as above) without running the
     // modal loop or applying anything (tests).
     struct NoModalLoop {};
-    CChartSetForm(const CStr& caption, CWindow* owner, NoModalLoop);
+    CChartSetForm(const CStr& caption, CWindow* owner, CMainWindow& window, NoModalLoop);
     ~CChartSetForm() override;
 
     CCheckList* List() const { return m_list; }
@@ -57,9 +58,10 @@ private:
     void AddRows();
     // Loads and unloads charts as they are switched, saves the choice and
     // shows the initial chart.
-    static void ApplyChoice();
+    void ApplyChoice();
     static void OnRowClick(CControl* form, CCheckList* list, CCheckListRow* row, int32_t unused);
 
+    CMainWindow& m_window;
     std::unique_ptr<CFont> m_font;
     CCheckList* m_list = nullptr;           // the dialog's content panel
     // The rows' sets: a row's user value is its index here (a 32-bit value

@@ -24,13 +24,15 @@ int32_t FrontChartMenuIndexOf(const CNavChartView& view, const CChartViewEntry* 
 
 }  // namespace
 
-CFrontChartMenu::CFrontChartMenu(const CStr& caption, CWindow* owner) : CFrontChartMenu(caption, owner, NoModalLoop{})
+CFrontChartMenu::CFrontChartMenu(const CStr& caption, CWindow* owner, CMainWindow& window)
+    : CFrontChartMenu(caption, owner, window, NoModalLoop{})
 {
     ShowModal();
 }
 
-CFrontChartMenu::CFrontChartMenu(const CStr& caption, CWindow* owner, NoModalLoop)
-    : CDialogForm(caption, DialogKind::Close, owner), m_font(std::make_unique<CFont>(CStr("Arial"), 8, kFontBold))
+CFrontChartMenu::CFrontChartMenu(const CStr& caption, CWindow* owner, CMainWindow& window, NoModalLoop)
+    : CDialogForm(caption, DialogKind::Close, owner), m_window(window),
+      m_font(std::make_unique<CFont>(CStr("Arial"), 8, kFontBold))
 {
     m_list = new CCheckList(this, ScaleY(22), m_font.get());
     m_list->DividerLine = false;
@@ -38,7 +40,7 @@ CFrontChartMenu::CFrontChartMenu(const CStr& caption, CWindow* owner, NoModalLoo
     m_list->OnRowClick = &OnRowClick;
     SetContentPanel(m_list);
 
-    const CNavChartView& view = GlobalMainWindow->View();
+    const CNavChartView& view = m_window.View();
     m_list->BeginUpdate();
     for (CChartViewEntry* entry : view.EntriesUnderCursor()) {
         if (entry->Chart == nullptr) continue;   // being removed
@@ -59,7 +61,7 @@ CFrontChartMenu::~CFrontChartMenu()
 
 void CFrontChartMenu::OnRowClick(CControl* form, CCheckList*, CCheckListRow* row, int32_t)
 {
-    CMainWindow& window = *GlobalMainWindow;
+    CMainWindow& window = static_cast<CFrontChartMenu*>(form)->m_window;
     const int32_t index = row->UserValue;
     // The viewer's list may not have changed while the menu was open, but an
     // index is only used while it names a chart.

@@ -14,6 +14,7 @@
 class CCheckList;
 class CCheckListRow;
 class CFont;
+class CMainWindow;
 
 extern const CLanguageText kFrontChartMenuCaption;
 
@@ -22,11 +23,12 @@ constexpr platform::ColourRef kFrontChartRowColour = 0xB7FDC8;
 
 class CFrontChartMenu : public CDialogForm {
 public:
-    // Needs GlobalMainWindow. Returns when the list has closed.
-    CFrontChartMenu(const CStr& caption, CWindow* owner);
+    // Lists the charts under the cursor of the main window's view; the
+    // chosen one becomes its front chart. Returns when the list has closed.
+    CFrontChartMenu(const CStr& caption, CWindow* owner, CMainWindow& window);
     // Builds the list without running the modal loop (tests).
     struct NoModalLoop {};
-    CFrontChartMenu(const CStr& caption, CWindow* owner, NoModalLoop);
+    CFrontChartMenu(const CStr& caption, CWindow* owner, CMainWindow& window, NoModalLoop);
     ~CFrontChartMenu() override;
 
     CCheckList* List() const { return m_list; }
@@ -34,6 +36,7 @@ public:
 private:
     static void OnRowClick(CControl* form, CCheckList* list, CCheckListRow* row, int32_t unused);
 
+    CMainWindow& m_window;
     std::unique_ptr<CFont> m_font;
     CCheckList* m_list = nullptr;   // the dialog's content panel
 };

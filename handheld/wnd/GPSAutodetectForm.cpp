@@ -1,6 +1,6 @@
 #include "handheld/wnd/GPSAutodetectForm.h"
 
-#include "handheld/wnd/MainWindow.h"
+#include "QvLibC/Nav/QvNavBoat.h"
 
 #include "QvLibC/Base/QvFormat.h"
 #include "QvLibC/Base/QvScreenMetrics.h"
@@ -59,7 +59,8 @@ bool AutodetectLowerPortFirst(const CNMEADetectorCandidate& a, const CNMEADetect
 
 }  // namespace
 
-CGPSAutodetectForm::CGPSAutodetectForm(const CStr& caption, CWindow* owner) : CWindow(caption, owner)
+CGPSAutodetectForm::CGPSAutodetectForm(const CStr& caption, CWindow* owner, const CNavBoat* boat)
+    : CWindow(caption, owner), m_boat(boat)
 {
     m_progressBar = new CProgressBar(this);
     m_progressBar->Minimum = 0;
@@ -156,8 +157,8 @@ bool CGPSAutodetectForm::PortInUse(int32_t portNumber, uint32_t& baudRate, bool&
 {
     receivingPositions = false;
     if (!FindOpenSerialPort(portNumber, baudRate)) return false;
-    if (GlobalMainWindow == nullptr) return true;
-    const CNavBoat& boat = GlobalMainWindow->Boat();
+    if (m_boat == nullptr) return true;
+    const CNavBoat& boat = *m_boat;
     const CNavMsgGPS* gps = boat.GPSDevices().Real.get();
     const CNavMsgPort* port = gps != nullptr ? gps->Port() : nullptr;
     receivingPositions = port != nullptr && port->Name() == MakeSerialPortPath(portNumber) &&

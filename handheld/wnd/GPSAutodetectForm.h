@@ -30,6 +30,7 @@
 class CButton;
 class CFont;
 class CLabel;
+class CNavBoat;
 class CProgressBar;
 
 // The caption its opener gives it.
@@ -38,7 +39,8 @@ extern const CLanguageText kGPSAutodetectCaption;
 class CGPSAutodetectForm : public CWindow {
 public:
     // Hidden, Apply disabled, the result all zero; ShowModal starts the search.
-    CGPSAutodetectForm(const CStr& caption, CWindow* owner);
+    // `boat`: the own ship whose GPS may hold a port (null: none).
+    CGPSAutodetectForm(const CStr& caption, CWindow* owner, const CNavBoat* boat);
     ~CGPSAutodetectForm() override;
 
     // Fills the detector and starts it (at every show).
@@ -85,6 +87,7 @@ private:
     static void OnCancel(CControl* form, CControl* control, int32_t x, int32_t y);
 
     // Children of the form: deleted with its control tree.
+    const CNavBoat* m_boat = nullptr;
     CButton* m_applyButton = nullptr;
     CButton* m_cancelButton = nullptr;
     CLabel* m_statusLabel = nullptr;

@@ -38,13 +38,14 @@ CGPSMenu& GPSMenuOf(CControl* form)
 
 }  // namespace
 
-CGPSMenu::CGPSMenu(const CStr& caption, CWindow* owner) : CGPSMenu(caption, owner, NoModalLoop{})
+CGPSMenu::CGPSMenu(const CStr& caption, CWindow* owner, CMainWindow& window)
+    : CGPSMenu(caption, owner, window, NoModalLoop{})
 {
     ShowModal();
 }
 
-CGPSMenu::CGPSMenu(const CStr& caption, CWindow* owner, NoModalLoop)
-    : CPopupPanel(caption, owner), m_itemFont(std::make_unique<CFont>(CStr("Arial"), 8, kFontBold))
+CGPSMenu::CGPSMenu(const CStr& caption, CWindow* owner, CMainWindow& window, NoModalLoop)
+    : CPopupPanel(caption, owner), m_window(window), m_itemFont(std::make_unique<CFont>(CStr("Arial"), 8, kFontBold))
 {
     BuildItems();
 }
@@ -66,7 +67,7 @@ void CGPSMenu::BuildItems()
     };
     for (const MenuItemSpec& item : items) AddMenuItem(*this, m_itemFont.get(), item);
 
-    CMainWindow& window = *GlobalMainWindow;
+    CMainWindow& window = m_window;
     const CSettings& settings = window.Settings();
     // State 2 ("Stop communication") while the GPS is open.
     ItemButton(Communication)->State = settings.Open ? 2 : 1;
@@ -85,30 +86,34 @@ void CGPSMenu::OnCommunication(CControl* form, CControl* control, int32_t, int32
     CGPSMenu& menu = GPSMenuOf(form);
     // The tap has already switched the state: 2 asks for the communication.
     if (static_cast<CButton*>(control)->State == 2) {
-        GlobalMainWindow->StartCommunication();
+        menu.m_window.StartCommunication();
     } else {
         CMessageDialog question(ActiveWindow, CStr("Stop communication"), GetLanguageString(kGPSMenuStopQuestion),
                                 kMessageIconConfirmation, kMessageButtonYes | kMessageButtonNo, CStr());
-        if (question.ShowModal() == kModalYes) GlobalMainWindow->StopCommunication(true);
+        if (question.ShowModal() == kModalYes) menu.m_window.StopCommunication(true);
     }
     menu.ModalResult = kModalOK;
 }
 
 void CGPSMenu::OnFindPosition(CControl* form, CControl*, int32_t, int32_t)
 {
-    CMainWindow& window = *GlobalMainWindow;
+    CGPSMenu& menu = GPSMenuOf(form);
+    CMainWindow& window = menu.m_window;
     CNavChartView& view = window.View();
     if (window.Boat().PositionValid())
         view.GotoPosition(window.Boat().Position(), view.ViewCentrePixel());
-    GPSMenuOf(form).ModalResult = kModalOK;
+    menu.ModalResult = kModalOK;
 }
 
 void CGPSMenu::OnSettings(CControl* form, CControl*, int32_t, int32_t)
 {
-    RunMenuForm<CGPSSettingsForm>(GPSMenuOf(form), kGPSSettingsCaption);
+    CGPSMenu& menu = GPSMenuOf(form);
+    RunMenuForm<CGPSSettingsForm>(menu, kGPSSettingsCaption, menu.m_window);
 }
 
 void CGPSMenu::OnNMEALog(CControl* form, CControl*, int32_t, int32_t)
 {
-    RunMenuForm<CNMEALogForm>(GPSMenuOf(form), kNMEALogCaption);
+    CGPSMenu& menu = GPSMenuOf(form);
+    const CNavBoat* boat = &menu.m_window.Boat();
+    RunMenuForm<CNMEALogForm>(menu, kNMEALogCaption, boat);
 }

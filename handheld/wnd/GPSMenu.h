@@ -14,6 +14,7 @@
 
 class CButton;
 class CFont;
+class CMainWindow;
 
 extern const CLanguageText kGPSMenuCaption;
 extern const CLanguageText kGPSMenuStopQuestion;
@@ -22,11 +23,12 @@ class CGPSMenu : public CPopupPanel {
 public:
     enum Item : int32_t { Communication, FindPosition, Settings, NMEALog, ItemCount };
 
-    // Needs GlobalMainWindow. Returns when the menu has closed.
-    CGPSMenu(const CStr& caption, CWindow* owner);
+    // Reads and drives the main window's communication. Returns when the
+    // menu has closed.
+    CGPSMenu(const CStr& caption, CWindow* owner, CMainWindow& window);
     // Builds the items without running the modal loop (tests).
     struct NoModalLoop {};
-    CGPSMenu(const CStr& caption, CWindow* owner, NoModalLoop);
+    CGPSMenu(const CStr& caption, CWindow* owner, CMainWindow& window, NoModalLoop);
     ~CGPSMenu() override;
 
     CButton* ItemButton(Item item) const;
@@ -39,5 +41,6 @@ private:
     static void OnSettings(CControl* form, CControl* control, int32_t x, int32_t y);
     static void OnNMEALog(CControl* form, CControl* control, int32_t x, int32_t y);
 
+    CMainWindow& m_window;
     std::unique_ptr<CFont> m_itemFont;
 };

@@ -39,9 +39,11 @@ CGPSSettingsForm& GPSSettingsFormOf(CControl* form)
 
 }  // namespace
 
-CGPSSettingsForm::CGPSSettingsForm(const CStr& caption, CWindow* owner)
-    : CGPSSettingsForm(caption, owner, GlobalMainWindow->Settings())
+CGPSSettingsForm::CGPSSettingsForm(const CStr& caption, CWindow* owner, CMainWindow& window)
+    : CGPSSettingsForm(caption, owner, window.Settings(), NoModalLoop{})
 {
+    m_window = &window;
+    RunAndStore();
 }
 
 CGPSSettingsForm::CGPSSettingsForm(const CStr& caption, CWindow* owner, CSettings& settings)
@@ -119,7 +121,7 @@ void CGPSSettingsForm::Store()
     m_settings.SetBaudrate(m_choice.baudRate);
     if (m_datum != nullptr) m_settings.SetGPSDatum(*m_datum);
     m_settings.SetGPSFilter(m_filter);
-    if (GlobalMainWindow != nullptr) GlobalMainWindow->TellIfSettingsNotSaved(failedBefore);
+    if (m_window != nullptr) m_window->TellIfSettingsNotSaved(failedBefore);
 }
 
 void CGPSSettingsForm::OnDefault(CControl* form, CControl*, int32_t, int32_t)
@@ -133,7 +135,8 @@ void CGPSSettingsForm::OnDefault(CControl* form, CControl*, int32_t, int32_t)
 void CGPSSettingsForm::OnAutodetect(CControl* form, CControl*, int32_t, int32_t)
 {
     CGPSSettingsForm& self = GPSSettingsFormOf(form);
-    CGPSAutodetectForm detect(GetLanguageString(kGPSAutodetectCaption), &self);
+    CGPSAutodetectForm detect(GetLanguageString(kGPSAutodetectCaption), &self,
+                              self.m_window != nullptr ? &self.m_window->Boat() : nullptr);
     if (detect.ShowModal() != kModalOK) return;
     self.m_choice.ReadPortsPresent();
     self.m_choice.port = detect.Result().PortNumber;

@@ -29,6 +29,7 @@ class CCheckBox;
 struct CDatum;
 class CFont;
 class CLabel;
+class CMainWindow;
 class CSettings;
 
 extern const CLanguageText kGPSSettingsCaption;
@@ -37,9 +38,10 @@ extern const CLanguageText kGPSSettingsPortSettings;
 class CGPSSettingsForm : public CDialogForm {
 public:
     // Edits the main window's settings record; returns when the form has
-    // closed, the values stored when it closed with OK.
-    CGPSSettingsForm(const CStr& caption, CWindow* owner);
-    // The same on a given settings record.
+    // closed, the values stored when it closed with OK (a failed write told
+    // by the window at once). The autodetect sees the window's own ship.
+    CGPSSettingsForm(const CStr& caption, CWindow* owner, CMainWindow& window);
+    // The same on a given settings record, without a main window.
     CGPSSettingsForm(const CStr& caption, CWindow* owner, CSettings& settings);
     // Builds the form without running the modal loop; stores nothing (tests).
     struct NoModalLoop {};
@@ -76,6 +78,8 @@ private:
     static void PaintPortText(CControl* form, CControl* button, CBmp32* target);
 
     CSettings& m_settings;
+    // Null when the form edits a settings record of its own.
+    CMainWindow* m_window = nullptr;
     std::unique_ptr<CFont> m_font;
     std::unique_ptr<CBmp32> m_checkedImage;
     std::unique_ptr<CBmp32> m_uncheckedImage;

@@ -38,13 +38,13 @@ CMainMenu& MainMenuOf(CControl* form)
 
 }  // namespace
 
-CMainMenu::CMainMenu(const CStr& caption, CWindow* owner) : CMainMenu(caption, owner, NoModalLoop{})
+CMainMenu::CMainMenu(const CStr& caption, CMainWindow& window) : CMainMenu(caption, window, NoModalLoop{})
 {
     ShowModal();
 }
 
-CMainMenu::CMainMenu(const CStr& caption, CWindow* owner, NoModalLoop)
-    : CPopupPanel(caption, owner), m_itemFont(std::make_unique<CFont>(CStr("Arial"), 8, kFontBold))
+CMainMenu::CMainMenu(const CStr& caption, CMainWindow& window, NoModalLoop)
+    : CPopupPanel(caption, &window), m_window(window), m_itemFont(std::make_unique<CFont>(CStr("Arial"), 8, kFontBold))
 {
     BuildItems();
 }
@@ -71,7 +71,7 @@ void CMainMenu::BuildItems()
     };
     for (const MenuItemSpec& item : items) AddMenuItem(*this, m_itemFont.get(), item);
 
-    CMainWindow& window = *GlobalMainWindow;
+    CMainWindow& window = m_window;
     // State 2 ("Disable sound") while the sound is on: the caption names what a tap does.
     ItemButton(Sound)->State = window.Settings().SoundEnabled ? 2 : 1;
     ItemButton(FindChart)->Enabled = window.View().CanPan() && window.Collection().GetEnabledChartSetCount() > 0;
@@ -84,35 +84,41 @@ CButton* CMainMenu::ItemButton(Item item) const
 
 void CMainMenu::OnChartSet(CControl* form, CControl*, int32_t, int32_t)
 {
-    RunMenuForm<CChartSetForm>(MainMenuOf(form), kMainMenuChartSet);
+    CMainMenu& menu = MainMenuOf(form);
+    RunMenuForm<CChartSetForm>(menu, kMainMenuChartSet, menu.m_window);
 }
 
 void CMainMenu::OnFindChart(CControl* form, CControl*, int32_t, int32_t)
 {
-    RunMenuForm<CChartFindForm>(MainMenuOf(form), kMainMenuFindChart);
+    CMainMenu& menu = MainMenuOf(form);
+    RunMenuForm<CChartFindForm>(menu, kMainMenuFindChart, menu.m_window.Collection(), menu.m_window.View());
 }
 
 void CMainMenu::OnGPSMenu(CControl* form, CControl*, int32_t, int32_t)
 {
-    RunMenuForm<CGPSMenu>(MainMenuOf(form), kGPSMenuCaption);
+    CMainMenu& menu = MainMenuOf(form);
+    RunMenuForm<CGPSMenu>(menu, kGPSMenuCaption, menu.m_window);
 }
 
 void CMainMenu::OnViewSettings(CControl* form, CControl*, int32_t, int32_t)
 {
-    RunMenuForm<CViewSettingsForm>(MainMenuOf(form), kViewSettingsCaption);
+    CMainMenu& menu = MainMenuOf(form);
+    RunMenuForm<CViewSettingsForm>(menu, kViewSettingsCaption, menu.m_window);
 }
 
 void CMainMenu::OnRegionalSettings(CControl* form, CControl*, int32_t, int32_t)
 {
-    RunMenuForm<CRegionalSettingsForm>(MainMenuOf(form), kRegionalSettingsCaption);
+    CMainMenu& menu = MainMenuOf(form);
+    RunMenuForm<CRegionalSettingsForm>(menu, kRegionalSettingsCaption, menu.m_window);
 }
 
 void CMainMenu::OnSound(CControl* form, CControl* control, int32_t, int32_t)
 {
     // The tap has already switched the state: 2 is sound on.
     const bool on = static_cast<CButton*>(control)->State == 2;
-    GlobalMainWindow->SetSoundEnabled(on);
-    MainMenuOf(form).ModalResult = kModalOK;
+    CMainMenu& menu = MainMenuOf(form);
+    menu.m_window.SetSoundEnabled(on);
+    menu.ModalResult = kModalOK;
 }
 
 void CMainMenu::OnExit(CControl*, CControl*, int32_t, int32_t)

@@ -1,9 +1,11 @@
-// The main window's construction and shut-down: what it owns and the fixed
-// order in which it is built and released.
+// The main window's construction and shut-down: the steps of the start and
+// the end the composition root (NavigationProgram.cpp) calls in its fixed
+// order, and what the window owns.
 #include "handheld/wnd/MainWindow.h"
 
 #include "handheld/wnd/AppStart.h"
 #include "handheld/wnd/NavInfoPanel.h"
+#include "handheld/wnd/NavigationProgram.h"
 #include "handheld/wnd/ProgressPopup.h"
 #include "handheld/wnd/SimulatorPanel.h"
 #include "handheld/wnd/SplashForm.h"
@@ -16,16 +18,9 @@
 #include "QvLibC/Base/QvWaveSound.h"
 #include "QvLibC/ChartView/QvNavChartView.h"
 #include "QvLibC/ChartView/QvNavChartViewerControl.h"
-#include "QvLibC/ChartView/QvPointArray.h"
-#include "QvLibC/ChartView/QvWaypointLayer.h"
-#include "QvLibC/Graphics/QvBmp32.h"
 #include "QvLibC/MXJ2/QvMXJ2PDACharts.h"
-#include "QvLibC/MXJ2/QvTileManager.h"
 #include "QvLibC/Nav/QvNavBoat.h"
-#include "QvLibC/Nav/QvNavScheduler.h"
 #include "QvLibC/Nav/QvNavTrack.h"
-#include "QvLibC/Nav/QvWaypointManager.h"
-#include "QvLibC/NavMsg/QvNavMsgDeviceManager.h"
 #include "QvLibC/NavMsg/QvNavMsgGPS.h"
 #include "QvLibC/UI/QvButton.h"
 #include "QvLibC/UI/QvFont.h"
@@ -38,8 +33,6 @@
 #include "platform/StorageCards.h"
 #include "platform/WindowSystem.h"
 
-#include <algorithm>
-#include <array>
 #include <string>
 
 CMainWindow* GlobalMainWindow = nullptr;
@@ -63,15 +56,6 @@ const CLanguageText kMainWindowDisclaimer = {{
 constexpr const char* kMainWindowSource = "wnd\\wndMain";
 // The system message box's OK button with the warning icon.
 constexpr uint32_t kMainWindowWarningStyle = 0x00000030;
-// The tile cache: 10 MB.
-constexpr uint32_t kMainWindowTileCache = 0xA00000;
-
-// The boat symbol: an arrow whose tip is the origin, pointing towards
-// negative y (reference pixels).
-constexpr std::array<CPoint2D, 7> kMainWindowBoatOutline = {{
-    {0, 0}, {-20, 20}, {-10, 20}, {-10, 40}, {10, 40}, {10, 20}, {20, 20},
-}};
-
 CImage* MakeStatusIcon(CControl* parent, const char* picture)
 {
     auto* icon = new CImage(parent, GUIPicturePath(picture));
@@ -100,21 +84,22 @@ std::vector<CStr> GetStorageCardFolders()
     return folders;
 }
 
-CMainWindow::CMainWindow(const CStr& programName) : CWindow(programName, nullptr), m_settings(*GlobalRegistry)
+CMainWindow::CMainWindow(const CStr& programName, CNavigationProgram& program)
+    : CWindow(programName, nullptr)
+    , m_program(program)
+    , m_settings(program.Settings())
+    , m_tracks(program.Tracks())
 {
     GlobalMainWindow = this;
-    // A constructor that throws runs no destructor: what is built so far is
-    // released here in the destructor's order (the low-memory callbacks
-    // must not be left pointing at this window).
     try {
-        Build(programName);
+        BuildShell(programName);
     } catch (...) {
-        Release();
+        GlobalMainWindow = nullptr;
         throw;
     }
 }
 
-void CMainWindow::Build(const CStr& programName)
+void CMainWindow::BuildShell(const CStr& programName)
 {
     Invalidate();
     if (GetWindowHandle() != platform::WindowHandle::None) platform::UpdateWindow(GetWindowHandle());
@@ -138,20 +123,10 @@ void CMainWindow::Build(const CStr& programName)
     m_boldFont8 = std::make_unique<CFont>(CStr("Tahoma"), 8, kFontBold);
     m_boldFont12 = std::make_unique<CFont>(CStr("Tahoma"), 12, kFontBold);
     m_boldFont15 = std::make_unique<CFont>(CStr("Tahoma"), 15, kFontBold);
+}
 
-    m_tileManager = std::make_unique<CTileManager>(CThread::CompletionCallback{&OnTileManagerTerminate, this});
-    m_tileManager->SetCacheLimit(kMainWindowTileCache);
-    m_tileManager->SetProgressWindow(GetWindowHandle());
-
-    m_savedHeapCallback = GlobalHeap->GetOutOfMemoryCallback();
-    GlobalHeap->SetOutOfMemoryCallback({&OnOutOfMemory, this});
-    m_savedBitmapCallback = SetBitmapLowMemoryCallback({&OnBitmapOutOfMemory, this});
-    m_callbacksInstalled = true;
-
-    const CBmp32 defaultSymbol(1, 1);
-    m_waypointManager = std::make_unique<CWaypointManager>(defaultSymbol, defaultSymbol, 0.0F, 0.0F, CStr("Tahoma"));
-    m_deviceManager = std::make_unique<CNavMsgDeviceManager>();
-
+CNavBoat::Callbacks CMainWindow::OwnShipCallbacks()
+{
     CNavBoat::Callbacks callbacks;
     callbacks.Started = {&OnBoatStarted, this};
     callbacks.DeviceError = {&OnDeviceError, this};
@@ -159,15 +134,16 @@ void CMainWindow::Build(const CStr& programName)
     callbacks.DataBack = {&OnPositionRestored, this};
     callbacks.CommunicationStopped = {&OnCommunicationStopped, this};
     callbacks.TrackFileError = {&OnTrackFileError, this};
-    m_boat = std::make_unique<CNavBoat>(m_waypointManager.get(), m_deviceManager.get(), callbacks);
+    return callbacks;
+}
+
+CThread::CompletionCallback CMainWindow::TileManagerCallback() { return {&OnTileManagerTerminate, this}; }
+
+void CMainWindow::BuildChartViewer()
+{
     m_pendingChanges = 0;
-
-    m_scheduler = std::make_unique<CNavScheduler>(0.1F, CNavScheduler::ChannelCallback{&OnTick100ms, this}, 1.0F,
-                                                  CNavScheduler::ChannelCallback{&OnTickDevices, this}, 1.0F,
-                                                  CNavScheduler::ChannelCallback{&OnTickView, this});
-
     m_chartControl = new CNavChartViewerControl(this);
-    m_chartControl->Init(m_tileManager.get());
+    m_chartControl->Init(&TileManager());
     m_chartControl->SetParent(this);
     m_chartControl->OnDoubleClick = &OnChartViewNotify;
     m_chartControl->DoubleClickEnabled = true;
@@ -176,7 +152,7 @@ void CMainWindow::Build(const CStr& programName)
     View().EditAnnotations([](auto& annotations) { annotations.DrawCursor = false; });
     m_chartControl->SetBounds(0, 0, GlobalScreenMetrics->ScreenWidth, GlobalScreenMetrics->ScreenHeight);
 
-    View().Attach(m_waypointManager.get(), nullptr, m_boat.get());
+    View().Attach(&m_program.WaypointManager(), nullptr, &Boat());
     View().EditOwnShip([](auto& ownShip) { ownShip.OwnShipSimpleMarker = true; });
     View().EditTracks([&](auto& trackOptions) { trackOptions.TrackList = &m_tracks; });
     View().EditTracks([](auto& trackOptions) { trackOptions.DrawTrackList = true; });
@@ -217,32 +193,29 @@ void CMainWindow::Build(const CStr& programName)
 
     // Storage cards coming and going arrive as kMessageFileChange.
     m_storageCards = platform::StorageCardWatch::Start(GetWindowHandle(), platform::kMessageFileChange);
+}
 
-    m_collection = std::make_unique<CChartCollection>(CStr("DeSelectedCharts"), GlobalRegistry);
-    m_collection->OnChartChanged = {&OnChartEnabled, this};
-    m_collection->OnLoadProgress = {&OnChartProgress, this};
-    m_collection->OnUnloadProgress = {&OnChartUnloadProgress, this};
-    const std::vector<CStr> roots = GetStorageCardFolders();
-    for (auto root = roots.rbegin(); root != roots.rend(); ++root) m_collection->AddChartRoot(*root);
-    View().BeginUpdate();
-    m_collection->ScanChartFolders();
-    View().EndUpdate();
+void CMainWindow::WatchChartCollection()
+{
+    CChartCollection& collection = Collection();
+    collection.OnChartChanged = {&OnChartEnabled, this};
+    collection.OnLoadProgress = {&OnChartProgress, this};
+    collection.OnUnloadProgress = {&OnChartUnloadProgress, this};
+}
 
-    // The process-wide boat symbol the overlay layers draw, count first.
-    BoatSymbol->SetCount(static_cast<int32_t>(kMainWindowBoatOutline.size()));
-    std::copy(kMainWindowBoatOutline.begin(), kMainWindowBoatOutline.end(), BoatSymbol->Items());
-
+void CMainWindow::FinishStart()
+{
     LoadStartTrack();
 
     m_fixLostSound = std::make_unique<CWaveSound>();
     LoadSound(*m_fixLostSound, "GPS lost.wav");
     m_fixRestoredSound = std::make_unique<CWaveSound>();
     LoadSound(*m_fixRestoredSound, "GPS restored.wav");
-    CNavMsgGPS* gps = m_boat->GPSDevices().Real.get();
+    CNavMsgGPS* gps = Boat().GPSDevices().Real.get();
     gps->FixLostSound = m_fixLostSound.get();
     gps->FixRestoredSound = m_fixRestoredSound.get();
 
-    ChooseChartSet(m_collection->GetChartSetCount());
+    ChooseChartSet(Collection().GetChartSetCount());
 
     const CStr caption = GetLanguageString(kMainWindowDisclaimerCaption);
     const CStr disclaimer = GetLanguageString(kMainWindowDisclaimer);
@@ -250,35 +223,24 @@ void CMainWindow::Build(const CStr& programName)
                              disclaimer.View(), caption.View(), kMainWindowWarningStyle);
 }
 
-CMainWindow::~CMainWindow() { Release(); }
-
-void CMainWindow::Release()
+CMainWindow::~CMainWindow()
 {
-    if (m_scheduler != nullptr) {
-        if (m_scheduler->Timer().Enabled) {
-            m_scheduler->Timer().Enabled = false;
-            m_scheduler->Timer().UpdateTimer();
-        }
-        m_scheduler->ResetChannels();
-    }
-    // The communication stops before any model object goes, on every way
-    // out (also after a failed construction or an exception out of the
-    // first show), so that no device reports to what is half released.
-    if (m_boat != nullptr && m_chartControl != nullptr && m_infoPanel != nullptr) {
-        StopCommunication(false);
-    } else if (m_boat != nullptr) {
-        std::unique_ptr<CNavTrack> recorded(m_boat->RecordingTrack);
-        m_boat->RecordingTrack = nullptr;
-        m_boat->Stop();
-    }
+    TakeDown();
+    m_progressPopup.reset();
+    m_splash.reset();
+    GlobalMainWindow = nullptr;
+}
+
+void CMainWindow::TakeDown()
+{
     m_screenAwake.reset();
     m_startingCursor.reset();
     m_noPositionWarning.reset();
     // The last position is written now; a failure can no longer be shown.
     m_settings.OnSaveFailed = {};
     m_settings.SaveLastPosition();
-    if (m_boat != nullptr) {
-        CNavMsgGPS* gps = m_boat->GPSDevices().Real.get();
+    if (m_program.HasBoat()) {
+        CNavMsgGPS* gps = Boat().GPSDevices().Real.get();
         gps->FixLostSound = nullptr;
         gps->FixRestoredSound = nullptr;
     }
@@ -295,24 +257,14 @@ void CMainWindow::Release()
         delete m_chartControl;                    // the view, the icons and the chart buttons with it
         m_chartControl = nullptr;
     }
-    m_collection.reset();
-    m_scheduler.reset();
-    m_boat.reset();
-    m_deviceManager.reset();
-    m_waypointManager.reset();
-    if (m_callbacksInstalled) {
-        SetBitmapLowMemoryCallback(m_savedBitmapCallback);
-        GlobalHeap->SetOutOfMemoryCallback(m_savedHeapCallback);
-        m_callbacksInstalled = false;
-    }
-    m_tileManager.reset();
-    m_progressPopup.reset();
-    m_splash.reset();
-    m_tracks.DeleteAll();
-    GlobalMainWindow = nullptr;
 }
 
 CNavChartView& CMainWindow::View() const { return *m_chartControl->NavView(); }
+CNavBoat& CMainWindow::Boat() const { return m_program.Boat(); }
+CChartCollection& CMainWindow::Collection() const { return m_program.Collection(); }
+CTileManager& CMainWindow::TileManager() const { return m_program.TileManager(); }
+CNavMsgDeviceManager& CMainWindow::DeviceManager() const { return m_program.DeviceManager(); }
+CNavScheduler& CMainWindow::Scheduler() const { return m_program.Scheduler(); }
 
 void CMainWindow::ForceFolder(const CStr& folder)
 {
@@ -354,16 +306,4 @@ void CMainWindow::LoadSound(CWaveSound& sound, const char* fileName)
     line += "\" not loaded, the program runs without it: ";
     line += GetErrorText(error);
     platform::Log(platform::LogLevel::Warning, line);
-}
-
-int32_t CMainWindow::OnOutOfMemory(void* context, int32_t size)
-{
-    if (context == nullptr) return 0;
-    return static_cast<CMainWindow*>(context)->m_tileManager->FreeMemory(static_cast<uint32_t>(size)) ? 1 : 0;
-}
-
-bool CMainWindow::OnBitmapOutOfMemory(void* context, int32_t size)
-{
-    if (context == nullptr || GlobalMainWindow == nullptr) return false;
-    return GlobalMainWindow->m_tileManager->FreeMemory(static_cast<uint32_t>(size));
 }

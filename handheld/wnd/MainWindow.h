@@ -1,27 +1,30 @@
 // MainWindow.h: the handheld program's only top-level window for the whole
-// run and the owner of every model object: the settings record, the tile
-// manager, the waypoint manager, the device manager, the own ship, the
-// scheduler, the chart viewer control with the navigation chart view, the
-// chart collection, the tracks shown on the chart, the fonts, the two fix
-// sounds and the shell's panels.
+// run. It owns the chart viewer control with the navigation chart view, the
+// fonts, the two fix sounds and the shell's panels; the model objects it
+// shows (the settings record, the tile manager, the waypoint manager, the
+// device manager, the own ship, the scheduler, the chart collection and the
+// tracks shown on the chart) belong to the program's composition root
+// (NavigationProgram.h), which it is given.
 //
-// RunApplication makes it, runs it modally and deletes it. The constructor
-// builds everything in a fixed order while the splash form reports the
-// chart scan (MainWindow.cpp); the first show applies the settings and
-// starts the scheduler, whose three channels then drive the own ship and
-// the chart (MainWindowOperation.cpp). GlobalMainWindow points to it from
-// the start of its construction to the end of its destruction; the forms
-// and menus of the shell reach the model through it.
+// The root builds it in steps (MainWindow.cpp): the constructor shows the
+// splash form and makes the fonts, BuildChartViewer makes the chart viewer
+// and the controls once the model objects are there, and FinishStart loads
+// the last track and the sounds, asks for a chart set and shows the
+// disclaimer; TakeDown undoes BuildChartViewer before the root releases the
+// model objects. The first show applies the settings and starts the
+// scheduler, whose three channels then drive the own ship and the chart
+// (MainWindowOperation.cpp). GlobalMainWindow points to it from the start of
+// its construction to the end of its destruction.
 //
 // User-interface thread only. Texts are Windows-1252.
 #pragma once
 
 #include "handheld/common/Vaerlo4Settings.h"
 
-#include "QvLibC/Base/QvHeap.h"
 #include "QvLibC/Base/QvLanguageText.h"
 #include "QvLibC/Base/QvStr.h"
-#include "QvLibC/Graphics/QvBmp.h"
+#include "QvLibC/Base/QvThread.h"
+#include "QvLibC/Nav/QvNavBoat.h"
 #include "QvLibC/Nav/QvTrackList.h"
 #include "QvLibC/UI/QvWindow.h"
 #include "platform/Cursor.h"
@@ -42,7 +45,7 @@ class CFont;
 class CImage;
 class CMessageDialog;
 class CMXJ2Chart;
-class CNavBoat;
+class CNavigationProgram;
 class CNavChartView;
 class CNavChartViewerControl;
 class CNavInfoPanel;
@@ -89,8 +92,32 @@ std::vector<CStr> GetStorageCardFolders();
 
 class CMainWindow : public CWindow {
 public:
-    explicit CMainWindow(const CStr& programName);
+    // The caption, the splash form, the folders and the fonts; the model
+    // objects of `program` are built after this and read only from
+    // BuildChartViewer on.
+    CMainWindow(const CStr& programName, CNavigationProgram& program);
     ~CMainWindow() override;
+
+    // ---- the start and the end, in the root's order
+    // The chart viewer on the tile manager with the view attached to the
+    // waypoint manager, the own ship and the tracks, the status icons, the
+    // chart buttons, the progress bar, the info panel and the storage-card
+    // watch.
+    void BuildChartViewer();
+    // The chart collection reports its charts and its progress to the window.
+    void WatchChartCollection();
+    // After the chart scan: the last "Track.trk", the fix sounds, the
+    // chart-set choice and the disclaimer.
+    void FinishStart();
+    // Before the root releases the model objects (the communication has
+    // stopped): what BuildChartViewer and FinishStart made goes, the view
+    // is detached and the last position written. Idempotent.
+    void TakeDown();
+    // What the model objects call back, each with this window as context.
+    CNavBoat::Callbacks OwnShipCallbacks();
+    CThread::CompletionCallback TileManagerCallback();
+    // True from BuildChartViewer to TakeDown.
+    bool ShowsModel() const { return m_chartControl != nullptr && m_infoPanel != nullptr; }
 
     // ---- form operations
     void OnShow() override;
@@ -131,15 +158,16 @@ public:
     static void ForceFolder(const CStr& folder);
     static void SetPlotPosition(CNavChartView& view, float x, float y);
 
+    // The model objects the window was given.
     CSettings& Settings() { return m_settings; }
-    CNavBoat& Boat() const { return *m_boat; }
+    CNavBoat& Boat() const;
     CNavChartViewerControl& ChartControl() const { return *m_chartControl; }
     CNavChartView& View() const;
-    CChartCollection& Collection() const { return *m_collection; }
+    CChartCollection& Collection() const;
     CTrackList& Tracks() { return m_tracks; }
-    CTileManager& TileManager() const { return *m_tileManager; }
-    CNavMsgDeviceManager& DeviceManager() const { return *m_deviceManager; }
-    CNavScheduler& Scheduler() const { return *m_scheduler; }
+    CTileManager& TileManager() const;
+    CNavMsgDeviceManager& DeviceManager() const;
+    CNavScheduler& Scheduler() const;
     CNavInfoPanel& InfoPanel() const { return *m_infoPanel; }
     CSplashForm* SplashForm() const { return m_splash.get(); }
     CSimulatorPanel* SimulatorPanel() const { return m_simulatorPanel.get(); }
@@ -167,15 +195,8 @@ public:
     // Takes the screen-awake hold while the own ship runs, ends it when not.
     void KeepScreenAwakeWhileRunning();
 
-    // ---- low-memory callbacks: cached tiles are given back
-    static int32_t OnOutOfMemory(void* context, int32_t size);
-    static bool OnBitmapOutOfMemory(void* context, int32_t size);
-
 private:
-    // The constructor's steps, and the destructor's (also after a failed
-    // construction, for what was built).
-    void Build(const CStr& programName);
-    void Release();
+    void BuildShell(const CStr& programName);
     void ApplySettings();
     void LoadStartTrack();
     void LoadSound(CWaveSound& sound, const char* fileName);
@@ -229,8 +250,9 @@ private:
     // After a scan: when it found chart files and could read none of them.
     void TellIfChartsUnreadable(const std::string& where);
 
-    // First, so that it is loaded before anything that reads it.
-    CSettings m_settings;
+    CNavigationProgram& m_program;
+    CSettings& m_settings;
+    CTrackList& m_tracks;
     CImage* m_simulatorIcon = nullptr;           // children of the chart control
     std::unique_ptr<CSimulatorPanel> m_simulatorPanel;
     CImage* m_communicationIcon = nullptr;
@@ -254,23 +276,13 @@ private:
     // Owned while open; once closed the toolkit deletes it.
     std::unique_ptr<CMessageDialog> m_noPositionWarning;
     uint32_t m_pendingChanges = 0;
-    CTrackList m_tracks;
     std::unique_ptr<CFont> m_smallFont;
     std::unique_ptr<CFont> m_boldFont8;
     std::unique_ptr<CFont> m_boldFont12;
     std::unique_ptr<CFont> m_boldFont15;
     std::unique_ptr<CFont> m_secondSmallFont;
     CProgressBar* m_progressBar = nullptr;       // a child of the window
-    CBitmapLowMemoryCallback m_savedBitmapCallback;
-    CHeap::OutOfMemoryCallback m_savedHeapCallback;
-    bool m_callbacksInstalled = false;
     CNavChartViewerControl* m_chartControl = nullptr;   // a child of the window
-    std::unique_ptr<CTileManager> m_tileManager;
-    std::unique_ptr<CNavMsgDeviceManager> m_deviceManager;
-    std::unique_ptr<CWaypointManager> m_waypointManager;
-    std::unique_ptr<CNavBoat> m_boat;
-    std::unique_ptr<CNavScheduler> m_scheduler;
-    std::unique_ptr<CChartCollection> m_collection;
     std::unique_ptr<platform::StorageCardWatch> m_storageCards;
     // The wait cursor from StartCommunication until the own ship runs or
     // the communication stops.

@@ -10,6 +10,7 @@
 #include "handheld/wnd/ViewMenu.h"
 
 #include "handheld/wnd/NavInfoPanel.h"
+#include "handheld/wnd/NavigationProgram.h"
 #include "handheld/wnd/ProgressPopup.h"
 #include "handheld/wnd/SimulatorPanel.h"
 #include "handheld/wnd/SplashForm.h"
@@ -166,9 +167,9 @@ void CMainWindow::OnShow()
     UpdateTexts();
     UpdateLayout();
     if (OnShowEvent.function != nullptr) OnShowEvent.function(OnShowEvent.context, this);
-    if (!m_scheduler->Timer().Enabled) {
-        m_scheduler->Timer().Enabled = true;
-        m_scheduler->Timer().UpdateTimer();
+    if (!Scheduler().Timer().Enabled) {
+        Scheduler().Timer().Enabled = true;
+        Scheduler().Timer().UpdateTimer();
     }
     m_splash.reset();
     TellStartProblems();
@@ -176,7 +177,7 @@ void CMainWindow::OnShow()
 
 void CMainWindow::ApplySettings()
 {
-    CNavMsgGPS* gps = m_boat->GPSDevices().Real.get();
+    CNavMsgGPS* gps = Boat().GPSDevices().Real.get();
     int32_t error = 0;
     if (!gps->Enabled()) {
         gps->CheckPort(true, gps->Port(), gps->Protocol(), error);
@@ -193,7 +194,7 @@ void CMainWindow::ApplySettings()
         gps->SetProtocol(kMainWindowNMEAProtocol);
     }
     gps->Datum = m_settings.GPSDatum;
-    ApplyLastPosition(m_settings, *m_boat);
+    ApplyLastPosition(m_settings, Boat());
     if (m_settings.Open) StartCommunication();
     // A stored "Simluator on" starts the simulator again, as a stored "Open"
     // does the GPS: the demo device runs on the simulator from its start.
@@ -226,7 +227,7 @@ void CMainWindow::RefreshLanguage() { m_infoPanel->SetPositionCaption(); }
 
 void CMainWindow::UpdateTexts()
 {
-    m_infoPanel->UpdateTexts(*m_boat, m_settings);
+    m_infoPanel->UpdateTexts(Boat(), m_settings);
     View().EditUnits([&](auto& units) { units.DistanceUnit = m_settings.UnitDistance; });
     View().EditUnits([&](auto& units) { units.SmallDistanceUnit = m_settings.UnitDistanceSmall; });
     if (m_simulatorPanel != nullptr) m_simulatorPanel->UpdateSpeedUnit();
@@ -239,8 +240,8 @@ void CMainWindow::StartCommunication()
     std::string path = "COM";
     path += std::to_string(m_settings.Port);
     path += ':';
-    CNavMsgPort* port = m_deviceManager->GetPort(CStr(std::string_view(path)));
-    CNavMsgGPS* gps = m_boat->GPSDevices().Real.get();
+    CNavMsgPort* port = DeviceManager().GetPort(CStr(std::string_view(path)));
+    CNavMsgGPS* gps = Boat().GPSDevices().Real.get();
     int32_t error = 0;
     gps->SetPort(port, error);
     if (error != 0) throw CException(MakeErrorText(error, CStr(std::string_view(path)), kMainWindowOperationSource, 351));
@@ -253,7 +254,7 @@ void CMainWindow::StartCommunication()
     // Until the own ship reports that it runs, or the start ends otherwise.
     m_startingCursor = std::make_unique<platform::WaitCursor>();
     try {
-        m_boat->Start();
+        Boat().Start();
     } catch (...) {
         m_startingCursor.reset();
         throw;
@@ -264,26 +265,26 @@ void CMainWindow::StartCommunication()
 
 void CMainWindow::StartSimulator()
 {
-    CNavMsgGPS* gps = m_boat->GPSDevices().Real.get();
+    CNavMsgGPS* gps = Boat().GPSDevices().Real.get();
     int32_t error = 0;
-    gps->SetPort(m_boat->SimulatorPort(), error);
+    gps->SetPort(Boat().SimulatorPort(), error);
     if (error != 0) throw CException(MakeErrorText(error, CStr("Simulator"), kMainWindowOperationSource, 351));
-    m_boat->Start();
+    Boat().Start();
     UpdateLayout();
     UpdateStatusIcons();
 }
 
 bool CMainWindow::SimulatorMode() const
 {
-    const CNavMsgGPS* gps = m_boat->GPSDevices().Real.get();
-    return m_boat->SimulatedSetInUse() || (gps->Port() != nullptr && gps->Port() == m_boat->SimulatorPort());
+    const CNavMsgGPS* gps = Boat().GPSDevices().Real.get();
+    return Boat().SimulatedSetInUse() || (gps->Port() != nullptr && gps->Port() == Boat().SimulatorPort());
 }
 
 void CMainWindow::StopCommunication(bool writeSetting)
 {
     m_startingCursor.reset();
-    CNavTrack* recorded = m_boat->RecordingTrack;
-    m_boat->RecordingTrack = nullptr;
+    CNavTrack* recorded = Boat().RecordingTrack;
+    Boat().RecordingTrack = nullptr;
     std::unique_ptr<CNavTrack> track(recorded);
     if (track != nullptr && m_settings.DrawTrack) m_tracks.Add(std::move(track));
     track.reset();
@@ -291,12 +292,12 @@ void CMainWindow::StopCommunication(bool writeSetting)
         if (SimulatorMode()) m_settings.SetSimulatorOn(false);
         else m_settings.SetOpen(false);
     }
-    m_boat->Stop();
+    Boat().Stop();
     m_screenAwake.reset();
     m_simulatorPanel.reset();
     UpdateLayout();
     UpdateStatusIcons();
-    m_infoPanel->UpdateValues(*m_boat, m_settings);
+    m_infoPanel->UpdateValues(Boat(), m_settings);
     m_chartControl->Invalidate();
 }
 
@@ -380,8 +381,8 @@ void CMainWindow::ShowGPSDataState()
     // The devices may still report while the window is taken down.
     if (m_chartControl == nullptr || m_infoPanel == nullptr) return;
     UpdateStatusIcons();
-    m_infoPanel->UpdateFixColour(*m_boat);
-    m_infoPanel->UpdateValues(*m_boat, m_settings);
+    m_infoPanel->UpdateFixColour(Boat());
+    m_infoPanel->UpdateValues(Boat(), m_settings);
     m_chartControl->Invalidate();
 }
 
@@ -435,7 +436,7 @@ void CMainWindow::OnTileManagerTerminate(void* context, CThread*, int32_t error,
 {
     auto* self = static_cast<CMainWindow*>(context);
     // The tile manager outlives the own ship while the window is released.
-    if (error != 0 && self->m_boat != nullptr) self->StopCommunication(false);
+    if (error != 0 && self->m_program.HasBoat() && self->ShowsModel()) self->StopCommunication(false);
 }
 
 // ---- the scheduler's channels -------------------------------------------------------------
@@ -445,24 +446,24 @@ void CMainWindow::OnTick100ms(void*, CNavSchedulerChannel*) {}
 void CMainWindow::OnTickDevices(void* context, CNavSchedulerChannel* channel)
 {
     auto* self = static_cast<CMainWindow*>(context);
-    const std::vector<CNavMsgDevice*>& devices = self->m_deviceManager->Devices();
+    const std::vector<CNavMsgDevice*>& devices = self->DeviceManager().Devices();
     for (auto device = devices.rbegin(); device != devices.rend(); ++device) (*device)->CheckDataTimeout(channel->tick);
     uint32_t bits = 0;
-    self->m_boat->Update(*channel, 0.0F, bits);
+    self->Boat().Update(*channel, 0.0F, bits);
     self->m_pendingChanges |= bits;
-    if ((bits & kMainWindowChangeValues) != 0) self->m_infoPanel->UpdateFixColour(*self->m_boat);
+    if ((bits & kMainWindowChangeValues) != 0) self->m_infoPanel->UpdateFixColour(self->Boat());
 }
 
 void CMainWindow::OnTickView(void* context, CNavSchedulerChannel* channel)
 {
     auto* self = static_cast<CMainWindow*>(context);
-    const bool running = self->m_boat->GetState() == CNavBoat::Running;
+    const bool running = self->Boat().GetState() == CNavBoat::Running;
     self->KeepScreenAwakeWhileRunning();
     if ((self->m_pendingChanges & kMainWindowChangePosition) != 0) {
-        self->m_settings.SetLastPosition(self->m_boat->Vectors().GroundTrack().Angle(), self->m_boat->Position(),
-                                         self->m_boat->PositionValid());
+        self->m_settings.SetLastPosition(self->Boat().Vectors().GroundTrack().Angle(), self->Boat().Position(),
+                                         self->Boat().PositionValid());
         if (running) self->View().UpdateTracking();
-        self->m_infoPanel->UpdateValues(*self->m_boat, self->m_settings);
+        self->m_infoPanel->UpdateValues(self->Boat(), self->m_settings);
         self->m_chartControl->Invalidate();
     }
     self->m_pendingChanges = 0;
@@ -472,7 +473,7 @@ void CMainWindow::OnTickView(void* context, CNavSchedulerChannel* channel)
 void CMainWindow::KeepScreenAwakeWhileRunning()
 {
     // The screen must not blank or lock while the skipper navigates.
-    const bool running = m_boat->GetState() == CNavBoat::Running;
+    const bool running = Boat().GetState() == CNavBoat::Running;
     if (running && m_screenAwake == nullptr) m_screenAwake = std::make_unique<platform::ScreenAwakeHold>();
     if (!running) m_screenAwake.reset();
 }
@@ -499,18 +500,18 @@ void CMainWindow::StorageCardChanged(intptr_t notification)
 {
     platform::FileChangeNotification change;
     if (!platform::TakeFileChangeNotification(notification, change)) return;
-    const int32_t chartSetsBefore = m_collection->GetChartSetCount();
+    const int32_t chartSetsBefore = Collection().GetChartSetCount();
     const CStr card{std::string_view(change.item)};
     if (change.event == platform::kFileChangeDriveRemoved) {
         View().BeginUpdate();
-        m_collection->RemoveChartRoot(card);
+        Collection().RemoveChartRoot(card);
         View().EndUpdate();
         ShowInitialChart();
-        if (m_collection->GetEnabledChartSetCount() == 0) ChooseChartSet(chartSetsBefore);
+        if (Collection().GetEnabledChartSetCount() == 0) ChooseChartSet(chartSetsBefore);
     } else if (change.event == platform::kFileChangeDriveAdded) {
-        m_collection->AddChartRoot(card);
+        Collection().AddChartRoot(card);
         View().BeginUpdate();
-        m_collection->ScanChartFolders();
+        Collection().ScanChartFolders();
         View().EndUpdate();
         TellIfChartsUnreadable(std::string(card.View()));
         ChooseChartSet(chartSetsBefore);
@@ -538,25 +539,25 @@ void CMainWindow::OnTileProgress(int32_t done, int32_t total)
 
 void CMainWindow::ChooseChartSet(int32_t chartSetsBefore)
 {
-    const int32_t inUse = m_collection->GetEnabledChartSetCount();
-    const int32_t total = m_collection->GetChartSetCount();
+    const int32_t inUse = Collection().GetEnabledChartSetCount();
+    const int32_t total = Collection().GetChartSetCount();
     // Several sets in use, or a set that was not there before: the user chooses.
     if (inUse > 1 || chartSetsBefore < total) {
-        CChartSetForm form(GetLanguageString(kMainWindowChooseChartSet), this);
+        CChartSetForm form(GetLanguageString(kMainWindowChooseChartSet), this, *this);
         return;
     }
     if (inUse != 0 || total == 0) return;
     if (total > 1) {
-        CChartSetForm form(GetLanguageString(kMainWindowChooseChartSet), this);
+        CChartSetForm form(GetLanguageString(kMainWindowChooseChartSet), this, *this);
         return;
     }
     // None in use and only one on the device: that one, without asking.
-    for (const auto& folder : m_collection->Folders())
+    for (const auto& folder : Collection().Folders())
         for (const auto& set : folder->Sets)
             for (auto entry = set->Entries.rbegin(); entry != set->Entries.rend(); ++entry) (*entry)->SetEnabled(true);
     View().BeginUpdate();
     int32_t error = 0;
-    m_collection->ApplyChartSelection(error);
+    Collection().ApplyChartSelection(error);
     View().EndUpdate();
     ShowInitialChart();
 }
@@ -566,8 +567,8 @@ void CMainWindow::ShowInitialChart()
     CNavChartView& view = View();
     if (view.ViewCalibration() != nullptr || view.ChartCount() == 0) return;
     view.ShowChart(view.Entry(0)->Chart);
-    if (m_boat->PositionValid()) {
-        view.GotoPosition(m_boat->Position(), view.ViewCentrePixel());
+    if (Boat().PositionValid()) {
+        view.GotoPosition(Boat().Position(), view.ViewCentrePixel());
         view.UpdateTracking();
     }
 }
@@ -653,13 +654,13 @@ void CMainWindow::OnNavButton(CControl* form, CControl* control, int32_t, int32_
 
 void CMainWindow::OnMenuButton(CControl* form, CControl*, int32_t, int32_t)
 {
-    CMainMenu menu(GetLanguageString(kMainMenuCaption), static_cast<CMainWindow*>(form));
+    CMainMenu menu(GetLanguageString(kMainMenuCaption), *static_cast<CMainWindow*>(form));
 }
 
 void CMainWindow::OnChartViewMenu(CControl* form, CControl*, int32_t, int32_t)
 {
     // The viewer has moved its cursor to the held point: the menu acts on the charts there.
-    CViewMenu menu(GetLanguageString(kViewMenuCaption), static_cast<CMainWindow*>(form));
+    CViewMenu menu(GetLanguageString(kViewMenuCaption), *static_cast<CMainWindow*>(form));
 }
 
 void CMainWindow::SelectBackchart(CMXJ2Chart* chart)
@@ -772,7 +773,7 @@ void CMainWindow::UpdateStatusIcons()
     const bool simulator = m_settings.SimulatorOn;
     const bool tracking = View().IsTracking();
     // Greyed while the GPS sends nothing: the port is open, no data comes.
-    SetIcon(m_communicationIcon, !simulator, m_settings.Open && !m_boat->GPSDataStale());
+    SetIcon(m_communicationIcon, !simulator, m_settings.Open && !Boat().GPSDataStale());
     SetIcon(m_simulatorIcon, simulator, true);
     SetIcon(m_trackingIcon, true, tracking);
     SetIcon(m_zoomIcon, true, tracking && View().TrackingSettings().ZoomFlag);

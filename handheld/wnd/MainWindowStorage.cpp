@@ -129,7 +129,7 @@ void CMainWindow::TellStartProblems()
 
 void CMainWindow::TellIfChartsUnreadable(const std::string& where)
 {
-    const int32_t found = m_collection->ScannedChartFiles();
-    if (found == 0 || m_collection->UnreadableChartFiles() != found) return;
+    const int32_t found = Collection().ScannedChartFiles();
+    if (found == 0 || Collection().UnreadableChartFiles() != found) return;
     TellStorageProblem(StorageProblem::ChartsRefused, std::to_string(found) + " chart files on " + where);
 }

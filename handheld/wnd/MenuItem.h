@@ -29,13 +29,13 @@ struct MenuItemSpec {
 CButton* AddMenuItem(CPopupPanel& menu, CFont* font, const MenuItemSpec& spec);
 
 // A menu item's form: runs it (it shows itself modally in its constructor,
-// with the caption in the current language and the menu as owner), destroys
-// it, then ends the menu with result 1.
-template <typename Form>
-void RunMenuForm(CWindow& menu, const CLanguageText& caption)
+// with the caption in the current language, the menu as owner and `uses`,
+// what it works on), destroys it, then ends the menu with result 1.
+template <typename Form, typename... Uses>
+void RunMenuForm(CWindow& menu, const CLanguageText& caption, Uses&... uses)
 {
     {
-        Form form(GetLanguageString(caption), &menu);
+        Form form(GetLanguageString(caption), &menu, uses...);
     }
     menu.ModalResult = kModalOK;
 }

@@ -1,6 +1,6 @@
 #include "handheld/wnd/NMEALogForm.h"
 
-#include "handheld/wnd/MainWindow.h"
+#include "QvLibC/Nav/QvNavBoat.h"
 
 #include "QvLibC/Base/QvBufferedFileStream.h"
 #include "QvLibC/Base/QvErrors.h"
@@ -42,13 +42,14 @@ CNMEALogForm& NMEALogFormOf(CControl* form)
 
 }  // namespace
 
-CNMEALogForm::CNMEALogForm(const CStr& caption, CWindow* owner) : CNMEALogForm(caption, owner, NoModalLoop{})
+CNMEALogForm::CNMEALogForm(const CStr& caption, CWindow* owner, const CNavBoat* boat)
+    : CNMEALogForm(caption, owner, boat, NoModalLoop{})
 {
     ShowModal();
 }
 
-CNMEALogForm::CNMEALogForm(const CStr& caption, CWindow* owner, NoModalLoop)
-    : CDialogForm(caption, DialogKind::Close, owner),
+CNMEALogForm::CNMEALogForm(const CStr& caption, CWindow* owner, const CNavBoat* boat, NoModalLoop)
+    : CDialogForm(caption, DialogKind::Close, owner), m_boat(boat),
       m_font(std::make_unique<CFont>(CStr("Arial"), 8, kFontBold))
 {
     m_captureButton = std::make_unique<CButton>(nullptr, GetLanguageString(kNMEALogStart),
@@ -116,10 +117,10 @@ void CNMEALogForm::SetCapture(bool on)
     port->ReceiveMonitor = {on ? &Receive : nullptr, this};
 }
 
-CNavMsgPort* CNMEALogForm::GPSPort()
+CNavMsgPort* CNMEALogForm::GPSPort() const
 {
-    if (GlobalMainWindow == nullptr) return nullptr;
-    const CNavMsgGPS* gps = GlobalMainWindow->Boat().GPS();
+    if (m_boat == nullptr) return nullptr;
+    const CNavMsgGPS* gps = m_boat->GPS();
     return gps != nullptr ? gps->Port() : nullptr;
 }
 

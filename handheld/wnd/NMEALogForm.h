@@ -26,6 +26,7 @@
 
 class CButton;
 class CFont;
+class CNavBoat;
 class CNavMsgPort;
 class CTextList;
 
@@ -38,11 +39,12 @@ public:
     static constexpr int32_t kMaxLineLength = 126;     // characters; a longer run ends a line here
     static constexpr int32_t kMaxHeldLines = 501;
 
-    // The GPS port is found through GlobalMainWindow. Returns when closed.
-    CNMEALogForm(const CStr& caption, CWindow* owner);
+    // Logs what the port of `boat`'s GPS receives (null: no own ship,
+    // nothing to log). Returns when closed.
+    CNMEALogForm(const CStr& caption, CWindow* owner, const CNavBoat* boat);
     // Builds the form without running the modal loop (tests).
     struct NoModalLoop {};
-    CNMEALogForm(const CStr& caption, CWindow* owner, NoModalLoop);
+    CNMEALogForm(const CStr& caption, CWindow* owner, const CNavBoat* boat, NoModalLoop);
     // Ends the capture first: the port no longer calls into the form.
     ~CNMEALogForm() override;
 
@@ -73,7 +75,7 @@ private:
     // Hooks (on) or unhooks the form on the GPS port; nothing without one.
     void SetCapture(bool on);
     // The port of the host of the own ship's current GPS device, or null.
-    static CNavMsgPort* GPSPort();
+    CNavMsgPort* GPSPort() const;
     // Writes the lines to the open file; the first error, 0 when none.
     int32_t WriteLines(const CStr& fileName);
     void ShowSaveError(int32_t error, const CStr& fileName);
@@ -83,6 +85,7 @@ private:
 
     // The controls borrow the font; they are children of the content panel
     // while laid out and owned here.
+    const CNavBoat* m_boat = nullptr;
     std::unique_ptr<CFont> m_font;
     std::unique_ptr<CButton> m_captureButton;
     std::unique_ptr<CButton> m_saveButton;

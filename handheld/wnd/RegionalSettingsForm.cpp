@@ -87,15 +87,16 @@ CStr FormatUTCOffset(int32_t minutes)
     return CStr(std::string_view(text));
 }
 
-CRegionalSettingsForm::CRegionalSettingsForm(const CStr& caption, CWindow* owner)
-    : CRegionalSettingsForm(caption, owner, NoModalLoop{})
+CRegionalSettingsForm::CRegionalSettingsForm(const CStr& caption, CWindow* owner, CMainWindow& window)
+    : CRegionalSettingsForm(caption, owner, window, NoModalLoop{})
 {
     ShowModal();
     Conclude();
 }
 
-CRegionalSettingsForm::CRegionalSettingsForm(const CStr& caption, CWindow* owner, NoModalLoop)
-    : CDialogForm(caption, DialogKind::CloseOK, owner), m_font(std::make_unique<CFont>(CStr("Arial"), 8, kFontBold))
+CRegionalSettingsForm::CRegionalSettingsForm(const CStr& caption, CWindow* owner, CMainWindow& window, NoModalLoop)
+    : CDialogForm(caption, DialogKind::CloseOK, owner), m_window(window),
+      m_font(std::make_unique<CFont>(CStr("Arial"), 8, kFontBold))
 {
     Build();
     Lay();
@@ -126,7 +127,7 @@ void CRegionalSettingsForm::Build()
     m_metricButton = NewRegionalButton(font, &OnMetric);
 
     m_openingLanguage = CurrentLanguage();
-    const CSettings& settings = GlobalMainWindow->Settings();
+    const CSettings& settings = m_window.Settings();
     m_depthUnit = settings.UnitDepth;
     m_distanceUnit = settings.UnitDistance;
     m_smallDistanceUnit = settings.UnitDistanceSmall;
@@ -192,7 +193,7 @@ void CRegionalSettingsForm::Conclude()
 
 void CRegionalSettingsForm::Store()
 {
-    CMainWindow& window = *GlobalMainWindow;
+    CMainWindow& window = m_window;
     CSettings& settings = window.Settings();
     CNavChartView& view = window.View();
     const uint32_t failedBefore = settings.FailedWrites();

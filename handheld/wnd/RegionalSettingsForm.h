@@ -13,7 +13,8 @@
 // ended, stores (OK) or switches the language back; the opener deletes the
 // form at once. Storing there rather than in the destructor lets a failed
 // registry write leave as CException instead of ending the program from a
-// destructor. Needs GlobalMainWindow. Unit ids are those of QvUnitTable.h;
+// destructor. It edits the main window's settings and
+// shows them there. Unit ids are those of QvUnitTable.h;
 // the UTC offset is in minutes added to UTC. Texts Windows-1252.
 #pragma once
 
@@ -27,6 +28,7 @@
 class CButton;
 class CFont;
 class CLabel;
+class CMainWindow;
 
 extern const CLanguageText kRegionalSettingsCaption;
 extern const CLanguageText kRegionalLanguagePickerCaption;
@@ -45,11 +47,11 @@ public:
     enum class Preset { Nautical, US, Metric };
 
     // Returns when the form has closed and its result has been applied.
-    CRegionalSettingsForm(const CStr& caption, CWindow* owner);
+    CRegionalSettingsForm(const CStr& caption, CWindow* owner, CMainWindow& window);
     // Builds the form without running it; nothing is stored or switched
     // back (tests).
     struct NoModalLoop {};
-    CRegionalSettingsForm(const CStr& caption, CWindow* owner, NoModalLoop);
+    CRegionalSettingsForm(const CStr& caption, CWindow* owner, CMainWindow& window, NoModalLoop);
     ~CRegionalSettingsForm() override;
 
     // ---- the working values, read and set by the pickers
@@ -115,6 +117,7 @@ private:
     CButton* m_speedButton = nullptr;
     CButton* m_usButton = nullptr;
     CButton* m_utcOffsetButton = nullptr;
+    CMainWindow& m_window;
     std::unique_ptr<CFont> m_font;
     CLabel* m_languageLabel = nullptr;
     CLabel* m_smallDistanceLabel = nullptr;

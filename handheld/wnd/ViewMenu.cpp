@@ -39,19 +39,19 @@ CViewMenu& ViewMenuOf(CControl* form)
 
 bool ViewMenuCanZoom100(const CNavChartView& view)
 {
-    return CViewMenu::EntryAtCursor() != nullptr && view.ViewCalibration() != nullptr &&
+    return CViewMenu::EntryAtCursor(view) != nullptr && view.ViewCalibration() != nullptr &&
            view.DragState != CNavChartView::Drag::SelectionBox && !(view.IsTracking() && view.TrackingSettings().ZoomFlag);
 }
 
 }  // namespace
 
-CViewMenu::CViewMenu(const CStr& caption, CWindow* owner) : CViewMenu(caption, owner, NoModalLoop{})
+CViewMenu::CViewMenu(const CStr& caption, CMainWindow& window) : CViewMenu(caption, window, NoModalLoop{})
 {
     ShowModal();
 }
 
-CViewMenu::CViewMenu(const CStr& caption, CWindow* owner, NoModalLoop)
-    : CPopupPanel(caption, owner), m_itemFont(std::make_unique<CFont>(CStr("Arial"), 8, kFontBold))
+CViewMenu::CViewMenu(const CStr& caption, CMainWindow& window, NoModalLoop)
+    : CPopupPanel(caption, &window), m_window(window), m_itemFont(std::make_unique<CFont>(CStr("Arial"), 8, kFontBold))
 {
     BuildItems();
 }
@@ -62,17 +62,17 @@ CViewMenu::~CViewMenu()
     Items().SetCapacity(0);
 }
 
-CChartViewEntry* CViewMenu::EntryAtCursor()
+CChartViewEntry* CViewMenu::EntryAtCursor(const CNavChartView& view)
 {
-    const auto& under = GlobalMainWindow->View().EntriesUnderCursor();
+    const auto& under = view.EntriesUnderCursor();
     return under.empty() ? nullptr : under.front();
 }
 
 void CViewMenu::BuildItems()
 {
-    CMainWindow& window = *GlobalMainWindow;
+    CMainWindow& window = m_window;
     CNavChartView& view = window.View();
-    CChartViewEntry* entry = EntryAtCursor();
+    CChartViewEntry* entry = EntryAtCursor(view);
     const bool borderFlag = entry != nullptr && entry->ClipToBorder;
     const MenuItemSpec items[ItemCount] = {
         {&kViewMenuShowBorder, &kViewMenuHideBorder,
@@ -101,58 +101,65 @@ CButton* CViewMenu::ItemButton(Item item) const
 
 void CViewMenu::OnBorder(CControl* form, CControl*, int32_t, int32_t)
 {
-    if (CChartViewEntry* entry = EntryAtCursor()) {
+    CViewMenu& menu = ViewMenuOf(form);
+    CNavChartView& view = menu.m_window.View();
+    if (CChartViewEntry* entry = EntryAtCursor(view)) {
         entry->ClipToBorder = !entry->ClipToBorder;
         // Rebuilt and reported unless an update bracket is open.
-        GlobalMainWindow->View().Invalidate();
+        view.Invalidate();
     }
-    ViewMenuOf(form).ModalResult = kModalOK;
+    menu.ModalResult = kModalOK;
 }
 
 void CViewMenu::OnBringToFront(CControl* form, CControl*, int32_t, int32_t)
 {
     CViewMenu& menu = ViewMenuOf(form);
     {
-        CFrontChartMenu frontMenu(GetLanguageString(kFrontChartMenuCaption), &menu);
+        CFrontChartMenu frontMenu(GetLanguageString(kFrontChartMenuCaption), &menu, menu.m_window);
     }
     menu.ModalResult = kModalOK;
 }
 
 void CViewMenu::OnSendToBack(CControl* form, CControl*, int32_t, int32_t)
 {
-    if (CChartViewEntry* entry = EntryAtCursor()) GlobalMainWindow->SelectBackchart(entry->Chart);
-    ViewMenuOf(form).ModalResult = kModalOK;
+    CViewMenu& menu = ViewMenuOf(form);
+    if (CChartViewEntry* entry = EntryAtCursor(menu.m_window.View())) menu.m_window.SelectBackchart(entry->Chart);
+    menu.ModalResult = kModalOK;
 }
 
 void CViewMenu::OnResetOrder(CControl* form, CControl*, int32_t, int32_t)
 {
-    GlobalMainWindow->ResetChartOrder();
-    ViewMenuOf(form).ModalResult = kModalOK;
+    CViewMenu& menu = ViewMenuOf(form);
+    menu.m_window.ResetChartOrder();
+    menu.ModalResult = kModalOK;
 }
 
 void CViewMenu::OnUpright(CControl* form, CControl*, int32_t, int32_t)
 {
-    if (CChartViewEntry* entry = EntryAtCursor())
-        GlobalMainWindow->View().SetRotation(entry->Chart->Calibration().Rotation());
-    ViewMenuOf(form).ModalResult = kModalOK;
+    CViewMenu& menu = ViewMenuOf(form);
+    CNavChartView& view = menu.m_window.View();
+    if (CChartViewEntry* entry = EntryAtCursor(view)) view.SetRotation(entry->Chart->Calibration().Rotation());
+    menu.ModalResult = kModalOK;
 }
 
 void CViewMenu::OnZoom100(CControl* form, CControl*, int32_t, int32_t)
 {
-    CNavChartView& view = GlobalMainWindow->View();
-    if (EntryAtCursor() != nullptr && view.ViewCalibration() != nullptr) {
+    CViewMenu& menu = ViewMenuOf(form);
+    CNavChartView& view = menu.m_window.View();
+    if (EntryAtCursor(view) != nullptr && view.ViewCalibration() != nullptr) {
         CPoint2D cursorPixel;
         view.ViewCalibration()->GeoToPixel(cursorPixel, view.CursorPosition());
         // The cursor's pixel as the viewer placed it: whole pixels.
         cursorPixel = {std::floor(cursorPixel.x + 0.5), std::floor(cursorPixel.y + 0.5)};
         view.GotoPosition(view.CursorPosition(), cursorPixel);
     }
-    ViewMenuOf(form).ModalResult = kModalOK;
+    menu.ModalResult = kModalOK;
 }
 
 void CViewMenu::OnSetGPSPosition(CControl* form, CControl*, int32_t, int32_t)
 {
-    CMainWindow& window = *GlobalMainWindow;
+    CViewMenu& menu = ViewMenuOf(form);
+    CMainWindow& window = menu.m_window;
     CNavBoat& boat = window.Boat();
     // Sets the position, rebuilds the local frame when it moved, and marks it valid.
     boat.SetPosition(window.View().CursorPosition());
@@ -162,5 +169,5 @@ void CViewMenu::OnSetGPSPosition(CControl* form, CControl*, int32_t, int32_t)
     window.Settings().SaveLastPosition();
     window.TellIfSettingsNotSaved(failedBefore);
     window.ChartControl().Invalidate();
-    ViewMenuOf(form).ModalResult = kModalOK;
+    menu.ModalResult = kModalOK;
 }

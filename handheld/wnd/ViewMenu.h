@@ -16,6 +16,8 @@ class CButton;
 class CFont;
 class CMXJ2Chart;
 class CChartViewEntry;
+class CMainWindow;
+class CNavChartView;
 
 extern const CLanguageText kViewMenuCaption;
 
@@ -23,16 +25,17 @@ class CViewMenu : public CPopupPanel {
 public:
     enum Item : int32_t { Border, BringToFront, SendToBack, ResetOrder, Upright, Zoom100, SetGPSPosition, ItemCount };
 
-    // Needs GlobalMainWindow. Returns when the menu has closed.
-    CViewMenu(const CStr& caption, CWindow* owner);
+    // Acts on the main window (its owner) and its view. Returns when the
+    // menu has closed.
+    CViewMenu(const CStr& caption, CMainWindow& window);
     // Builds the items without running the modal loop (tests).
     struct NoModalLoop {};
-    CViewMenu(const CStr& caption, CWindow* owner, NoModalLoop);
+    CViewMenu(const CStr& caption, CMainWindow& window, NoModalLoop);
     ~CViewMenu() override;
 
     CButton* ItemButton(Item item) const;
-    // The first chart under the chart cursor, or null.
-    static CChartViewEntry* EntryAtCursor();
+    // The first chart under the view's chart cursor, or null.
+    static CChartViewEntry* EntryAtCursor(const CNavChartView& view);
 
 private:
     void BuildItems();
@@ -45,5 +48,6 @@ private:
     static void OnZoom100(CControl* form, CControl* control, int32_t x, int32_t y);
     static void OnSetGPSPosition(CControl* form, CControl* control, int32_t x, int32_t y);
 
+    CMainWindow& m_window;
     std::unique_ptr<CFont> m_itemFont;
 };

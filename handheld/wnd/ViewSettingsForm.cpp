@@ -76,14 +76,15 @@ const CLanguageText* ViewTrackingModeName(int32_t mode)
     return mode >= 0 && mode < count ? kViewTrackingModeNames[mode] : nullptr;
 }
 
-CViewSettingsForm::CViewSettingsForm(const CStr& caption, CWindow* owner)
-    : CViewSettingsForm(caption, owner, NoModalLoop{})
+CViewSettingsForm::CViewSettingsForm(const CStr& caption, CWindow* owner, CMainWindow& window)
+    : CViewSettingsForm(caption, owner, window, NoModalLoop{})
 {
     if (ShowModal() == kModalOK) Apply();
 }
 
-CViewSettingsForm::CViewSettingsForm(const CStr& caption, CWindow* owner, NoModalLoop)
-    : CDialogForm(caption, DialogKind::CloseOK, owner), m_font(std::make_unique<CFont>(CStr("Arial"), 8, kFontBold)),
+CViewSettingsForm::CViewSettingsForm(const CStr& caption, CWindow* owner, CMainWindow& window, NoModalLoop)
+    : CDialogForm(caption, DialogKind::CloseOK, owner), m_window(window),
+      m_font(std::make_unique<CFont>(CStr("Arial"), 8, kFontBold)),
       m_checkedImage(LoadPicture(GUIPicturePath("btn_check_checked.bmp"))),
       m_uncheckedImage(LoadPicture(GUIPicturePath("btn_check_unchecked.bmp"))),
       m_mixedImage(LoadPicture(GUIPicturePath("btn_check_mixed.bmp")))
@@ -102,7 +103,7 @@ CViewSettingsForm::~CViewSettingsForm()
 
 void CViewSettingsForm::Build()
 {
-    const CSettings& settings = GlobalMainWindow->Settings();
+    const CSettings& settings = m_window.Settings();
     m_trackingMode = settings.TrackingMode;
     m_zoom = settings.TrackingZoom100;
     m_drawScale = settings.DrawScale;
@@ -146,7 +147,7 @@ void CViewSettingsForm::SetTrackingCaption()
 
 void CViewSettingsForm::Apply()
 {
-    CMainWindow& window = *GlobalMainWindow;
+    CMainWindow& window = m_window;
     CSettings& settings = window.Settings();
     CNavChartView& view = window.View();
     const uint32_t failedBefore = settings.FailedWrites();

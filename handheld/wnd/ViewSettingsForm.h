@@ -9,7 +9,8 @@
 // it modally; on OK it hands every copy to the navigation chart view and the
 // settings record (all written, changed or not) and refreshes the main
 // window; the close button discards them. The opener deletes the form at
-// once. Needs GlobalMainWindow. Texts Windows-1252.
+// once. It edits the main window's settings and
+// applies them to its view. Texts Windows-1252.
 #pragma once
 
 #include "QvLibC/Base/QvLanguageText.h"
@@ -23,6 +24,7 @@ class CButton;
 class CCheckBox;
 class CFont;
 class CLabel;
+class CMainWindow;
 
 extern const CLanguageText kViewSettingsCaption;
 extern const CLanguageText kViewTrackingPickerCaption;
@@ -36,10 +38,10 @@ const CLanguageText* ViewTrackingModeName(int32_t mode);
 class CViewSettingsForm : public CDialogForm {
 public:
     // Returns when the form has closed and, on OK, everything was applied.
-    CViewSettingsForm(const CStr& caption, CWindow* owner);
+    CViewSettingsForm(const CStr& caption, CWindow* owner, CMainWindow& window);
     // Builds the form without running it; nothing is applied (tests).
     struct NoModalLoop {};
-    CViewSettingsForm(const CStr& caption, CWindow* owner, NoModalLoop);
+    CViewSettingsForm(const CStr& caption, CWindow* owner, CMainWindow& window, NoModalLoop);
     ~CViewSettingsForm() override;
 
     int32_t TrackingMode() const { return m_trackingMode; }
@@ -65,6 +67,7 @@ private:
     static void OnTracking(CControl* form, CControl* control, int32_t x, int32_t y);
     static void OnCheck(CControl* form, CCheckBox* box, int32_t x, int32_t y, bool changed);
 
+    CMainWindow& m_window;
     std::unique_ptr<CFont> m_font;
     // Borrowed by the check boxes; each null when its file cannot be read.
     std::unique_ptr<CBmp32> m_checkedImage;

@@ -8,6 +8,7 @@
 #include "handheld/wnd/ChartSetForm.h"
 #include "handheld/wnd/MainMenu.h"
 #include "handheld/wnd/MainWindow.h"
+#include "handheld/wnd/NavigationProgram.h"
 
 #include "QvLibC/Base/QvRegistryApp.h"
 #include "QvLibC/Base/QvStringList.h"
@@ -22,6 +23,7 @@
 #include "tests/MXJ2/MXJ2TestCharts.h"
 #include "tests/UI/DialogBench.h"
 #include "tests/handheld/MainWindowFixture.h"
+#include "tests/handheld/ProgramWindow.h"
 #include "platform/MessageQueue.h"
 #include "platform/StorageCards.h"
 
@@ -139,7 +141,7 @@ protected:
         });
         script.Then(inForm);
         script.Start();
-        CMainMenu menu(GetLanguageString(kMainMenuCaption), &window);
+        CMainMenu menu(GetLanguageString(kMainMenuCaption), window);
         return menu.ModalResult;
     }
     // Waits for the storage-card watch's notification (it comes in
@@ -158,9 +160,9 @@ protected:
         platform::DispatchMessage(message);
         PumpQueuedMessages();    // the script's step when nothing opened
     }
-    std::unique_ptr<CMainWindow> ShowMainWindow()
+    ProgramWindow ShowMainWindow()
     {
-        auto window = std::make_unique<CMainWindow>(CStr(kProgramName));
+        auto window = ProgramWindow(CStr(kProgramName));
         window->SetVisible(true);
         PumpQueuedMessages();
         return window;
@@ -185,7 +187,8 @@ TEST_F(CChartSetFormTest, TwoSetsInUseAtStartAreSwitchedOffAndATapSwitchesOnExac
         QueueTap(*RowOf(*form, SetNamed(*GlobalMainWindow, "B")));
     });
     script.Start();
-    CMainWindow window{CStr(kProgramName)};
+    CNavigationProgram program{CStr(kProgramName)};
+    CMainWindow& window = program.MainWindow();
     EXPECT_EQ(caption, "Select chartset");
     EXPECT_EQ(listed, (std::vector<std::string>{"A", "B"})) << "no row highlighted once all are off";
     EXPECT_EQ(whileListed, "000|00") << "every chart off before the list shows";
@@ -229,7 +232,8 @@ TEST_F(CChartSetFormTest, ClosingTheListWithSeveralSetsInUseKeepsTheSelectionAnd
             QueueTap(*form->CloseButton());
         });
         script.Start();
-        CMainWindow window{CStr(kProgramName)};
+        CNavigationProgram program{CStr(kProgramName)};
+        CMainWindow& window = program.MainWindow();
         EXPECT_EQ(whileListed, "000|00") << "the list shows no choice";
         EXPECT_EQ(Switched(SetNamed(window, "A")), row.a);
         EXPECT_EQ(Switched(SetNamed(window, "B")), "11");
@@ -265,7 +269,7 @@ TEST_F(CChartSetFormTest, TheListHighlightsSetsInUseAndSwitchesAllOffOnlyWhenSev
         SCOPED_TRACE(row.name);
         Switch(SetNamed(*window, "A"), row.a);
         Switch(SetNamed(*window, "B"), row.b);
-        CChartSetForm form(CStr("Select chartset"), window.get(), CChartSetForm::NoModalLoop{});
+        CChartSetForm form(CStr("Select chartset"), window.get(), *window, CChartSetForm::NoModalLoop{});
         EXPECT_EQ(Rows(*form.List()), row.rows);
         EXPECT_EQ(Switched(SetNamed(*window, "A")), row.aAfter);
         EXPECT_EQ(Switched(SetNamed(*window, "B")), row.bAfter);
@@ -275,7 +279,7 @@ TEST_F(CChartSetFormTest, TheListHighlightsSetsInUseAndSwitchesAllOffOnlyWhenSev
     // Exactly one set in use: highlighted, and its charts keep their state.
     Switch(SetNamed(*window, "A"), "010");
     Switch(SetNamed(*window, "B"), "00");
-    CChartSetForm form(CStr("Select chartset"), window.get(), CChartSetForm::NoModalLoop{});
+    CChartSetForm form(CStr("Select chartset"), window.get(), *window, CChartSetForm::NoModalLoop{});
     EXPECT_EQ(Rows(*form.List()), (std::vector<std::string>{"*A", "B"}));
     EXPECT_EQ(Switched(SetNamed(*window, "A")), "010");
 }
@@ -414,7 +418,8 @@ TEST_F(CChartSetFormTest, TheFindListShowsTheChartsOnInTheSetInUseAndATapShowsTh
     ASSERT_EQ(set.Entries.size(), 10U);
     Switch(set, "0010100100");
     {
-        CChartFindForm form(CStr("Find chart"), window.get(), CChartFindForm::NoModalLoop{});
+        CChartFindForm form(CStr("Find chart"), window.get(), window->Collection(), window->View(),
+                            CChartFindForm::NoModalLoop{});
         EXPECT_EQ(form.FoundSet(), &set);
         EXPECT_EQ(Rows(*form.List()), (std::vector<std::string>{"Ten2", "Ten4", "Ten7"}));
     }
@@ -442,7 +447,8 @@ TEST_F(CChartSetFormTest, TheFindListShowsTheChartsOnInTheSetInUseAndATapShowsTh
 
     // No set in use: no rows.
     Switch(set, "0000000000");
-    CChartFindForm none(CStr("Find chart"), window.get(), CChartFindForm::NoModalLoop{});
+    CChartFindForm none(CStr("Find chart"), window.get(), window->Collection(), window->View(),
+                        CChartFindForm::NoModalLoop{});
     EXPECT_EQ(none.FoundSet(), nullptr);
     EXPECT_EQ(none.List()->RowCount(), 0);
 }

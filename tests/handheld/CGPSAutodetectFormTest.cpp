@@ -39,7 +39,7 @@ using AutodetectClock = std::chrono::steady_clock;
 class FakePortsAutodetectForm : public CGPSAutodetectForm {
 public:
     explicit FakePortsAutodetectForm(std::map<int32_t, std::vector<int32_t>> ports)
-        : CGPSAutodetectForm(GetLanguageString(kGPSAutodetectCaption), nullptr), m_ports(std::move(ports))
+        : CGPSAutodetectForm(GetLanguageString(kGPSAutodetectCaption), nullptr, nullptr), m_ports(std::move(ports))
     {
         SetListenTime(0.05F);
     }
@@ -229,7 +229,7 @@ TEST_F(CGPSAutodetectFormTest, TwoReceiversOnCOM1AndCOM5FindCOM1AndApplyClosesWi
     AutodetectReceiver com5(AutodetectFirstSecondOf("bu353s4.log"), 4800, 500);
     com1.Plug("COM1:");
     com5.Plug("COM5:");
-    CGPSAutodetectForm form(GetLanguageString(kGPSAutodetectCaption), nullptr);
+    CGPSAutodetectForm form(GetLanguageString(kGPSAutodetectCaption), nullptr, nullptr);
     form.SetListenTime(0.3F);
     form.SetVisible(true);
     ASSERT_EQ(form.Detector().Candidates().front().PortNumber, 5) << "the highest port first";
@@ -251,7 +251,7 @@ TEST_F(CGPSAutodetectFormTest, CancelWhileDetectingClosesWithTwoAndLeavesNoThrea
     const int threadsBefore = AutodetectThreadCount();
     const int descriptorsBefore = AutodetectDescriptorsOn(silent.pty.SlavePath());
     {
-        CGPSAutodetectForm form(GetLanguageString(kGPSAutodetectCaption), nullptr);
+        CGPSAutodetectForm form(GetLanguageString(kGPSAutodetectCaption), nullptr, nullptr);
         form.SetListenTime(30.0F);
         form.SetVisible(true);
         ASSERT_TRUE(PumpUntil(

@@ -5,6 +5,7 @@
 #include "handheld/wnd/GPSMenu.h"
 
 #include "handheld/wnd/MainWindow.h"
+#include "handheld/wnd/NavigationProgram.h"
 
 #include "QvLibC/ChartView/QvNavChartView.h"
 #include "QvLibC/Geodesy/QvGeodeticCalibration.h"
@@ -38,13 +39,14 @@ TEST_F(CGPSMenuTest, ItemsAndTheirStatesOnAFirstStart)
         {CGPSMenu::Settings, "GPS settings", "GPS Einstellungen"},
         {CGPSMenu::NMEALog, "NMEA log", "NMEA Log"},
     };
-    CMainWindow window{CStr(kProgramName)};
+    CNavigationProgram program{CStr(kProgramName)};
+    CMainWindow& window = program.MainWindow();
     window.SetVisible(true);
     PumpQueuedMessages();
     SetAvailableLanguages(7);
     for (const int32_t language : {LanguageEnglish, LanguageGerman}) {
         SetLanguage(language);
-        CGPSMenu menu(GetLanguageString(kGPSMenuCaption), &window, CGPSMenu::NoModalLoop{});
+        CGPSMenu menu(GetLanguageString(kGPSMenuCaption), &window, window, CGPSMenu::NoModalLoop{});
         ASSERT_EQ(menu.Items().Count(), CGPSMenu::ItemCount);
         for (const GPSMenuRow& row : rows) {
             CButton* item = menu.ItemButton(row.item);
@@ -53,7 +55,7 @@ TEST_F(CGPSMenuTest, ItemsAndTheirStatesOnAFirstStart)
         }
     }
     SetLanguage(LanguageEnglish);
-    CGPSMenu menu(GetLanguageString(kGPSMenuCaption), &window, CGPSMenu::NoModalLoop{});
+    CGPSMenu menu(GetLanguageString(kGPSMenuCaption), &window, window, CGPSMenu::NoModalLoop{});
     EXPECT_STREQ(menu.ItemButton(CGPSMenu::Communication)->SecondCaption().Text(), "Stop communication");
     EXPECT_EQ(menu.ItemButton(CGPSMenu::Communication)->State, 1) << "COM \"Open\" is off";
     EXPECT_TRUE(menu.ItemButton(CGPSMenu::Communication)->Enabled);
@@ -69,11 +71,12 @@ TEST_F(CGPSMenuTest, WhileTheSimulatorRunsCommunicationIsDisabledAndTheLogEnable
         CSettings stored(*m_registry);
         stored.SetSimulatorOn(true);
     }
-    CMainWindow window{CStr(kProgramName)};
+    CNavigationProgram program{CStr(kProgramName)};
+    CMainWindow& window = program.MainWindow();
     window.SetVisible(true);
     PumpQueuedMessages();
     ASSERT_EQ(window.Boat().GetState(), CNavBoat::Running);
-    CGPSMenu menu(GetLanguageString(kGPSMenuCaption), &window, CGPSMenu::NoModalLoop{});
+    CGPSMenu menu(GetLanguageString(kGPSMenuCaption), &window, window, CGPSMenu::NoModalLoop{});
     EXPECT_FALSE(menu.ItemButton(CGPSMenu::Communication)->Enabled);
     EXPECT_TRUE(menu.ItemButton(CGPSMenu::NMEALog)->Enabled);
     EXPECT_EQ(menu.ItemButton(CGPSMenu::FindPosition)->Enabled, window.Boat().PositionValid());
@@ -82,7 +85,8 @@ TEST_F(CGPSMenuTest, WhileTheSimulatorRunsCommunicationIsDisabledAndTheLogEnable
 
 TEST_F(CGPSMenuTest, StopCommunicationAsksAndOnlyYesStops)
 {
-    CMainWindow window{CStr(kProgramName)};
+    CNavigationProgram program{CStr(kProgramName)};
+    CMainWindow& window = program.MainWindow();
     window.SetVisible(true);
     PumpQueuedMessages();
     // As stored by a run that had the GPS open.
@@ -104,7 +108,7 @@ TEST_F(CGPSMenuTest, StopCommunicationAsksAndOnlyYesStops)
             QueueTap(*dialog->Buttons()[answer == kModalYes ? 0 : 1]);
         });
         script.Start();
-        CGPSMenu menu(GetLanguageString(kGPSMenuCaption), &window);
+        CGPSMenu menu(GetLanguageString(kGPSMenuCaption), &window, window);
         EXPECT_EQ(question, "Stop communication");
         EXPECT_EQ(menu.ModalResult, kModalOK) << "the menu closes whatever the answer";
         EXPECT_EQ(CSettings(*m_registry).Open, answer == kModalNo) << "only Yes writes COM \"Open\" = 0";
@@ -114,7 +118,8 @@ TEST_F(CGPSMenuTest, StopCommunicationAsksAndOnlyYesStops)
 TEST_F(CGPSMenuTest, FindGPSPositionCentresTheOwnShipAndClosesTheMenu)
 {
     WriteDemoChartSet();
-    CMainWindow window{CStr(kProgramName)};
+    CNavigationProgram program{CStr(kProgramName)};
+    CMainWindow& window = program.MainWindow();
     window.SetVisible(true);
     PumpQueuedMessages();
     CNavChartView& view = window.View();
@@ -133,7 +138,7 @@ TEST_F(CGPSMenuTest, FindGPSPositionCentresTheOwnShipAndClosesTheMenu)
         QueueTap(*menu->ItemButton(CGPSMenu::FindPosition));
     });
     script.Start();
-    CGPSMenu menu(GetLanguageString(kGPSMenuCaption), &window);
+    CGPSMenu menu(GetLanguageString(kGPSMenuCaption), &window, window);
     EXPECT_EQ(menu.ModalResult, kModalOK);
     CPoint2D pixel;
     view.ViewCalibration()->GeoToPixel(pixel, window.Boat().Position());

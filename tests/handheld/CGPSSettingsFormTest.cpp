@@ -9,6 +9,7 @@
 #include "handheld/wnd/GPSAutodetectForm.h"
 #include "handheld/wnd/GPSMenu.h"
 #include "handheld/wnd/MainWindow.h"
+#include "handheld/wnd/NavigationProgram.h"
 #include "handheld/wnd/PortPicker.h"
 #include "handheld/wnd/PortSettingsForm.h"
 
@@ -276,7 +277,8 @@ TEST_F(CGPSSettingsFormTest, AutodetectHandsOverTheFoundPortAndRateOnlyOnApply)
 TEST_F(CGPSSettingsFormTest, TheGPSMenuItemOpensTheFormAndClosingItClosesTheMenu)
 {
     SetSerialPorts({1});
-    CMainWindow window{CStr(kProgramName)};
+    CNavigationProgram program{CStr(kProgramName)};
+    CMainWindow& window = program.MainWindow();
     window.SetVisible(true);
     PumpQueuedMessages();
     std::string caption;
@@ -295,7 +297,7 @@ TEST_F(CGPSSettingsFormTest, TheGPSMenuItemOpensTheFormAndClosingItClosesTheMenu
     });
     window.Settings().SetBaudrate(19200);
     script.Start();
-    CGPSMenu menu(GetLanguageString(kGPSMenuCaption), &window);
+    CGPSMenu menu(GetLanguageString(kGPSMenuCaption), &window, window);
     EXPECT_EQ(caption, "GPS settings");
     EXPECT_EQ(menu.ModalResult, kModalOK);
     EXPECT_EQ(Reread().Baudrate, 4800) << "the main window's settings record was edited";

@@ -8,6 +8,7 @@
 #include "handheld/wnd/AboutForm.h"
 #include "handheld/wnd/GPSMenu.h"
 #include "handheld/wnd/MainWindow.h"
+#include "handheld/wnd/NavigationProgram.h"
 
 #include "QvLibC/Base/QvApplication.h"
 #include "QvLibC/Base/QvWaveSound.h"
@@ -48,11 +49,12 @@ TEST_F(CMainMenuTest, ItemsInTheirOrderWithCaptionsAndPicturesInEachLanguage)
         {CMainMenu::Exit, "Exit application", "Sluit programma", "Programm beenden"},
         {CMainMenu::About, "About", "Over", "\xDC" "ber"},
     };
-    CMainWindow window{CStr(kProgramName)};
+    CNavigationProgram program{CStr(kProgramName)};
+    CMainWindow& window = program.MainWindow();
     SetAvailableLanguages(7);
     for (const int32_t language : {LanguageEnglish, LanguageDutch, LanguageGerman}) {
         SetLanguage(language);
-        CMainMenu menu(GetLanguageString(kMainMenuCaption), &window, CMainMenu::NoModalLoop{});
+        CMainMenu menu(GetLanguageString(kMainMenuCaption), window, CMainMenu::NoModalLoop{});
         ASSERT_EQ(menu.Items().Count(), CMainMenu::ItemCount);
         for (const MainMenuRow& row : rows) {
             const char* expected = language == LanguageEnglish ? row.english
@@ -73,8 +75,9 @@ TEST_F(CMainMenuTest, ItemsInTheirOrderWithCaptionsAndPicturesInEachLanguage)
 
 TEST_F(CMainMenuTest, EightItemsMakeTwoPagesOnAPortraitScreen)
 {
-    CMainWindow window{CStr(kProgramName)};
-    CMainMenu menu(GetLanguageString(kMainMenuCaption), &window, CMainMenu::NoModalLoop{});
+    CNavigationProgram program{CStr(kProgramName)};
+    CMainWindow& window = program.MainWindow();
+    CMainMenu menu(GetLanguageString(kMainMenuCaption), window, CMainMenu::NoModalLoop{});
     menu.SetVisible(true);
     PumpQueuedMessages();
     EXPECT_EQ(menu.ContentPanel()->PageCount(), 2);
@@ -85,7 +88,8 @@ TEST_F(CMainMenuTest, EightItemsMakeTwoPagesOnAPortraitScreen)
 
 TEST_F(CMainMenuTest, TheSoundItemNamesWhatATapDoesAndTheTapStoresIt)
 {
-    CMainWindow window{CStr(kProgramName)};
+    CNavigationProgram program{CStr(kProgramName)};
+    CMainWindow& window = program.MainWindow();
     window.SetVisible(true);
     PumpQueuedMessages();
     ASSERT_TRUE(window.Settings().SoundEnabled) << "sound is on by default";
@@ -101,7 +105,7 @@ TEST_F(CMainMenuTest, TheSoundItemNamesWhatATapDoesAndTheTapStoresIt)
         QueueTap(*sound);
     });
     script.Start();
-    CMainMenu menu(GetLanguageString(kMainMenuCaption), &window);
+    CMainMenu menu(GetLanguageString(kMainMenuCaption), window);
     EXPECT_EQ(opened, &menu);
     EXPECT_EQ(menu.ModalResult, kModalOK);
     EXPECT_FALSE(window.FixLostSound().Enabled);
@@ -109,24 +113,26 @@ TEST_F(CMainMenuTest, TheSoundItemNamesWhatATapDoesAndTheTapStoresIt)
     EXPECT_TRUE(window.MuteIcon()->Enabled) << "the mute icon shows";
     EXPECT_FALSE(CSettings(*m_registry).SoundEnabled) << "Sound \"Enabled\" = 0 is written";
 
-    CMainMenu again(GetLanguageString(kMainMenuCaption), &window, CMainMenu::NoModalLoop{});
+    CMainMenu again(GetLanguageString(kMainMenuCaption), window, CMainMenu::NoModalLoop{});
     EXPECT_EQ(again.ItemButton(CMainMenu::Sound)->State, 1) << "\"Enable sound\" now";
 }
 
 TEST_F(CMainMenuTest, FindChartNeedsAnEnabledChartSetAndAViewThatCanPan)
 {
     {
-        CMainWindow noCharts{CStr(kProgramName)};
-        CMainMenu menu(GetLanguageString(kMainMenuCaption), &noCharts, CMainMenu::NoModalLoop{});
+        CNavigationProgram noChartsProgram{CStr(kProgramName)};
+        CMainWindow& noCharts = noChartsProgram.MainWindow();
+        CMainMenu menu(GetLanguageString(kMainMenuCaption), noCharts, CMainMenu::NoModalLoop{});
         EXPECT_FALSE(menu.ItemButton(CMainMenu::FindChart)->Enabled) << "no chart set on the device";
     }
     WriteDemoChartSet();
     {
-        CMainWindow window{CStr(kProgramName)};
+        CNavigationProgram program{CStr(kProgramName)};
+        CMainWindow& window = program.MainWindow();
         window.SetVisible(true);
         PumpQueuedMessages();
         ASSERT_TRUE(window.View().CanPan());
-        CMainMenu menu(GetLanguageString(kMainMenuCaption), &window, CMainMenu::NoModalLoop{});
+        CMainMenu menu(GetLanguageString(kMainMenuCaption), window, CMainMenu::NoModalLoop{});
         EXPECT_TRUE(menu.ItemButton(CMainMenu::FindChart)->Enabled);
     }
     {
@@ -134,18 +140,20 @@ TEST_F(CMainMenuTest, FindChartNeedsAnEnabledChartSetAndAViewThatCanPan)
         stored.SetSimulatorOn(true);
         stored.SetTrackingMode(1);
     }
-    CMainWindow sailing{CStr(kProgramName)};
+    CNavigationProgram sailingProgram{CStr(kProgramName)};
+    CMainWindow& sailing = sailingProgram.MainWindow();
     sailing.SetVisible(true);
     PumpQueuedMessages();
     ASSERT_TRUE(sailing.View().IsTracking()) << "the simulator runs and the view follows the ship";
-    CMainMenu menu(GetLanguageString(kMainMenuCaption), &sailing, CMainMenu::NoModalLoop{});
+    CMainMenu menu(GetLanguageString(kMainMenuCaption), sailing, CMainMenu::NoModalLoop{});
     EXPECT_FALSE(menu.ItemButton(CMainMenu::FindChart)->Enabled);
     sailing.StopCommunication(false);
 }
 
 TEST_F(CMainMenuTest, TheMenuButtonOpensTheMenuWhichClosesWithTheAboutBox)
 {
-    CMainWindow window{CStr(kProgramName)};
+    CNavigationProgram program{CStr(kProgramName)};
+    CMainWindow& window = program.MainWindow();
     window.SetVisible(true);
     PumpQueuedMessages();
     DialogScript script;
@@ -180,7 +188,8 @@ TEST_F(CMainMenuTest, TheMenuButtonOpensTheMenuWhichClosesWithTheAboutBox)
 
 TEST_F(CMainMenuTest, AboutAndTheGPSMenuCloseTheMainMenuWithResultOne)
 {
-    CMainWindow window{CStr(kProgramName)};
+    CNavigationProgram program{CStr(kProgramName)};
+    CMainWindow& window = program.MainWindow();
     window.SetVisible(true);
     PumpQueuedMessages();
     {
@@ -197,7 +206,7 @@ TEST_F(CMainMenuTest, AboutAndTheGPSMenuCloseTheMainMenuWithResultOne)
             QueueTap(*about->OKButton());
         });
         script.Start();
-        CMainMenu menu(GetLanguageString(kMainMenuCaption), &window);
+        CMainMenu menu(GetLanguageString(kMainMenuCaption), window);
         EXPECT_EQ(menu.ModalResult, kModalOK) << "closing the about box closes the main menu";
     }
     DialogScript script;
@@ -215,14 +224,15 @@ TEST_F(CMainMenuTest, AboutAndTheGPSMenuCloseTheMainMenuWithResultOne)
         QueueTap(*gpsMenu->CloseButton());
     });
     script.Start();
-    CMainMenu menu(GetLanguageString(kMainMenuCaption), &window);
+    CMainMenu menu(GetLanguageString(kMainMenuCaption), window);
     EXPECT_TRUE(gpsMenuShown);
     EXPECT_EQ(menu.ModalResult, kModalOK) << "closing the GPS menu closes the main menu";
 }
 
 TEST_F(CMainMenuTest, ExitEndsTheMenuThroughTheQuitMessageWithoutWritingSettings)
 {
-    CMainWindow window{CStr(kProgramName)};
+    CNavigationProgram program{CStr(kProgramName)};
+    CMainWindow& window = program.MainWindow();
     window.SetVisible(true);
     PumpQueuedMessages();
     const bool soundBefore = CSettings(*m_registry).SoundEnabled;
@@ -234,7 +244,7 @@ TEST_F(CMainMenuTest, ExitEndsTheMenuThroughTheQuitMessageWithoutWritingSettings
         QueueTap(*menu->ItemButton(CMainMenu::Exit));
     });
     script.Start();
-    CMainMenu menu(GetLanguageString(kMainMenuCaption), &window);
+    CMainMenu menu(GetLanguageString(kMainMenuCaption), window);
     EXPECT_EQ(menu.ModalResult, kModalCancel) << "the quit message ends the loop";
     EXPECT_EQ(GlobalApplication->ExitCode, 0);
     EXPECT_EQ(CSettings(*m_registry).SoundEnabled, soundBefore);

@@ -34,6 +34,7 @@
 #include "tests/MXJ2/ChartViewFixture.h"
 #include "tests/MXJ2/MXJ2TestCharts.h"
 #include "tests/UI/DialogBench.h"
+#include "tests/handheld/ProgramWindow.h"
 #include "tests/handheld/SerialFormsFixture.h"
 #include "tests/support/CapturedMessageBoxes.h"
 #include "tests/support/GoldenPicture.h"
@@ -125,7 +126,7 @@ protected:
             stored.SetOpen(open);
             stored.SetSimulatorOn(simulator);
         }
-        m_window = std::make_unique<CMainWindow>(CStr(kProgramName));
+        m_window = ProgramWindow(CStr(kProgramName));
         m_window->SetVisible(true);
         PumpQueuedMessages();
         return *m_window;
@@ -160,7 +161,7 @@ protected:
     }
     CMessageDialog* NoPositionQuestion() const { return m_window->NoPositionWarning(); }
 
-    std::unique_ptr<CMainWindow> m_window;
+    ProgramWindow m_window;
     int m_handled = 0;
 };
 
@@ -334,7 +335,7 @@ TEST_F(CMainWindowAtSeaTest, ThePortInUseIsPresentInTheSettingsAndFoundByTheAuto
         EXPECT_GT(ink.dark, 0);
     }
 
-    CGPSAutodetectForm detect(GetLanguageString(kGPSAutodetectCaption), &window);
+    CGPSAutodetectForm detect(GetLanguageString(kGPSAutodetectCaption), &window, &window.Boat());
     detect.SetListenTime(0.05F);
     DialogScript script;
     std::string status;

@@ -12,6 +12,7 @@
 #include "QvLibC/NavMsg/QvNavMsgWindSensor.h"
 #include "platform/Cursor.h"
 #include "platform/IdleInhibit.h"
+#include "tests/handheld/ProgramWindow.h"
 #include "tests/handheld/SerialFormsFixture.h"
 #include "tests/support/CapturedMessageBoxes.h"
 #include "tests/support/RecordingCursor.h"
@@ -32,13 +33,13 @@ class CMainWindowScreenAndCursorTest : public SerialFormsFixture {
 protected:
     // The simulator stored as on: the first show starts it and the own
     // ship runs.
-    std::unique_ptr<CMainWindow> RunningSimulator()
+    ProgramWindow RunningSimulator()
     {
         {
             CSettings stored(*m_registry);
             stored.SetSimulatorOn(true);
         }
-        auto window = std::make_unique<CMainWindow>(CStr(kProgramName));
+        auto window = ProgramWindow(CStr(kProgramName));
         window->SetVisible(true);
         PumpQueuedMessages();
         EXPECT_EQ(window->Boat().GetState(), CNavBoat::Running);
@@ -50,15 +51,15 @@ TEST_F(CMainWindowScreenAndCursorTest, TheScreenIsHeldAwakeExactlyWhileTheOwnShi
 {
     struct Row {
         const char* name;
-        std::function<void(std::unique_ptr<CMainWindow>&)> stop;
+        std::function<void(ProgramWindow&)> stop;
     };
     const Row rows[] = {
-        {"the user stops", [](std::unique_ptr<CMainWindow>& window) { window->StopCommunication(true); }},
+        {"the user stops", [](ProgramWindow& window) { window->StopCommunication(true); }},
         {"the port fails",
-         [](std::unique_ptr<CMainWindow>& window) {
+         [](ProgramWindow& window) {
              window->Boat().SimulatorPort()->NotifyPortError(ErrDeviceRead, nullptr);
          }},
-        {"the window ends", [](std::unique_ptr<CMainWindow>& window) { window.reset(); }},
+        {"the window ends", [](ProgramWindow& window) { window.reset(); }},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -87,7 +88,7 @@ TEST_F(CMainWindowScreenAndCursorTest, ACommunicationThatNeverRunsNeverHoldsTheS
     RecordingIdleInhibit screen;
     RecordingCursor pointer;
     CapturedMessageBoxes boxes;
-    const auto window = std::make_unique<CMainWindow>(CStr(kProgramName));
+    const auto window = ProgramWindow(CStr(kProgramName));
     // A wind sensor switched on without a port cannot open.
     window->Boat().WindSensor()->SetEnabled(true);
     window->SetVisible(true);
@@ -118,7 +119,7 @@ TEST_F(CMainWindowScreenAndCursorTest, TheWaitCursorShowsFromTheStartUntilTheOwn
             stored.SetBaudrate(4800);
         }
         CapturedMessageBoxes boxes;
-        const auto window = std::make_unique<CMainWindow>(CStr(kProgramName));
+        const auto window = ProgramWindow(CStr(kProgramName));
         RecordingCursor pointer;
         window->SetVisible(true);
         PumpQueuedMessages();

@@ -28,6 +28,7 @@
 #include "tests/Nav/support/SimulatorVoyage.h"
 #include "tests/Nav/support/SteppedWorkerClock.h"
 #include "tests/handheld/MainWindowFixture.h"
+#include "tests/handheld/ProgramWindow.h"
 #include "tests/support/CapturedMessageBoxes.h"
 #include "tests/support/FakeTimeSource.h"
 #include "tests/support/ScopedFileFaults.h"
@@ -54,9 +55,9 @@ protected:
         stored.SetSimulator(false, rudder, 0.5F);
     }
 
-    std::unique_ptr<CMainWindow> ShowMainWindow()
+    ProgramWindow ShowMainWindow()
     {
-        auto window = std::make_unique<CMainWindow>(CStr(kProgramName));
+        auto window = ProgramWindow(CStr(kProgramName));
         window->SetVisible(true);
         PumpQueuedMessages();
         return window;
@@ -76,7 +77,7 @@ protected:
 
     // The worker may wait in a sleep: let it go before its port stops it;
     // the next window gets a new clock.
-    void End(std::unique_ptr<CMainWindow>& window)
+    void End(ProgramWindow& window)
     {
         m_clock->RunFree();
         window.reset();
@@ -197,7 +198,7 @@ TEST_F(CMainWindowStorageTest, AnExceptionLeavingTheMainWindowEndsItCleanly)
     StoreSailing();
     m_clock->RunFree();       // the window goes while the exception unwinds: its worker must not wait
     try {
-        auto window = std::make_unique<CMainWindow>(CStr(kProgramName));
+        auto window = ProgramWindow(CStr(kProgramName));
         window->OnShowEvent = {[](void*, CWindow*) { throw CException("the storage card is full"); }, nullptr};
         window->SetVisible(true);
         ADD_FAILURE() << "no exception";

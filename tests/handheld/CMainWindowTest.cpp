@@ -3,6 +3,7 @@
 // show with the simulator switched on in the settings, the layout, and a
 // fix sound that cannot be read (logged, the start goes on).
 #include "handheld/wnd/MainWindow.h"
+#include "handheld/wnd/NavigationProgram.h"
 
 #include "handheld/wnd/AppStart.h"
 #include "handheld/wnd/NavInfoPanel.h"
@@ -48,7 +49,8 @@ using CMainWindowTest = MainWindowFixture;
 TEST_F(CMainWindowTest, ConstructionLoadsTheOnlyChartSetAndTheFirstShowStartsTheScheduler)
 {
     WriteDemoChartSet();
-    CMainWindow window{CStr(kProgramName)};
+    CNavigationProgram program{CStr(kProgramName)};
+    CMainWindow& window = program.MainWindow();
     EXPECT_EQ(GlobalMainWindow, &window);
     EXPECT_NE(window.SplashForm(), nullptr) << "the splash form stays until the first show";
     EXPECT_TRUE(m_toolkit.Device().Exists(std::string(kFixtureProgramFolder) + "Tracks"));
@@ -79,7 +81,8 @@ TEST_F(CMainWindowTest, AStoredSimulatorStartsAtTheFirstShowAndStopsWithItsPanel
         stored.SetSimulatorOn(true);
         stored.SetSimulator(false, 0.0F, 0.2F);
     }
-    CMainWindow window{CStr(kProgramName)};
+    CNavigationProgram program{CStr(kProgramName)};
+    CMainWindow& window = program.MainWindow();
     window.SetVisible(true);
     PumpQueuedMessages();
     ASSERT_EQ(window.Boat().GetState(), CNavBoat::Running);
@@ -101,7 +104,8 @@ TEST_F(CMainWindowTest, AStoredSimulatorStartsAtTheFirstShowAndStopsWithItsPanel
 
 TEST_F(CMainWindowTest, LayoutOnThePortraitReferenceScreen)
 {
-    CMainWindow window{CStr(kProgramName)};
+    CNavigationProgram program{CStr(kProgramName)};
+    CMainWindow& window = program.MainWindow();
     window.SetVisible(true);
     PumpQueuedMessages();
     // Info panel visible (the default): the chart stops above it.
@@ -139,7 +143,8 @@ TEST_F(CMainWindowTest, AMissingOrUnreadableSoundIsLoggedAndTheProgramStartsWith
         if (row.folderInstead) std::filesystem::create_directory(m_toolkit.Device().Host(relative));
         CapturedLog log;
         {
-            CMainWindow window{CStr(kProgramName)};
+            CNavigationProgram program{CStr(kProgramName)};
+            CMainWindow& window = program.MainWindow();
             window.SetVisible(true);
             PumpQueuedMessages();
             EXPECT_EQ(GlobalMainWindow, &window);

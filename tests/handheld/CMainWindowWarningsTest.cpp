@@ -22,6 +22,7 @@
 #include "tests/NavMsg/support/PseudoTerminal.h"
 #include "tests/UI/DialogBench.h"
 #include "tests/handheld/MainWindowFixture.h"
+#include "tests/handheld/ProgramWindow.h"
 #include "tests/support/CapturedMessageBoxes.h"
 
 #include <gtest/gtest.h>
@@ -38,9 +39,9 @@ class CMainWindowWarningsTest : public MainWindowFixture {
 protected:
     CMainWindowWarningsTest() { m_silentGPS.Register("COM7:"); }
 
-    std::unique_ptr<CMainWindow> MakeMainWindow()
+    ProgramWindow MakeMainWindow()
     {
-        auto window = std::make_unique<CMainWindow>(CStr(kProgramName));
+        auto window = ProgramWindow(CStr(kProgramName));
         return window;
     }
     static void Show(CMainWindow& window)
@@ -70,7 +71,7 @@ protected:
     // The GPS on the stored port "COM7:", a pseudo-terminal nobody writes
     // to: the stored "Open" starts the communication at the first show and
     // the own ship runs without data.
-    std::unique_ptr<CMainWindow> RunningWithoutData()
+    ProgramWindow RunningWithoutData()
     {
         {
             CSettings stored(*m_registry);

@@ -9,6 +9,7 @@
 
 #include "handheld/wnd/GPSMenu.h"
 #include "handheld/wnd/MainWindow.h"
+#include "handheld/wnd/NavigationProgram.h"
 
 #include "QvLibC/Base/QvErrors.h"
 #include "QvLibC/Base/QvProgramInfo.h"
@@ -156,7 +157,7 @@ TEST_F(CNMEALogFormTest, ReceivedBytesBecomeLines)
     };
     for (const NMEALogRow& row : rows) {
         SCOPED_TRACE(row.name);
-        CNMEALogForm form(GetLanguageString(kNMEALogCaption), nullptr, CNMEALogForm::NoModalLoop{});
+        CNMEALogForm form(GetLanguageString(kNMEALogCaption), nullptr, nullptr, CNMEALogForm::NoModalLoop{});
         for (const std::string& block : row.blocks) NMEALogFeed(form, block);
         EXPECT_EQ(NMEALogLines(form), row.lines);
         EXPECT_EQ(std::string(form.CurrentLine().View()), row.pending);
@@ -165,7 +166,7 @@ TEST_F(CNMEALogFormTest, ReceivedBytesBecomeLines)
 
 TEST_F(CNMEALogFormTest, SixHundredLinesKeepTheNewest501)
 {
-    CNMEALogForm form(GetLanguageString(kNMEALogCaption), nullptr, CNMEALogForm::NoModalLoop{});
+    CNMEALogForm form(GetLanguageString(kNMEALogCaption), nullptr, nullptr, CNMEALogForm::NoModalLoop{});
     for (int i = 0; i < 600; ++i) NMEALogFeed(form, NMEALogJoin({"L", std::to_string(i), "\r\n"}));
     ASSERT_EQ(form.List()->LineCount(), 501);
     EXPECT_EQ(form.List()->Line(0), "L99");
@@ -177,7 +178,7 @@ TEST_F(CNMEALogFormTest, SixHundredLinesKeepTheNewest501)
 // keeps its place in the laid-out form.
 TEST_F(CNMEALogFormTest, ClearLinesLeavesTheFormAsJustBuilt)
 {
-    CNMEALogForm form(GetLanguageString(kNMEALogCaption), nullptr, CNMEALogForm::NoModalLoop{});
+    CNMEALogForm form(GetLanguageString(kNMEALogCaption), nullptr, nullptr, CNMEALogForm::NoModalLoop{});
     form.SetVisible(true);
     PumpQueuedMessages();
     const CControl* panel = form.List()->GetParent();
@@ -205,7 +206,7 @@ TEST_F(CNMEALogFormTest, ClearLinesLeavesTheFormAsJustBuilt)
 
 TEST_F(CNMEALogFormTest, SavingTwiceReplacesTheFileAndLeavesThePendingTextOut)
 {
-    CNMEALogForm form(GetLanguageString(kNMEALogCaption), nullptr, CNMEALogForm::NoModalLoop{});
+    CNMEALogForm form(GetLanguageString(kNMEALogCaption), nullptr, nullptr, CNMEALogForm::NoModalLoop{});
     form.SetVisible(true);
     PumpQueuedMessages();
     NMEALogFeed(form, "$GPRMC,1\r\n$GPGGA,2\r\n");
@@ -222,7 +223,7 @@ TEST_F(CNMEALogFormTest, SavingTwiceReplacesTheFileAndLeavesThePendingTextOut)
 
 TEST_F(CNMEALogFormTest, AFailedSaveSaysSoAndKeepsThePreviousLog)
 {
-    CNMEALogForm form(GetLanguageString(kNMEALogCaption), nullptr, CNMEALogForm::NoModalLoop{});
+    CNMEALogForm form(GetLanguageString(kNMEALogCaption), nullptr, nullptr, CNMEALogForm::NoModalLoop{});
     form.SetVisible(true);
     PumpQueuedMessages();
     NMEALogFeed(form, "first\r\n");
@@ -284,7 +285,8 @@ protected:
 TEST_F(CNMEALogCaptureTest, CaptureOnTheGPSPortEndsWithTheTapAndWithTheForm)
 {
     ASSERT_TRUE(m_receiver.Ok());
-    CMainWindow window{CStr(kProgramName)};
+    CNavigationProgram program{CStr(kProgramName)};
+    CMainWindow& window = program.MainWindow();
     window.SetVisible(true);
     PumpQueuedMessages();
     window.StartCommunication();
@@ -294,7 +296,7 @@ TEST_F(CNMEALogCaptureTest, CaptureOnTheGPSPortEndsWithTheTapAndWithTheForm)
     std::string second;
     for (const std::string& sentence : sentences) second.append(sentence).append("\r\n");
     {
-        CNMEALogForm form(GetLanguageString(kNMEALogCaption), &window, CNMEALogForm::NoModalLoop{});
+        CNMEALogForm form(GetLanguageString(kNMEALogCaption), &window, &window.Boat(), CNMEALogForm::NoModalLoop{});
         form.SetVisible(true);
         PumpQueuedMessages();
         SendAndDeliver(window, "before capture\r\n");
@@ -342,7 +344,7 @@ TEST_F(CNMEALogCaptureTest, CaptureOnTheGPSPortEndsWithTheTapAndWithTheForm)
         QueueTap(*form->CloseButton());
     });
     script.Start();
-    CGPSMenu menu(GetLanguageString(kGPSMenuCaption), &window);
+    CGPSMenu menu(GetLanguageString(kGPSMenuCaption), &window, window);
     EXPECT_TRUE(checked);
     EXPECT_EQ(menu.ModalResult, kModalOK);
     window.StopCommunication(false);

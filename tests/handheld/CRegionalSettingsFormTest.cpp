@@ -8,6 +8,7 @@
 
 #include "handheld/wnd/MainMenu.h"
 #include "handheld/wnd/MainWindow.h"
+#include "handheld/wnd/NavigationProgram.h"
 #include "handheld/wnd/NavInfoPanel.h"
 #include "handheld/wnd/ValuePicker.h"
 
@@ -64,7 +65,7 @@ protected:
         });
         for (const std::function<void()>& step : steps) script.Then(step);
         script.Start();
-        CRegionalSettingsForm form(GetLanguageString(kRegionalSettingsCaption), &window);
+        CRegionalSettingsForm form(GetLanguageString(kRegionalSettingsCaption), &window, window);
         EXPECT_EQ(m_open, &form);
         m_open = nullptr;
     }
@@ -129,13 +130,14 @@ TEST_F(CRegionalSettingsFormTest, TextsAndValuesInEachLanguage)
         CSettings stored(*m_registry);
         stored.SetUTCOffset(-210);
     }
-    CMainWindow window{CStr(kProgramName)};
+    CNavigationProgram program{CStr(kProgramName)};
+    CMainWindow& window = program.MainWindow();
     SetAvailableLanguages(7);
     for (const Row& row : rows) {
         SCOPED_TRACE(row.languageName);
         SetLanguage(row.language);
         // The opener's caption is replaced by the form's own.
-        CRegionalSettingsForm form(CStr("Anything"), &window, CRegionalSettingsForm::NoModalLoop{});
+        CRegionalSettingsForm form(CStr("Anything"), &window, window, CRegionalSettingsForm::NoModalLoop{});
         EXPECT_EQ(form.Caption(), row.caption);
         const CLabel* labels[] = {form.LanguageLabel(), form.UTCOffsetLabel(), form.SmallDistanceLabel(),
                                   form.LargeDistanceLabel(), form.SpeedLabel()};
@@ -158,8 +160,9 @@ TEST_F(CRegionalSettingsFormTest, TextsAndValuesInEachLanguage)
 
 TEST_F(CRegionalSettingsFormTest, ThirteenControlsOnOnePortraitPageAndPagedInLandscape)
 {
-    CMainWindow window{CStr(kProgramName)};
-    CRegionalSettingsForm form(CStr("Regional settings"), &window, CRegionalSettingsForm::NoModalLoop{});
+    CNavigationProgram program{CStr(kProgramName)};
+    CMainWindow& window = program.MainWindow();
+    CRegionalSettingsForm form(CStr("Regional settings"), &window, window, CRegionalSettingsForm::NoModalLoop{});
     form.SetVisible(true);
     PumpQueuedMessages();
     EXPECT_EQ(form.ContentPanel()->PageCount(), 1);
@@ -206,7 +209,8 @@ TEST_F(CRegionalSettingsFormTest, PresetsSetAllFourUnitsAndOKStoresThem)
             stored.SetUnitDistance(kUnitMetre);
             stored.SetUnitSpeed(kUnitKilometrePerHour);
         }
-        CMainWindow window{CStr(kProgramName)};
+        CNavigationProgram program{CStr(kProgramName)};
+        CMainWindow& window = program.MainWindow();
         std::vector<std::string> captions;
         RunRegionalForm(
             window,
@@ -220,7 +224,7 @@ TEST_F(CRegionalSettingsFormTest, PresetsSetAllFourUnitsAndOKStoresThem)
         EXPECT_EQ(window.View().Units().SmallDistanceUnit, row.smallDistance) << "the chart view at once";
         EXPECT_EQ(window.View().Units().DistanceUnit, row.distance);
 
-        CRegionalSettingsForm again(CStr(""), &window, CRegionalSettingsForm::NoModalLoop{});
+        CRegionalSettingsForm again(CStr(""), &window, window, CRegionalSettingsForm::NoModalLoop{});
         EXPECT_EQ(again.SmallDistanceButton()->Caption(), row.captions[0]);
         EXPECT_EQ(again.LargeDistanceButton()->Caption(), row.captions[1]);
         EXPECT_EQ(again.SpeedButton()->Caption(), row.captions[2]);
@@ -230,7 +234,8 @@ TEST_F(CRegionalSettingsFormTest, PresetsSetAllFourUnitsAndOKStoresThem)
 
 TEST_F(CRegionalSettingsFormTest, OKWithoutChangesStoresLanguageAndOffsetOnly)
 {
-    CMainWindow window{CStr(kProgramName)};
+    CNavigationProgram program{CStr(kProgramName)};
+    CMainWindow& window = program.MainWindow();
     window.SetVisible(true);
     PumpQueuedMessages();
     // Probes: UpdateTexts would put the stored distance unit back into the
@@ -253,7 +258,8 @@ TEST_F(CRegionalSettingsFormTest, OKWithoutChangesStoresLanguageAndOffsetOnly)
 
 TEST_F(CRegionalSettingsFormTest, OneChangedUnitReachesTheChartViewAndThePanels)
 {
-    CMainWindow window{CStr(kProgramName)};
+    CNavigationProgram program{CStr(kProgramName)};
+    CMainWindow& window = program.MainWindow();
     window.SetVisible(true);
     PumpQueuedMessages();
     // UpdateTexts puts "Unit distance" back.
@@ -286,7 +292,8 @@ TEST_F(CRegionalSettingsFormTest, OneChangedUnitReachesTheChartViewAndThePanels)
 TEST_F(CRegionalSettingsFormTest, DutchRelabelsTheFormAtOnceAndCloseSwitchesBack)
 {
     SetAvailableLanguages(7);
-    CMainWindow window{CStr(kProgramName)};
+    CNavigationProgram program{CStr(kProgramName)};
+    CMainWindow& window = program.MainWindow();
     window.SetVisible(true);
     PumpQueuedMessages();
     const CStr languageBefore = StoredLanguage();
@@ -322,7 +329,8 @@ TEST_F(CRegionalSettingsFormTest, DutchRelabelsTheFormAtOnceAndCloseSwitchesBack
 TEST_F(CRegionalSettingsFormTest, DutchKeptWithOKIsSaved)
 {
     SetAvailableLanguages(7);
-    CMainWindow window{CStr(kProgramName)};
+    CNavigationProgram program{CStr(kProgramName)};
+    CMainWindow& window = program.MainWindow();
     window.SetVisible(true);
     PumpQueuedMessages();
     RunRegionalSteps(window, {
@@ -338,7 +346,8 @@ TEST_F(CRegionalSettingsFormTest, DutchKeptWithOKIsSaved)
 
 TEST_F(CRegionalSettingsFormTest, TheMainMenuOpensItAndClosesWithIt)
 {
-    CMainWindow window{CStr(kProgramName)};
+    CNavigationProgram program{CStr(kProgramName)};
+    CMainWindow& window = program.MainWindow();
     window.SetVisible(true);
     PumpQueuedMessages();
     DialogScript script;
@@ -355,7 +364,7 @@ TEST_F(CRegionalSettingsFormTest, TheMainMenuOpensItAndClosesWithIt)
         QueueTap(*form->CloseButton());
     });
     script.Start();
-    CMainMenu menu(GetLanguageString(kMainMenuCaption), &window);
+    CMainMenu menu(GetLanguageString(kMainMenuCaption), window);
     EXPECT_EQ(caption, "Regional settings");
     EXPECT_EQ(menu.ModalResult, kModalOK);
 }
@@ -367,8 +376,9 @@ TEST_F(CRegionalSettingsFormTest, Picture)
         stored.SetUTCOffset(330);
         stored.SetUnitSpeed(kUnitKnot);
     }
-    CMainWindow window{CStr(kProgramName)};
-    CRegionalSettingsForm form(CStr(""), &window, CRegionalSettingsForm::NoModalLoop{});
+    CNavigationProgram program{CStr(kProgramName)};
+    CMainWindow& window = program.MainWindow();
+    CRegionalSettingsForm form(CStr(""), &window, window, CRegionalSettingsForm::NoModalLoop{});
     form.SetVisible(true);
     PumpQueuedMessages();
     std::vector<platform::PixelRect> text;

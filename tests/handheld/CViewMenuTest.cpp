@@ -7,6 +7,7 @@
 
 #include "handheld/wnd/FrontChartMenu.h"
 #include "handheld/wnd/MainWindow.h"
+#include "handheld/wnd/NavigationProgram.h"
 
 #include "QvLibC/ChartView/QvNavChartView.h"
 #include "QvLibC/ChartView/QvNavChartViewerControl.h"
@@ -20,6 +21,7 @@
 #include "tests/MXJ2/MXJ2TestCharts.h"
 #include "tests/UI/DialogBench.h"
 #include "tests/handheld/MainWindowFixture.h"
+#include "tests/handheld/ProgramWindow.h"
 
 #include <gtest/gtest.h>
 
@@ -31,10 +33,10 @@ class CViewMenuTest : public MainWindowFixture {
 protected:
     // The main window shown with the demo charts and the cursor at the
     // view's centre, on the charts.
-    std::unique_ptr<CMainWindow> ShowWithCharts()
+    ProgramWindow ShowWithCharts()
     {
         WriteDemoChartSet();
-        auto window = std::make_unique<CMainWindow>(CStr(kProgramName));
+        auto window = ProgramWindow(CStr(kProgramName));
         window->SetVisible(true);
         PumpQueuedMessages();
         CNavChartView& view = window->View();
@@ -53,17 +55,18 @@ protected:
             QueueTap(*menu->ItemButton(item));
         });
         script.Start();
-        CViewMenu menu(GetLanguageString(kViewMenuCaption), &window);
+        CViewMenu menu(GetLanguageString(kViewMenuCaption), window);
         return menu.ModalResult;
     }
 };
 
 TEST_F(CViewMenuTest, WithoutAChartAtTheCursorOnlyTheChartOrderResetCanBeOffered)
 {
-    CMainWindow window{CStr(kProgramName)};
+    CNavigationProgram program{CStr(kProgramName)};
+    CMainWindow& window = program.MainWindow();
     window.SetVisible(true);
     PumpQueuedMessages();
-    CViewMenu menu(GetLanguageString(kViewMenuCaption), &window, CViewMenu::NoModalLoop{});
+    CViewMenu menu(GetLanguageString(kViewMenuCaption), window, CViewMenu::NoModalLoop{});
     ASSERT_EQ(menu.Items().Count(), CViewMenu::ItemCount);
     for (const CControl* item : menu.Items()) EXPECT_FALSE(item->Enabled);
     EXPECT_EQ(menu.ItemButton(CViewMenu::Border)->State, 2) << "\"Hide chart border\" without a chart";
@@ -74,8 +77,8 @@ TEST_F(CViewMenuTest, WithoutAChartAtTheCursorOnlyTheChartOrderResetCanBeOffered
 TEST_F(CViewMenuTest, WithAChartAtTheCursorItsItemsAreOffered)
 {
     const auto window = ShowWithCharts();
-    ASSERT_NE(CViewMenu::EntryAtCursor(), nullptr);
-    CViewMenu menu(GetLanguageString(kViewMenuCaption), window.get(), CViewMenu::NoModalLoop{});
+    ASSERT_NE(CViewMenu::EntryAtCursor(window->View()), nullptr);
+    CViewMenu menu(GetLanguageString(kViewMenuCaption), *window, CViewMenu::NoModalLoop{});
     const char* const captions[] = {"Show chart border", "Bring to front", "Send to back", "Reset chart order",
                                     "Put chart upright", "Zoom to 100%",   "Set GPS position"};
     for (int32_t i = 0; i < CViewMenu::ItemCount; ++i) {
@@ -84,13 +87,14 @@ TEST_F(CViewMenuTest, WithAChartAtTheCursorItsItemsAreOffered)
         EXPECT_NE(item->Picture(), nullptr) << captions[i];
         EXPECT_EQ(item->Enabled, i != CViewMenu::ResetOrder) << captions[i];
     }
-    EXPECT_EQ(menu.ItemButton(CViewMenu::Border)->State, CViewMenu::EntryAtCursor()->ClipToBorder ? 1 : 2);
+    const CChartViewEntry* atCursor = CViewMenu::EntryAtCursor(window->View());
+    EXPECT_EQ(menu.ItemButton(CViewMenu::Border)->State, atCursor->ClipToBorder ? 1 : 2);
 }
 
 TEST_F(CViewMenuTest, TheBorderItemSwitchesTheFlagOfTheChartAtTheCursor)
 {
     const auto window = ShowWithCharts();
-    CChartViewEntry* entry = CViewMenu::EntryAtCursor();
+    CChartViewEntry* entry = CViewMenu::EntryAtCursor(window->View());
     ASSERT_NE(entry, nullptr);
     const bool before = entry->ClipToBorder;
     EXPECT_EQ(TapItem(*window, CViewMenu::Border), kModalOK);
@@ -101,7 +105,7 @@ TEST_F(CViewMenuTest, ChartOrderBackFrontAndResetAreStored)
 {
     const auto window = ShowWithCharts();
     CNavChartView& view = window->View();
-    CMXJ2Chart* chart = CViewMenu::EntryAtCursor()->Chart;
+    CMXJ2Chart* chart = CViewMenu::EntryAtCursor(window->View())->Chart;
     EXPECT_EQ(TapItem(*window, CViewMenu::SendToBack), kModalOK);
     EXPECT_EQ(view.BackChart, chart);
     EXPECT_STREQ(CSettings(*m_registry).Backchart.Text(), chart->Info().FileName().Text());
@@ -126,7 +130,7 @@ TEST_F(CViewMenuTest, ChartOrderBackFrontAndResetAreStored)
     });
     script.Start();
     {
-        CViewMenu menu(GetLanguageString(kViewMenuCaption), window.get());
+        CViewMenu menu(GetLanguageString(kViewMenuCaption), *window);
         EXPECT_EQ(menu.ModalResult, kModalOK) << "the chart menu closes with the list";
     }
     EXPECT_TRUE(listed);
@@ -138,11 +142,12 @@ TEST_F(CViewMenuTest, ChartOrderBackFrontAndResetAreStored)
         EXPECT_STREQ(stored.Backchart.Text(), "");
     }
     {
-        CFrontChartMenu front(GetLanguageString(kFrontChartMenuCaption), window.get(), CFrontChartMenu::NoModalLoop{});
+        CFrontChartMenu front(GetLanguageString(kFrontChartMenuCaption), window.get(), *window,
+                              CFrontChartMenu::NoModalLoop{});
         EXPECT_EQ(front.List()->Row(0)->BackgroundColour, kFrontChartRowColour);
     }
 
-    CViewMenu offered(GetLanguageString(kViewMenuCaption), window.get(), CViewMenu::NoModalLoop{});
+    CViewMenu offered(GetLanguageString(kViewMenuCaption), *window, CViewMenu::NoModalLoop{});
     EXPECT_TRUE(offered.ItemButton(CViewMenu::ResetOrder)->Enabled) << "a front chart is set";
     EXPECT_EQ(TapItem(*window, CViewMenu::ResetOrder), kModalOK);
     EXPECT_EQ(view.FrontChart, nullptr);
@@ -171,7 +176,7 @@ TEST_F(CViewMenuTest, SetGPSPositionIsNotOfferedWhileTheSimulatorRuns)
     }
     const auto window = ShowWithCharts();
     ASSERT_EQ(window->Boat().GetState(), CNavBoat::Running);
-    CViewMenu menu(GetLanguageString(kViewMenuCaption), window.get(), CViewMenu::NoModalLoop{});
+    CViewMenu menu(GetLanguageString(kViewMenuCaption), *window, CViewMenu::NoModalLoop{});
     EXPECT_FALSE(menu.ItemButton(CViewMenu::SetGPSPosition)->Enabled);
     window->StopCommunication(false);
 }

@@ -8,6 +8,7 @@
 
 #include "handheld/wnd/MainMenu.h"
 #include "handheld/wnd/MainWindow.h"
+#include "handheld/wnd/NavigationProgram.h"
 #include "handheld/wnd/ValuePicker.h"
 
 #include "QvLibC/ChartView/QvNavChartView.h"
@@ -58,7 +59,7 @@ protected:
         });
         script.Then([&] { QueueTap(*(open->*end)()); });
         script.Start();
-        CViewSettingsForm form(GetLanguageString(kViewSettingsCaption), &window);
+        CViewSettingsForm form(GetLanguageString(kViewSettingsCaption), &window, window);
         EXPECT_EQ(open, &form);
     }
 };
@@ -89,10 +90,11 @@ TEST_F(CViewSettingsFormTest, TrackingButtonNamesTheModeAndBoxesShowTheSwitches)
             stored.SetDrawScale(row.mode % 2 == 0);
             stored.SetDrawTrack(row.mode % 2 != 0);
         }
-        CMainWindow window{CStr(kProgramName)};
+        CNavigationProgram program{CStr(kProgramName)};
+        CMainWindow& window = program.MainWindow();
         for (const int32_t language : {LanguageEnglish, LanguageDutch}) {
             SetLanguage(language);
-            CViewSettingsForm form(CStr("View"), &window, CViewSettingsForm::NoModalLoop{});
+            CViewSettingsForm form(CStr("View"), &window, window, CViewSettingsForm::NoModalLoop{});
             EXPECT_EQ(form.TrackingButton()->Caption(), language == LanguageEnglish ? row.english : row.dutch);
             EXPECT_EQ(form.TrackingMode(), row.mode);
             EXPECT_EQ(form.ScaleBox()->Value, row.mode % 2 == 0 ? 1 : 0);
@@ -102,8 +104,9 @@ TEST_F(CViewSettingsFormTest, TrackingButtonNamesTheModeAndBoxesShowTheSwitches)
         }
         SetLanguage(LanguageEnglish);
     }
-    CMainWindow window{CStr(kProgramName)};
-    CViewSettingsForm form(CStr("View"), &window, CViewSettingsForm::NoModalLoop{});
+    CNavigationProgram program{CStr(kProgramName)};
+    CMainWindow& window = program.MainWindow();
+    CViewSettingsForm form(CStr("View"), &window, window, CViewSettingsForm::NoModalLoop{});
     EXPECT_EQ(form.TrackingLabel()->Text, "GPS tracking");
     EXPECT_EQ(form.ZoomBox()->Caption, "Enable 100% zoom");
     EXPECT_EQ(form.TrackBox()->Caption, "Show track");
@@ -125,7 +128,8 @@ TEST_F(CViewSettingsFormTest, OKKeepsAModeWithoutNameAndWritesEveryValue)
         // Only the tracking mode is stored: the other four must be written by OK.
         for (const char* name : {"TrackingZoom100", "Draw scale", "Draw compass needle", "Draw track"})
             ASSERT_EQ(StoredView(name), kViewNotWritten) << name;
-        CMainWindow window{CStr(kProgramName)};
+        CNavigationProgram program{CStr(kProgramName)};
+        CMainWindow& window = program.MainWindow();
         window.SetVisible(true);
         PumpQueuedMessages();
         // ApplyViewSettings puts the setting back
@@ -148,7 +152,8 @@ TEST_F(CViewSettingsFormTest, OKKeepsAModeWithoutNameAndWritesEveryValue)
 
 TEST_F(CViewSettingsFormTest, UntickingTheNorthArrowRemovesTheCompassNeedle)
 {
-    CMainWindow window{CStr(kProgramName)};
+    CNavigationProgram program{CStr(kProgramName)};
+    CMainWindow& window = program.MainWindow();
     window.SetVisible(true);
     PumpQueuedMessages();
     ASSERT_TRUE(window.View().Annotations().DrawCompassNeedle);
@@ -168,7 +173,8 @@ TEST_F(CViewSettingsFormTest, UntickingTheNorthArrowRemovesTheCompassNeedle)
 
 TEST_F(CViewSettingsFormTest, TickingTwiceStoresTheOpeningValue)
 {
-    CMainWindow window{CStr(kProgramName)};
+    CNavigationProgram program{CStr(kProgramName)};
+    CMainWindow& window = program.MainWindow();
     window.SetVisible(true);
     PumpQueuedMessages();
     RunViewForm(
@@ -186,7 +192,8 @@ TEST_F(CViewSettingsFormTest, TickingTwiceStoresTheOpeningValue)
 
 TEST_F(CViewSettingsFormTest, APickedModeShowsAtOnceAndIsAppliedOnlyByOK)
 {
-    CMainWindow window{CStr(kProgramName)};
+    CNavigationProgram program{CStr(kProgramName)};
+    CMainWindow& window = program.MainWindow();
     window.SetVisible(true);
     PumpQueuedMessages();
     ASSERT_EQ(window.View().TrackingSettings().TrackingMode, CNavChartView::Tracking::tmNone);
@@ -213,7 +220,7 @@ TEST_F(CViewSettingsFormTest, APickedModeShowsAtOnceAndIsAppliedOnlyByOK)
     });
     script.Start();
     {
-        CViewSettingsForm view(GetLanguageString(kViewSettingsCaption), &window);
+        CViewSettingsForm view(GetLanguageString(kViewSettingsCaption), &window, window);
     }
     EXPECT_EQ(pickerCaption, "GPS tracking menu");
     EXPECT_EQ(buttonCaption, "Chart Up tracking");
@@ -224,7 +231,8 @@ TEST_F(CViewSettingsFormTest, APickedModeShowsAtOnceAndIsAppliedOnlyByOK)
 
 TEST_F(CViewSettingsFormTest, CloseLeavesRegistryAndChartViewUntouched)
 {
-    CMainWindow window{CStr(kProgramName)};
+    CNavigationProgram program{CStr(kProgramName)};
+    CMainWindow& window = program.MainWindow();
     window.SetVisible(true);
     PumpQueuedMessages();
     const CNavChartView& view = window.View();
@@ -250,7 +258,8 @@ TEST_F(CViewSettingsFormTest, CloseLeavesRegistryAndChartViewUntouched)
 
 TEST_F(CViewSettingsFormTest, TheMainMenuOpensItAndClosesWithIt)
 {
-    CMainWindow window{CStr(kProgramName)};
+    CNavigationProgram program{CStr(kProgramName)};
+    CMainWindow& window = program.MainWindow();
     window.SetVisible(true);
     PumpQueuedMessages();
     DialogScript script;
@@ -267,7 +276,7 @@ TEST_F(CViewSettingsFormTest, TheMainMenuOpensItAndClosesWithIt)
         QueueTap(*form->CloseButton());
     });
     script.Start();
-    CMainMenu menu(GetLanguageString(kMainMenuCaption), &window);
+    CMainMenu menu(GetLanguageString(kMainMenuCaption), window);
     EXPECT_EQ(caption, "View");
     EXPECT_EQ(menu.ModalResult, kModalOK);
 }

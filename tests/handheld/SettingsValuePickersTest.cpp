@@ -15,6 +15,7 @@
 #include "QvLibC/UI/QvPanel.h"
 #include "tests/UI/DialogBench.h"
 #include "tests/handheld/MainWindowFixture.h"
+#include "tests/handheld/ProgramWindow.h"
 
 #include <gtest/gtest.h>
 
@@ -29,8 +30,8 @@ class SettingsValuePickersTest : public MainWindowFixture {
 protected:
     explicit SettingsValuePickersTest(ScreenShape shape = {240, 320, 96}) : MainWindowFixture(shape)
     {
-        m_window = std::make_unique<CMainWindow>(CStr(kProgramName));
-        m_form = std::make_unique<CRegionalSettingsForm>(CStr("Regional settings"), m_window.get(),
+        m_window = ProgramWindow(CStr(kProgramName));
+        m_form = std::make_unique<CRegionalSettingsForm>(CStr("Regional settings"), m_window.get(), *m_window,
                                                          CRegionalSettingsForm::NoModalLoop{});
     }
     ~SettingsValuePickersTest() override
@@ -87,7 +88,7 @@ protected:
         return open();
     }
 
-    std::unique_ptr<CMainWindow> m_window;
+    ProgramWindow m_window;
     std::unique_ptr<CRegionalSettingsForm> m_form;
 };
 
