@@ -46,6 +46,10 @@ public:
 
     explicit operator bool() const { return m_call != nullptr; }
 
+    // Equal when bound to the same object through the same member or callable
+    // type (so a listener list can remove what it was given).
+    bool operator==(const CCallback& other) const = default;
+
     Result operator()(Args... args) const
     {
         if (m_call == nullptr) return Result();

@@ -80,15 +80,15 @@ void CColourScheme::UnregisterColourEntry(uint32_t* address)
     }
 }
 
-void CColourScheme::AddCallback(ModeFunction function, void* context)
+void CColourScheme::AddCallback(ModeListener listener)
 {
-    m_callbacks.Add({function, context});
+    m_callbacks.Add(listener);
 }
 
-void CColourScheme::RemoveCallback(ModeFunction function, void* context)
+void CColourScheme::RemoveCallback(ModeListener listener)
 {
     for (int32_t i = m_callbacks.Count() - 1; i >= 0; --i) {
-        if (m_callbacks[i].function == function && m_callbacks[i].context == context) {
+        if (m_callbacks[i] == listener) {
             m_callbacks.RemoveAt(i);
             return;
         }
@@ -108,8 +108,12 @@ void CColourScheme::SetMode(int32_t mode)
 {
     if (mode == kModeNight) SetNight();
     else if (mode == kModeDay) SetDay();
-    // A callback may remove itself: walk by index against the live count.
-    for (int32_t i = 0; i < m_callbacks.Count(); ++i) m_callbacks[i].function(m_callbacks[i].context, this, mode);
+    // A listener may remove itself: walk by index against the live count,
+    // calling a copy.
+    for (int32_t i = 0; i < m_callbacks.Count(); ++i) {
+        const ModeListener listener = m_callbacks[i];
+        listener(*this, mode);
+    }
 }
 
 void CColourScheme::SetNight()

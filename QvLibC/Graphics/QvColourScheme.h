@@ -18,6 +18,7 @@
 // factor.
 #pragma once
 
+#include "QvLibC/Base/QvCallback.h"
 #include "QvLibC/Base/QvGrowableArray.h"
 #include "QvLibC/Base/QvObject.h"
 #include "platform/SystemColours.h"
@@ -28,8 +29,8 @@ class CBmp32;
 
 class CColourScheme : public CObject {
 public:
-    // Called as function(context, scheme, mode) after every SetMode.
-    using ModeFunction = void (*)(void* context, CColourScheme* scheme, int32_t mode);
+    // Called with the scheme and the mode after every SetMode.
+    using ModeListener = CCallback<void(CColourScheme& scheme, int32_t mode)>;
     static constexpr int32_t kModeDay = 1;
     static constexpr int32_t kModeNight = 2;
     static constexpr uint32_t kDefaultDimFactor = 128;
@@ -51,9 +52,10 @@ public:
     // A variable whose current value is its day value; not dimmed at once.
     void AddColourEntry(uint32_t* address);
     void UnregisterColourEntry(uint32_t* address);
-    void AddCallback(ModeFunction function, void* context);
-    // Removes the latest pair equal in both members; nothing when none.
-    void RemoveCallback(ModeFunction function, void* context);
+    void AddCallback(ModeListener listener);
+    // Removes the latest listener equal to this one (the same object and
+    // member); nothing when none.
+    void RemoveCallback(ModeListener listener);
 
     // In night mode every pixel of the bitmap dimmed (alpha kept); nothing in
     // day mode.
@@ -80,10 +82,6 @@ private:
         uint32_t* address;
         uint32_t dayValue;
     };
-    struct ModeCallback {
-        ModeFunction function;
-        void* context;
-    };
 
     void SetNight();
     void SetDay();
@@ -92,7 +90,7 @@ private:
     CGrowableArray<SavedColour> m_entries;
     bool m_nightMode = false;
     uint32_t m_dimFactor = kDefaultDimFactor;
-    CGrowableArray<ModeCallback> m_callbacks;
+    CGrowableArray<ModeListener> m_callbacks;
     int32_t m_systemColourCount = 0;
     int32_t m_systemIndices[platform::kSystemColourCount] = {};
     uint32_t m_systemSaved[platform::kSystemColourCount] = {};

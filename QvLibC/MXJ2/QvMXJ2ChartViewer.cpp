@@ -24,7 +24,7 @@ CMXJ2ChartViewer::CMXJ2ChartViewer(void* owner, uint16_t viewerBit) : m_owner(ow
         ColourScheme->RegisterColour(&BackgroundColour);
         ColourScheme->RegisterColour(&HighlightColour);
         ColourScheme->RegisterColour(&BorderColour);
-        ColourScheme->AddCallback(&CMXJ2ChartViewer::ColourModeCallback, this);
+        ColourScheme->AddCallback(CColourScheme::ModeListener::Bind<&CMXJ2ChartViewer::OnColourModeChanged>(*this));
     }
     OnColoursChanged();
 }
@@ -32,7 +32,7 @@ CMXJ2ChartViewer::CMXJ2ChartViewer(void* owner, uint16_t viewerBit) : m_owner(ow
 CMXJ2ChartViewer::~CMXJ2ChartViewer()
 {
     if (ColourScheme) {
-        ColourScheme->RemoveCallback(&CMXJ2ChartViewer::ColourModeCallback, this);
+        ColourScheme->RemoveCallback(CColourScheme::ModeListener::Bind<&CMXJ2ChartViewer::OnColourModeChanged>(*this));
         ColourScheme->UnregisterColour(&BorderColour);
         ColourScheme->UnregisterColour(&HighlightColour);
         ColourScheme->UnregisterColour(&BackgroundColour);
@@ -42,9 +42,9 @@ CMXJ2ChartViewer::~CMXJ2ChartViewer()
     for (auto entry = m_entries.rbegin(); entry != m_entries.rend(); ++entry) ReleaseTiles(**entry);
 }
 
-void CMXJ2ChartViewer::ColourModeCallback(void* context, CColourScheme*, int32_t)
+void CMXJ2ChartViewer::OnColourModeChanged(CColourScheme&, int32_t)
 {
-    static_cast<CMXJ2ChartViewer*>(context)->OnColoursChanged();
+    OnColoursChanged();
 }
 
 void CMXJ2ChartViewer::OnColoursChanged()

@@ -179,7 +179,8 @@ private:
     bool Contains(CChartViewEntry& entry, const CGeoPos& position) const;
     void MapPixels(const CPoint2D (&pixels)[3], CPoint2D (&projected)[3]) const;
     void InstallFromPixels(const CPoint2D (&pixels)[3]);
-    static void ColourModeCallback(void* context, CColourScheme* scheme, int32_t mode);
+    // The colour scheme's listener: the colours follow every mode change.
+    void OnColourModeChanged(CColourScheme& scheme, int32_t mode);
 
     void* m_owner;
     uint16_t m_viewerBit;

@@ -67,14 +67,16 @@ CTileManager::CTileManager(CThread::CompletionCallback completion)
     m_workerThreadId = ThreadId;
     TileManagers().push_back(this);
     FillPlaceholder();
-    if (ColourScheme) ColourScheme->AddCallback(&CTileManager::ColourModeCallback, this);
+    if (ColourScheme)
+        ColourScheme->AddCallback(CColourScheme::ModeListener::Bind<&CTileManager::ColourModeCallback>(*this));
     Resume();
 }
 
 CTileManager::~CTileManager()
 {
     TerminateAndWait(platform::kWaitForever);
-    if (ColourScheme) ColourScheme->RemoveCallback(&CTileManager::ColourModeCallback, this);
+    if (ColourScheme)
+        ColourScheme->RemoveCallback(CColourScheme::ModeListener::Bind<&CTileManager::ColourModeCallback>(*this));
     std::vector<CTileManager*>& managers = TileManagers();
     managers.erase(std::remove(managers.begin(), managers.end(), this), managers.end());
     delete m_current;   // only set while the worker ran, which has ended
@@ -278,9 +280,9 @@ void CTileManager::DropChart(const CMXJ2Chart* chart)
     }
 }
 
-void CTileManager::ColourModeCallback(void* context, CColourScheme*, int32_t mode)
+void CTileManager::ColourModeCallback(CColourScheme&, int32_t mode)
 {
-    static_cast<CTileManager*>(context)->OnColourModeChanged(mode);
+    OnColourModeChanged(mode);
 }
 
 void CTileManager::OnColourModeChanged(int32_t mode)

@@ -141,7 +141,8 @@ private:
     void WaitForWork();
     void WakeWorker();
 
-    static void ColourModeCallback(void* context, CColourScheme* scheme, int32_t mode);
+    // The colour scheme's listener.
+    void ColourModeCallback(CColourScheme& scheme, int32_t mode);
 
     CBmp32 m_placeholder;
     bool m_morePending = false;

@@ -9,13 +9,15 @@
 // can switch modes. The toolkit's scheme plugs in with an adapter.
 #pragma once
 
+#include "QvLibC/Base/QvCallback.h"
+
 #include <cstdint>
 
 class CBmp32;
 
 class CWaypointColourScheme {
 public:
-    using ModeCallback = void (*)(void* context);
+    using ModeCallback = CCallback<void()>;
 
     virtual ~CWaypointColourScheme() = default;
 
@@ -28,6 +30,7 @@ public:
     virtual void RegisterColour(uint32_t& colour) = 0;
     virtual void UnregisterColour(uint32_t& colour) = 0;
     // Called after every change between day and night mode.
-    virtual void AddModeCallback(ModeCallback callback, void* context) = 0;
-    virtual void RemoveModeCallback(ModeCallback callback, void* context) = 0;
+    virtual void AddModeCallback(ModeCallback callback) = 0;
+    // Removes a callback equal to this one (the same object and member).
+    virtual void RemoveModeCallback(ModeCallback callback) = 0;
 };

@@ -14,6 +14,12 @@ namespace {
 constexpr int32_t kDefaultLabelSizePt = 7;
 constexpr uint32_t kDefaultLabelColour = 0xFF000000;   // opaque black
 
+// The manager's listener of the colour scheme's mode changes.
+CWaypointColourScheme::ModeCallback ModeChangeCallback(CWaypointManager& manager)
+{
+    return CWaypointColourScheme::ModeCallback::Bind<&CWaypointManager::OnColourSchemeChanged>(manager);
+}
+
 } // namespace
 
 CWaypointManager::CWaypointManager(const CBmp32& symbol, const CBmp32& mark, float hotSpotX, float hotSpotY,
@@ -39,12 +45,12 @@ CWaypointManager::CWaypointManager(const CBmp32& symbol, const CBmp32& mark, flo
                                                     std::array<CWaypointFontSpec, 3>{label, label, label}, nullptr,
                                                     *this);
     m_types.Add(m_defaultType.get());
-    if (m_colourScheme != nullptr) m_colourScheme->AddModeCallback(&OnColourSchemeChanged, this);
+    if (m_colourScheme != nullptr) m_colourScheme->AddModeCallback(ModeChangeCallback(*this));
 }
 
 CWaypointManager::~CWaypointManager()
 {
-    if (m_colourScheme != nullptr) m_colourScheme->RemoveModeCallback(&OnColourSchemeChanged, this);
+    if (m_colourScheme != nullptr) m_colourScheme->RemoveModeCallback(ModeChangeCallback(*this));
     // Registrations first (they clear their marks), then everything that
     // refers to the default objects, then the defaults themselves: no
     // object outlives one it refers to.
@@ -187,8 +193,7 @@ CObjectSelection& CWaypointManager::AddSelection(std::unique_ptr<CObjectSelectio
     return *added;
 }
 
-void CWaypointManager::OnColourSchemeChanged(void* context)
+void CWaypointManager::OnColourSchemeChanged()
 {
-    auto& manager = *static_cast<CWaypointManager*>(context);
-    for (int32_t i = manager.m_types.Count() - 1; i >= 0; --i) manager.m_types[i]->RebuildSymbols();
+    for (int32_t i = m_types.Count() - 1; i >= 0; --i) m_types[i]->RebuildSymbols();
 }

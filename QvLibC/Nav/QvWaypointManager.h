@@ -109,7 +109,7 @@ public:
     CObjectSelection& Selection(int32_t index) const { return *m_selections[index]; }
 
     // Mode change of the colour scheme: every type prepares its symbols again.
-    static void OnColourSchemeChanged(void* context);
+    void OnColourSchemeChanged();
 
 private:
     void RemoveWaypointEverywhere(CWaypoint& waypoint);

@@ -8,7 +8,7 @@ CWaypointToolkitColourScheme::CWaypointToolkitColourScheme(CColourScheme& scheme
 
 CWaypointToolkitColourScheme::~CWaypointToolkitColourScheme()
 {
-    while (!m_forwards.empty()) RemoveModeCallback(m_forwards.back()->callback, m_forwards.back()->context);
+    while (!m_forwards.empty()) RemoveModeCallback(m_forwards.back()->callback);
 }
 
 bool CWaypointToolkitColourScheme::IsNightMode() const
@@ -31,24 +31,23 @@ void CWaypointToolkitColourScheme::UnregisterColour(uint32_t& colour)
     m_scheme->UnregisterColour(&colour);
 }
 
-void CWaypointToolkitColourScheme::ForwardModeChange(void* context, CColourScheme*, int32_t)
+void CWaypointToolkitColourScheme::Forward::OnModeChanged(CColourScheme&, int32_t)
 {
-    const auto* forward = static_cast<const Forward*>(context);
-    forward->callback(forward->context);
+    callback();
 }
 
-void CWaypointToolkitColourScheme::AddModeCallback(ModeCallback callback, void* context)
+void CWaypointToolkitColourScheme::AddModeCallback(ModeCallback callback)
 {
-    m_forwards.push_back(std::make_unique<Forward>(Forward{callback, context}));
-    m_scheme->AddCallback(&ForwardModeChange, m_forwards.back().get());
+    m_forwards.push_back(std::make_unique<Forward>(Forward{callback}));
+    m_scheme->AddCallback(CColourScheme::ModeListener::Bind<&Forward::OnModeChanged>(*m_forwards.back()));
 }
 
-void CWaypointToolkitColourScheme::RemoveModeCallback(ModeCallback callback, void* context)
+void CWaypointToolkitColourScheme::RemoveModeCallback(ModeCallback callback)
 {
     for (auto it = m_forwards.end(); it != m_forwards.begin();) {
         --it;
-        if ((*it)->callback != callback || (*it)->context != context) continue;
-        m_scheme->RemoveCallback(&ForwardModeChange, it->get());
+        if ((*it)->callback != callback) continue;
+        m_scheme->RemoveCallback(CColourScheme::ModeListener::Bind<&Forward::OnModeChanged>(**it));
         m_forwards.erase(it);
         return;
     }

@@ -20,16 +20,16 @@ public:
     void DimBitmap(CBmp32& bitmap) const override;
     void RegisterColour(uint32_t& colour) override;
     void UnregisterColour(uint32_t& colour) override;
-    void AddModeCallback(ModeCallback callback, void* context) override;
-    void RemoveModeCallback(ModeCallback callback, void* context) override;
+    void AddModeCallback(ModeCallback callback) override;
+    void RemoveModeCallback(ModeCallback callback) override;
 
 private:
+    // One waypoint-model callback as a listener of the scheme.
     struct Forward {
         ModeCallback callback;
-        void* context;
+        void OnModeChanged(CColourScheme& scheme, int32_t mode);
     };
-    static void ForwardModeChange(void* context, CColourScheme* scheme, int32_t mode);
 
     CColourScheme* m_scheme;                          // borrowed
-    std::vector<std::unique_ptr<Forward>> m_forwards;  // the contexts the scheme calls back with
+    std::vector<std::unique_ptr<Forward>> m_forwards;  // the objects the scheme's listeners are bound to
 };

@@ -1,5 +1,6 @@
 // CCallback: a bound member function or lambda is called on its own object
-// with the arguments and gives its result; an empty one does nothing.
+// with the arguments and gives its result; an empty one does nothing; two
+// are equal when bound to the same object through the same member.
 #include "QvLibC/Base/QvCallback.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +15,7 @@ class Recorder {
 public:
     void Record(int32_t value, const std::string& text) { seen.push_back(text + std::to_string(value)); }
     int32_t Twice(int32_t value) const { return 2 * value + offset; }
+    void Forget(int32_t, const std::string&) { seen.clear(); }
 
     std::vector<std::string> seen;
     int32_t offset = 0;
@@ -68,6 +70,18 @@ TEST(CCallback, AnEmptyCallbackDoesNothingAndGivesADefaultResult)
     EXPECT_EQ(noResult(5), 0);
     CCallback<bool()> replaced = {};
     EXPECT_FALSE(replaced());
+}
+
+TEST(CCallback, EqualOnlyForTheSameObjectAndMember)
+{
+    using Listener = CCallback<void(int32_t, const std::string&)>;
+    Recorder first;
+    Recorder second;
+    EXPECT_EQ(Listener::Bind<&Recorder::Record>(first), Listener::Bind<&Recorder::Record>(first));
+    EXPECT_NE(Listener::Bind<&Recorder::Record>(first), Listener::Bind<&Recorder::Record>(second));
+    EXPECT_NE(Listener::Bind<&Recorder::Record>(first), Listener::Bind<&Recorder::Forget>(first));
+    EXPECT_NE(Listener::Bind<&Recorder::Record>(first), Listener());
+    EXPECT_EQ(Listener(), Listener());
 }
 
 } // namespace

@@ -13,6 +13,17 @@
 
 namespace {
 
+// Counts the mode changes it hears of.
+struct ModeCounter {
+    void OnModeChanged(CColourScheme&, int32_t) { ++calls; }
+    int32_t calls = 0;
+};
+
+CColourScheme::ModeListener ListenerOf(ModeCounter& counter)
+{
+    return CColourScheme::ModeListener::Bind<&ModeCounter::OnModeChanged>(counter);
+}
+
 class CColourSchemeTest : public testing::Test {
 protected:
     CColourSchemeTest() { platform::ResetSystemColours(); }
@@ -62,8 +73,8 @@ TEST_F(CColourSchemeTest, NightAndBackToDay)
     ColourScheme->RegisterColour(&variable);
     ColourScheme->AddColourEntry(&entry);
     std::vector<int32_t> modes;
-    auto record = [](void* context, CColourScheme*, int32_t mode) { static_cast<std::vector<int32_t>*>(context)->push_back(mode); };
-    ColourScheme->AddCallback(record, &modes);
+    auto record = [&modes](CColourScheme&, int32_t mode) { modes.push_back(mode); };
+    ColourScheme->AddCallback(CColourScheme::ModeListener::To(record));
 
     ColourScheme->SetNightMode(true);
     ColourScheme->SetMode(CColourScheme::kModeNight);
@@ -90,7 +101,7 @@ TEST_F(CColourSchemeTest, NightAndBackToDay)
     EXPECT_EQ(window, 0x00FFFFFFu);
     EXPECT_EQ(modes, (std::vector<int32_t>{2, 1}));
 
-    ColourScheme->RemoveCallback(record, &modes);
+    ColourScheme->RemoveCallback(CColourScheme::ModeListener::To(record));
     ColourScheme->SetMode(7);   // recolours nothing; no callback left
     EXPECT_EQ(modes.size(), 2u);
     ColourScheme->UnregisterColour(&late);
@@ -113,6 +124,21 @@ TEST_F(CColourSchemeTest, UnregisteringATwiceRegisteredVariableUndoesTheLaterReg
     EXPECT_EQ(colour, 0xFF102030u);
     ColourScheme->UnregisterColour(&colour);   // none left: nothing
     EXPECT_EQ(colour, 0xFF102030u);
+}
+
+TEST_F(CColourSchemeTest, RemovingAListenerKeepsTheOtherObjectsListener)
+{
+    const int32_t before = ColourScheme->CallbackCount();
+    ModeCounter first;
+    ModeCounter second;
+    ColourScheme->AddCallback(ListenerOf(first));
+    ColourScheme->AddCallback(ListenerOf(second));
+    ColourScheme->RemoveCallback(ListenerOf(first));
+    ColourScheme->SetMode(7);
+    EXPECT_EQ(first.calls, 0);
+    EXPECT_EQ(second.calls, 1);
+    ColourScheme->RemoveCallback(ListenerOf(second));
+    EXPECT_EQ(ColourScheme->CallbackCount(), before);
 }
 
 } // namespace

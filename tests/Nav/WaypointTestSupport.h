@@ -50,16 +50,13 @@ public:
                 return;
             }
     }
-    void AddModeCallback(ModeCallback callback, void* context) override { m_callbacks.push_back({callback, context}); }
-    void RemoveModeCallback(ModeCallback callback, void* context) override
-    {
-        std::erase_if(m_callbacks, [&](const Callback& c) { return c.callback == callback && c.context == context; });
-    }
+    void AddModeCallback(ModeCallback callback) override { m_callbacks.push_back(callback); }
+    void RemoveModeCallback(ModeCallback callback) override { std::erase(m_callbacks, callback); }
 
     void SetNightMode(bool night)
     {
         m_night = night;
-        for (const Callback& c : m_callbacks) c.callback(c.context);
+        for (const ModeCallback& callback : m_callbacks) callback();
     }
     uint32_t Dim(uint32_t argb) const
     {
@@ -74,14 +71,10 @@ private:
         uint32_t* address;
         uint32_t registered;
     };
-    struct Callback {
-        ModeCallback callback;
-        void* context;
-    };
     bool m_night = false;
     uint32_t m_dimFactor = 128;
     std::vector<Registered> m_colours;
-    std::vector<Callback> m_callbacks;
+    std::vector<ModeCallback> m_callbacks;
 };
 
 inline std::unique_ptr<CBmp32> SolidBitmap(int32_t width, int32_t height, uint32_t argb)
