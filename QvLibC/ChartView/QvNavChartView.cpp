@@ -62,8 +62,8 @@ CNavChartView::~CNavChartView()
     for (auto font = m_fonts.rbegin(); font != m_fonts.rend(); ++font) font->reset();
     MeasurementPoints.SetCapacity(0);
     BoatBoundPoint = nullptr;
-    MeasurementHit = nullptr;
-    DraggedPoint = nullptr;
+    m_hits.MeasurementHit = nullptr;
+    m_drag.DraggedPoint = nullptr;
     m_ownShip.HullOutline.Free();
     AISScreenItems.Free();
 }

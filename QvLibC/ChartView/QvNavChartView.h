@@ -477,10 +477,57 @@ public:
         NotifyChange();
     }
 
+    // ---- pen state: read through the getters; the hit tests and the pen
+    // tools set it ----
+    // What the last hit test (HitTest) found under the pen.
+    struct HitResults {
+        uint32_t AISHit = 0;                  // target found by the last hit test, 0 none
+        CGeoPos* MeasurementHit = nullptr;
+        CLogbookEntry* LogbookHit = nullptr;
+        void* EnvironmentHit = nullptr;       // station or series point
+        CWaypointObject* WaypointLabelHit = nullptr;
+        CNavRoutePlan* RouteHitRoute = nullptr;
+        CNavRoutePoint* RouteHitPoint = nullptr;
+        RouteHit RouteHitKind = RouteHit::Nothing;
+        int32_t RouteHitOffsetX = 0;          // handle minus pen position, pixels
+        int32_t RouteHitOffsetY = 0;
+    };
+    // What the pen drags from pen-down to pen-up.
+    struct PenDragState {
+        Drag DragState = Drag::Nothing;
+        int32_t DragOffsetX = 0;              // handle minus pen position at pen-down
+        int32_t DragOffsetY = 0;
+        CGeoPos* DraggedPoint = nullptr;      // a measurement point
+        CWaypoint* DraggedWaypoint = nullptr;
+        CNavTrack* ReplayCandidateTrack = nullptr;   // the track and time a replay drag would choose
+        DateTime ReplayCandidateTime = 0.0;
+    };
+    // Replay: the view shows a recorded track at a time instead of the boat.
+    // The pen chooses it (kEventReplayChosen); owners through EditReplay.
+    struct ReplayState {
+        bool Replay = false;
+        CNavTrack* ReplayTrack = nullptr;
+        DateTime ReplayTime = 0.0;
+    };
+    const HitResults& Hits() const { return m_hits; }
+    const PenDragState& PenDrag() const { return m_drag; }
+    const ReplayState& Replaying() const { return m_replay; }
+    template <class Edit> void EditReplay(Edit&& edit)
+    {
+        edit(m_replay);
+        NotifyChange();
+    }
+    // Sets the drag state as a pen-down would leave it, for a drag staged
+    // without the pen (the paint and CanPan read it); repaints.
+    template <class Edit> void EditPenDrag(Edit&& edit)
+    {
+        edit(m_drag);
+        NotifyChange();
+    }
+
     // ---- fields, set directly by owners and by the layers ----
     // AIS layer
     CScreenItemArray AISScreenItems;          // one record per target drawn
-    uint32_t AISHit = 0;                      // target found by the last hit test, 0 none
     // colours (registered with the colour scheme while the view lives)
     uint32_t DangerousTargetColour = 0xFFFF0000;
     uint32_t TargetColour = 0xFFFFFF9F;
@@ -492,22 +539,14 @@ public:
     CScreenHandle CurrentEndHandle;
     // distance measurement
     CGeoPos* BoatBoundPoint = nullptr;        // a point of MeasurementPoints that follows the boat
-    CGeoPos* MeasurementHit = nullptr;        // found by the last hit test
     CPtrList<CGeoPos> MeasurementPoints{ListOrder::Unsorted, nullptr, 1, ListOwnership::Owns, ListDuplicates::Allow};
-    CGeoPos* DraggedPoint = nullptr;
     MeasurementLabelMode DistanceMode = MeasurementLabelMode::Full;
     // layer switches
-    bool Replay = false;
-    // pen drag
-    int32_t DragOffsetX = 0;                  // handle minus pen position at pen-down
-    int32_t DragOffsetY = 0;
-    Drag DragState = Drag::Nothing;
     // grid layer
     CPtrList<CGridSampleCell> GridGeometry{ListOrder::Unsorted, nullptr, 1, ListOwnership::Owns,
                                            ListDuplicates::Allow};
     bool GridGeometryDirty = true;            // rebuilt at the next paint with a data set
     CScreenHandle HeadingEndHandle;
-    CLogbookEntry* LogbookHit = nullptr;
     bool MultiSelect = false;
     CNavBoat* Boat = nullptr;                 // borrowed, Attach
     ItemCallback ItemEventCallback;           // the pen changed an item
@@ -515,30 +554,18 @@ public:
     Tool ToolMode = Tool::Pan;
     CVectorScale VectorScale;
     // routes
-    CNavRoutePlan* RouteHitRoute = nullptr;
-    int32_t RouteHitOffsetX = 0;
-    int32_t RouteHitOffsetY = 0;
-    CNavRoutePoint* RouteHitPoint = nullptr;
-    RouteHit RouteHitKind = RouteHit::Nothing;
     CNavRoutePoint* SelectedRoutePoint = nullptr;
     CScreenHandle SpeedThroughWaterHandle;
     CScreenHandle FirstTackHandle;
     CScreenHandle SecondTackHandle;
     // current stations and time series
-    void* EnvironmentHit = nullptr;           // station or series point of the last hit test
-    // tracks and replay
+    // tracks
     CTrackSegmentIndex BoatTrackRecord;       // the boat's recording track as last drawn
-    CNavTrack* ReplayCandidateTrack = nullptr;
-    DateTime ReplayCandidateTime = 0.0;
-    CNavTrack* ReplayTrack = nullptr;
-    DateTime ReplayTime = 0.0;
     // tracking
     CScreenHandle WaterTrackHandle;
     // waypoints
     CDrawnObjectList* DrawnObjects = nullptr;  // registered with (owned by) the manager
-    CWaypointObject* WaypointLabelHit = nullptr;
     CWaypointManager* WaypointManager = nullptr;
-    CWaypoint* DraggedWaypoint = nullptr;
     CObjectSelection* Selection = nullptr;    // registered with (owned by) the manager
     CPtrList<CWaypoint> SelectionCopy{ListOrder::Unsorted, nullptr, 1, ListOwnership::Borrows,
                                       ListDuplicates::Allow};
@@ -621,4 +648,7 @@ private:
     RouteLayerOptions m_routes;
     GridLayerOptions m_grid;
     StationLayerOptions m_stations;
+    HitResults m_hits;
+    PenDragState m_drag;
+    ReplayState m_replay;
 };

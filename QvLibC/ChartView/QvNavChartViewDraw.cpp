@@ -163,7 +163,9 @@ void CNavChartView::Draw(CBmp32& target)
         const NavChartViewBoatOnView boat = LocateBoat(Boat, *view);
         // A measurement point bound to the boat follows it, unless the pen
         // is dragging that very point.
-        if (boat.valid && BoatBoundPoint && !(DragState == Drag::MeasurementPoint && DraggedPoint == BoatBoundPoint)) {
+        const bool boundPointDragged =
+            m_drag.DragState == Drag::MeasurementPoint && m_drag.DraggedPoint == BoatBoundPoint;
+        if (boat.valid && BoatBoundPoint && !boundPointDragged) {
             *BoatBoundPoint = boat.position;
         }
         DrawEnvironmentLayers(target, *view);
@@ -175,12 +177,12 @@ void CNavChartView::Draw(CBmp32& target)
         DrawTracks(target, *view);
         DrawEditedRoute(target, *view, boatPixel);
         DrawViewAnnotations(target, *view);
-        if (!Replay && (m_ais.AISOptions & AisOptionDraw) != 0 && Boat) {
+        if (!m_replay.Replay && (m_ais.AISOptions & AisOptionDraw) != 0 && Boat) {
             Notify(PaintLayer::AISTargets);
             DrawAISTargets(target, *view, VectorScale, Boat->AisTargets(), NavChartViewAisSettings(*this),
                            AISScreenItems);
         }
-        if ((m_ownShip.OwnShipOptions & OwnShipOptionDraw) != 0 && !Replay && boat.valid) {
+        if ((m_ownShip.OwnShipOptions & OwnShipOptionDraw) != 0 && !m_replay.Replay && boat.valid) {
             Notify(PaintLayer::OwnShip);
             if (m_ownShip.OwnShipSimpleMarker)
                 DrawOwnShipMarker(target, *view, boat.pixel, *Boat);
@@ -230,13 +232,13 @@ void CNavChartView::DrawTracks(CBmp32& target, const CGeodeticCalibration& view)
     options.utcOffset = NavDisplayTimeOffset();
     options.labels = m_tracks.TrackLabels;
     options.font = Font(ViewFont::TrackLabels).Handle();
-    options.replayTime = ReplayTime;
+    options.replayTime = m_replay.ReplayTime;
     if (m_tracks.DrawTrackList && m_tracks.TrackList) {
         Notify(PaintLayer::TrackList);
-        options.replay = Replay;
+        options.replay = m_replay.Replay;
         for (int32_t i = m_tracks.TrackList->Count() - 1; i >= 0; --i) {
             CTrackSegmentIndex& entry = m_tracks.TrackList->Entry(i);
-            options.replayedTrack = entry.Track() != nullptr && entry.Track() == ReplayTrack;
+            options.replayedTrack = entry.Track() != nullptr && entry.Track() == m_replay.ReplayTrack;
             ::DrawTrack(target, view, ViewCentrePosition(), ViewScale(), ViewRadius(), entry, options);
         }
     }
@@ -296,7 +298,7 @@ void CNavChartView::DrawPenLayers(CBmp32& target, const CGeodeticCalibration& vi
         ::DrawCursor(target, view, *boatPosition, CursorPosition(), m_units.SmallDistanceUnit, m_units.DistanceUnit,
                      Font(ViewFont::Cursor).Handle());
     }
-    if (DragState == Drag::SelectionBox) {
+    if (m_drag.DragState == Drag::SelectionBox) {
         Notify(PaintLayer::SelectionBox);
         ::DrawSelectionBox(target, PenDownX(), PenDownY(), CursorX(), CursorY());
     }

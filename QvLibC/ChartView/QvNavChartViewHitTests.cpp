@@ -74,28 +74,29 @@ CPoint2D HitTestsScreenVector(const CPolarVector& vector, float sine, float cosi
 void CNavChartView::HitTest(int32_t x, int32_t y)
 {
     HitTestRoutes(x, y);
-    AISHit = HitTestAIS(x, y);
-    WaypointLabelHit = HitTestWaypointLabel(x, y);
-    MeasurementHit = HitTestMeasurement(x, y);
+    m_hits.AISHit = HitTestAIS(x, y);
+    m_hits.WaypointLabelHit = HitTestWaypointLabel(x, y);
+    m_hits.MeasurementHit = HitTestMeasurement(x, y);
     HitTestVectorHandles(x, y, VectorHandleGroup::Ship);
-    EnvironmentHit = HitTestEnvironment(x, y);
+    m_hits.EnvironmentHit = HitTestEnvironment(x, y);
     HitTestVectorHandles(x, y, VectorHandleGroup::WaterAndWind);
-    LogbookHit = HitTestLogbook(x, y);
+    m_hits.LogbookHit = HitTestLogbook(x, y);
 }
 
 // ---- routes --------------------------------------------------------------------------
 
 void CNavChartView::HitTestRoutes(int32_t x, int32_t y)
 {
-    RouteHitRoute = nullptr;
-    RouteHitPoint = nullptr;
-    RouteHitKind = RouteHit::Nothing;
-    RouteHitOffsetX = RouteHitOffsetY = 0;
+    m_hits.RouteHitRoute = nullptr;
+    m_hits.RouteHitPoint = nullptr;
+    m_hits.RouteHitKind = RouteHit::Nothing;
+    m_hits.RouteHitOffsetX = m_hits.RouteHitOffsetY = 0;
     auto tryRoute = [&](CNavRoutePlan* plan, uint32_t mask) {
         if (plan == nullptr) return false;
-        RouteHitKind = HitTestRoute(RouteHitPoint, RouteHitOffsetX, RouteHitOffsetY, *plan, x, y, mask);
-        if (RouteHitKind == RouteHit::Nothing) return false;
-        RouteHitRoute = plan;
+        m_hits.RouteHitKind =
+            HitTestRoute(m_hits.RouteHitPoint, m_hits.RouteHitOffsetX, m_hits.RouteHitOffsetY, *plan, x, y, mask);
+        if (m_hits.RouteHitKind == RouteHit::Nothing) return false;
+        m_hits.RouteHitRoute = plan;
         return true;
     };
     if (tryRoute(m_routes.EditedRoute, EditedRouteHitMask())) return;

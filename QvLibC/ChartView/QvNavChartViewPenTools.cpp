@@ -76,25 +76,25 @@ CPoint2F PenToolsNavigationVector(double dx, double dy, double factor, double no
 void CNavChartView::PenDown(int32_t button, int32_t modifiers, int32_t x, int32_t y, int32_t& error)
 {
     CMXJ2ChartViewer::PenDown(button, modifiers, x, y, error);
-    DragState = Drag::Nothing;
+    m_drag.DragState = Drag::Nothing;
     if (ViewCalibration() == nullptr) return;
     HitTest(x, y);
     if (button != 0) return;
     const int32_t m = PenToolsModifiers(modifiers);
     switch (ToolMode) {
     case Tool::Pan:
-        if (Replay) {
+        if (m_replay.Replay) {
             DateTime time = 0.0;
             if (CNavTrack* track = HitTestTrack(x, y, time)) {
-                ReplayCandidateTrack = track;
-                ReplayCandidateTime = time;
-                DragState = Drag::Replay;
+                m_drag.ReplayCandidateTrack = track;
+                m_drag.ReplayCandidateTime = time;
+                m_drag.DragState = Drag::Replay;
                 return;
             }
         }
         [[fallthrough]];
     case Tool::PanEdit:
-        if (CanPan() && m == 0) DragState = Drag::Pan;
+        if (CanPan() && m == 0) m_drag.DragState = Drag::Pan;
         break;
     case Tool::Waypoints:
         if (!PenDownWaypoints(m, x, y)) return;   // a selection box: no vector handle
@@ -104,20 +104,20 @@ void CNavChartView::PenDown(int32_t button, int32_t modifiers, int32_t x, int32_
         if (error != 0) return;
         break;
     case Tool::Measurement:
-        if (MeasurementHit != nullptr) {
-            DraggedPoint = MeasurementHit;
-            StartDragAt(*MeasurementHit, x, y);
-            DragState = Drag::MeasurementPoint;
-            FireItemEvent(MeasurementHit, kEventMeasurementPicked);
+        if (m_hits.MeasurementHit != nullptr) {
+            m_drag.DraggedPoint = m_hits.MeasurementHit;
+            StartDragAt(*m_hits.MeasurementHit, x, y);
+            m_drag.DragState = Drag::MeasurementPoint;
+            FireItemEvent(m_hits.MeasurementHit, kEventMeasurementPicked);
             NotifyChange();
         } else if (m == 0) {
-            DragState = Drag::Pan;
+            m_drag.DragState = Drag::Pan;
         }
         break;
     default:
         break;
     }
-    if (DragState == Drag::Nothing || DragState == Drag::Pan) TakeOverVectorHandle(x, y);
+    if (m_drag.DragState == Drag::Nothing || m_drag.DragState == Drag::Pan) TakeOverVectorHandle(x, y);
 }
 
 // The drag offset from the pen to the position's rounded pixel.
@@ -125,22 +125,22 @@ void CNavChartView::StartDragAt(const CGeoPos& position, int32_t x, int32_t y)
 {
     CPoint2I pixel{x, y};
     GeoToViewPixel(*ViewCalibration(), position, pixel);
-    DragOffsetX = pixel.x - x;
-    DragOffsetY = pixel.y - y;
+    m_drag.DragOffsetX = pixel.x - x;
+    m_drag.DragOffsetY = pixel.y - y;
 }
 
 // The waypoint tool's pen-down; false when it started a selection box.
 bool CNavChartView::PenDownWaypoints(int32_t m, int32_t x, int32_t y)
 {
     if (MultiSelect && (m == 1 || m == 3) && Selection != nullptr) {
-        DragState = Drag::SelectionBox;
+        m_drag.DragState = Drag::SelectionBox;
         SelectionCopy.SetCount(0);
         for (CWaypoint* waypoint : Selection->Items()) SelectionCopy.Add(waypoint);
         return false;
     }
-    CWaypoint* waypoint = PenToolsWaypoint(WaypointLabelHit);
+    CWaypoint* waypoint = PenToolsWaypoint(m_hits.WaypointLabelHit);
     if (waypoint == nullptr || waypoint->IsReadOnly() || Selection == nullptr) {
-        if (m == 0) DragState = Drag::Pan;
+        if (m == 0) m_drag.DragState = Drag::Pan;
         return true;
     }
     if (m == 4) {
@@ -148,11 +148,11 @@ bool CNavChartView::PenDownWaypoints(int32_t m, int32_t x, int32_t y)
         FireItemEvent(nullptr, kEventSelectionChanged);
     } else if (m == 0) {
         Selection->Clear();
-        DraggedWaypoint = waypoint;
+        m_drag.DraggedWaypoint = waypoint;
         Selection->Add(*waypoint);
         FireItemEvent(waypoint, kEventSelectionChanged);
         StartDragAt({waypoint->Position().latitude, waypoint->Position().longitude}, x, y);
-        DragState = Drag::Waypoint;
+        m_drag.DragState = Drag::Waypoint;
     }
     NotifyChange();
     return true;
@@ -187,9 +187,9 @@ void CNavChartView::TakeOverVectorHandle(int32_t x, int32_t y)
     for (const Candidate& candidate : kCandidates) {
         const CScreenHandle& handle = this->*candidate.handle;
         if (!handle.Hit) continue;
-        DragState = candidate.dragState;
-        DragOffsetX = handle.x - x;
-        DragOffsetY = handle.y - y;
+        m_drag.DragState = candidate.dragState;
+        m_drag.DragOffsetX = handle.x - x;
+        m_drag.DragOffsetY = handle.y - y;
         return;
     }
 }
@@ -197,21 +197,21 @@ void CNavChartView::TakeOverVectorHandle(int32_t x, int32_t y)
 void CNavChartView::EditRoute(int32_t modifiers, int32_t& error)
 {
     error = 0;
-    if (m_routes.EditedRoute == nullptr || RouteHitRoute != m_routes.EditedRoute) {
-        if (RouteHitRoute == nullptr) {
-            DragState = Drag::Pan;
-            DragOffsetX = DragOffsetY = 0;
+    if (m_routes.EditedRoute == nullptr || m_hits.RouteHitRoute != m_routes.EditedRoute) {
+        if (m_hits.RouteHitRoute == nullptr) {
+            m_drag.DragState = Drag::Pan;
+            m_drag.DragOffsetX = m_drag.DragOffsetY = 0;
         }
         return;
     }
     if (PenToolsModifiers(modifiers) != 0) return;
     auto selectHit = [&](Drag dragState) {
-        SelectedRoutePoint = RouteHitPoint;
-        DragOffsetX = RouteHitOffsetX;
-        DragOffsetY = RouteHitOffsetY;
-        DragState = dragState;
+        SelectedRoutePoint = m_hits.RouteHitPoint;
+        m_drag.DragOffsetX = m_hits.RouteHitOffsetX;
+        m_drag.DragOffsetY = m_hits.RouteHitOffsetY;
+        m_drag.DragState = dragState;
     };
-    switch (RouteHitKind) {
+    switch (m_hits.RouteHitKind) {
     case RouteHit::Current:
         selectHit(Drag::LegCurrent);
         break;
@@ -222,10 +222,10 @@ void CNavChartView::EditRoute(int32_t modifiers, int32_t& error)
         selectHit(Drag::LegWind);
         break;
     case RouteHit::Point:
-        DragOffsetX = RouteHitOffsetX;
-        DragOffsetY = RouteHitOffsetY;
-        SetActiveRoutePoint(RouteHitPoint);
-        DragState = Drag::RoutePoint;
+        m_drag.DragOffsetX = m_hits.RouteHitOffsetX;
+        m_drag.DragOffsetY = m_hits.RouteHitOffsetY;
+        SetActiveRoutePoint(m_hits.RouteHitPoint);
+        m_drag.DragState = Drag::RoutePoint;
         break;
     case RouteHit::Leg:
         if (!RouteEditAllows(kRouteEditInsertPoints)) return;
@@ -241,7 +241,7 @@ void CNavChartView::EditRoute(int32_t modifiers, int32_t& error)
 // the pen; false with nothing inserted into the plan when the route refuses.
 bool CNavChartView::InsertPointOnLeg(int32_t& error)
 {
-    const int32_t index = RouteHitPoint->GetIndex();
+    const int32_t index = m_hits.RouteHitPoint->GetIndex();
     CRoutePoint* routePoint =
         m_routes.EditedRoute->Route().InsertPointAtLatLon(index + 1, CursorPosition(), kPenToolsRoutePointRadiusM, error);
     if (error != 0 || routePoint == nullptr) return false;
@@ -250,8 +250,8 @@ bool CNavChartView::InsertPointOnLeg(int32_t& error)
     m_routes.EditedRoute->InsertRoutePoint(std::move(planned), index + 1);
     FireItemEvent(point, kEventRoutePointInserted);
     SetActiveRoutePoint(point);
-    DragOffsetX = DragOffsetY = 0;
-    DragState = Drag::RoutePoint;
+    m_drag.DragOffsetX = m_drag.DragOffsetY = 0;
+    m_drag.DragState = Drag::RoutePoint;
     return true;
 }
 
@@ -261,7 +261,7 @@ void CNavChartView::PenMove(uint32_t flags, int32_t x, int32_t y, int32_t& error
 {
     CMXJ2ChartViewer::PenMove(flags, x, y, error);
     if (ViewCalibration() == nullptr) return;
-    if (DragState == Drag::Nothing) HitTest(x, y);
+    if (m_drag.DragState == Drag::Nothing) HitTest(x, y);
     else if (!ApplyDrag(PenToolsModifiers(flags), x, y, error)) return;
     if (m_annotations.DrawCursor && ToolMode != Tool::Measurement) NotifyChange();
 }
@@ -273,13 +273,13 @@ bool CNavChartView::ApplyDrag(int32_t m, int32_t x, int32_t y, int32_t& error)
     const int32_t dy = LastMoveY();
     const bool moved = dx != 0 || dy != 0;
     // The dragged handle's pixel.
-    const int32_t hx = x + DragOffsetX;
-    const int32_t hy = y + DragOffsetY;
+    const int32_t hx = x + m_drag.DragOffsetX;
+    const int32_t hy = y + m_drag.DragOffsetY;
     const bool legValues = RouteEditAllows(kRouteEditLegValues);
     void* item = nullptr;
     int32_t event = 0;
     CNavVectors* vectors = Boat ? &Boat->Vectors() : nullptr;
-    switch (DragState) {
+    switch (m_drag.DragState) {
     case Drag::Pan:
         if (moved) ScrollBy(dx, dy);
         return true;
@@ -302,7 +302,7 @@ bool CNavChartView::ApplyDrag(int32_t m, int32_t x, int32_t y, int32_t& error)
     case Drag::FirstTack:
     case Drag::SecondTack: {
         if (vectors == nullptr) return true;
-        const bool first = DragState == Drag::FirstTack;
+        const bool first = m_drag.DragState == Drag::FirstTack;
         const CPolarVector& tack = first ? vectors->Tack1() : vectors->Tack2();
         const CPolarPair setting = first ? vectors->Tack1Setting() : vectors->Tack2Setting();
         const float speed = std::max(0.0f, GetDraggedLength(hx, hy, tack.Angle()));
@@ -337,18 +337,18 @@ bool CNavChartView::ApplyDrag(int32_t m, int32_t x, int32_t y, int32_t& error)
         if (!MoveSelectedRoutePoint(hx, hy, error)) return false;
         return true;
     case Drag::MeasurementPoint:
-        if (DraggedPoint == nullptr || !moved) return true;
-        ViewCalibration()->PixelToGeo(*DraggedPoint, {double(hx), double(hy)});
-        item = DraggedPoint;
+        if (m_drag.DraggedPoint == nullptr || !moved) return true;
+        ViewCalibration()->PixelToGeo(*m_drag.DraggedPoint, {double(hx), double(hy)});
+        item = m_drag.DraggedPoint;
         event = kEventMeasurementMoved;
         break;
     case Drag::Waypoint: {
-        if (DraggedWaypoint == nullptr || !moved) return true;
+        if (m_drag.DraggedWaypoint == nullptr || !moved) return true;
         CGeoPos position;
         ViewCalibration()->PixelToGeo(position, {double(hx), double(hy)});
-        DraggedWaypoint->SetLatLon(position, error);
+        m_drag.DraggedWaypoint->SetLatLon(position, error);
         if (error != 0) return false;
-        item = DraggedWaypoint;
+        item = m_drag.DraggedWaypoint;
         event = kEventWaypointMoved;
         break;
     }
@@ -360,7 +360,7 @@ bool CNavChartView::ApplyDrag(int32_t m, int32_t x, int32_t y, int32_t& error)
     case Drag::LegCurrent:
     case Drag::LegWind: {
         if (!legValues || SelectedRoutePoint == nullptr) return true;
-        const bool current = DragState == Drag::LegCurrent;
+        const bool current = m_drag.DragState == Drag::LegCurrent;
         const CPolarVector value(GetDraggedLegVector(hx, hy, 0.0f, *SelectedRoutePoint, current));
         if (current) SelectedRoutePoint->SetCurrent(PairOf(value));
         else SelectedRoutePoint->SetWind(PairOf(value));
@@ -443,17 +443,17 @@ void CNavChartView::PenUp(int32_t button, int32_t modifiers, int32_t x, int32_t 
     struct EndDrag {
         Drag& state;
         ~EndDrag() { state = Drag::Nothing; }
-    } endDrag{DragState};
+    } endDrag{m_drag.DragState};
     if (ViewCalibration() == nullptr) return;
     const int32_t m = PenToolsModifiers(modifiers);
     const bool tap = DragDistance() < kPenToolsTapDistance;
     CNavVectors* vectors = Boat ? &Boat->Vectors() : nullptr;
-    const int32_t hx = x + DragOffsetX;
-    const int32_t hy = y + DragOffsetY;
-    switch (DragState) {
+    const int32_t hx = x + m_drag.DragOffsetX;
+    const int32_t hy = y + m_drag.DragOffsetY;
+    switch (m_drag.DragState) {
     case Drag::Nothing:
         if (button != 0 || !tap) break;
-        if (m == 4 && WaypointLabelHit == nullptr) ClearSelectionByPen();
+        if (m == 4 && m_hits.WaypointLabelHit == nullptr) ClearSelectionByPen();
         else ReportTappedItem();
         break;
     case Drag::Pan:
@@ -486,9 +486,9 @@ void CNavChartView::PenUp(int32_t button, int32_t modifiers, int32_t x, int32_t 
         break;
     case Drag::Replay:
         if (!tap) break;
-        ReplayTrack = ReplayCandidateTrack;
-        ReplayTime = ReplayCandidateTime;
-        FireItemEvent(ReplayTrack, kEventReplayChosen);
+        m_replay.ReplayTrack = m_drag.ReplayCandidateTrack;
+        m_replay.ReplayTime = m_drag.ReplayCandidateTime;
+        FireItemEvent(m_replay.ReplayTrack, kEventReplayChosen);
         UpdateTracking();
         NotifyChange();
         break;
@@ -496,7 +496,7 @@ void CNavChartView::PenUp(int32_t button, int32_t modifiers, int32_t x, int32_t 
         PenUpMeasurementPoint(x, y);
         break;
     case Drag::SelectionBox:
-        if (CWaypoint* waypoint = PenToolsWaypoint(WaypointLabelHit);
+        if (CWaypoint* waypoint = PenToolsWaypoint(m_hits.WaypointLabelHit);
             waypoint && !waypoint->IsReadOnly() && tap && Selection != nullptr) {
             ToggleSelection(*waypoint);
             FireItemEvent(nullptr, kEventSelectionChanged);
@@ -506,7 +506,7 @@ void CNavChartView::PenUp(int32_t button, int32_t modifiers, int32_t x, int32_t 
     case Drag::LegCurrent:
     case Drag::LegWind: {
         if (SelectedRoutePoint == nullptr) break;
-        const bool current = DragState == Drag::LegCurrent;
+        const bool current = m_drag.DragState == Drag::LegCurrent;
         const CPolarVector& value = current ? SelectedRoutePoint->Current() : SelectedRoutePoint->Wind();
         const float factor = current ? VectorScale.GetFactor() : VectorScale.GetBaseFactor();
         if (!(value.Length() / factor < kPenToolsLegVectorSnapPixels)) break;
@@ -536,7 +536,7 @@ void CNavChartView::PenUpPan(int32_t m, bool tap, int32_t x, int32_t y, int32_t&
     switch (ToolMode) {
     case Tool::Waypoints:
         if (!tap) return;
-        if (m == 1 && WaypointLabelHit == nullptr) ClearSelectionByPen();
+        if (m == 1 && m_hits.WaypointLabelHit == nullptr) ClearSelectionByPen();
         else CreateWaypointAtCursor(error);
         return;
     case Tool::Routes:
@@ -567,7 +567,7 @@ void CNavChartView::CreateWaypointAtCursor(int32_t& error)
     if (Selection != nullptr) Selection->Clear();
     CWaypoint* waypoint = m_waypoints.WaypointDatabase->CreateWaypointAt(CursorPosition(), error);
     if (error != 0 || waypoint == nullptr) return;
-    DraggedWaypoint = waypoint;
+    m_drag.DraggedWaypoint = waypoint;
     if (Selection != nullptr) Selection->Add(*waypoint);
     FireItemEvent(waypoint, kEventWaypointCreated);
     FireItemEvent(waypoint, kEventSelectionChanged);
@@ -611,13 +611,13 @@ void CNavChartView::AddMeasurementPoint(int32_t x, int32_t y)
 
 void CNavChartView::PenUpMeasurementPoint(int32_t x, int32_t y)
 {
-    if (DraggedPoint == nullptr || Boat == nullptr || !Boat->PositionValid()) return;
+    if (m_drag.DraggedPoint == nullptr || Boat == nullptr || !Boat->PositionValid()) return;
     if (PenNearBoat(x, y)) {
-        BoatBoundPoint = DraggedPoint;
-        *DraggedPoint = Boat->Position();
-        FireItemEvent(DraggedPoint, kEventMeasurementMoved);
+        BoatBoundPoint = m_drag.DraggedPoint;
+        *m_drag.DraggedPoint = Boat->Position();
+        FireItemEvent(m_drag.DraggedPoint, kEventMeasurementMoved);
         NotifyChange();
-    } else if (BoatBoundPoint == DraggedPoint) {
+    } else if (BoatBoundPoint == m_drag.DraggedPoint) {
         BoatBoundPoint = nullptr;
     }
 }
@@ -635,12 +635,12 @@ bool CNavChartView::PenNearBoat(int32_t x, int32_t y) const
 
 void CNavChartView::ReportTappedItem()
 {
-    if (AISHit != 0) FireItemTapped(nullptr, kTappedAISTarget, AISHit);
-    else if (WaypointLabelHit != nullptr) FireItemTapped(WaypointLabelHit, kTappedWaypoint);
-    else if (RouteHitPoint != nullptr) FireItemTapped(RouteHitPoint, kTappedRoutePoint);
-    else if (RouteHitRoute != nullptr) FireItemTapped(RouteHitRoute, kTappedRoute);
-    else if (EnvironmentHit != nullptr) FireItemTapped(EnvironmentHit, kTappedEnvironment);
-    else if (LogbookHit != nullptr) FireItemTapped(LogbookHit, kTappedLogbookEntry);
+    if (m_hits.AISHit != 0) FireItemTapped(nullptr, kTappedAISTarget, m_hits.AISHit);
+    else if (m_hits.WaypointLabelHit != nullptr) FireItemTapped(m_hits.WaypointLabelHit, kTappedWaypoint);
+    else if (m_hits.RouteHitPoint != nullptr) FireItemTapped(m_hits.RouteHitPoint, kTappedRoutePoint);
+    else if (m_hits.RouteHitRoute != nullptr) FireItemTapped(m_hits.RouteHitRoute, kTappedRoute);
+    else if (m_hits.EnvironmentHit != nullptr) FireItemTapped(m_hits.EnvironmentHit, kTappedEnvironment);
+    else if (m_hits.LogbookHit != nullptr) FireItemTapped(m_hits.LogbookHit, kTappedLogbookEntry);
     else if ((m_grid.GridOptions & kGridOptionMarker) != 0) FireItemTapped(nullptr, kTappedGridMarker);
     else if (!EntriesUnderCursor().empty() && EntriesUnderCursor().front()->Chart != nullptr)
         FireItemTapped(EntriesUnderCursor().front()->Chart, kTappedChart);

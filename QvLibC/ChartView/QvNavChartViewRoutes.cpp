@@ -86,7 +86,7 @@ void CNavChartView::DrawActiveRoute(CBmp32& target, const CGeodeticCalibration& 
     request.styleBits = options.styleBits;
     request.otherPointOptions = options.pointOptions;
     request.selectedPointOptions = options.pointOptions;
-    if (boatPixel && !Replay) request.boatPixel = *boatPixel;
+    if (boatPixel && !m_replay.Replay) request.boatPixel = *boatPixel;
     request.routeColour = ActiveRouteColour;
     DrawRoute(target, view, VectorScale, *plan, request);
 }
@@ -96,7 +96,8 @@ void CNavChartView::DrawEditedRoute(CBmp32& target, const CGeodeticCalibration& 
     if (!m_routes.EditedRoute || m_routes.EditedRoute->PointCount() < 1) return;
     Notify(PaintLayer::EditedRoute);
     const CRouteViewOptions options =
-        RouteViewOptions(m_routes.RouteDisplayOptions, m_routes.RouteStyleOptions, *m_routes.EditedRoute, PlanDragOf(DragState));
+        RouteViewOptions(m_routes.RouteDisplayOptions, m_routes.RouteStyleOptions, *m_routes.EditedRoute,
+                         PlanDragOf(m_drag.DragState));
     CRouteDrawRequest request = BaseRouteRequest();
     const CNavRoutePlan* followed = ActiveRoutePlan();
     if (boatPixel && followed && &followed->Route() == &m_routes.EditedRoute->Route())
@@ -105,7 +106,7 @@ void CNavChartView::DrawEditedRoute(CBmp32& target, const CGeodeticCalibration& 
     request.styleBits = options.styleBits;
     request.otherPointOptions = options.pointOptions;
     request.selectedPointOptions = options.selectedPointOptions;
-    if (boatPixel && !Replay) request.boatPixel = *boatPixel;
+    if (boatPixel && !m_replay.Replay) request.boatPixel = *boatPixel;
     request.routeColour = EditedRouteColour;
     DrawRoute(target, view, VectorScale, *m_routes.EditedRoute, request);
 }

@@ -62,13 +62,13 @@ CGeoPos NavTrackingPointPosition(const CTrackPoint& point)
 bool CNavChartView::IsTracking() const
 {
     if (ToolMode != Tool::Pan || m_tracking.TrackingMode == Tracking::tmNone) return false;
-    if (Replay) return true;
+    if (m_replay.Replay) return true;
     return Boat && (m_tracking.TrackingFlag || Boat->GetState() == CNavBoat::Running);
 }
 
 bool CNavChartView::CanPan() const
 {
-    return DragState != Drag::SelectionBox && !IsTracking();
+    return m_drag.DragState != Drag::SelectionBox && !IsTracking();
 }
 
 // -- the tracked position and motion --------------------------------------------------------
@@ -77,23 +77,23 @@ bool CNavChartView::GetTrackedPosition(CGeoPos& position) const
 {
     const CGeodeticCalibration* view = ViewCalibration();
     if (!view) return false;
-    if (!Replay) {
+    if (!m_replay.Replay) {
         if (!Boat) return false;
         position = Boat->Position();
         return Boat->PositionValid();
     }
-    if (!ReplayTrack) return false;
+    if (!m_replay.ReplayTrack) return false;
     // An untimed (or empty) track has no point for a time.
-    const int32_t i = ReplayTrack->FindPointIndexByTime(ReplayTime);
+    const int32_t i = m_replay.ReplayTrack->FindPointIndexByTime(m_replay.ReplayTime);
     if (i < 0) return false;
-    const CTrackPoint& at = ReplayTrack->Point(i);
-    const bool between = i < ReplayTrack->Count() - 1 && ReplayTime >= at.time;
+    const CTrackPoint& at = m_replay.ReplayTrack->Point(i);
+    const bool between = i < m_replay.ReplayTrack->Count() - 1 && m_replay.ReplayTime >= at.time;
     if (between) {
-        const CTrackPoint& next = ReplayTrack->Point(i + 1);
+        const CTrackPoint& next = m_replay.ReplayTrack->Point(i + 1);
         const double span = next.time - at.time;
         // Times that do not increase (a damaged file) give no fraction.
         if (span > 0.0) {
-            const double f = (ReplayTime - at.time) / span;
+            const double f = (m_replay.ReplayTime - at.time) / span;
             CPoint2D p0;
             CPoint2D p1;
             view->GeoToPixel(p0, NavTrackingPointPosition(at));
@@ -110,8 +110,8 @@ bool CNavChartView::GetTrackedPosition(CGeoPos& position) const
 
 void CNavChartView::GetTrackedMotion(float& course, float& speed) const
 {
-    if (Replay) {
-        if (ReplayTrack) ReplayTrack->GetVelocityAtTime(ReplayTime, speed, course);
+    if (m_replay.Replay) {
+        if (m_replay.ReplayTrack) m_replay.ReplayTrack->GetVelocityAtTime(m_replay.ReplayTime, speed, course);
         return;
     }
     if (!Boat) return;
@@ -122,8 +122,8 @@ void CNavChartView::GetTrackedMotion(float& course, float& speed) const
 
 void CNavChartView::GetTrackedWind(float& direction, float& speed) const
 {
-    if (Replay) {
-        if (ReplayTrack) ReplayTrack->GetVelocityAtTime(ReplayTime, speed, direction);
+    if (m_replay.Replay) {
+        if (m_replay.ReplayTrack) m_replay.ReplayTrack->GetVelocityAtTime(m_replay.ReplayTime, speed, direction);
         return;
     }
     if (!Boat) return;
@@ -182,7 +182,7 @@ bool CNavChartView::ComputeTrackingStep(const CGeoPos& position, TrackingStep& s
         step = {0.0f, speed, -double(course)};
         return true;
     case Tracking::tmHeadUp:
-        if (Replay) {
+        if (m_replay.Replay) {
             GetTrackedMotion(course, speed);
         } else if (Boat) {
             course = Boat->Vectors().Heading();
@@ -192,7 +192,7 @@ bool CNavChartView::ComputeTrackingStep(const CGeoPos& position, TrackingStep& s
         return true;
     case Tracking::tmLegUp: {
         const CNavRouter* router = Boat ? Boat->Router() : nullptr;
-        if (Replay || !router || !router->LegBearingValid) {
+        if (m_replay.Replay || !router || !router->LegBearingValid) {
             step = FollowStep();
             return true;
         }

@@ -711,7 +711,7 @@ void CMainWindow::OnChartViewNotify(CControl* form, CControl*, int32_t x, int32_
     auto* self = static_cast<CMainWindow*>(form);
     CNavChartView& view = self->View();
     if (view.ToolMode != CNavChartView::Tool::Pan || view.ViewCalibration() == nullptr ||
-        view.DragState != CNavChartView::Drag::Nothing)
+        view.PenDrag().DragState != CNavChartView::Drag::Nothing)
         return;
     if (view.IsTracking() && view.TrackingSettings().ZoomFlag) return;
     // The chart cursor is where the pen touched.
@@ -725,7 +725,8 @@ void CMainWindow::OnChartViewNotify(CControl* form, CControl*, int32_t x, int32_
 void CMainWindow::UpdateLayout()
 {
     CNavChartView& view = View();
-    const bool zoomButtons = view.ViewCalibration() != nullptr && view.DragState == CNavChartView::Drag::Nothing &&
+    const bool zoomButtons = view.ViewCalibration() != nullptr &&
+                             view.PenDrag().DragState == CNavChartView::Drag::Nothing &&
                              !(view.IsTracking() && view.TrackingSettings().ZoomFlag);
     m_zoomInButton->SetVisible(zoomButtons);
     m_zoomOutButton->SetVisible(zoomButtons);

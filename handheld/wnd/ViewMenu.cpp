@@ -40,7 +40,8 @@ CViewMenu& ViewMenuOf(CControl* form)
 bool ViewMenuCanZoom100(const CNavChartView& view)
 {
     return CViewMenu::EntryAtCursor(view) != nullptr && view.ViewCalibration() != nullptr &&
-           view.DragState != CNavChartView::Drag::SelectionBox && !(view.IsTracking() && view.TrackingSettings().ZoomFlag);
+           view.PenDrag().DragState != CNavChartView::Drag::SelectionBox &&
+           !(view.IsTracking() && view.TrackingSettings().ZoomFlag);
 }
 
 }  // namespace

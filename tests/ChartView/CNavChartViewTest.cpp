@@ -177,14 +177,18 @@ TEST_F(CNavChartViewTest, TheBoatBoundMeasurementPointFollowsTheBoatUnlessItIsBe
     EXPECT_EQ(bound->latitude, first.latitude);
     EXPECT_EQ(bound->longitude, first.longitude);
 
-    m_view.DragState = CNavChartView::Drag::MeasurementPoint;
-    m_view.DraggedPoint = bound;
+    m_view.EditPenDrag([&](auto& drag) {
+        drag.DragState = CNavChartView::Drag::MeasurementPoint;
+        drag.DraggedPoint = bound;
+    });
     rig.Boat().SetPosition({53.01 * kDeg, 4.81 * kDeg});
     m_view.Draw(target);
     EXPECT_EQ(bound->latitude, first.latitude);
 
-    m_view.DragState = CNavChartView::Drag::Nothing;
-    m_view.DraggedPoint = nullptr;
+    m_view.EditPenDrag([&](auto& drag) {
+        drag.DragState = CNavChartView::Drag::Nothing;
+        drag.DraggedPoint = nullptr;
+    });
     m_view.Draw(target);
     EXPECT_EQ(bound->latitude, 53.01 * kDeg);
 }
@@ -276,11 +280,11 @@ TEST_F(CNavChartViewTest, TheLayersComeInTheirFixedOrder)
     });
     int32_t error = -1;
     m_view.PenMove(0, 100, 100, error);   // the cursor is shown once a pen move placed it
-    m_view.DragState = CNavChartView::Drag::SelectionBox;
+    m_view.EditPenDrag([&](auto& drag) { drag.DragState = CNavChartView::Drag::SelectionBox; });
     RecordLayers();
     CBmp32 target(240, 320);
     m_view.Draw(target);
-    m_view.DragState = CNavChartView::Drag::Nothing;
+    m_view.EditPenDrag([&](auto& drag) { drag.DragState = CNavChartView::Drag::Nothing; });
     EXPECT_NE(std::find(m_layers.begin(), m_layers.end(), NavViewLayer::Cursor), m_layers.end());
     EXPECT_NE(std::find(m_layers.begin(), m_layers.end(), NavViewLayer::SelectionBox), m_layers.end());
     ASSERT_GE(m_layers.size(), 3u);

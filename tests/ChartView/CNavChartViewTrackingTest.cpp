@@ -118,11 +118,11 @@ TEST_F(CNavChartViewTrackingTest, TrackingNeedsTheToolModePanAModeAndARunningBoa
             tracking.TrackingMode = row.trackingMode;
             tracking.TrackingFlag = row.trackingFlag;
         });
-        m_view.Replay = row.replay;
+        m_view.EditReplay([&](auto& replay) { replay.Replay = row.replay; });
         EXPECT_EQ(m_view.IsTracking(), row.tracking);
-        m_view.DragState = CNavChartView::Drag::Nothing;
+        m_view.EditPenDrag([&](auto& drag) { drag.DragState = CNavChartView::Drag::Nothing; });
         EXPECT_EQ(m_view.CanPan(), !row.tracking);
-        m_view.DragState = CNavChartView::Drag::SelectionBox;
+        m_view.EditPenDrag([&](auto& drag) { drag.DragState = CNavChartView::Drag::SelectionBox; });
         EXPECT_FALSE(m_view.CanPan());
     }
 }
@@ -336,8 +336,8 @@ TEST_F(CNavChartViewTrackingTest, ThePlotPositionPlacesTheBoat)
     m_view.EditTracking([&](auto& tracking) {
         tracking.PlotPosition[0] = 0.25f;
         tracking.PlotPosition[1] = 0.75f;
+        tracking.TrackingMode = Tracking::tmNorthUp;
     });
-    m_view.EditTracking([&](auto& tracking) { tracking.TrackingMode = Tracking::tmNorthUp; });
     const CGeoPos position = {52.98 * kDeg, 4.77 * kDeg};
     m_rig.Boat().SetPosition(position);
     m_view.UpdateTracking();
@@ -363,8 +363,10 @@ TEST_F(CNavChartViewTrackingTest, ReplayFollowsTheTrackAtTheReplayTime)
     const double t0 = 46000.5;
     auto track = ReplayTestTrack({t0, t0 + minute, t0 + 2 * minute});
     m_view.Boat = nullptr;                   // replay needs no boat
-    m_view.Replay = true;
-    m_view.ReplayTrack = track.get();
+    m_view.EditReplay([&](auto& replay) {
+        replay.Replay = true;
+        replay.ReplayTrack = track.get();
+    });
     m_view.EditTracking([&](auto& tracking) { tracking.TrackingMode = Tracking::tmNorthUp; });
     struct Row {
         const char* name;
@@ -384,7 +386,7 @@ TEST_F(CNavChartViewTrackingTest, ReplayFollowsTheTrackAtTheReplayTime)
                         {"after the last point", t0 + 5 * minute, 4.78, 2e-6}};
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        m_view.ReplayTime = row.time;
+        m_view.EditReplay([&](auto& replay) { replay.ReplayTime = row.time; });
         CGeoPos tracked;
         ASSERT_TRUE(m_view.GetTrackedPosition(tracked));
         EXPECT_NEAR(tracked.longitude / kDeg, row.longitudeDeg, row.toleranceDeg);
@@ -400,9 +402,11 @@ TEST_F(CNavChartViewTrackingTest, ReplayOfAnUntimedTrackOrOfTwoPointsAtOneTimeSt
     const double t0 = 46000.5;
     auto untimed = ReplayTestTrack({t0, t0 + 0.001, t0 + 0.002});
     untimed->SetTimed(false);
-    m_view.Replay = true;
-    m_view.ReplayTrack = untimed.get();
-    m_view.ReplayTime = t0;
+    m_view.EditReplay([&](auto& replay) {
+        replay.Replay = true;
+        replay.ReplayTrack = untimed.get();
+        replay.ReplayTime = t0;
+    });
     m_view.EditTracking([&](auto& tracking) { tracking.TrackingMode = Tracking::tmNorthUp; });
     CGeoPos tracked;
     EXPECT_FALSE(m_view.GetTrackedPosition(tracked));
@@ -413,7 +417,7 @@ TEST_F(CNavChartViewTrackingTest, ReplayOfAnUntimedTrackOrOfTwoPointsAtOneTimeSt
     // The first two points share their time: no fraction 0 / 0, the first
     // point itself.
     auto repeated = ReplayTestTrack({t0, t0, t0 + 0.001});
-    m_view.ReplayTrack = repeated.get();
+    m_view.EditReplay([&](auto& replay) { replay.ReplayTrack = repeated.get(); });
     ASSERT_TRUE(m_view.GetTrackedPosition(tracked));
     EXPECT_NEAR(tracked.longitude / kDeg, 4.74, 2e-6);
     m_view.UpdateTracking();

@@ -91,7 +91,7 @@ TEST_P(HitTestsTest, AISTargetsAreHitWithinTenUnitsAndTheOneDrawnLastWins)
         m_view.Hold(x + U(4) + Dx(c), y + Dy(c));
         // Beside the second target, the first may still lie within reach.
         const bool nearFirst = std::abs(U(4) + Dx(c)) < U(10) && std::abs(Dy(c)) < U(10);
-        EXPECT_EQ(View().AISHit, c.hit ? 244000222u : nearFirst ? 244000111u : 0u);
+        EXPECT_EQ(View().Hits().AISHit, c.hit ? 244000222u : nearFirst ? 244000111u : 0u);
     }
 }
 
@@ -103,7 +103,7 @@ TEST_P(HitTestsTest, MeasurementPointsAreHitWithinTenUnitsLastFirst)
     for (const HitOffsetCase& c : HitRadiusCases(10)) {
         SCOPED_TRACE(c.name);
         m_view.Hold(x + Dx(c), y + Dy(c));
-        EXPECT_EQ(View().MeasurementHit, c.hit ? View().MeasurementPoints[1] : nullptr);
+        EXPECT_EQ(View().Hits().MeasurementHit, c.hit ? View().MeasurementPoints[1] : nullptr);
     }
 }
 
@@ -112,7 +112,7 @@ TEST_P(HitTestsTest, APositionTheViewCannotPlaceIsNeverHit)
     const double nan = std::nan("");
     View().MeasurementPoints.Add(new CGeoPos{nan, nan});
     m_view.Hold(0, 0);
-    EXPECT_EQ(View().MeasurementHit, nullptr);
+    EXPECT_EQ(View().Hits().MeasurementHit, nullptr);
 }
 
 TEST_P(HitTestsTest, TheHeldPointIsTestedBeforeTheOwnerHearsOfTheHold)
@@ -123,7 +123,7 @@ TEST_P(HitTestsTest, TheHeldPointIsTestedBeforeTheOwnerHearsOfTheHold)
     heldX = -1;
     View().AISScreenItems.Append({U(40), U(40), 211000999});
     m_view.Control().OnTapAndHold = [](CControl* form, CControl* control, int32_t x, int32_t) {
-        heardHit = static_cast<CNavChartViewerControl*>(control)->NavView()->AISHit;
+        heardHit = static_cast<CNavChartViewerControl*>(control)->NavView()->Hits().AISHit;
         heldX = x;
         (void)form;
     };
@@ -254,15 +254,15 @@ TEST_P(RouteHitTestsTest, PointsWithinEightUnitsLegsWithinTenPixels)
         const int32_t x = Hi() ? row.x192 : row.x96, y = Hi() ? row.y192 : row.y96;
         const int32_t point = Hi() ? row.point192 : row.point96;
         m_view.Hold(x, y);
-        EXPECT_EQ(View().RouteHitKind, row.kind);
-        EXPECT_EQ(View().RouteHitPoint, point < 0 ? nullptr : &m_plan->Point(point));
-        EXPECT_EQ(View().RouteHitRoute, point < 0 ? nullptr : m_plan.get());
+        EXPECT_EQ(View().Hits().RouteHitKind, row.kind);
+        EXPECT_EQ(View().Hits().RouteHitPoint, point < 0 ? nullptr : &m_plan->Point(point));
+        EXPECT_EQ(View().Hits().RouteHitRoute, point < 0 ? nullptr : m_plan.get());
         if (row.kind == CNavChartView::RouteHit::Point) {
-            EXPECT_EQ(View().RouteHitOffsetX, U(160) - x);
-            EXPECT_EQ(View().RouteHitOffsetY, U(100) - y);
+            EXPECT_EQ(View().Hits().RouteHitOffsetX, U(160) - x);
+            EXPECT_EQ(View().Hits().RouteHitOffsetY, U(100) - y);
         } else {
-            EXPECT_EQ(View().RouteHitOffsetX, 0);
-            EXPECT_EQ(View().RouteHitOffsetY, 0);
+            EXPECT_EQ(View().Hits().RouteHitOffsetX, 0);
+            EXPECT_EQ(View().Hits().RouteHitOffsetY, 0);
         }
     }
 }
@@ -275,24 +275,24 @@ TEST_P(RouteHitTestsTest, ATapNearAPointWithoutCurrentOpensAnEmptyCurrentHandle)
     // within 20 pixels, direction in (-pi/2, 0].
     const int32_t x = U(160) + 19, y = U(100) - 2;
     m_view.Hold(x, y);
-    EXPECT_EQ(View().RouteHitKind, CNavChartView::RouteHit::Nothing);   // leg values not editable yet
+    EXPECT_EQ(View().Hits().RouteHitKind, CNavChartView::RouteHit::Nothing);   // leg values not editable yet
     View().EditRoutes([&](auto& routes) { routes.RouteEditOptions = CNavChartView::kRouteEditLegValues; });
     m_view.Hold(x, y);
-    EXPECT_EQ(View().RouteHitKind, CNavChartView::RouteHit::Current);
-    EXPECT_EQ(View().RouteHitPoint, &m_plan->Point(1));
-    EXPECT_EQ(View().RouteHitOffsetX, 0);
-    EXPECT_EQ(View().RouteHitOffsetY, 0);
+    EXPECT_EQ(View().Hits().RouteHitKind, CNavChartView::RouteHit::Current);
+    EXPECT_EQ(View().Hits().RouteHitPoint, &m_plan->Point(1));
+    EXPECT_EQ(View().Hits().RouteHitOffsetX, 0);
+    EXPECT_EQ(View().Hits().RouteHitOffsetY, 0);
     View().EditRoutes([&](auto& routes) { routes.RouteEditOptions = CNavChartView::kRouteEditLegValues | CNavChartView::kRouteEditReportRelease; });
     m_view.Hold(x, y);
-    EXPECT_EQ(View().RouteHitKind, CNavChartView::RouteHit::Nothing);
+    EXPECT_EQ(View().Hits().RouteHitKind, CNavChartView::RouteHit::Nothing);
     // A current of 1 m/s to the east at 50 pixels a m/s: its handle 7 pixels
     // short of the tip at P1 + (50, 0).
     View().EditRoutes([&](auto& routes) { routes.RouteEditOptions = CNavChartView::kRouteEditLegValues; });
     m_plan->Point(1).SetCurrent({1.0f, float(std::numbers::pi / 2)});
     m_view.Hold(U(160) + 43 + U(5), U(100) + U(5));
-    EXPECT_EQ(View().RouteHitKind, CNavChartView::RouteHit::Current);
-    EXPECT_EQ(View().RouteHitOffsetX, 50 - 43 - U(5));   // to the tip
-    EXPECT_EQ(View().RouteHitOffsetY, -U(5));
+    EXPECT_EQ(View().Hits().RouteHitKind, CNavChartView::RouteHit::Current);
+    EXPECT_EQ(View().Hits().RouteHitOffsetX, 50 - 43 - U(5));   // to the tip
+    EXPECT_EQ(View().Hits().RouteHitOffsetY, -U(5));
 }
 
 TEST_P(HitTestsTest, WaypointLabelsBySecondRectangleSymbolsByFirst)
@@ -320,7 +320,7 @@ TEST_P(HitTestsTest, WaypointLabelsBySecondRectangleSymbolsByFirst)
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         m_view.Hold(row.x, row.y);
-        EXPECT_EQ(View().WaypointLabelHit, row.label);
+        EXPECT_EQ(View().Hits().WaypointLabelHit, row.label);
         EXPECT_EQ(View().HitTestWaypointSymbol(row.x, row.y), row.symbol);
     }
 }
@@ -357,13 +357,13 @@ TEST_P(HitTestsTest, LogbookMarkersOfKindOneWithAPositionOnly)
     CLogbookEntry& own = logbook.AddEntry(CStr("own"), CStr(), snapshot);   // kind 0: not drawn
     m_view.Boat().Logbook = &logbook;
     m_view.Hold(U(70), U(70));
-    EXPECT_EQ(View().LogbookHit, nullptr);
+    EXPECT_EQ(View().Hits().LogbookHit, nullptr);
     own.EntryValue = 1;
     m_view.Hold(U(70) + U(9), U(70));
-    EXPECT_EQ(View().LogbookHit, &own);
+    EXPECT_EQ(View().Hits().LogbookHit, &own);
     own.Snapshot.SetFlag(CNavSnapshot::Flag::PositionValid, false);
     m_view.Hold(U(70), U(70));
-    EXPECT_EQ(View().LogbookHit, nullptr);
+    EXPECT_EQ(View().Hits().LogbookHit, nullptr);
     m_view.Boat().Logbook = nullptr;
 }
 
@@ -375,10 +375,10 @@ TEST_P(HitTestsTest, SeriesPointsOnlyWithTheirOptionBit)
     CTimeSeries& gauge = series.Add(std::make_unique<CTimeSeries>(fields));
     View().EditStations([&](auto& stations) { stations.SeriesSet = &series; });
     m_view.Hold(U(30), U(250));
-    EXPECT_EQ(View().EnvironmentHit, nullptr);
+    EXPECT_EQ(View().Hits().EnvironmentHit, nullptr);
     View().EditStations([&](auto& stations) { stations.StationOptions = kStationOptionSeries; });
     m_view.Hold(U(30) - U(9), U(250) + U(9));
-    EXPECT_EQ(View().EnvironmentHit, &gauge);
+    EXPECT_EQ(View().Hits().EnvironmentHit, &gauge);
     View().EditStations([&](auto& stations) { stations.SeriesSet = nullptr; });
 }
 

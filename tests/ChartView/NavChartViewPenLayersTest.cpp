@@ -105,7 +105,7 @@ TEST_P(PenLayersTest, TheSelectionBoxSpansThePenDownPointAndThePenWhileItIsDragg
     V().ToolMode = CNavChartView::Tool::Waypoints;
     V().MultiSelect = true;
     V().PenDown(0, 1, U(150), U(200), error);
-    ASSERT_EQ(V().DragState, CNavChartView::Drag::SelectionBox);
+    ASSERT_EQ(V().PenDrag().DragState, CNavChartView::Drag::SelectionBox);
     EXPECT_EQ(Paint(), kPenSelectionBox);
     V().PenMove(8 | 1, U(40), U(60), error);
     ASSERT_EQ(error, 0);

@@ -60,7 +60,7 @@ TEST_P(PenToolsTest, ATapReportsTheTappedItemAndAMoveOfThreePixelsIsADrag)
     m_view.tapped.clear();
     m_view.Stroke({{U(100), U(100)}, {U(100) + 2, U(100) + 1}});   // 3 pixels: a drag
     EXPECT_TRUE(m_view.tapped.empty());
-    EXPECT_EQ(V().DragState, PenView::Drag::Nothing);
+    EXPECT_EQ(V().PenDrag().DragState, PenView::Drag::Nothing);
 }
 
 TEST_P(PenToolsTest, APanCarriesTheChartWithThePen)
@@ -199,7 +199,6 @@ protected:
     {
         V().EditRoutes([&](auto& routes) { routes.EditedRoute = nullptr; });
         V().SelectedRoutePoint = nullptr;
-        V().RouteHitPoint = nullptr;
     }
     CGeoPos PositionOf(int32_t index) const
     {
@@ -333,13 +332,13 @@ TEST_P(PenToolsTest, TheSelectionBoxAddsOrRemovesTheBoxedWaypoints)
     // Modifier 1: the boxed ones join the selection the box started with;
     // the right and bottom edges lie outside the box.
     V().PenDown(0, 1, 40, 40, error);
-    EXPECT_EQ(V().DragState, PenView::Drag::SelectionBox);
+    EXPECT_EQ(V().PenDrag().DragState, PenView::Drag::SelectionBox);
     V().PenMove(8 | 1, 100, 100, error);
     EXPECT_EQ(selected(), sorted({drawn[0], drawn[2]}));
     V().PenMove(8 | 1, 101, 101, error);
     EXPECT_EQ(selected(), sorted({drawn[0], drawn[1], drawn[2]}));
     V().PenUp(0, 1, 101, 101, error);
-    EXPECT_EQ(V().DragState, PenView::Drag::Nothing);
+    EXPECT_EQ(V().PenDrag().DragState, PenView::Drag::Nothing);
     // Modifier 3: the boxed ones leave it.
     V().PenDown(0, 3, 40, 40, error);
     V().PenMove(8 | 3, 60, 60, error);
@@ -365,13 +364,15 @@ TEST_P(PenToolsTest, ATapOnATrackInReplayChoosesTheReplayTime)
     tracks.Add(std::move(track));
     tracks.Entry(0).Append({float(U(20)), float(U(300)), float(U(220)), float(U(300)), 0, 1});
     V().EditTracks([&](auto& trackOptions) { trackOptions.TrackList = &tracks; });
-    V().Replay = true;
+    V().EditReplay([&](auto& replay) { replay.Replay = true; });
     m_view.Tap(U(170), U(302));
-    EXPECT_EQ(V().ReplayTrack, shown);
-    EXPECT_NEAR((V().ReplayTime - 46000.0) * 86400.0, 150.0, 1e-6);
+    EXPECT_EQ(V().Replaying().ReplayTrack, shown);
+    EXPECT_NEAR((V().Replaying().ReplayTime - 46000.0) * 86400.0, 150.0, 1e-6);
     EXPECT_EQ(m_view.events, (std::vector<RecordedItem>{PenEvent(PenView::kEventReplayChosen, shown)}));
-    V().Replay = false;
-    V().ReplayTrack = nullptr;
+    V().EditReplay([&](auto& replay) {
+        replay.Replay = false;
+        replay.ReplayTrack = nullptr;
+    });
     V().EditTracks([](auto& trackOptions) { trackOptions.TrackList = nullptr; });
 }
 

@@ -79,7 +79,7 @@ TEST_F(NavChartViewShipLayersTest, AisTargetsThenTheOwnShipBySwitchesNeverInRepl
     m_view.EditOwnShip([&](auto& ownShip) { ownShip.OwnShipOptions = 0; });
     EXPECT_EQ(Paint(), std::vector<ShipViewLayer>{ShipViewLayer::AISTargets});
     m_view.EditOwnShip([&](auto& ownShip) { ownShip.OwnShipOptions = OwnShipOptionDraw; });
-    m_view.Replay = true;
+    m_view.EditReplay([&](auto& replay) { replay.Replay = true; });
     EXPECT_EQ(Paint(), std::vector<ShipViewLayer>{});
 }
 
