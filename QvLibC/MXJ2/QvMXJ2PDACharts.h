@@ -19,6 +19,7 @@
 // only; no lock.
 #pragma once
 
+#include "QvLibC/Base/QvCallback.h"
 #include "QvLibC/Base/QvStr.h"
 #include "QvLibC/MXJ2/QvMXJ2Chart.h"
 
@@ -78,14 +79,10 @@ public:
 
 class CChartCollection {
 public:
-    struct ChartChanged {
-        void (*Function)(void* context, CChartEntry* entry, int32_t removing) = nullptr;
-        void* Context = nullptr;
-    };
-    struct Progress {
-        void (*Function)(void* context, int32_t done, int32_t total) = nullptr;
-        void* Context = nullptr;
-    };
+    // An entry's chart was loaded (removing 0) or is deleted next (1).
+    using ChartChanged = CCallback<void(CChartEntry* entry, int32_t removing)>;
+    // `done` of `total` charts loaded or unloaded.
+    using Progress = CCallback<void(int32_t done, int32_t total)>;
 
     // Loads the switched-off list from the subkey `keyName` of the per-user
     // program key (failures ignored). Without a registry nothing is read or
@@ -128,11 +125,11 @@ private:
     void TakeInChart(const CStr& path);
     void Changed(CChartEntry* entry, int32_t removing)
     {
-        if (OnChartChanged.Function) OnChartChanged.Function(OnChartChanged.Context, entry, removing);
+        OnChartChanged(entry, removing);
     }
     static void Report(const Progress& progress, int32_t done, int32_t total)
     {
-        if (progress.Function) progress.Function(progress.Context, done, total);
+        progress(done, total);
     }
 
     std::vector<CStr> m_switchedOff;     // sorted at load, then appended to

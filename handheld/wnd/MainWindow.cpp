@@ -198,9 +198,9 @@ void CMainWindow::BuildChartViewer()
 void CMainWindow::WatchChartCollection()
 {
     CChartCollection& collection = Collection();
-    collection.OnChartChanged = {&OnChartEnabled, this};
-    collection.OnLoadProgress = {&OnChartProgress, this};
-    collection.OnUnloadProgress = {&OnChartUnloadProgress, this};
+    collection.OnChartChanged = CChartCollection::ChartChanged::Bind<&CMainWindow::OnChartEnabled>(*this);
+    collection.OnLoadProgress = CChartCollection::Progress::Bind<&CMainWindow::OnChartProgress>(*this);
+    collection.OnUnloadProgress = CChartCollection::Progress::Bind<&CMainWindow::OnChartUnloadProgress>(*this);
 }
 
 void CMainWindow::FinishStart()

@@ -221,9 +221,9 @@ private:
     void ShowNoPositionWarning(const CStr& question, const CStr& help);
     void CloseNoPositionWarning();
     // Chart collection and tile manager callbacks.
-    static void OnChartEnabled(void* context, CChartEntry* entry, int32_t gone);
-    static void OnChartProgress(void* context, int32_t current, int32_t total);
-    static void OnChartUnloadProgress(void* context, int32_t current, int32_t total);
+    void OnChartEnabled(CChartEntry* entry, int32_t gone);
+    void OnChartProgress(int32_t current, int32_t total);
+    void OnChartUnloadProgress(int32_t current, int32_t total);
     static void OnTileManagerTerminate(void* context, CThread* thread, int32_t error, CException* exception,
                                        bool& handled);
     // Buttons and taps.

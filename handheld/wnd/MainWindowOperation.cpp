@@ -573,11 +573,10 @@ void CMainWindow::ShowInitialChart()
     }
 }
 
-void CMainWindow::OnChartEnabled(void* context, CChartEntry* entry, int32_t gone)
+void CMainWindow::OnChartEnabled(CChartEntry* entry, int32_t gone)
 {
-    auto* self = static_cast<CMainWindow*>(context);
     if (!entry->Chart) return;
-    CNavChartView& view = self->View();
+    CNavChartView& view = View();
     if (gone == 0) {
         view.AddChart(entry->Chart.get());
         return;
@@ -594,14 +593,14 @@ void CMainWindow::OnChartEnabled(void* context, CChartEntry* entry, int32_t gone
     }
 }
 
-void CMainWindow::OnChartProgress(void* context, int32_t current, int32_t total)
+void CMainWindow::OnChartProgress(int32_t current, int32_t total)
 {
-    static_cast<CMainWindow*>(context)->ShowChartProgress(kMainWindowLoadingCharts, current, total);
+    ShowChartProgress(kMainWindowLoadingCharts, current, total);
 }
 
-void CMainWindow::OnChartUnloadProgress(void* context, int32_t current, int32_t total)
+void CMainWindow::OnChartUnloadProgress(int32_t current, int32_t total)
 {
-    static_cast<CMainWindow*>(context)->ShowChartProgress(kMainWindowUnloadingCharts, current, total);
+    ShowChartProgress(kMainWindowUnloadingCharts, current, total);
 }
 
 void CMainWindow::ShowChartProgress(const CLanguageText& text, int32_t current, int32_t total)

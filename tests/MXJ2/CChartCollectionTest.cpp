@@ -29,16 +29,18 @@ protected:
 
     void Listen(CChartCollection& collection)
     {
-        collection.OnChartChanged = {[](void* context, CChartEntry* entry, int32_t removing) {
-                                         std::string event(removing ? "-" : "+");
-                                         event.append(entry->FileName.View());
-                                         static_cast<CChartCollectionTest*>(context)->m_events.push_back(event);
-                                     },
-                                     this};
-        collection.OnLoadProgress = {[](void* context, int32_t done, int32_t total) {
-                                         static_cast<CChartCollectionTest*>(context)->m_loadProgress.emplace_back(done, total);
-                                     },
-                                     this};
+        collection.OnChartChanged = CChartCollection::ChartChanged::Bind<&CChartCollectionTest::ChartChanged>(*this);
+        collection.OnLoadProgress = CChartCollection::Progress::Bind<&CChartCollectionTest::LoadProgress>(*this);
+    }
+
+    void ChartChanged(CChartEntry* entry, int32_t removing)
+    {
+        std::string event(removing ? "-" : "+");
+        event.append(entry->FileName.View());
+        m_events.push_back(event);
+    }
+
+    void LoadProgress(int32_t done, int32_t total) { m_loadProgress.emplace_back(done, total);
     }
 
     static CStr Chart(const char* name, TestChartPlace place = {})

@@ -22,7 +22,7 @@ CChartViewForm::CChartViewForm(CTileManager& tiles)
     m_chart->OnPenDown = &PenDown;
     m_chart->OnPenMove = &PenMove;
     tiles.SetProgressWindow(platform::WindowHandle::None);
-    m_collection.OnChartChanged = {&ChartChanged, this};
+    m_collection.OnChartChanged = CChartCollection::ChartChanged::Bind<&CChartViewForm::ChartChanged>(*this);
 }
 
 CChartViewForm::~CChartViewForm()
@@ -98,9 +98,9 @@ void CChartViewForm::StorageCardChanged(intptr_t notification)
     ShowMarsdiepWithoutView();
 }
 
-void CChartViewForm::ChartChanged(void* context, CChartEntry* entry, int32_t removing)
+void CChartViewForm::ChartChanged(CChartEntry* entry, int32_t removing)
 {
-    CMXJ2ChartViewer& viewer = *static_cast<CChartViewForm*>(context)->m_chart->Viewer();
+    CMXJ2ChartViewer& viewer = *m_chart->Viewer();
     if (!entry->Chart) return;
     if (!removing) {
         viewer.AddChart(entry->Chart.get());

@@ -50,7 +50,7 @@ public:
     int32_t TileMessages() const { return m_tileMessages; }
 
 private:
-    static void ChartChanged(void* context, CChartEntry* entry, int32_t removing);
+    void ChartChanged(CChartEntry* entry, int32_t removing);
     static void PenDown(CControl* form, CControl* control, int32_t x, int32_t y);
     static void PenMove(CControl* form, CControl* control, int32_t x, int32_t y);
     bool HandleKey(uint16_t key);
