@@ -91,14 +91,14 @@ void DecodeTile(benchmark::State& state, Picture picture, MXJ2TileColours colour
     const uintptr_t apart =
         (reinterpret_cast<uintptr_t>(copyBlock.data()) - reinterpret_cast<uintptr_t>(source.data())) % 4096;
     uint32_t* copy = copyBlock.data() + ((2048 + 4096 - apart) % 4096) / 4;
-    uint8_t transparent = 0, opaque = 0;
-    int32_t colourLength = 0, error = 0;
+    MXJ2TileDecodeResult result;
     std::vector<double> decodeSeconds;
     std::vector<double> copySeconds;
     for (auto _ : state) {
         const double start = ThreadSeconds();
-        DecodeMXJ2Tile(buffers, pixels.data(), width, height, transparent, opaque, colourLength, tile.bytes.data(),
-                       static_cast<uint32_t>(tile.bytes.size()), error);
+        result = DecodeMXJ2Tile(buffers, pixels.data(), width, height, tile.bytes.data(),
+                                static_cast<uint32_t>(tile.bytes.size()));
+        benchmark::DoNotOptimize(result);
         benchmark::DoNotOptimize(pixels.data());
         benchmark::ClobberMemory();
         const double decoded = ThreadSeconds();

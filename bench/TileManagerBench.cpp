@@ -146,11 +146,8 @@ bool PlainTileLoad(const std::string& hostPath, const MXJ2TileKey& key, CMXJ2Til
     close(fd);
     if (got != ssize_t(key.storedLength)) return false;
     pixels.resize(size_t(key.width) * key.height);
-    uint8_t transparent = 0, opaque = 0;
-    int32_t colourDataLength = 0, error = 0;
-    DecodeMXJ2Tile(buffers, pixels.data(), key.width, key.height, transparent, opaque, colourDataLength,
-                   stored.data(), key.storedLength, error);
-    return error == 0;
+    return DecodeMXJ2Tile(buffers, pixels.data(), key.width, key.height, stored.data(), key.storedLength).error ==
+           ErrNone;
 }
 
 // Each tile loaded through LoadMXJ2Tile (device path, file stream, a new

@@ -34,10 +34,8 @@ void DecodeLocatedTile(const uint8_t* data, size_t size, const MXJ2TileRecord& t
     // any read past them, not only past the whole file.
     const std::unique_ptr<uint8_t[]> stored(new uint8_t[length]);
     std::memcpy(stored.get(), data + tile.location.offset, length);
-    uint8_t transparent = 0, opaque = 0;
-    int32_t colourLength = 0, error = 0;
-    DecodeMXJ2Tile(buffers, pixels.data(), tile.width, tile.height, transparent, opaque, colourLength, stored.get(),
-                   static_cast<uint32_t>(length), error);
+    // Only surviving the bytes counts here, not what the decode reports.
+    (void)DecodeMXJ2Tile(buffers, pixels.data(), tile.width, tile.height, stored.get(), static_cast<uint32_t>(length));
 }
 
 void DecodeTiles(const uint8_t* data, size_t size, CMemoryStream& stream, std::vector<uint32_t>& pixels,
@@ -55,13 +53,11 @@ void DecodeTiles(const uint8_t* data, size_t size, CMemoryStream& stream, std::v
 void DecodeAsOneTile(const uint8_t* data, size_t size, std::vector<uint32_t>& pixels, CMXJ2TileDecodeBuffers& buffers)
 {
     const uint32_t length = static_cast<uint32_t>(std::min<size_t>(size, std::numeric_limits<uint32_t>::max()));
-    uint8_t transparent = 0, opaque = 0;
-    int32_t colourLength = 0, error = 0;
     // Own blocks at full size: the palette block is exactly N words, so an
     // index past it is an AddressSanitizer report; no 256 KiB scratch image
     // is allocated per input. The edge size goes through the buffers.
-    DecodeMXJ2Tile(pixels.data(), 256, 256, transparent, opaque, colourLength, data, length, error);
-    DecodeMXJ2Tile(buffers, pixels.data(), 37, 200, transparent, opaque, colourLength, data, length, error);
+    (void)DecodeMXJ2Tile(pixels.data(), 256, 256, data, length);
+    (void)DecodeMXJ2Tile(buffers, pixels.data(), 37, 200, data, length);
 }
 
 } // namespace

@@ -566,26 +566,23 @@ private:
     uint32_t* m_scratch = nullptr;
 };
 
-void Decode(CMXJ2TileDecodeBuffers* buffers, uint32_t* pixels, int32_t width, int32_t height, uint8_t& allTransparent,
-            uint8_t& allOpaque, int32_t& colourDataLength, const uint8_t* stored, uint32_t storedLength, int32_t& error)
+MXJ2TileDecodeResult Failed(int32_t error)
 {
-    allTransparent = 0;
-    allOpaque = 0;
-    colourDataLength = 0;
-    error = ErrNone;
+    MXJ2TileDecodeResult result;
+    result.error = error;
+    return result;
+}
+
+MXJ2TileDecodeResult Decode(CMXJ2TileDecodeBuffers* buffers, uint32_t* pixels, int32_t width, int32_t height,
+                            const uint8_t* stored, uint32_t storedLength)
+{
     CheckTileSize(width, height);
     if (g_bitCounts[0] == 0) throw CException("DecodeMXJ2Tile: InitBitCountTable has not run");
-    if (storedLength < 2 || storedLength > kMXJ2MaxStoredTileBytes) {
-        error = ErrFileFormat;
-        return;
-    }
+    if (storedLength < 2 || storedLength > kMXJ2MaxStoredTileBytes) return Failed(ErrFileFormat);
     const uint8_t* end = stored + storedLength;
     const uint32_t paletteSize = static_cast<uint32_t>(stored[0] | stored[1] << 8);
     const uint8_t* palette = stored + 2;
-    if (static_cast<uint64_t>(paletteSize) * 3u > storedLength - 2u) {
-        error = ErrFileFormat;
-        return;
-    }
+    if (static_cast<uint64_t>(paletteSize) * 3u > storedLength - 2u) return Failed(ErrFileFormat);
 
     const bool inPlace = width == kMXJ2TileSize && height == kMXJ2TileSize;
     // The palette as an index table of 2^W words (W = the index width).
@@ -593,10 +590,7 @@ void Decode(CMXJ2TileDecodeBuffers* buffers, uint32_t* pixels, int32_t width, in
     const uint32_t tableWords = paletteSize > 0 ? uint32_t{1} << indexBits : 0u;
     const CDecodeMemory memory(buffers, tableWords, !inPlace);
     uint32_t* image = inPlace ? pixels : memory.Scratch();
-    if (image == nullptr || (paletteSize > 0 && memory.Palette() == nullptr)) {
-        error = ErrOutOfMemory;
-        return;
-    }
+    if (image == nullptr || (paletteSize > 0 && memory.Palette() == nullptr)) return Failed(ErrOutOfMemory);
 
     const uint8_t* alpha = nullptr;
     if (paletteSize > 0) {
@@ -609,17 +603,16 @@ void Decode(CMXJ2TileDecodeBuffers* buffers, uint32_t* pixels, int32_t width, in
     }
     uint8_t transparent = 0;
     uint8_t opaque = 0;
-    if (alpha == nullptr || !ApplyAlphaRuns(image, alpha, end, transparent, opaque)) {
-        error = ErrFileFormat;
-        return;
-    }
+    if (alpha == nullptr || !ApplyAlphaRuns(image, alpha, end, transparent, opaque)) return Failed(ErrFileFormat);
     if (!inPlace) {
         for (int32_t row = 0; row < height; ++row)
             std::memcpy(pixels + row * width, image + row * kRowWords, static_cast<size_t>(width) * 4);
     }
-    allTransparent = transparent;
-    allOpaque = opaque;
-    colourDataLength = static_cast<int32_t>(alpha - stored);
+    MXJ2TileDecodeResult result;
+    result.allTransparent = transparent;
+    result.allOpaque = opaque;
+    result.colourDataLength = static_cast<int32_t>(alpha - stored);
+    return result;
 }
 
 } // namespace
@@ -659,15 +652,14 @@ uint32_t* CMXJ2TileDecodeBuffers::Scratch()
     return m_scratch;
 }
 
-void DecodeMXJ2Tile(uint32_t* pixels, int32_t width, int32_t height, uint8_t& allTransparent, uint8_t& allOpaque,
-                    int32_t& colourDataLength, const uint8_t* stored, uint32_t storedLength, int32_t& error)
+MXJ2TileDecodeResult DecodeMXJ2Tile(uint32_t* pixels, int32_t width, int32_t height, const uint8_t* stored,
+                                    uint32_t storedLength)
 {
-    Decode(nullptr, pixels, width, height, allTransparent, allOpaque, colourDataLength, stored, storedLength, error);
+    return Decode(nullptr, pixels, width, height, stored, storedLength);
 }
 
-void DecodeMXJ2Tile(CMXJ2TileDecodeBuffers& buffers, uint32_t* pixels, int32_t width, int32_t height,
-                    uint8_t& allTransparent, uint8_t& allOpaque, int32_t& colourDataLength, const uint8_t* stored,
-                    uint32_t storedLength, int32_t& error)
+MXJ2TileDecodeResult DecodeMXJ2Tile(CMXJ2TileDecodeBuffers& buffers, uint32_t* pixels, int32_t width, int32_t height,
+                                    const uint8_t* stored, uint32_t storedLength)
 {
-    Decode(&buffers, pixels, width, height, allTransparent, allOpaque, colourDataLength, stored, storedLength, error);
+    return Decode(&buffers, pixels, width, height, stored, storedLength);
 }

@@ -26,6 +26,7 @@
 // any thread starts and which is never written again.
 #pragma once
 
+#include "QvLibC/Base/QvErrors.h"
 #include "QvLibC/Base/QvObject.h"
 
 #include <cstdint>
@@ -57,25 +58,29 @@ private:
     uint32_t* m_scratch = nullptr;
 };
 
+// What one decode reports besides the pixels.
+struct MXJ2TileDecodeResult {
+    // ErrNone; ErrFileFormat for malformed data (the other fields are then 0
+    // and the pixels an unspecified partial image); ErrOutOfMemory when the
+    // palette or the scratch image cannot be allocated.
+    int32_t error = ErrNone;
+    // 1 or 0: the alpha runs of the whole 256 x 256 image (edge tiles too)
+    // are all transparent / all opaque.
+    uint8_t allTransparent = 0;
+    uint8_t allOpaque = 0;
+    // The byte offset at which the alpha runs start.
+    int32_t colourDataLength = 0;
+};
+
 // Decodes `stored` (`storedLength` bytes) into `pixels`, a `width` x
 // `height` image with a row stride of `width` words (1..256 each; other
 // sizes throw CException). A full 256 x 256 tile is decoded in place; a
 // smaller (edge) tile goes through a 256 x 256 scratch image (of the private
 // heap, or of the buffers), of which only the top-left width x height pixels
-// are copied.
-//
-// allTransparent / allOpaque (1 or 0) describe the alpha runs of the whole
-// 256 x 256 image, edge tiles too. colourDataLength is the byte offset at
-// which the alpha runs start.
-//
-// Errors: ErrFileFormat for malformed data (flags and length are then 0 and
-// `pixels` holds an unspecified partial image), ErrOutOfMemory when the
-// palette or the scratch image cannot be allocated. Throws CException when
-// InitBitCountTable has not run.
-void DecodeMXJ2Tile(uint32_t* pixels, int32_t width, int32_t height, uint8_t& allTransparent, uint8_t& allOpaque,
-                    int32_t& colourDataLength, const uint8_t* stored, uint32_t storedLength, int32_t& error);
+// are copied. Throws CException when InitBitCountTable has not run.
+[[nodiscard]] MXJ2TileDecodeResult DecodeMXJ2Tile(uint32_t* pixels, int32_t width, int32_t height,
+                                                  const uint8_t* stored, uint32_t storedLength);
 // The same with the palette and scratch image of `buffers` instead of blocks
 // allocated for this tile alone.
-void DecodeMXJ2Tile(CMXJ2TileDecodeBuffers& buffers, uint32_t* pixels, int32_t width, int32_t height,
-                    uint8_t& allTransparent, uint8_t& allOpaque, int32_t& colourDataLength, const uint8_t* stored,
-                    uint32_t storedLength, int32_t& error);
+[[nodiscard]] MXJ2TileDecodeResult DecodeMXJ2Tile(CMXJ2TileDecodeBuffers& buffers, uint32_t* pixels, int32_t width,
+                                                  int32_t height, const uint8_t* stored, uint32_t storedLength);

@@ -576,14 +576,11 @@ std::unique_ptr<CBmp32> LoadMXJ2Tile(const CStr& fileName, const MXJ2TileKey& ke
         // Unset: a decode that succeeds writes every pixel, and a failed
         // one throws the bitmap away.
         auto bitmap = std::make_unique<CBmp32>(key.width, key.height, KeepDC::No, CBmp32::UnsetPixels{});
-        int32_t colourDataLength = 0;
-        DecodeMXJ2Tile(buffers, bitmap->Row(0), key.width, key.height, allTransparent, allOpaque, colourDataLength,
-                       storedBytes.data(), key.storedLength, error);
-        if (error != ErrNone) {
-            allTransparent = 0;
-            allOpaque = 0;
-            return nullptr;
-        }
+        const MXJ2TileDecodeResult decoded =
+            DecodeMXJ2Tile(buffers, bitmap->Row(0), key.width, key.height, storedBytes.data(), key.storedLength);
+        if (decoded.error != ErrNone) return nullptr;
+        allTransparent = decoded.allTransparent;
+        allOpaque = decoded.allOpaque;
         return bitmap;
     } catch (...) {
         // Out of memory, or a file that vanished under us: the tile stays

@@ -20,16 +20,12 @@
 
 namespace {
 
-struct DifferentialDecode {
-    int32_t error = -1;
-    uint8_t allTransparent = 9;
-    uint8_t allOpaque = 9;
-    int32_t colourDataLength = -1;
+// What a decoder reports, with the pixels it wrote.
+struct DifferentialDecode : MXJ2TileDecodeResult {
     std::vector<uint32_t> pixels;
 };
 
-using DecodeFunction = void (*)(uint32_t*, int32_t, int32_t, uint8_t&, uint8_t&, int32_t&, const uint8_t*, uint32_t,
-                                int32_t&);
+using DecodeFunction = MXJ2TileDecodeResult (*)(uint32_t*, int32_t, int32_t, const uint8_t*, uint32_t);
 
 DifferentialDecode DecodeWith(DecodeFunction decode, const std::vector<uint8_t>& bytes, int32_t width, int32_t height,
                               uint32_t before = 0xDEADBEEF)
@@ -38,8 +34,8 @@ DifferentialDecode DecodeWith(DecodeFunction decode, const std::vector<uint8_t>&
     r.pixels.assign(static_cast<size_t>(width) * height, before);
     std::unique_ptr<uint8_t[]> exact(new uint8_t[bytes.size()]);
     std::copy(bytes.begin(), bytes.end(), exact.get());
-    decode(r.pixels.data(), width, height, r.allTransparent, r.allOpaque, r.colourDataLength, exact.get(),
-           static_cast<uint32_t>(bytes.size()), r.error);
+    static_cast<MXJ2TileDecodeResult&>(r) =
+        decode(r.pixels.data(), width, height, exact.get(), static_cast<uint32_t>(bytes.size()));
     return r;
 }
 
@@ -49,17 +45,16 @@ CMXJ2TileDecodeBuffers& SharedBuffers()
     return buffers;
 }
 
-void DecodeWithBuffers(uint32_t* pixels, int32_t width, int32_t height, uint8_t& allTransparent, uint8_t& allOpaque,
-                       int32_t& colourDataLength, const uint8_t* stored, uint32_t storedLength, int32_t& error)
+MXJ2TileDecodeResult DecodeWithBuffers(uint32_t* pixels, int32_t width, int32_t height, const uint8_t* stored,
+                                       uint32_t storedLength)
 {
-    DecodeMXJ2Tile(SharedBuffers(), pixels, width, height, allTransparent, allOpaque, colourDataLength, stored,
-                   storedLength, error);
+    return DecodeMXJ2Tile(SharedBuffers(), pixels, width, height, stored, storedLength);
 }
 
-void DecodePlain(uint32_t* pixels, int32_t width, int32_t height, uint8_t& allTransparent, uint8_t& allOpaque,
-                 int32_t& colourDataLength, const uint8_t* stored, uint32_t storedLength, int32_t& error)
+MXJ2TileDecodeResult DecodePlain(uint32_t* pixels, int32_t width, int32_t height, const uint8_t* stored,
+                                 uint32_t storedLength)
 {
-    DecodeMXJ2Tile(pixels, width, height, allTransparent, allOpaque, colourDataLength, stored, storedLength, error);
+    return DecodeMXJ2Tile(pixels, width, height, stored, storedLength);
 }
 
 // True when the tile decodes (so that a test can see it compared pixels,

@@ -46,11 +46,8 @@ public:
     std::vector<uint8_t> bytes;
 };
 
-struct DecodeResult {
-    int32_t error = -1;
-    uint8_t allTransparent = 9;
-    uint8_t allOpaque = 9;
-    int32_t colourDataLength = -1;
+// What the decode reports, with the pixels it wrote.
+struct DecodeResult : MXJ2TileDecodeResult {
     std::vector<uint32_t> pixels;
 };
 
@@ -62,8 +59,8 @@ DecodeResult Decode(const std::vector<uint8_t>& bytes, int32_t width = 256, int3
     r.pixels.assign(static_cast<size_t>(width) * height, 0xDEADBEEF);
     std::unique_ptr<uint8_t[]> exact(new uint8_t[bytes.size()]);
     std::copy(bytes.begin(), bytes.end(), exact.get());
-    DecodeMXJ2Tile(r.pixels.data(), width, height, r.allTransparent, r.allOpaque, r.colourDataLength, exact.get(),
-                   static_cast<uint32_t>(bytes.size()), r.error);
+    static_cast<MXJ2TileDecodeResult&>(r) =
+        DecodeMXJ2Tile(r.pixels.data(), width, height, exact.get(), static_cast<uint32_t>(bytes.size()));
     return r;
 }
 
@@ -397,11 +394,9 @@ TEST(MXJ2TileDecoder, EveryPrefixOfASoundTileIsRefused)
         // Exactly `length` bytes, so that AddressSanitizer sees any read past them.
         std::unique_ptr<uint8_t[]> prefix(new uint8_t[length]);
         std::copy_n(t.bytes.begin(), length, prefix.get());
-        uint8_t transparent = 0, opaque = 0;
-        int32_t colourLength = 0, error = 0;
-        DecodeMXJ2Tile(pixels.data(), 256, 256, transparent, opaque, colourLength, prefix.get(),
-                       static_cast<uint32_t>(length), error);
-        ASSERT_EQ(error, ErrFileFormat) << "prefix of " << length << " bytes";
+        ASSERT_EQ(DecodeMXJ2Tile(pixels.data(), 256, 256, prefix.get(), static_cast<uint32_t>(length)).error,
+                  ErrFileFormat)
+            << "prefix of " << length << " bytes";
     }
 }
 

@@ -322,26 +322,22 @@ bool ApplyAlphaRuns(uint32_t* image, const uint8_t* data, const uint8_t* end, ui
 
 } // namespace reference_tile_decoder
 
-void ReferenceDecodeMXJ2Tile(uint32_t* pixels, int32_t width, int32_t height, uint8_t& allTransparent,
-                             uint8_t& allOpaque, int32_t& colourDataLength, const uint8_t* stored,
-                             uint32_t storedLength, int32_t& error)
+MXJ2TileDecodeResult ReferenceDecodeMXJ2Tile(uint32_t* pixels, int32_t width, int32_t height, const uint8_t* stored,
+                                             uint32_t storedLength)
 {
-    allTransparent = 0;
-    allOpaque = 0;
-    colourDataLength = 0;
-    error = ErrNone;
     using namespace reference_tile_decoder;
+    MXJ2TileDecodeResult result;
     const uint8_t* bitCounts = BitCountTable();
     if (storedLength < 2 || storedLength > kMXJ2MaxStoredTileBytes) {
-        error = ErrFileFormat;
-        return;
+        result.error = ErrFileFormat;
+        return result;
     }
     const uint8_t* end = stored + storedLength;
     const uint32_t paletteSize = static_cast<uint32_t>(stored[0] | stored[1] << 8);
     const uint8_t* palette = stored + 2;
     if (static_cast<uint64_t>(paletteSize) * 3u > storedLength - 2u) {
-        error = ErrFileFormat;
-        return;
+        result.error = ErrFileFormat;
+        return result;
     }
     std::vector<uint32_t> image(kMXJ2TilePixels);
     const uint8_t* alpha = nullptr;
@@ -355,12 +351,13 @@ void ReferenceDecodeMXJ2Tile(uint32_t* pixels, int32_t width, int32_t height, ui
     uint8_t transparent = 0;
     uint8_t opaque = 0;
     if (alpha == nullptr || !ApplyAlphaRuns(image.data(), alpha, end, transparent, opaque)) {
-        error = ErrFileFormat;
-        return;
+        result.error = ErrFileFormat;
+        return result;
     }
     for (int32_t row = 0; row < height; ++row)
         std::memcpy(pixels + row * width, image.data() + row * kRowWords, static_cast<size_t>(width) * 4);
-    allTransparent = transparent;
-    allOpaque = opaque;
-    colourDataLength = static_cast<int32_t>(alpha - stored);
+    result.allTransparent = transparent;
+    result.allOpaque = opaque;
+    result.colourDataLength = static_cast<int32_t>(alpha - stored);
+    return result;
 }

@@ -7,6 +7,5 @@
 #include <cstdint>
 
 // The same contract as DecodeMXJ2Tile (InitBitCountTable must have run).
-void ReferenceDecodeMXJ2Tile(uint32_t* pixels, int32_t width, int32_t height, uint8_t& allTransparent,
-                             uint8_t& allOpaque, int32_t& colourDataLength, const uint8_t* stored,
-                             uint32_t storedLength, int32_t& error);
+MXJ2TileDecodeResult ReferenceDecodeMXJ2Tile(uint32_t* pixels, int32_t width, int32_t height, const uint8_t* stored,
+                                             uint32_t storedLength);

@@ -88,11 +88,9 @@ void ExpectTilesDecodeTo(const CMXJ2ChartInfo& info, CStream& file, const std::v
                 file.Seek(static_cast<int64_t>(key.offset), kSeekFromStart, error);
                 ASSERT_TRUE(StreamReadBuffer(file, stored.data(), static_cast<int32_t>(stored.size()), error));
                 std::vector<uint32_t> pixels(static_cast<size_t>(key.width) * key.height);
-                uint8_t transparent = 0, opaque = 0;
-                int32_t colourLength = 0;
-                DecodeMXJ2Tile(pixels.data(), key.width, key.height, transparent, opaque, colourLength, stored.data(),
-                               key.storedLength, error);
-                ASSERT_EQ(error, ErrNone) << "tile " << key.tileNumber;
+                const MXJ2TileDecodeResult decoded =
+                    DecodeMXJ2Tile(pixels.data(), key.width, key.height, stored.data(), key.storedLength);
+                ASSERT_EQ(decoded.error, ErrNone) << "tile " << key.tileNumber;
                 // One assertion for the first differing pixel: millions of
                 // gtest assertions would dominate the sanitizer build's time.
                 for (uint32_t y = 0; y < key.height; ++y)
@@ -291,13 +289,10 @@ TEST_F(MXJ2ChartWriterTest, UpdatesFollowEachLayoutsRule)
         file.Seek(static_cast<int64_t>(key.offset), kSeekFromStart, error);
         ASSERT_TRUE(StreamReadBuffer(file, stored.data(), static_cast<int32_t>(stored.size()), error));
         std::vector<uint32_t> pixels(256 * 200);
-        uint8_t transparent = 0, opaque = 0;
-        int32_t colourLength = 0;
-        DecodeMXJ2Tile(pixels.data(), 256, 200, transparent, opaque, colourLength, stored.data(), key.storedLength,
-                       error);
-        ASSERT_EQ(error, ErrNone);
+        const MXJ2TileDecodeResult decoded = DecodeMXJ2Tile(pixels.data(), 256, 200, stored.data(), key.storedLength);
+        ASSERT_EQ(decoded.error, ErrNone);
         EXPECT_EQ(pixels[0], row.expected);
-        EXPECT_EQ(opaque, 1);
+        EXPECT_EQ(decoded.allOpaque, 1);
     }
 }
 

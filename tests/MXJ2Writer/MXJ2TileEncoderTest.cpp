@@ -55,12 +55,10 @@ int32_t CountBlocks(const Image& image, bool (*predicate)(const std::set<uint32_
 void ExpectDecodesTo(const MXJ2EncodedTile& tile, const Image& image, int32_t width = 256, int32_t height = 256)
 {
     std::vector<uint32_t> pixels(static_cast<size_t>(width) * height);
-    uint8_t transparent = 9, opaque = 9;
-    int32_t colourLength = -1, error = -1;
-    DecodeMXJ2Tile(pixels.data(), width, height, transparent, opaque, colourLength, tile.bytes.data(),
-                   static_cast<uint32_t>(tile.bytes.size()), error);
-    ASSERT_EQ(error, ErrNone);
-    EXPECT_EQ(static_cast<uint32_t>(colourLength), tile.colourLength);
+    const MXJ2TileDecodeResult decoded =
+        DecodeMXJ2Tile(pixels.data(), width, height, tile.bytes.data(), static_cast<uint32_t>(tile.bytes.size()));
+    ASSERT_EQ(decoded.error, ErrNone);
+    EXPECT_EQ(static_cast<uint32_t>(decoded.colourDataLength), tile.colourLength);
     for (int32_t y = 0; y < height; ++y)
         for (int32_t x = 0; x < width; ++x)
             ASSERT_EQ(pixels[y * width + x], StoredPixel(image[y * 256 + x])) << "x " << x << " y " << y;
