@@ -95,8 +95,8 @@ void ExpireTimer(CNavMsgProtocol& protocol)
 {
     if (protocol.Transfers().Count() == 0) return;
     CTimer& timer = protocol.Transfers()[0]->Timer();
-    if (!timer.Enabled || timer.Interval == 0 || timer.OnTimer.Function == nullptr) return;
-    timer.OnTimer.Function(timer.OnTimer.Context, &timer);
+    if (!timer.Enabled || timer.Interval == 0 || !timer.OnTimer) return;
+    timer.OnTimer(&timer);
 }
 
 // Every frame the host wrote on the serial link decodes with a good checksum.

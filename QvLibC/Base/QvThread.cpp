@@ -131,7 +131,7 @@ void CThread::RunFinishing()
         if (Error == 0) Error = 1;
     }
     Finished = true;
-    if (OnTerminate.Function != nullptr || Error != 0) QueueToOwner(CThreadEvent{&CompletionEvent, this});
+    if (OnTerminate || Error != 0) QueueToOwner(CThreadEvent{ThreadEventFunction::Bind<&CThread::CompletionEvent>(*this)});
 }
 
 // ---- owner-side operations -----------------------------------------------------------
@@ -145,7 +145,7 @@ CThreadEventQueue* CThread::OwnerQueue() const
 void CThread::QueueToOwner(const CThreadEvent& event)
 {
     if (platform::CurrentThreadId() == OwnerThreadId) {
-        event.Function(event.Argument, this);
+        event.Function(this);
         return;
     }
     if (CThreadEventQueue* queue = OwnerQueue()) queue->Post(event, this);
@@ -172,15 +172,12 @@ bool CThread::TerminateAndWait(int32_t timeoutMs)
     return Finished;
 }
 
-void CThread::CompletionEvent(void* argument, CThread*)
+void CThread::CompletionEvent(CThread*)
 {
-    auto* thread = static_cast<CThread*>(argument);
     CExceptionManager* manager = GlobalExceptionManager;
-    CException* exception =
-        thread->Error != 0 && manager != nullptr ? manager->FindPendingException(thread->ThreadId) : nullptr;
+    CException* exception = Error != 0 && manager != nullptr ? manager->FindPendingException(ThreadId) : nullptr;
     bool handled = exception == nullptr;
-    if (thread->OnTerminate.Function != nullptr)
-        thread->OnTerminate.Function(thread->OnTerminate.Context, thread, thread->Error, exception, handled);
+    OnTerminate(this, Error, exception, handled);
     if (exception == nullptr) return;
     if (handled) manager->DeletePendingException(exception);
     else manager->ShowPendingException(exception->ThreadId());

@@ -18,6 +18,7 @@
 // Names are Windows-1252 texts ("Tile manager", "Read(COM1:").
 #pragma once
 
+#include "QvLibC/Base/QvCallback.h"
 #include "QvLibC/Base/QvException.h"
 #include "QvLibC/Base/QvObject.h"
 #include "QvLibC/Base/QvStr.h"
@@ -34,14 +35,11 @@ class CThreadNameList;
 class CThread : public CObject {
 public:
     // Called on the owner thread when the thread has ended with an error or
-    // when a function is set: (context, thread, Error, the pending exception
-    // or null, handled in/out: true when there is no exception). Setting
-    // handled deletes the exception instead of showing it.
-    struct CompletionCallback {
-        void (*Function)(void* context, CThread* thread, int32_t error, CException* exception,
-                         bool& handled) = nullptr;
-        void* Context = nullptr;
-    };
+    // when one is set: (thread, Error, the pending exception or null, handled
+    // in/out: true when there is no exception). Setting handled deletes the
+    // exception instead of showing it.
+    using CompletionCallback =
+        CCallback<void(CThread* thread, int32_t error, CException* exception, bool& handled)>;
 
     CThread(CThread* parent, const char* name);
     // Does not stop the thread: owners call TerminateAndWait first.
@@ -58,7 +56,7 @@ public:
 
     // The owner lets the suspended thread run.
     void Resume();
-    // On the owner thread: runs event.Function(event.Argument, this) at once.
+    // On the owner thread: runs event.Function(this) at once.
     // Elsewhere: posts it, with this thread as sender, to the Parent's queue
     // or, without a Parent, to the main queue.
     void QueueToOwner(const CThreadEvent& event);
@@ -68,8 +66,8 @@ public:
     // what this thread still has queued there. Returns Finished.
     bool TerminateAndWait(int32_t timeoutMs);
 
-    // The completion event that Run posts to the owner (argument: the thread).
-    static void CompletionEvent(void* argument, CThread* sender);
+    // The completion event that Run posts to the owner.
+    void CompletionEvent(CThread* sender);
 
     // Read and written directly by owners and derived classes.
     int32_t Error = 0;                             // Execute's result; 1 after an exception

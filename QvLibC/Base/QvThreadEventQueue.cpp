@@ -14,7 +14,7 @@ using EventRecord = std::unique_ptr<CThreadEvent, CMemFreeDeleter>;
 EventRecord NewEventRecord(const CThreadEvent& event, CThread* sender)
 {
     void* block = AllocOrThrow(static_cast<int32_t>(sizeof(CThreadEvent)));
-    return EventRecord(new (block) CThreadEvent{event.Function, event.Argument, sender});
+    return EventRecord(new (block) CThreadEvent{event.Function, sender});
 }
 
 uint32_t OwnerOf(const CThread* thread)
@@ -49,7 +49,7 @@ public:
     RunningEvent(const RunningEvent&) = delete;
     RunningEvent& operator=(const RunningEvent&) = delete;
 
-    void Run() { m_event->Function(m_event->Argument, m_event->Sender); }
+    void Run() { m_event->Function(m_event->Sender); }
 
 private:
     CThreadEventQueue& m_queue;

@@ -1,7 +1,9 @@
 // QvThreadEventQueue.h: a queue of events that one thread runs for others.
 //
-// An event is {function, argument, sender}: work that another thread posts
-// and the queue's owner runs on its own thread. Events run strictly first in,
+// An event is {function, sender}: work that another thread posts and the
+// queue's owner runs on its own thread; the function is a CCallback bound to
+// the object the work belongs to, which must outlive the event (owners
+// discard a thread's leftovers with RemoveEventsOf before they go). Events run strictly first in,
 // first out, one at a time, never while the queue's lock is held, so an event
 // may post further events and take other locks. Post is callable from any
 // thread; ProcessNextEvent runs on the owner thread.
@@ -10,6 +12,7 @@
 // thread's queue (CMainThreadEventQueue) is drained by its hidden window.
 #pragma once
 
+#include "QvLibC/Base/QvCallback.h"
 #include "QvLibC/Base/QvCriticalSection.h"
 #include "QvLibC/Base/QvObject.h"
 #include "QvLibC/Base/QvPtrList.h"
@@ -18,11 +21,11 @@
 
 class CThread;
 
-using ThreadEventFunction = void (*)(void* argument, CThread* sender);
+// Runs on the queue's owner thread with the thread that posted the event.
+using ThreadEventFunction = CCallback<void(CThread* sender)>;
 
 struct CThreadEvent {
-    ThreadEventFunction Function = nullptr;
-    void* Argument = nullptr;
+    ThreadEventFunction Function;
     CThread* Sender = nullptr;       // filled by the queue from the posting call
 };
 
@@ -33,7 +36,7 @@ public:
     // Events still queued are discarded without running.
     ~CThreadEventQueue() override;
 
-    // Appends a copy of {event.Function, event.Argument, sender}.
+    // Appends a copy of {event.Function, sender}.
     virtual void Post(const CThreadEvent& event, CThread* sender);
 
     // Runs the first event, if any, and returns whether more than that one

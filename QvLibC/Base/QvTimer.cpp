@@ -36,7 +36,7 @@ CTimer::~CTimer()
 void CTimer::UpdateTimer()
 {
     platform::KillWindowTimer(Window, kTimerId);
-    if (Interval == 0 || !Enabled || OnTimer.Function == nullptr) return;
+    if (Interval == 0 || !Enabled || !OnTimer) return;
     if (!platform::SetWindowTimer(Window, kTimerId, static_cast<uint32_t>(Interval)))
         throw CException(CStr("CTimer::UpdateTimer: unable to create timer"));
 }
@@ -47,7 +47,7 @@ intptr_t CTimer::WindowProc(platform::WindowHandle window, uint32_t message, uin
     // The timer id is not looked at: the window has only the one timer.
     CallGuarded([window] {
         auto* timer = reinterpret_cast<CTimer*>(platform::GetWindowUserData(window));
-        if (timer != nullptr && timer->OnTimer.Function != nullptr) timer->OnTimer.Function(timer->OnTimer.Context, timer);
+        if (timer != nullptr) timer->OnTimer(timer);
     });
     return 0;
 }

@@ -10,16 +10,14 @@
 // Use on the thread that made the timer only.
 #pragma once
 
+#include "QvLibC/Base/QvCallback.h"
 #include "platform/WindowHandle.h"
 
 #include <cstdint>
 
 class CTimer {
 public:
-    struct TimerCallback {
-        void (*Function)(void* context, CTimer* timer) = nullptr;
-        void* Context = nullptr;
-    };
+    using TimerCallback = CCallback<void(CTimer* timer)>;
 
     static constexpr uintptr_t kTimerId = 1;
     static constexpr const char* kWindowClassName = "CTimer";

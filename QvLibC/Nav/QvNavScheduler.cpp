@@ -26,7 +26,7 @@ CNavScheduler::CNavScheduler(float interval1, ChannelCallback callback1, float i
     m_timer.Enabled = false;
     m_timer.UpdateTimer();
     m_timer.Interval = static_cast<int32_t>(std::floor(static_cast<double>(interval1) * 1000.0 + 0.5));
-    m_timer.OnTimer = {&TimerHandler, this};
+    m_timer.OnTimer = CTimer::TimerCallback::Bind<&CNavScheduler::OnTimer>(*this);
     ResetChannels();
 }
 
@@ -61,9 +61,9 @@ DateTime CNavScheduler::DefaultUtcNow()
     return NavUtcNow();
 }
 
-void CNavScheduler::TimerHandler(void* context, CTimer*)
+void CNavScheduler::OnTimer(CTimer*)
 {
-    static_cast<CNavScheduler*>(context)->OnTick();
+    OnTick();
 }
 
 bool CNavScheduler::RunIfDue(int index, int64_t counter, DateTime time)

@@ -57,7 +57,7 @@ public:
 
 private:
     static DateTime DefaultUtcNow();
-    static void TimerHandler(void* context, CTimer* timer);
+    void OnTimer(CTimer* timer);
     // Due test of one channel; updates its record when due.
     bool RunIfDue(int index, int64_t counter, DateTime time);
 

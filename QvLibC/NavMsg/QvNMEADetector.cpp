@@ -76,7 +76,7 @@ void CNMEADetector::Start()
     if (m_candidates.empty()) return;
     m_running = true;
     m_worker = std::make_unique<CNMEADetectorThread>(*this);
-    m_worker->OnTerminate = {&OnThreadFinished, this};
+    m_worker->OnTerminate = CThread::CompletionCallback::Bind<&CNMEADetector::OnThreadFinished>(*this);
     m_worker->Resume();
 }
 
@@ -148,21 +148,19 @@ bool CNMEADetector::HasProgressCallback() const
     return static_cast<bool>(m_progress);
 }
 
-void CNMEADetector::OnProgressEvent(void* argument, CThread*)
+void CNMEADetector::OnProgressEvent(CThread*)
 {
-    auto* detector = static_cast<CNMEADetector*>(argument);
     Callback progress;
     {
-        CCriticalSectionLock guard(detector->m_lock);
-        progress = detector->m_progress;
+        CCriticalSectionLock guard(m_lock);
+        progress = m_progress;
     }
-    progress(detector);
+    progress(this);
 }
 
-void CNMEADetector::OnThreadFinished(void* context, CThread*, int32_t, CException*, bool&)
+void CNMEADetector::OnThreadFinished(CThread*, int32_t, CException*, bool&)
 {
-    auto* detector = static_cast<CNMEADetector*>(context);
-    if (!detector->m_destroying) detector->Finish(true);
+    if (!m_destroying) Finish(true);
 }
 
 // On the owner's thread once the worker has ended: the hits become the

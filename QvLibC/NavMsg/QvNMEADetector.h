@@ -78,9 +78,8 @@ public:
     bool HasProgressCallback() const;
 
     // Events on the owner's thread.
-    static void OnProgressEvent(void* argument, CThread* sender);
-    static void OnThreadFinished(void* context, CThread* thread, int32_t error, CException* exception,
-                                 bool& handled);
+    void OnProgressEvent(CThread* sender);
+    void OnThreadFinished(CThread* thread, int32_t error, CException* exception, bool& handled);
 
 private:
     static bool Contains(const std::vector<uint32_t>& sorted, uint32_t value);

@@ -77,7 +77,7 @@ void CNMEADetectorThread::Listen(float minFraction, float stepFraction)
         const auto percent = static_cast<float>((minFraction + share * stepFraction) * kFullPercent);
         m_detector.SetProgress(percent);
         if (m_detector.HasProgressCallback() && elapsed - lastReport > kProgressReportSeconds) {
-            QueueToOwner({&CNMEADetector::OnProgressEvent, &m_detector});
+            QueueToOwner({ThreadEventFunction::Bind<&CNMEADetector::OnProgressEvent>(m_detector)});
             lastReport = elapsed;
         }
     }
@@ -86,7 +86,7 @@ void CNMEADetectorThread::Listen(float minFraction, float stepFraction)
 void CNMEADetectorThread::ReportProgress(float percent)
 {
     m_detector.SetProgress(percent);
-    if (m_detector.HasProgressCallback()) QueueToOwner({&CNMEADetector::OnProgressEvent, &m_detector});
+    if (m_detector.HasProgressCallback()) QueueToOwner({ThreadEventFunction::Bind<&CNMEADetector::OnProgressEvent>(m_detector)});
 }
 
 // The clock's tick length, or the platform's when the clock was not brought

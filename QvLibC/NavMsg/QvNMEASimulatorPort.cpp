@@ -59,7 +59,7 @@ void CNMEASimulatorPort::Open(int32_t& error)
         if (m_boat.Autopilot) m_boat.CourseOverGround = m_boat.CourseToSteer;
     }
     m_worker = std::make_unique<CNMEASimulatorThread>(*this);
-    m_worker->OnTerminate = {&CNMEASimulatorPort::OnWorkerEnded, this};
+    m_worker->OnTerminate = CThread::CompletionCallback::Bind<&CNMEASimulatorPort::OnWorkerEnded>(*this);
     m_worker->Resume();
 }
 
@@ -223,13 +223,13 @@ void CNMEASimulatorPort::SendSentence(const CNMEAPacket& packet)
     if (m_queue.size() >= kMaxQueuedSentences) m_queue.pop_front();
     m_queue.push_back({std::string(text, static_cast<std::size_t>(length)), stamp});
     if (m_worker && platform::CurrentThreadId() == m_worker->ThreadId && !m_deliveryPending.exchange(true))
-        m_worker->QueueToOwner({&CNMEASimulatorPort::OnDeliveryEvent, this});
+        m_worker->QueueToOwner({ThreadEventFunction::Bind<&CNMEASimulatorPort::OnDeliveryEvent>(*this)});
 }
 
 void CNMEASimulatorPort::PostStateChange()
 {
     if (m_worker && !m_stateChangePending.exchange(true))
-        m_worker->QueueToOwner({&CNMEASimulatorPort::OnStateChangeEvent, this});
+        m_worker->QueueToOwner({ThreadEventFunction::Bind<&CNMEASimulatorPort::OnStateChangeEvent>(*this)});
 }
 
 bool CNMEASimulatorPort::TakeSentence(std::string& text, int64_t& timeStamp)
@@ -259,34 +259,31 @@ void CNMEASimulatorPort::DeliverQueuedSentences()
 
 // ---- the worker's events (owner's thread) -------------------------------------------------------------
 
-void CNMEASimulatorPort::OnDeliveryEvent(void* argument, CThread*)
+void CNMEASimulatorPort::OnDeliveryEvent(CThread*)
 {
-    auto* port = static_cast<CNMEASimulatorPort*>(argument);
     // Cleared before draining: a sentence queued from here on posts anew.
-    port->m_deliveryPending = false;
-    if (port->m_closing) return;
-    port->DeliverQueuedSentences();
+    m_deliveryPending = false;
+    if (m_closing) return;
+    DeliverQueuedSentences();
 }
 
-void CNMEASimulatorPort::OnStateChangeEvent(void* argument, CThread*)
+void CNMEASimulatorPort::OnStateChangeEvent(CThread*)
 {
-    auto* port = static_cast<CNMEASimulatorPort*>(argument);
-    port->m_stateChangePending = false;
-    if (port->m_closing) return;
+    m_stateChangePending = false;
+    if (m_closing) return;
     CStateObserver observer;
     {
-        CCriticalSectionLock guard(port->m_lock);
-        observer = port->StateObserver;
+        CCriticalSectionLock guard(m_lock);
+        observer = StateObserver;
     }
-    if (observer.Function != nullptr) observer.Function(observer.Context, port);
+    if (observer.Function != nullptr) observer.Function(observer.Context, this);
 }
 
 // The worker failed. This runs on the owner's thread (the completion event),
 // so closing the devices on the port touches nothing from the worker.
-void CNMEASimulatorPort::OnWorkerEnded(void* context, CThread*, int32_t error, CException* exception, bool& handled)
+void CNMEASimulatorPort::OnWorkerEnded(CThread*, int32_t error, CException* exception, bool& handled)
 {
-    auto* port = static_cast<CNMEASimulatorPort*>(context);
     handled = true;                                  // the port reports it; nothing is shown
-    if (error == ErrNone || port->m_closing) return;
-    port->NotifyPortError(error, exception);
+    if (error == ErrNone || m_closing) return;
+    NotifyPortError(error, exception);
 }

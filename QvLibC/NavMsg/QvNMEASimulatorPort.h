@@ -141,8 +141,8 @@ public:
     CThread* Worker() const;
 
     // Event functions run on the owner's thread (the worker posts them).
-    static void OnDeliveryEvent(void* argument, CThread* sender);
-    static void OnStateChangeEvent(void* argument, CThread* sender);
+    void OnDeliveryEvent(CThread* sender);
+    void OnStateChangeEvent(CThread* sender);
     // Worker side: posts the state-change event unless one is still waiting
     // on the owner's queue.
     void PostStateChange();
@@ -161,7 +161,7 @@ private:
     void RunSentenceSchedule();
     void SendSentence(const CNMEAPacket& packet);
     int32_t ChooseChecksumMode();
-    static void OnWorkerEnded(void* context, CThread* thread, int32_t error, CException* exception, bool& handled);
+    void OnWorkerEnded(CThread* thread, int32_t error, CException* exception, bool& handled);
 
     // Sentence contents (QvNMEASimulatorSentences.cpp), from the boat.
     void BuildDBK(CNMEAPacket& packet);

@@ -25,7 +25,7 @@ CNavMsgTransfer::CNavMsgTransfer(CNavMsgDevice* device)
 {
     m_timer.Enabled = false;
     m_timer.Interval = kTimerIntervalMs;
-    m_timer.OnTimer = {&CNavMsgTransfer::OnTimer, this};
+    m_timer.OnTimer = CTimer::TimerCallback::Bind<&CNavMsgTransfer::OnTimer>(*this);
     ResetProgress();
 }
 
@@ -85,14 +85,13 @@ void CNavMsgTransfer::RestartTimer(int32_t intervalMs)
     m_timer.UpdateTimer();
 }
 
-void CNavMsgTransfer::OnTimer(void* context, CTimer*)
+void CNavMsgTransfer::OnTimer(CTimer*)
 {
-    auto* transfer = static_cast<CNavMsgTransfer*>(context);
-    transfer->m_timer.Enabled = false;
-    transfer->m_timer.UpdateTimer();
+    m_timer.Enabled = false;
+    m_timer.UpdateTimer();
     bool handled = false;
-    transfer->HandleTimeout(handled);
-    if (!handled) transfer->Finish(ErrTimeout);
+    HandleTimeout(handled);
+    if (!handled) Finish(ErrTimeout);
 }
 
 void CNavMsgTransfer::ReportProgress(bool& cancelled)

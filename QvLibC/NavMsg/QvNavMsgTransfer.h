@@ -166,7 +166,7 @@ public:
     int32_t RoutePointIndex = -1;
 
 private:
-    static void OnTimer(void* context, CTimer* timer);
+    void OnTimer(CTimer* timer);
     // Enters the category of `phase` (1, 3, 5, 7) when not in it, then runs
     // its step operation once.
     void EnterCategory(int32_t phase);

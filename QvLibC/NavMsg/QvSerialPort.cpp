@@ -94,7 +94,7 @@ public:
             if (done == 0) continue;
             CHighResolutionClock::GetCounter(record.timeStamp);
             record.length = static_cast<int32_t>(done);
-            if (Append(record)) QueueToOwner(CThreadEvent{&CSerialPort::OnDataEvent, &m_port});
+            if (Append(record)) QueueToOwner(CThreadEvent{ThreadEventFunction::Bind<&CSerialPort::OnDataEvent>(m_port)});
         }
     }
     void HandleException(int32_t&, CException*, bool&) override
@@ -163,7 +163,7 @@ public:
                 record.bytes.clear();
                 m_port.m_doneWrites.push_back(std::move(record));
             }
-            if (taken) QueueToOwner(CThreadEvent{&CSerialPort::OnWriteEvent, &m_port});
+            if (taken) QueueToOwner(CThreadEvent{ThreadEventFunction::Bind<&CSerialPort::OnWriteEvent>(m_port)});
             CCriticalSectionLock guard(m_port.m_lock);
             if (m_port.m_pendingWrites.empty()) ResetEvent();
         }
@@ -378,26 +378,24 @@ int32_t CSerialPort::ThreadFailures()
     return m_threadFailures;
 }
 
-void CSerialPort::OnDataEvent(void* argument, CThread*)
+void CSerialPort::OnDataEvent(CThread*)
 {
-    auto* port = static_cast<CSerialPort*>(argument);
-    if (port->OnReceive.Function != nullptr && !port->m_closing) {
-        port->OnReceive.Function(port->OnReceive.Context, port);
+    if (OnReceive.Function != nullptr && !m_closing) {
+        OnReceive.Function(OnReceive.Context, this);
         return;
     }
-    CCriticalSectionLock guard(port->m_lock);
-    if (!port->m_received.empty()) port->m_received.pop_front();
+    CCriticalSectionLock guard(m_lock);
+    if (!m_received.empty()) m_received.pop_front();
 }
 
-void CSerialPort::OnWriteEvent(void* argument, CThread*)
+void CSerialPort::OnWriteEvent(CThread*)
 {
-    auto* port = static_cast<CSerialPort*>(argument);
     int32_t length = 0;
     int32_t written = 0;
     int32_t tag = 0;
-    if (!port->TakeWriteResult(length, written, tag)) return;
-    if (port->OnWriteComplete.Function != nullptr && !port->m_closing)
-        port->OnWriteComplete.Function(port->OnWriteComplete.Context, port, length, written, tag);
+    if (!TakeWriteResult(length, written, tag)) return;
+    if (OnWriteComplete.Function != nullptr && !m_closing)
+        OnWriteComplete.Function(OnWriteComplete.Context, this, length, written, tag);
 }
 
 // Caller holds m_lock.
@@ -406,15 +404,14 @@ void CSerialPort::ReportFailure(CThread& thread)
     ++m_threadFailures;
     if (m_errorReported) return;
     m_errorReported = true;
-    thread.OnTerminate = {&CSerialPort::OnThreadFailed, this};
+    thread.OnTerminate = CThread::CompletionCallback::Bind<&CSerialPort::OnThreadFailed>(*this);
 }
 
-void CSerialPort::OnThreadFailed(void* context, CThread*, int32_t error, CException* exception, bool& handled)
+void CSerialPort::OnThreadFailed(CThread*, int32_t error, CException* exception, bool& handled)
 {
-    auto* port = static_cast<CSerialPort*>(context);
     handled = true;                                     // the port reports it; nothing is shown
-    if (port->m_closing || port->OnError.Function == nullptr) return;
-    port->OnError.Function(port->OnError.Context, port, error, exception);
+    if (m_closing || OnError.Function == nullptr) return;
+    OnError.Function(OnError.Context, this, error, exception);
 }
 
 // ---- device paths and lists ------------------------------------------------------------------

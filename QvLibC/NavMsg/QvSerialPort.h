@@ -146,9 +146,9 @@ private:
     // thread's completion report it on the owner's thread.
     void ReportFailure(CThread& thread);
     void StopThread(CThread& thread);
-    static void OnDataEvent(void* argument, CThread* sender);
-    static void OnWriteEvent(void* argument, CThread* sender);
-    static void OnThreadFailed(void* context, CThread* thread, int32_t error, CException* exception, bool& handled);
+    void OnDataEvent(CThread* sender);
+    void OnWriteEvent(CThread* sender);
+    void OnThreadFailed(CThread* thread, int32_t error, CException* exception, bool& handled);
 
     CCriticalSection m_lock;
     CThread* m_ownerThread = nullptr;

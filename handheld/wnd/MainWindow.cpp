@@ -137,7 +137,10 @@ CNavBoat::Callbacks CMainWindow::OwnShipCallbacks()
     return callbacks;
 }
 
-CThread::CompletionCallback CMainWindow::TileManagerCallback() { return {&OnTileManagerTerminate, this}; }
+CThread::CompletionCallback CMainWindow::TileManagerCallback()
+{
+    return CThread::CompletionCallback::Bind<&CMainWindow::OnTileManagerTerminate>(*this);
+}
 
 void CMainWindow::BuildChartViewer()
 {

@@ -224,8 +224,7 @@ private:
     void OnChartEnabled(CChartEntry* entry, int32_t gone);
     void OnChartProgress(int32_t current, int32_t total);
     void OnChartUnloadProgress(int32_t current, int32_t total);
-    static void OnTileManagerTerminate(void* context, CThread* thread, int32_t error, CException* exception,
-                                       bool& handled);
+    void OnTileManagerTerminate(CThread* thread, int32_t error, CException* exception, bool& handled);
     // Buttons and taps.
     static void OnZoomIn(CControl* form, CControl* control, int32_t x, int32_t y);
     static void OnZoomOut(CControl* form, CControl* control, int32_t x, int32_t y);

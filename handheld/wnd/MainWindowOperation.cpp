@@ -432,11 +432,10 @@ void CMainWindow::OnPositionRestored(void* context, CNavBoat*, CNavMsgDevice*, i
     self->ShowGPSDataState();
 }
 
-void CMainWindow::OnTileManagerTerminate(void* context, CThread*, int32_t error, CException*, bool&)
+void CMainWindow::OnTileManagerTerminate(CThread*, int32_t error, CException*, bool&)
 {
-    auto* self = static_cast<CMainWindow*>(context);
     // The tile manager outlives the own ship while the window is released.
-    if (error != 0 && self->m_program.HasBoat() && self->ShowsModel()) self->StopCommunication(false);
+    if (error != 0 && m_program.HasBoat() && ShowsModel()) StopCommunication(false);
 }
 
 // ---- the scheduler's channels -------------------------------------------------------------

@@ -60,21 +60,21 @@ struct Completion {
     std::string exceptionMessage;
     bool handledIn = false;
     bool markHandled = false;
-};
 
-void OnCompletion(void* context, CThread*, int32_t error, CException* exception, bool& handled)
-{
-    auto& completion = *static_cast<Completion*>(context);
-    completion.threadId = platform::CurrentThreadId();
-    completion.error = error;
-    if (exception != nullptr) {
-        completion.exceptionClass = exception->ClassName().View();
-        completion.exceptionMessage = exception->Message().View();
+    void Record(CThread*, int32_t endError, CException* exception, bool& handled)
+    {
+        threadId = platform::CurrentThreadId();
+        error = endError;
+        if (exception != nullptr) {
+            exceptionClass = exception->ClassName().View();
+            exceptionMessage = exception->Message().View();
+        }
+        handledIn = handled;
+        if (markHandled) handled = true;
+        done = true;
     }
-    completion.handledIn = handled;
-    if (completion.markHandled) handled = true;
-    completion.done = true;
-}
+    CThread::CompletionCallback Callback() { return CThread::CompletionCallback::Bind<&Completion::Record>(*this); }
+};
 
 class CThreadTest : public ::testing::Test {
 protected:
@@ -88,21 +88,21 @@ struct Report {
     std::atomic<bool> ran{false};
     uint32_t threadId = 0;
     CThread* sender = nullptr;
-};
 
-void ReportEvent(void* argument, CThread* sender)
-{
-    auto& report = *static_cast<Report*>(argument);
-    report.threadId = platform::CurrentThreadId();
-    report.sender = sender;
-    report.ran = true;
-}
+    void Record(CThread* from)
+    {
+        threadId = platform::CurrentThreadId();
+        sender = from;
+        ran = true;
+    }
+    CThreadEvent Event() { return CThreadEvent{ThreadEventFunction::Bind<&Report::Record>(*this)}; }
+};
 
 TEST_F(CThreadTest, WorkersReportRunsOnTheUserInterfaceThread)
 {
     Report report;
     TestThread thread(nullptr, "Reporter", [&](TestThread& self, int32_t&) {
-        self.QueueToOwner(CThreadEvent{&ReportEvent, &report});
+        self.QueueToOwner(report.Event());
     });
     EXPECT_TRUE(thread.Suspended);
     thread.Resume();
@@ -119,7 +119,7 @@ TEST_F(CThreadTest, QueueToOwnerOnTheOwnerThreadRunsAtOnce)
 {
     TestThread thread(nullptr, "Idle", [](TestThread&, int32_t&) {});
     Report report;
-    thread.QueueToOwner(CThreadEvent{&ReportEvent, &report});     // we are its owner
+    thread.QueueToOwner(report.Event());     // we are its owner
     EXPECT_TRUE(report.ran);
     EXPECT_EQ(report.sender, &thread);
     EXPECT_EQ(MainThreadEventQueue->Count(), 0);
@@ -130,7 +130,7 @@ TEST_F(CThreadTest, TerminateAndWaitOnANeverResumedThread)
 {
     Completion completion;
     TestThread thread(nullptr, "Never run", [](TestThread&, int32_t&) {});
-    thread.OnTerminate = {&OnCompletion, &completion};
+    thread.OnTerminate = completion.Callback();
     EXPECT_TRUE(thread.TerminateAndWait(platform::kWaitForever));
     EXPECT_TRUE(thread.Finished);
     EXPECT_TRUE(thread.Terminated);
@@ -143,7 +143,7 @@ TEST_F(CThreadTest, ErrorWithoutExceptionCompletesHandled)
 {
     Completion completion;
     TestThread thread(nullptr, "Fails quietly", [](TestThread&, int32_t& error) { error = 5; });
-    thread.OnTerminate = {&OnCompletion, &completion};
+    thread.OnTerminate = completion.Callback();
     thread.Resume();
     PumpMessagesUntil(completion.done);
     EXPECT_EQ(completion.threadId, platform::CurrentThreadId());
@@ -159,7 +159,7 @@ TEST_F(CThreadTest, ExceptionOfExecuteGoesToHandleExceptionThenToTheOwner)
     Completion completion;
     completion.markHandled = true;
     TestThread thread(nullptr, "Throws", [](TestThread&, int32_t&) { throw CException(CStr("worker failed")); });
-    thread.OnTerminate = {&OnCompletion, &completion};
+    thread.OnTerminate = completion.Callback();
     thread.Resume();
     PumpMessagesUntil(completion.done);
     EXPECT_EQ(thread.handledMessages, std::vector<std::string>{"worker failed"});
@@ -192,7 +192,7 @@ TEST_F(CThreadTest, HandleExceptionMayDiscardIt)
     Completion completion;
     TestThread thread(nullptr, "Throws", [](TestThread&, int32_t&) { throw CException(CStr("dealt with")); });
     thread.deleteInHandleException = true;
-    thread.OnTerminate = {&OnCompletion, &completion};
+    thread.OnTerminate = completion.Callback();
     thread.Resume();
     PumpMessagesUntil(completion.done);
     EXPECT_EQ(completion.error, 1);
@@ -210,7 +210,7 @@ TEST_F(CThreadTest, FaultOfExecuteReachesTheOwner)
     Completion completion;
     completion.markHandled = true;
     TestThread thread(nullptr, "Faults", [](TestThread&, int32_t&) { WriteAt(kFaultAddress); });
-    thread.OnTerminate = {&OnCompletion, &completion};
+    thread.OnTerminate = completion.Callback();
     thread.Resume();
     PumpMessagesUntil(completion.done);
     EXPECT_EQ(completion.error, 1);
@@ -224,7 +224,7 @@ TEST_F(CThreadTest, ChildReportsToItsParentsQueue)
     TestThread parent(nullptr, "Parent", [](TestThread&, int32_t&) {});
     Report report;
     TestThread child(&parent, "Child", [&](TestThread& self, int32_t&) {
-        self.QueueToOwner(CThreadEvent{&ReportEvent, &report});
+        self.QueueToOwner(report.Event());
     });
     EXPECT_EQ(child.OwnerThreadId, parent.ThreadId);
     child.Resume();

@@ -20,15 +20,15 @@ struct Ticks {
     int calls = 0;
     CTimer* lastTimer = nullptr;
     bool throwOnFirst = false;
-};
 
-void CountTick(void* context, CTimer* timer)
-{
-    auto& ticks = *static_cast<Ticks*>(context);
-    ++ticks.calls;
-    ticks.lastTimer = timer;
-    if (ticks.throwOnFirst && ticks.calls == 1) throw CException(CStr("tick failed"));
-}
+    void Count(CTimer* timer)
+    {
+        ++calls;
+        lastTimer = timer;
+        if (throwOnFirst && calls == 1) throw CException(CStr("tick failed"));
+    }
+    CTimer::TimerCallback Callback() { return CTimer::TimerCallback::Bind<&Ticks::Count>(*this); }
+};
 
 class CTimerTest : public ::testing::Test {
 protected:
@@ -56,7 +56,7 @@ TEST_F(CTimerTest, MakesAHiddenWindowOfItsClassAndDoesNotRunYet)
         EXPECT_EQ(platform::GetWindowUserData(window), reinterpret_cast<intptr_t>(&timer));
         EXPECT_TRUE(timer.Enabled);
         EXPECT_EQ(timer.Interval, 1000);
-        timer.OnTimer = {&CountTick, &m_ticks};
+        timer.OnTimer = m_ticks.Callback();
         EXPECT_EQ(Pass(5000), 0);                 // only UpdateTimer starts it
     }
     EXPECT_FALSE(platform::IsWindow(window));
@@ -84,7 +84,7 @@ TEST_F(CTimerTest, StartsOnlyWithIntervalEnabledAndCallback)
         CTimer timer;
         timer.Interval = row.interval;
         timer.Enabled = row.enabled;
-        if (row.callback) timer.OnTimer = {&CountTick, &ticks};
+        if (row.callback) timer.OnTimer = ticks.Callback();
         EXPECT_NO_THROW(timer.UpdateTimer());
         Pass(100);
         Pass(100);
@@ -100,7 +100,7 @@ TEST_F(CTimerTest, ChangesTakeEffectThroughUpdateTimer)
 {
     CTimer timer;
     timer.Interval = 100;
-    timer.OnTimer = {&CountTick, &m_ticks};
+    timer.OnTimer = m_ticks.Callback();
     timer.UpdateTimer();
     Pass(100);
     EXPECT_EQ(m_ticks.calls, 1);
@@ -125,7 +125,7 @@ TEST_F(CTimerTest, ThrowingCallbackIsShownOnceAndTheTimerKeepsRunning)
     CTimer timer;
     timer.Interval = 100;
     m_ticks.throwOnFirst = true;
-    timer.OnTimer = {&CountTick, &m_ticks};
+    timer.OnTimer = m_ticks.Callback();
     timer.UpdateTimer();
     CapturedMessageBoxes boxes;
     Pass(100);
@@ -142,7 +142,7 @@ TEST_F(CTimerTest, ThrowingCallbackIsShownOnceAndTheTimerKeepsRunning)
 TEST_F(CTimerTest, RefusedTimerThrows)
 {
     CTimer timer;
-    timer.OnTimer = {&CountTick, &m_ticks};
+    timer.OnTimer = m_ticks.Callback();
     platform::DestroyWindow(timer.Window);        // the system has nothing to put a timer on
     try {
         timer.UpdateTimer();

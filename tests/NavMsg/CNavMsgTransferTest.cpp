@@ -47,7 +47,7 @@ protected:
     static void Expire(CNavMsgTransfer& transfer)
     {
         CTimer& timer = transfer.Timer();
-        timer.OnTimer.Function(timer.OnTimer.Context, &timer);
+        timer.OnTimer(&timer);
     }
 
     ScopedLibrary m_library;
