@@ -78,12 +78,12 @@ void ReadAll(int fd, std::size_t count)
 
 struct Delivered {
     std::size_t bytes = 0;
-    static void OnReceive(void* context, CSerialPort* port)
+    void OnReceive(CSerialPort* port)
     {
         uint8_t buffer[CSerialPort::kRecordSize];
         int32_t length = 0;
         int64_t stamp = 0;
-        if (port->ReadRecord(buffer, length, stamp)) static_cast<Delivered*>(context)->bytes += static_cast<std::size_t>(length);
+        if (port->ReadRecord(buffer, length, stamp)) bytes += static_cast<std::size_t>(length);
     }
 };
 
@@ -103,7 +103,7 @@ struct PortRig {
         profile.serialPorts.push_back({"COM1:", pty.path});
         platform::SaveDeviceProfile(profile);
         port.Path = "COM1:";
-        port.OnReceive = {&Delivered::OnReceive, &delivered};
+        port.OnReceive = CSerialPort::ReceiveCallback::Bind<&Delivered::OnReceive>(delivered);
         int32_t error = 0;
         port.Open(kSerialPortRead, error);
         ok = error == 0;

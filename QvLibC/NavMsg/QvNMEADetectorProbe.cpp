@@ -12,7 +12,7 @@ CNMEADetectorProbe::CNMEADetectorProbe(CNMEADetector& detector, CThread* worker,
     : m_port(worker), m_detector(detector), m_receiver({&OnPacket, this}), m_portNumber(portNumber)
 {
     m_port.Path = MakeSerialPortPath(portNumber);
-    m_port.OnReceive = {&OnData, this};
+    m_port.OnReceive = CSerialPort::ReceiveCallback::Bind<&CNMEADetectorProbe::OnData>(*this);
 }
 
 void CNMEADetectorProbe::Step(int32_t& remaining, int32_t& openCount, float& minFraction, float& stepFraction)
@@ -81,13 +81,12 @@ void CNMEADetectorProbe::ClosePort()
 // Worker thread, once per block the port's reader stored. The receiver
 // keeps a sentence cut between two blocks; a new candidate starts clean
 // because the counters, not the receiver, decide.
-void CNMEADetectorProbe::OnData(void* context, CSerialPort* port)
+void CNMEADetectorProbe::OnData(CSerialPort* port)
 {
-    auto* probe = static_cast<CNMEADetectorProbe*>(context);
     uint8_t buffer[CSerialPort::kRecordSize];
     int32_t length = 0;
     int64_t stamp = 0;
-    if (port->ReadRecord(buffer, length, stamp)) probe->m_receiver.Receive(buffer, length, 0);
+    if (port->ReadRecord(buffer, length, stamp)) m_receiver.Receive(buffer, length, 0);
 }
 
 void CNMEADetectorProbe::OnPacket(void* context, CNMEAReceiver&, const CNMEAPacket& packet)

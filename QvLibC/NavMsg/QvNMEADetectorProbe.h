@@ -41,7 +41,7 @@ public:
     const CNMEADetectorCandidate* Hit() const;
 
 private:
-    static void OnData(void* context, CSerialPort* port);
+    void OnData(CSerialPort* port);
     static void OnPacket(void* context, CNMEAReceiver& receiver, const CNMEAPacket& packet);
     int32_t CandidateCount() const { return static_cast<int32_t>(m_candidates.size()); }
     void ClosePort();

@@ -11,9 +11,9 @@ CNavMsgSerialPort::CNavMsgSerialPort(CNavMsgDeviceManager* manager, const CStr& 
     : CNavMsgPort(manager, kNavMsgPortClassSerial, path, name, portNumber, present)
 {
     m_serialPort.Path = path;
-    m_serialPort.OnReceive = {&CNavMsgSerialPort::OnReceive, this};
-    m_serialPort.OnWriteComplete = {&CNavMsgSerialPort::OnWriteComplete, this};
-    m_serialPort.OnError = {&CNavMsgSerialPort::OnPortError, this};
+    m_serialPort.OnReceive = CSerialPort::ReceiveCallback::Bind<&CNavMsgSerialPort::OnReceive>(*this);
+    m_serialPort.OnWriteComplete = CSerialPort::WriteCompleteCallback::Bind<&CNavMsgSerialPort::OnWriteComplete>(*this);
+    m_serialPort.OnError = CSerialPort::ErrorCallback::Bind<&CNavMsgSerialPort::OnPortError>(*this);
 }
 
 CNavMsgSerialPort::~CNavMsgSerialPort()
@@ -66,21 +66,21 @@ void CNavMsgSerialPort::ApplySettings(const CNavMsgPortSettings& settings, int32
     SetPathAndName(settings.PortPath, settings.PortName);
 }
 
-void CNavMsgSerialPort::OnReceive(void* context, CSerialPort* port)
+void CNavMsgSerialPort::OnReceive(CSerialPort* port)
 {
     std::array<uint8_t, CSerialPort::kRecordSize> buffer;
     int32_t length = 0;
     int64_t stamp = 0;
-    if (port->ReadRecord(buffer.data(), length, stamp)) static_cast<CNavMsgSerialPort*>(context)->Deliver(buffer.data(), length, stamp);
+    if (port->ReadRecord(buffer.data(), length, stamp)) Deliver(buffer.data(), length, stamp);
 }
 
-void CNavMsgSerialPort::OnWriteComplete(void* context, CSerialPort*, int32_t length, int32_t written, int32_t tag)
+void CNavMsgSerialPort::OnWriteComplete(CSerialPort*, int32_t length, int32_t written, int32_t tag)
 {
-    CNavMsgHost* host = static_cast<CNavMsgSerialPort*>(context)->Host();
+    CNavMsgHost* host = Host();
     if (host != nullptr && host->Protocol() != nullptr) host->Protocol()->OnWriteComplete(length, written, tag);
 }
 
-void CNavMsgSerialPort::OnPortError(void* context, CSerialPort*, int32_t error, CException* exception)
+void CNavMsgSerialPort::OnPortError(CSerialPort*, int32_t error, CException* exception)
 {
-    static_cast<CNavMsgSerialPort*>(context)->NotifyPortError(error, exception);
+    NotifyPortError(error, exception);
 }

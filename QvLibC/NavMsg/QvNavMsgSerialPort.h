@@ -36,9 +36,9 @@ public:
     int32_t SavedSettingsCount() const { return static_cast<int32_t>(m_settingsStack.size()); }
 
 private:
-    static void OnReceive(void* context, CSerialPort* port);
-    static void OnWriteComplete(void* context, CSerialPort* port, int32_t length, int32_t written, int32_t tag);
-    static void OnPortError(void* context, CSerialPort* port, int32_t error, CException* exception);
+    void OnReceive(CSerialPort* port);
+    void OnWriteComplete(CSerialPort* port, int32_t length, int32_t written, int32_t tag);
+    void OnPortError(CSerialPort* port, int32_t error, CException* exception);
 
     CSerialPort m_serialPort{nullptr};
     std::vector<std::unique_ptr<CNavMsgPortSettings>> m_settingsStack;     // newest last

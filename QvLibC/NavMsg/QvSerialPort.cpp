@@ -380,8 +380,8 @@ int32_t CSerialPort::ThreadFailures()
 
 void CSerialPort::OnDataEvent(CThread*)
 {
-    if (OnReceive.Function != nullptr && !m_closing) {
-        OnReceive.Function(OnReceive.Context, this);
+    if (OnReceive && !m_closing) {
+        OnReceive(this);
         return;
     }
     CCriticalSectionLock guard(m_lock);
@@ -394,8 +394,7 @@ void CSerialPort::OnWriteEvent(CThread*)
     int32_t written = 0;
     int32_t tag = 0;
     if (!TakeWriteResult(length, written, tag)) return;
-    if (OnWriteComplete.Function != nullptr && !m_closing)
-        OnWriteComplete.Function(OnWriteComplete.Context, this, length, written, tag);
+    if (!m_closing) OnWriteComplete(this, length, written, tag);
 }
 
 // Caller holds m_lock.
@@ -410,8 +409,7 @@ void CSerialPort::ReportFailure(CThread& thread)
 void CSerialPort::OnThreadFailed(CThread*, int32_t error, CException* exception, bool& handled)
 {
     handled = true;                                     // the port reports it; nothing is shown
-    if (m_closing || OnError.Function == nullptr) return;
-    OnError.Function(OnError.Context, this, error, exception);
+    if (!m_closing) OnError(this, error, exception);
 }
 
 // ---- device paths and lists ------------------------------------------------------------------

@@ -25,6 +25,7 @@
 // device is read or written or a callback runs.
 #pragma once
 
+#include "QvLibC/Base/QvCallback.h"
 #include "QvLibC/Base/QvCriticalSection.h"
 #include "QvLibC/Base/QvObject.h"
 #include "QvLibC/Base/QvStr.h"
@@ -54,22 +55,13 @@ public:
     static constexpr int32_t kRecordSize = 256;             // bytes per read, at most
     static constexpr int32_t kReceiveQueueLimit = 4096;     // records (1 MiB of data)
 
-    // (Context, port): once for every record that arrives.
-    struct ReceiveCallback {
-        void (*Function)(void* context, CSerialPort* port) = nullptr;
-        void* Context = nullptr;
-    };
-    // (Context, port, requested length, written length, tag)
-    struct WriteCompleteCallback {
-        void (*Function)(void* context, CSerialPort* port, int32_t length, int32_t written, int32_t tag) = nullptr;
-        void* Context = nullptr;
-    };
-    // (Context, port, error code, error object or null): a thread ended on a
-    // failure; once per opening.
-    struct ErrorCallback {
-        void (*Function)(void* context, CSerialPort* port, int32_t error, CException* exception) = nullptr;
-        void* Context = nullptr;
-    };
+    // Once for every record that arrives.
+    using ReceiveCallback = CCallback<void(CSerialPort* port)>;
+    // (port, requested length, written length, tag)
+    using WriteCompleteCallback = CCallback<void(CSerialPort* port, int32_t length, int32_t written, int32_t tag)>;
+    // (port, error code, error object or null): a thread ended on a failure;
+    // once per opening.
+    using ErrorCallback = CCallback<void(CSerialPort* port, int32_t error, CException* exception)>;
 
     explicit CSerialPort(CThread* ownerThread);
     // Closes the port.

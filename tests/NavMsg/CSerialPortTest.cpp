@@ -23,33 +23,35 @@ struct SerialReceived {
     std::vector<int32_t> lengths;
     std::vector<int64_t> stamps;
     std::vector<uint32_t> threads;
-    static void OnReceive(void* context, CSerialPort* port)
+    void OnReceive(CSerialPort* port)
     {
-        auto& self = *static_cast<SerialReceived*>(context);
         uint8_t buffer[CSerialPort::kRecordSize];
         int32_t length = 0;
         int64_t stamp = 0;
         if (!port->ReadRecord(buffer, length, stamp)) return;
-        self.bytes.append(reinterpret_cast<const char*>(buffer), static_cast<std::size_t>(length));
-        self.lengths.push_back(length);
-        self.stamps.push_back(stamp);
-        self.threads.push_back(platform::CurrentThreadId());
+        bytes.append(reinterpret_cast<const char*>(buffer), static_cast<std::size_t>(length));
+        lengths.push_back(length);
+        stamps.push_back(stamp);
+        threads.push_back(platform::CurrentThreadId());
     }
+    CSerialPort::ReceiveCallback Callback() { return CSerialPort::ReceiveCallback::Bind<&SerialReceived::OnReceive>(*this); }
 };
 
 struct SerialFailures {
     std::vector<int32_t> errors;
-    static void OnError(void* context, CSerialPort*, int32_t error, CException*)
-    {
-        static_cast<SerialFailures*>(context)->errors.push_back(error);
-    }
+    void OnError(CSerialPort*, int32_t error, CException*) { errors.push_back(error); }
+    CSerialPort::ErrorCallback Callback() { return CSerialPort::ErrorCallback::Bind<&SerialFailures::OnError>(*this); }
 };
 
 struct SerialWriteResults {
     std::vector<std::vector<int32_t>> results;      // {length, written, tag}
-    static void OnWriteComplete(void* context, CSerialPort*, int32_t length, int32_t written, int32_t tag)
+    void OnWriteComplete(CSerialPort*, int32_t length, int32_t written, int32_t tag)
     {
-        static_cast<SerialWriteResults*>(context)->results.push_back({length, written, tag});
+        results.push_back({length, written, tag});
+    }
+    CSerialPort::WriteCompleteCallback Callback()
+    {
+        return CSerialPort::WriteCompleteCallback::Bind<&SerialWriteResults::OnWriteComplete>(*this);
     }
 };
 
@@ -157,7 +159,7 @@ TEST_F(CSerialPortTest, UnsupportedLineSettingsAreRefusedWhenTheStateIsSet)
 TEST_F(CSerialPortTest, BytesArriveInStampedBlocksOfAtMost256OnTheUserInterfaceThread)
 {
     SerialReceived received;
-    m_port.OnReceive = {&SerialReceived::OnReceive, &received};
+    m_port.OnReceive = received.Callback();
     OpenPort();
     std::string sent;
     for (int i = 0; i < 1000; ++i) sent += static_cast<char>('A' + i % 26);
@@ -178,7 +180,7 @@ TEST_F(CSerialPortTest, BytesArriveInStampedBlocksOfAtMost256OnTheUserInterfaceT
 TEST_F(CSerialPortTest, AQuietLineGivesNoRecordAndNoEvent)
 {
     SerialReceived received;
-    m_port.OnReceive = {&SerialReceived::OnReceive, &received};
+    m_port.OnReceive = received.Callback();
     OpenPort();
     // One whole read wait of the reader passes without a byte.
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
@@ -209,7 +211,7 @@ TEST_F(CSerialPortTest, AStalledOwnerKeepsOnlyTheNewestRecordsAndCountsTheDroppe
 {
     m_port.ReceiveQueueLimit = 2;
     SerialReceived received;
-    m_port.OnReceive = {&SerialReceived::OnReceive, &received};
+    m_port.OnReceive = received.Callback();
     OpenPort(kSerialPortRead);
     const char* blocks[] = {"one", "two", "three", "four"};
     int64_t expected = 0;
@@ -226,7 +228,7 @@ TEST_F(CSerialPortTest, AStalledOwnerKeepsOnlyTheNewestRecordsAndCountsTheDroppe
 TEST_F(CSerialPortTest, WritesReachTheLineAndReportTheirResults)
 {
     SerialWriteResults results;
-    m_port.OnWriteComplete = {&SerialWriteResults::OnWriteComplete, &results};
+    m_port.OnWriteComplete = results.Callback();
     OpenPort();
     m_port.Write(reinterpret_cast<const uint8_t*>("$GPHDT,1.0,T\r\n"), 14, 7);
     m_port.Write(reinterpret_cast<const uint8_t*>("AB"), 2, 8);
@@ -239,7 +241,7 @@ TEST_F(CSerialPortTest, WritesReachTheLineAndReportTheirResults)
 TEST_F(CSerialPortTest, AVanishingDeviceIsReportedOnceAndThePortOpensAgainLater)
 {
     SerialFailures failures;
-    m_port.OnError = {&SerialFailures::OnError, &failures};
+    m_port.OnError = failures.Callback();
     OpenPort();
     m_pty.CloseBoth();                                     // the adapter is unplugged
     ASSERT_TRUE(PumpUntil([&] { return !failures.errors.empty(); }));
@@ -255,7 +257,7 @@ TEST_F(CSerialPortTest, AVanishingDeviceIsReportedOnceAndThePortOpensAgainLater)
     ASSERT_TRUE(replugged.Ok());
     replugged.Register("COM1:");
     SerialReceived received;
-    m_port.OnReceive = {&SerialReceived::OnReceive, &received};
+    m_port.OnReceive = received.Callback();
     OpenPort();
     replugged.Send("$back");
     ASSERT_TRUE(PumpUntil([&] { return received.bytes == "$back"; }));
@@ -265,7 +267,7 @@ TEST_F(CSerialPortTest, AVanishingDeviceIsReportedOnceAndThePortOpensAgainLater)
 TEST_F(CSerialPortTest, AfterCloseNoFailureIsReported)
 {
     SerialFailures failures;
-    m_port.OnError = {&SerialFailures::OnError, &failures};
+    m_port.OnError = failures.Callback();
     OpenPort();
     m_port.Close();
     m_pty.CloseBoth();
@@ -299,7 +301,7 @@ TEST_F(CSerialPortTest, AThreadThatCannotBeCreatedFailsTheOpenAndLeavesThePortCl
         {"writer after the reader", kSerialPortReadWrite, 2},
     };
     SerialFailures failures;
-    m_port.OnError = {&SerialFailures::OnError, &failures};
+    m_port.OnError = failures.Callback();
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         SerialRefusal refusal{row.refused};
@@ -321,7 +323,7 @@ TEST_F(CSerialPortTest, AThreadThatCannotBeCreatedFailsTheOpenAndLeavesThePortCl
 TEST_F(CSerialPortTest, OneMegabyteAtFullSpeedArrivesWholeAndInOrder)
 {
     SerialReceived received;
-    m_port.OnReceive = {&SerialReceived::OnReceive, &received};
+    m_port.OnReceive = received.Callback();
     OpenPort(kSerialPortRead);
     std::string sent(1 << 20, '\0');
     for (std::size_t i = 0; i < sent.size(); ++i) sent[i] = static_cast<char>((i * 7 + i / 251) & 0xFF);
