@@ -119,7 +119,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     CNMEALogForm& form = *NMEALogFuzzForm;
     for (size_t at = 1; at < size; at += blockSize) {
         const size_t count = std::min(blockSize, size - at);
-        CNMEALogForm::Receive(&form, nullptr, data + at, static_cast<int32_t>(count), 0);
+        form.Receive(nullptr, data + at, static_cast<int32_t>(count), 0);
     }
     const CTextList& list = *form.List();
     NMEALogFuzzCheck(list.LineCount() <= CNMEALogForm::kMaxHeldLines);

@@ -276,7 +276,7 @@ void CNMEASimulatorPort::OnStateChangeEvent(CThread*)
         CCriticalSectionLock guard(m_lock);
         observer = StateObserver;
     }
-    if (observer.Function != nullptr) observer.Function(observer.Context, this);
+    observer(this);
 }
 
 // The worker failed. This runs on the owner's thread (the completion event),

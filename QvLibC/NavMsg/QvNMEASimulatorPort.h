@@ -70,11 +70,8 @@ struct CNMEASimulatorSavedSettings {
 
 class CNMEASimulatorPort : public CNavMsgPort {
 public:
-    // Called on the owner's thread after every tick: (context, port).
-    struct CStateObserver {
-        void (*Function)(void* context, CNMEASimulatorPort* port) = nullptr;
-        void* Context = nullptr;
-    };
+    // Called on the owner's thread after every tick.
+    using CStateObserver = CCallback<void(CNMEASimulatorPort* port)>;
 
     // Port class 2, path empty, present; the boat at rest at 0 N 0 E.
     CNMEASimulatorPort(CNavMsgDeviceManager* manager, const CStr& name);

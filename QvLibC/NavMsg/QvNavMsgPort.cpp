@@ -45,7 +45,7 @@ bool CNavMsgPort::OpenForHost(const CNavMsgPortEventCallback& callback, CNavMsgH
     int32_t error = ErrNone;
     Open(error);
     if (error != ErrNone) {
-        if (callback.Function != nullptr) callback.Function(callback.Context, this, error, 1, nullptr);
+        callback(this, error, 1, nullptr);
         return false;
     }
     PortEventCallback = callback;
@@ -64,10 +64,10 @@ void CNavMsgPort::CloseForHost()
 void CNavMsgPort::Write(const uint8_t* bytes, int32_t length)
 {
     if (!m_open) return;
-    if (SendMonitor.Function != nullptr) {
+    if (SendMonitor) {
         int64_t now = 0;
         CHighResolutionClock::GetCounter(now);
-        SendMonitor.Function(SendMonitor.Context, this, bytes, length, now);
+        SendMonitor(this, bytes, length, now);
     }
     WriteBytes(bytes, length, 0);
 }
@@ -83,7 +83,7 @@ void CNavMsgPort::Deliver(const uint8_t* bytes, int32_t length, int64_t timeStam
         m_logStream->Write(header.data(), static_cast<int32_t>(header.size()), ignored);
         if (length > 0) m_logStream->Write(bytes, length, ignored);
     }
-    if (ReceiveMonitor.Function != nullptr) ReceiveMonitor.Function(ReceiveMonitor.Context, this, bytes, length, timeStamp);
+    ReceiveMonitor(this, bytes, length, timeStamp);
     if (m_host == nullptr) return;
     CNavMsgProtocol* protocol = m_host->Protocol();
     if (protocol != nullptr && protocol->Receiver() != nullptr) protocol->Receiver()->Receive(bytes, length, timeStamp);
@@ -96,7 +96,7 @@ void CNavMsgPort::NotifyPortError(int32_t error, CException* exception)
         const std::vector<CNavMsgDevice*> devices = m_host->Devices();
         for (auto device = devices.rbegin(); device != devices.rend(); ++device) (*device)->Close(ErrNavPortError);
     }
-    if (PortEventCallback.Function != nullptr) PortEventCallback.Function(PortEventCallback.Context, this, error, 0, exception);
+    PortEventCallback(this, error, 0, exception);
 }
 
 void CNavMsgPort::SetLogStream(std::unique_ptr<CStream> stream) { m_logStream = std::move(stream); }

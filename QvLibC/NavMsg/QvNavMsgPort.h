@@ -12,6 +12,7 @@
 // Time stamps are performance-counter ticks (CHighResolutionClock::GetCounter).
 #pragma once
 
+#include "QvLibC/Base/QvCallback.h"
 #include "QvLibC/Base/QvObject.h"
 #include "QvLibC/Base/QvStr.h"
 
@@ -29,22 +30,16 @@ constexpr int32_t kNavMsgPortClassSerial = 0;
 constexpr int32_t kNavMsgPortClassUsb = 1;          // USB-style packets (Garmin framing)
 constexpr int32_t kNavMsgPortClassSimulator = 2;
 
-// Called as Function(Context, port, error code, openFailed (0 or 1),
-// error object or null) when the channel could not be opened (openFailed 1,
-// only to the callback given to OpenForHost) or failed later (openFailed 0).
-struct CNavMsgPortEventCallback {
-    void (*Function)(void* context, CNavMsgPort* port, int32_t error, uint8_t openFailed,
-                     CException* exception) = nullptr;
-    void* Context = nullptr;
-};
+// Called as (port, error code, openFailed (0 or 1), error object or null)
+// when the channel could not be opened (openFailed 1, only to the callback
+// given to OpenForHost) or failed later (openFailed 0).
+using CNavMsgPortEventCallback =
+    CCallback<void(CNavMsgPort* port, int32_t error, uint8_t openFailed, CException* exception)>;
 
 // Called for every received block (receive monitor) or written block (send
-// monitor): (Context, port, bytes, length, time stamp).
-struct CNavMsgPortDataMonitor {
-    void (*Function)(void* context, CNavMsgPort* port, const uint8_t* bytes, int32_t length,
-                     int64_t timeStamp) = nullptr;
-    void* Context = nullptr;
-};
+// monitor): (port, bytes, length, time stamp).
+using CNavMsgPortDataMonitor =
+    CCallback<void(CNavMsgPort* port, const uint8_t* bytes, int32_t length, int64_t timeStamp)>;
 
 class CNavMsgPort : public CObject {
 public:

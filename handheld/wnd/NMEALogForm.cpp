@@ -114,7 +114,7 @@ void CNMEALogForm::SetCapture(bool on)
 {
     CNavMsgPort* port = GPSPort();
     if (port == nullptr) return;
-    port->ReceiveMonitor = {on ? &Receive : nullptr, this};
+    port->ReceiveMonitor = on ? CNavMsgPortDataMonitor::Bind<&CNMEALogForm::Receive>(*this) : CNavMsgPortDataMonitor();
 }
 
 CNavMsgPort* CNMEALogForm::GPSPort() const
@@ -124,9 +124,9 @@ CNavMsgPort* CNMEALogForm::GPSPort() const
     return gps != nullptr ? gps->Port() : nullptr;
 }
 
-void CNMEALogForm::Receive(void* context, CNavMsgPort*, const uint8_t* bytes, int32_t length, int64_t)
+void CNMEALogForm::Receive(CNavMsgPort*, const uint8_t* bytes, int32_t length, int64_t)
 {
-    static_cast<CNMEALogForm*>(context)->AddBytes(bytes, length);
+    AddBytes(bytes, length);
 }
 
 void CNMEALogForm::AddBytes(const uint8_t* bytes, int32_t length)

@@ -50,8 +50,8 @@ public:
 
     void Relayout(int32_t orientation) override;
 
-    // The receive monitor (context: the form): only the bytes and their count count.
-    static void Receive(void* context, CNavMsgPort* port, const uint8_t* bytes, int32_t length, int64_t timeStamp);
+    // The receive monitor: only the bytes and their count count.
+    void Receive(CNavMsgPort* port, const uint8_t* bytes, int32_t length, int64_t timeStamp);
 
     CButton* CaptureButton() const { return m_captureButton.get(); }
     CButton* SaveButton() const { return m_saveButton.get(); }

@@ -405,11 +405,10 @@ struct Delivered {
     std::vector<std::string> sentences;
     bool offThread = false;
     uint32_t ownerThread = platform::CurrentThreadId();
-    static void OnReceive(void* context, CNavMsgPort*, const uint8_t* bytes, int32_t length, int64_t)
+    void OnReceive(CNavMsgPort*, const uint8_t* bytes, int32_t length, int64_t)
     {
-        auto* self = static_cast<Delivered*>(context);
-        self->offThread |= platform::CurrentThreadId() != self->ownerThread;
-        self->sentences.emplace_back(reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(length));
+        offThread |= platform::CurrentThreadId() != ownerThread;
+        sentences.emplace_back(reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(length));
     }
 };
 
@@ -418,9 +417,10 @@ TEST_F(CNMEASimulatorWorkerTest, WorkerStartsDeliversOnTheOwnersThreadAndStops)
     CNMEASimulatorPort port(&m_manager, CStr());
     UseProgramSimulatorSentences(port);
     Delivered delivered;
-    port.ReceiveMonitor = {&Delivered::OnReceive, &delivered};
+    port.ReceiveMonitor = CNavMsgPortDataMonitor::Bind<&Delivered::OnReceive>(delivered);
     int stateChanges = 0;
-    port.StateObserver = {[](void* context, CNMEASimulatorPort*) { ++*static_cast<int*>(context); }, &stateChanges};
+    auto countStateChange = [&stateChanges](CNMEASimulatorPort*) { ++stateChanges; };
+    port.StateObserver = CNMEASimulatorPort::CStateObserver::To(countStateChange);
 
     ASSERT_TRUE(port.OpenForHost({}, nullptr));
     ASSERT_NE(port.Worker(), nullptr);
@@ -509,16 +509,13 @@ TEST_F(CNMEASimulatorWorkerTest, WorkerFailureIsReportedOnTheOwnersThread)
         bool withException = false;
         uint32_t thread = 0;
     } report;
-    const CNavMsgPortEventCallback onEvent{
-        [](void* context, CNavMsgPort*, int32_t error, uint8_t openFailed, CException* exception) {
-            auto* r = static_cast<Report*>(context);
-            ++r->calls;
-            r->error = error;
-            r->withException = exception != nullptr && openFailed == 0;
-            r->thread = platform::CurrentThreadId();
-        },
-        &report};
-    ASSERT_TRUE(port.OpenForHost(onEvent, nullptr));
+    auto record = [&report](CNavMsgPort*, int32_t error, uint8_t openFailed, CException* exception) {
+        ++report.calls;
+        report.error = error;
+        report.withException = exception != nullptr && openFailed == 0;
+        report.thread = platform::CurrentThreadId();
+    };
+    ASSERT_TRUE(port.OpenForHost(CNavMsgPortEventCallback::To(record), nullptr));
     ASSERT_TRUE(PumpUntil([&] { return report.calls > 0; }));
     EXPECT_EQ(report.calls, 1);
     EXPECT_NE(report.error, 0);

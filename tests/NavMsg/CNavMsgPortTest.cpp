@@ -16,22 +16,19 @@ namespace {
 
 struct PortEventLog {
     std::vector<std::pair<int32_t, int>> events;     // (error, openFailed)
-    static void Record(void* context, CNavMsgPort*, int32_t error, uint8_t openFailed, CException*)
-    {
-        static_cast<PortEventLog*>(context)->events.emplace_back(error, openFailed);
-    }
-    CNavMsgPortEventCallback Callback() { return {&PortEventLog::Record, this}; }
+    void Record(CNavMsgPort*, int32_t error, uint8_t openFailed, CException*) { events.emplace_back(error, openFailed); }
+    CNavMsgPortEventCallback Callback() { return CNavMsgPortEventCallback::Bind<&PortEventLog::Record>(*this); }
 };
 
 struct PortMonitorLog {
     std::string bytes;
     std::vector<int64_t> stamps;
-    static void Record(void* context, CNavMsgPort*, const uint8_t* bytes, int32_t length, int64_t stamp)
+    void Record(CNavMsgPort*, const uint8_t* block, int32_t length, int64_t stamp)
     {
-        auto& log = *static_cast<PortMonitorLog*>(context);
-        log.bytes.append(reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(length));
-        log.stamps.push_back(stamp);
+        bytes.append(reinterpret_cast<const char*>(block), static_cast<std::size_t>(length));
+        stamps.push_back(stamp);
     }
+    CNavMsgPortDataMonitor Monitor() { return CNavMsgPortDataMonitor::Bind<&PortMonitorLog::Record>(*this); }
 };
 
 class PortTestDevice : public CNavMsgDevice {
@@ -67,7 +64,7 @@ TEST_F(CNavMsgPortTest, ABlockWithoutHostReachesTheLogAndTheMonitor)
     CMemoryStream* logView = log.get();
     port.SetLogStream(std::move(log));
     PortMonitorLog monitor;
-    port.ReceiveMonitor = {&PortMonitorLog::Record, &monitor};
+    port.ReceiveMonitor = monitor.Monitor();
 
     const std::string first = "$GPGLL,5222.5";
     const std::string second = "00,N*hh\r\n";
@@ -95,7 +92,6 @@ TEST_F(CNavMsgPortTest, OpenForHostReportsAFailureOnlyToItsCallerAndKeepsTheFirs
     EXPECT_FALSE(port.OpenForHost(failed.Callback(), nullptr));
     EXPECT_FALSE(port.IsOpen());
     EXPECT_EQ(failed.events, (std::vector<std::pair<int32_t, int>>{{ErrDeviceNotFound, 1}}));
-    EXPECT_EQ(port.PortEventCallback.Function, nullptr);
 
     port.openError = ErrNone;
     port.SetPresent(false);
@@ -106,14 +102,17 @@ TEST_F(CNavMsgPortTest, OpenForHostReportsAFailureOnlyToItsCallerAndKeepsTheFirs
     EXPECT_TRUE(port.IsPresent());
     EXPECT_TRUE(port.OpenForHost(second.Callback(), nullptr));
     EXPECT_EQ(port.opens, 2);                                    // the failed one and the first good one
-    EXPECT_EQ(port.PortEventCallback.Context, &first);
+    port.NotifyPortError(ErrDeviceRead, nullptr);               // reaches the first caller's callback only
+    EXPECT_EQ(failed.events, (std::vector<std::pair<int32_t, int>>{{ErrDeviceNotFound, 1}}));
+    EXPECT_EQ(first.events, (std::vector<std::pair<int32_t, int>>{{ErrDeviceRead, 0}}));
+    EXPECT_TRUE(second.events.empty());
 }
 
 TEST_F(CNavMsgPortTest, WriteSendsOnlyWhileOpenThroughTheSendMonitor)
 {
     FakeNavMsgPort port(nullptr);
     PortMonitorLog sent;
-    port.SendMonitor = {&PortMonitorLog::Record, &sent};
+    port.SendMonitor = sent.Monitor();
     const uint8_t bytes[] = {'$', 'A'};
     port.Write(bytes, 2);
     EXPECT_EQ(port.written, "");

@@ -230,16 +230,13 @@ TEST_F(CNavMsgSerialPortTest, AReadFailureClosesTheHostsDevicesAndReachesThePort
     ScopedFakeProtocols protocols;
     struct Events {
         std::vector<std::pair<int32_t, int>> seen;
-        static void Record(void* context, CNavMsgPort*, int32_t error, uint8_t openFailed, CException*)
-        {
-            static_cast<Events*>(context)->seen.emplace_back(error, openFailed);
-        }
+        void Record(CNavMsgPort*, int32_t error, uint8_t openFailed, CException*) { seen.emplace_back(error, openFailed); }
     } events;
     TestDevice device(nullptr);
     device.SetHost(new CNavMsgHost(nullptr, &m_port, kNavMsgProtocolNMEA0183));
     device.OpenRecorded();                                 // opens the port for the host
     ASSERT_TRUE(m_port.IsOpen());
-    m_port.PortEventCallback = {&Events::Record, &events};
+    m_port.PortEventCallback = CNavMsgPortEventCallback::Bind<&Events::Record>(events);
     m_pty.CloseBoth();
     // The device closes inside the failure report, and with it the port.
     ASSERT_TRUE(PumpUntil([&] { return !events.seen.empty(); }));
