@@ -23,14 +23,15 @@ struct FuzzDevices {
     CNavMsgSounder sounder{nullptr};
     CNavMsgWindSensor wind{nullptr};
     CNavMsgAISReceiver ais{nullptr};
-};
 
-void ReadMessage(void*, CNavMsgAISReceiver*, const CNMEAPacket*, const CAisBitBuffer& message)
-{
-    volatile uint32_t sink = 0;
-    for (int32_t bit = 0; bit < message.bitCount; bit += 6) sink = sink + AisGetBits(bit, 6, message);
-    (void)sink;
-}
+    // Reads every six-bit group of a delivered message.
+    void ReadMessage(CNavMsgAISReceiver*, const CNMEAPacket*, const CAisBitBuffer& message)
+    {
+        volatile uint32_t sink = 0;
+        for (int32_t bit = 0; bit < message.bitCount; bit += 6) sink = sink + AisGetBits(bit, 6, message);
+        (void)sink;
+    }
+};
 
 void OnSentence(void* context, CNMEAReceiver&, const CNMEAPacket& packet)
 {
@@ -48,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size == 0) return 0;
     static FuzzDevices devices;                    // state carries over, as on a long-running port
-    devices.ais.OnMessage = {&ReadMessage, nullptr};
+    devices.ais.OnMessage = CNavMsgAISReceiver::MessageCallback::Bind<&FuzzDevices::ReadMessage>(devices);
     static int64_t stamp = 0;
     CNMEAReceiver receiver({&OnSentence, &devices});
     const size_t chunk = std::max<size_t>(1, data[0]);

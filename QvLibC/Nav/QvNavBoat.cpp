@@ -135,10 +135,12 @@ void CNavBoat::PrepareDevice(Device& device, CNavMsgPort* port, bool throwOnErro
     }
     device.SetPort(port, error);
     if (error != ErrNone && throwOnError) throw CException(MakeErrorText(error, CStr(), kBoatSourceFile, kBoatLinePlace));
-    device.NoDataCallback = {&OnNoData, this};
-    device.DataResumedCallback = {&OnDataBack, this};
-    if constexpr (std::is_same_v<Device, CNavMsgGPS>) device.OnPosition = {&OnGPSPosition, this};
-    if constexpr (std::is_same_v<Device, CNavMsgAISReceiver>) device.OnMessage = {&OnAisMessage, this};
+    device.NoDataCallback = CNavMsgDevice::StateCallback::Bind<&CNavBoat::OnNoData>(*this);
+    device.DataResumedCallback = CNavMsgDevice::StateCallback::Bind<&CNavBoat::OnDataBack>(*this);
+    if constexpr (std::is_same_v<Device, CNavMsgGPS>)
+        device.OnPosition = CNavMsgGPS::PositionCallback::Bind<&CNavBoat::OnGPSPosition>(*this);
+    if constexpr (std::is_same_v<Device, CNavMsgAISReceiver>)
+        device.OnMessage = CNavMsgAISReceiver::MessageCallback::Bind<&CNavBoat::OnAisMessage>(*this);
 }
 
 template <typename Device>
@@ -221,7 +223,9 @@ void CNavBoat::Start()
         for (int32_t i = 0; i < kDeviceKinds; ++i) {
             CNavMsgDevice* device = ActiveDevice(i);
             // A device may report back (and call Stop) during Open.
-            if (device->Enabled() && !m_stopRequested) device->Open({&OnDeviceOpened, this}, {&OnDeviceClosed, this});
+            if (device->Enabled() && !m_stopRequested)
+                device->Open(CNavMsgDevice::DeviceCallback::Bind<&CNavBoat::OnDeviceOpened>(*this),
+                             CNavMsgDevice::ClosedCallback::Bind<&CNavBoat::OnDeviceClosed>(*this));
         }
     }
     if (m_stopRequested) {
@@ -301,66 +305,59 @@ void CNavBoat::OpenError(CNavMsgDevice* device, int32_t error)
     OpenDone();
 }
 
-void CNavBoat::OnDeviceOpened(void* context, CNavMsgDevice* device)
+void CNavBoat::OnDeviceOpened(CNavMsgDevice* device)
 {
-    auto* boat = static_cast<CNavBoat*>(context);
     // A Garmin unit sends positions only when asked to.
     CNavMsgHost* host = device->Host();
-    if (device == boat->GPS() && device->Protocol() == kNavMsgProtocolGarmin &&
-        device->OpenState() == kNavMsgDeviceOpen && (boat->GPS()->CapabilityMask() & kBoatCapabilityPvtData) != 0 &&
+    if (device == GPS() && device->Protocol() == kNavMsgProtocolGarmin &&
+        device->OpenState() == kNavMsgDeviceOpen && (GPS()->CapabilityMask() & kBoatCapabilityPvtData) != 0 &&
         host != nullptr && host->Protocol() != nullptr && host->Protocol()->ProtocolId() == kNavMsgProtocolGarmin) {
         int32_t ignored = ErrNone;
         static_cast<CGarminProtocol*>(host->Protocol())->StartPvtData(ignored);
     }
-    boat->OpenDone();
+    OpenDone();
 }
 
 // The device's single closing report: an open that failed (it was still
 // opening), or an open device that stopped (a port error).
-void CNavBoat::OnDeviceClosed(void* context, CNavMsgDevice* device, int32_t stateBefore, int32_t error)
+void CNavBoat::OnDeviceClosed(CNavMsgDevice* device, int32_t stateBefore, int32_t error)
 {
-    auto* boat = static_cast<CNavBoat*>(context);
     if (stateBefore != kNavMsgDeviceOpen) {
-        boat->OpenError(device, error);
+        OpenError(device, error);
         return;
     }
-    const CommunicationStoppedCallback& stopped = boat->m_callbacks.CommunicationStopped;
-    if (boat->m_state != Stopped && stopped.Function != nullptr)
-        stopped.Function(stopped.Context, boat, device, stateBefore, error);
+    const CommunicationStoppedCallback& stopped = m_callbacks.CommunicationStopped;
+    if (m_state != Stopped && stopped.Function != nullptr)
+        stopped.Function(stopped.Context, this, device, stateBefore, error);
 }
 
-void CNavBoat::OnNoData(void* context, CNavMsgDevice* device, int32_t state)
+void CNavBoat::OnNoData(CNavMsgDevice* device, int32_t state)
 {
-    auto* boat = static_cast<CNavBoat*>(context);
-    const DeviceStateCallback& callback = boat->m_callbacks.NoData;
-    if (callback.Function != nullptr) callback.Function(callback.Context, boat, device, state);
+    const DeviceStateCallback& callback = m_callbacks.NoData;
+    if (callback.Function != nullptr) callback.Function(callback.Context, this, device, state);
 }
 
-void CNavBoat::OnDataBack(void* context, CNavMsgDevice* device, int32_t state)
+void CNavBoat::OnDataBack(CNavMsgDevice* device, int32_t state)
 {
-    auto* boat = static_cast<CNavBoat*>(context);
-    const DeviceStateCallback& callback = boat->m_callbacks.DataBack;
-    if (callback.Function != nullptr) callback.Function(callback.Context, boat, device, state);
+    const DeviceStateCallback& callback = m_callbacks.DataBack;
+    if (callback.Function != nullptr) callback.Function(callback.Context, this, device, state);
 }
 
 // Every fix goes to the track being recorded. The track keeps its points
 // and rewrites its file when it can; the first failure of a run of them goes
 // to the owner, who tells the user.
-void CNavBoat::OnGPSPosition(void* context, DateTime fixTime, const CGeoPos& position)
+void CNavBoat::OnGPSPosition(DateTime fixTime, const CGeoPos& position)
 {
-    auto* boat = static_cast<CNavBoat*>(context);
-    CNavTrack* track = boat->RecordingTrack;
+    CNavTrack* track = RecordingTrack;
     if (track == nullptr || track->Recorder() == nullptr) return;
     int32_t error = ErrNone;
     track->AddTrackPoint(track->Recorder(), fixTime, position, error);
-    const TrackFileErrorCallback& callback = boat->m_callbacks.TrackFileError;
-    if (error != ErrNone && callback.Function != nullptr) callback.Function(callback.Context, boat, error);
+    const TrackFileErrorCallback& callback = m_callbacks.TrackFileError;
+    if (error != ErrNone && callback.Function != nullptr) callback.Function(callback.Context, this, error);
 }
 
-void CNavBoat::OnAisMessage(void* context, CNavMsgAISReceiver* device, const CNMEAPacket* packet,
-                            const CAisBitBuffer& message)
+void CNavBoat::OnAisMessage(CNavMsgAISReceiver* device, const CNMEAPacket* packet, const CAisBitBuffer& message)
 {
-    auto* boat = static_cast<CNavBoat*>(context);
     CAisMessageSource source;
     if (packet != nullptr) {
         source.time = packet->TimeStamp;
@@ -368,7 +365,7 @@ void CNavBoat::OnAisMessage(void* context, CNavMsgAISReceiver* device, const CNM
     }
     if (const CNavMsgPort* port = device->Port(); port != nullptr) source.portName = port->Name();
     int32_t ignored = ErrNone;
-    boat->m_activeAisList->HandleMessage(source, message, ignored);
+    m_activeAisList->HandleMessage(source, message, ignored);
 }
 
 void CNavBoat::UseSimulatedSet()

@@ -278,14 +278,13 @@ public:
     CRoutePlanList* RoutePlans = nullptr;
 
 private:
-    // Device callbacks (context = the own ship).
-    static void OnDeviceOpened(void* context, CNavMsgDevice* device);
-    static void OnDeviceClosed(void* context, CNavMsgDevice* device, int32_t stateBefore, int32_t error);
-    static void OnNoData(void* context, CNavMsgDevice* device, int32_t state);
-    static void OnDataBack(void* context, CNavMsgDevice* device, int32_t state);
-    static void OnGPSPosition(void* context, DateTime fixTime, const CGeoPos& position);
-    static void OnAisMessage(void* context, CNavMsgAISReceiver* device, const CNMEAPacket* packet,
-                             const CAisBitBuffer& message);
+    // Device callbacks.
+    void OnDeviceOpened(CNavMsgDevice* device);
+    void OnDeviceClosed(CNavMsgDevice* device, int32_t stateBefore, int32_t error);
+    void OnNoData(CNavMsgDevice* device, int32_t state);
+    void OnDataBack(CNavMsgDevice* device, int32_t state);
+    void OnGPSPosition(DateTime fixTime, const CGeoPos& position);
+    void OnAisMessage(CNavMsgAISReceiver* device, const CNMEAPacket* packet, const CAisBitBuffer& message);
 
     // Construction and destruction steps.
     void CreateDevices();

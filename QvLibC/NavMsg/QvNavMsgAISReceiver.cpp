@@ -67,11 +67,11 @@ void CNavMsgAISReceiver::HandleFragment(Slots& slots, const NMEAVDMData& s, cons
 
 void CNavMsgAISReceiver::Deliver(std::string_view payload, int32_t fillBits, const CNMEAPacket& packet)
 {
-    if (OnMessage.Function == nullptr) return;
+    if (!OnMessage) return;
     int32_t error = ErrNone;
     AisDearmourPayload(m_message, CStr(payload), fillBits, error);
     if (error != ErrNone) return;
-    OnMessage.Function(OnMessage.Context, this, &packet, m_message);
+    OnMessage(this, &packet, m_message);
 }
 
 bool CNavMsgAISReceiver::Expired(const CAisFragmentBuffer& slot, int64_t stamp) const

@@ -31,12 +31,9 @@ constexpr double kAisFragmentTimeoutSeconds = 5.0;
 
 class CNavMsgAISReceiver : public CNavMsgDevice {
 public:
-    // (context, device, sentence of the last fragment, the message's bits)
-    struct MessageCallback {
-        void (*Function)(void* context, CNavMsgAISReceiver* device, const CNMEAPacket* packet,
-                         const CAisBitBuffer& message) = nullptr;
-        void* Context = nullptr;
-    };
+    // (device, sentence of the last fragment, the message's bits)
+    using MessageCallback =
+        CCallback<void(CNavMsgAISReceiver* device, const CNMEAPacket* packet, const CAisBitBuffer& message)>;
 
     explicit CNavMsgAISReceiver(CNavMsgDeviceManager* manager);
 

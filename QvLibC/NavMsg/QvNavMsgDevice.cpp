@@ -109,14 +109,14 @@ void CNavMsgDevice::Open(const DeviceCallback& opened, const ClosedCallback& clo
 {
     if (m_openState != kNavMsgDeviceClosed) return;
     if (m_host == nullptr) {
-        if (closed.Function != nullptr) closed.Function(closed.Context, this, kNavMsgDeviceOpening, ErrNavDeviceNotAttached);
+        closed(this, kNavMsgDeviceOpening, ErrNavDeviceNotAttached);
         return;
     }
     if (m_host->OpenCount == 0) {
         // The port's own error goes to no one: the device reports the port error.
         const CNavMsgPortEventCallback none;
         if (!m_host->Port()->OpenForHost(none, m_host)) {
-            if (closed.Function != nullptr) closed.Function(closed.Context, this, kNavMsgDeviceOpening, ErrNavPortError);
+            closed(this, kNavMsgDeviceOpening, ErrNavPortError);
             return;
         }
     }
@@ -147,7 +147,7 @@ void CNavMsgDevice::Close(int32_t error)
     if (m_noDataState != kNavMsgDataFlowing) ClearDataTimeout();
     const ClosedCallback closed = std::exchange(m_closed, ClosedCallback{});
     m_opened = DeviceCallback{};
-    if (closed.Function != nullptr) closed.Function(closed.Context, this, stateBefore, error);
+    closed(this, stateBefore, error);
 }
 
 void CNavMsgDevice::OnConnectFinished(CNavMsgTransfer& transfer, int32_t error)
@@ -166,7 +166,7 @@ void CNavMsgDevice::OnConnectFinished(CNavMsgTransfer& transfer, int32_t error)
     m_receivedSinceWatch = false;
     OnConnected(transfer);
     const DeviceCallback opened = std::exchange(m_opened, DeviceCallback{});
-    if (opened.Function != nullptr) opened.Function(opened.Context, this);
+    opened(this);
 }
 
 // ---- the data-silence watch ----------------------------------------------------------------
@@ -199,13 +199,13 @@ void CNavMsgDevice::CheckDataTimeout(int64_t now)
         if (elapsedS > DataTimeout)
             SetDataTimeoutState(m_receivedSinceWatch ? kNavMsgDataStopped : kNavMsgDataNeverReceived);
     }
-    if (TickCallback.Function != nullptr) TickCallback.Function(TickCallback.Context, this);
+    TickCallback(this);
 }
 
 void CNavMsgDevice::SetDataTimeoutState(int32_t state)
 {
     m_noDataState = state;
-    if (NoDataCallback.Function != nullptr) NoDataCallback.Function(NoDataCallback.Context, this, state);
+    NoDataCallback(this, state);
 }
 
 // The state is flowing again before the callback runs, so that what it
@@ -213,8 +213,7 @@ void CNavMsgDevice::SetDataTimeoutState(int32_t state)
 void CNavMsgDevice::ClearDataTimeout()
 {
     const int32_t stateBefore = std::exchange(m_noDataState, kNavMsgDataFlowing);
-    if (DataResumedCallback.Function != nullptr)
-        DataResumedCallback.Function(DataResumedCallback.Context, this, stateBefore);
+    DataResumedCallback(this, stateBefore);
 }
 
 // ---- received and sent sentences ------------------------------------------------------

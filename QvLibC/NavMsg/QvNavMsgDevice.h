@@ -16,6 +16,7 @@
 #pragma once
 
 #include "QvLibC/Base/QvDateTime.h"
+#include "QvLibC/Base/QvCallback.h"
 #include "QvLibC/Base/QvObject.h"
 #include "QvLibC/Base/QvStr.h"
 #include "QvLibC/Base/QvStringList.h"
@@ -56,26 +57,14 @@ constexpr int32_t kNavMsgDataStopped = 2;
 
 class CNavMsgDevice : public CObject {
 public:
-    // (context, device, open state before closing, error code)
-    struct ClosedCallback {
-        void (*Function)(void* context, CNavMsgDevice* device, int32_t stateBefore, int32_t error) = nullptr;
-        void* Context = nullptr;
-    };
-    // (context, device)
-    struct DeviceCallback {
-        void (*Function)(void* context, CNavMsgDevice* device) = nullptr;
-        void* Context = nullptr;
-    };
-    // (context, device, packet)
-    struct PacketCallback {
-        void (*Function)(void* context, CNavMsgDevice* device, const CNMEAPacket* packet) = nullptr;
-        void* Context = nullptr;
-    };
-    // (context, device, no-data state entered or ended)
-    struct StateCallback {
-        void (*Function)(void* context, CNavMsgDevice* device, int32_t state) = nullptr;
-        void* Context = nullptr;
-    };
+    // (device, open state before closing, error code)
+    using ClosedCallback = CCallback<void(CNavMsgDevice* device, int32_t stateBefore, int32_t error)>;
+    // (device)
+    using DeviceCallback = CCallback<void(CNavMsgDevice* device)>;
+    // (device, packet)
+    using PacketCallback = CCallback<void(CNavMsgDevice* device, const CNMEAPacket* packet)>;
+    // (device, no-data state entered or ended)
+    using StateCallback = CCallback<void(CNavMsgDevice* device, int32_t state)>;
 
     // Brand 1, model 0, protocol NMEA 0183, data timeout 10 s, enabled.
     CNavMsgDevice(CNavMsgDeviceManager* manager, int32_t kind);

@@ -351,8 +351,8 @@ void CNavMsgGPS::HandleGarminPvt(const CGarminPvtData& record)
     bool unusedDerived = false;
     const CGeoPos position{record.latitude, record.longitude};
     if (SetPosition(position, true, record.time, stamp, unusedVelocity, unusedDerived) &&
-        OnPosition.Function != nullptr)
-        OnPosition.Function(OnPosition.Context, record.time, m_position.value);
+        OnPosition)
+        OnPosition(record.time, m_position.value);
     SetHDOP(record.horizontalPositionError, true, stamp);
     SetVDOP(record.verticalPositionError, true, stamp);
 }
@@ -425,8 +425,8 @@ void CNavMsgGPS::HandlePos(int32_t source, DateTime fixTime, int64_t stamp, cons
     CNavMsgVelocity derivedVelocity;
     bool derived = false;
     if (SetPosition(position, true, fixTime, stamp, derivedVelocity, derived) && fixTime != 0.0 &&
-        OnPosition.Function != nullptr)
-        OnPosition.Function(OnPosition.Context, fixTime, m_position.value);
+        OnPosition)
+        OnPosition(fixTime, m_position.value);
     if (derived) HandleV(kGPSSourceDerived, stamp, derivedVelocity);
 }
 

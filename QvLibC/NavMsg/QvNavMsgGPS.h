@@ -102,16 +102,10 @@ struct CNavMsgMeasured {
 
 class CNavMsgGPS : public CNavMsgDevice {
 public:
-    // (context, fix date-time, position)
-    struct PositionCallback {
-        void (*Function)(void* context, DateTime fixTime, const CGeoPos& position) = nullptr;
-        void* Context = nullptr;
-    };
-    // (context, device, record)
-    struct PvtCallback {
-        void (*Function)(void* context, CNavMsgGPS* device, const CGarminPvtData& record) = nullptr;
-        void* Context = nullptr;
-    };
+    // (fix date-time, position)
+    using PositionCallback = CCallback<void(DateTime fixTime, const CGeoPos& position)>;
+    // (device, record)
+    using PvtCallback = CCallback<void(CNavMsgGPS* device, const CGarminPvtData& record)>;
 
     // ticksPerSecond: the counter frequency of the stamps (the clock's unless
     // a test gives its own).

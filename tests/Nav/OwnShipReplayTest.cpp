@@ -111,7 +111,8 @@ TEST_P(OwnShipReplayTest, TrackPointsAreTheLogsPositions)
     ASSERT_EQ(error, ErrNone);
     gps.SetEnabled(true);
     int handled = 0;
-    gps.OnPacket = {[](void* context, CNavMsgDevice*, const CNMEAPacket*) { ++*static_cast<int*>(context); }, &handled};
+    auto countHandled = [&handled](CNavMsgDevice*, const CNMEAPacket*) { ++handled; };
+    gps.OnPacket = CNavMsgDevice::PacketCallback::To(countHandled);
     auto track = std::make_unique<CNavTrack>(CNavTrack::WriteFile::Yes);
     track->SetPath(CStr(kReplayTrackPath));
     boat.RecordingTrack = track.get();

@@ -244,10 +244,10 @@ TEST(CGarminProtocolPvt, OnlyGoodRecordsWhilePositionDataIsOnReachTheGps)
         gps.SetPort(&port, error);
         ASSERT_EQ(error, ErrNone);
         std::vector<double> latitudes;
-        gps.OnPvt = {[](void* context, CNavMsgGPS*, const CGarminPvtData& record) {
-                         static_cast<std::vector<double>*>(context)->push_back(record.latitude);
-                     },
-                     &latitudes};
+        auto recordLatitude = [&latitudes](CNavMsgGPS*, const CGarminPvtData& record) {
+            latitudes.push_back(record.latitude);
+        };
+        gps.OnPvt = CNavMsgGPS::PvtCallback::To(recordLatitude);
         gps.Open({}, {});
         Feed(port, Ack(254) + GarminFrame(255, ProductData(104, 300, {"GPS 18x"})) +
                        GarminFrame(253, ProtocolArray({"P000", "L001", "A010", "A800", "D800"})));

@@ -20,15 +20,17 @@ struct AisDelivered {
 // Collects the type and MMSI of every delivered message.
 class AisCollector {
 public:
-    explicit AisCollector(CNavMsgAISReceiver& receiver) { receiver.OnMessage = {&Collect, this}; }
+    explicit AisCollector(CNavMsgAISReceiver& receiver)
+    {
+        receiver.OnMessage = CNavMsgAISReceiver::MessageCallback::Bind<&AisCollector::Collect>(*this);
+    }
     std::vector<AisDelivered> messages;
 
 private:
-    static void Collect(void* context, CNavMsgAISReceiver*, const CNMEAPacket* packet, const CAisBitBuffer& bits)
+    void Collect(CNavMsgAISReceiver*, const CNMEAPacket* packet, const CAisBitBuffer& bits)
     {
         EXPECT_NE(packet, nullptr);
-        static_cast<AisCollector*>(context)->messages.push_back(
-            {AisGetBits(0, 6, bits), AisGetBits(8, 30, bits), bits.bitCount});
+        messages.push_back({AisGetBits(0, 6, bits), AisGetBits(8, 30, bits), bits.bitCount});
     }
 };
 

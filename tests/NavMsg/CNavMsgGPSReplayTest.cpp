@@ -145,10 +145,7 @@ struct Observed {
     int velocities = 0;
     int fixChanges = 0;
 
-    static void OnPacket(void* context, CNavMsgDevice*, const CNMEAPacket*)
-    {
-        static_cast<Observed*>(context)->Check();
-    }
+    void OnPacket(CNavMsgDevice*, const CNMEAPacket*) { Check(); }
 
     void Check()
     {
@@ -216,7 +213,7 @@ TEST_P(CNavMsgGPSReplayTest, EveryReportedFixIsTheLogsOwn)
         [](void* context, CNavMsgProtocol*, const CNMEAPacket*) { ++*static_cast<int*>(context); }, &monitored};
     Observed observed;
     observed.gps = &gps;
-    gps.OnPacket = {&Observed::OnPacket, &observed};
+    gps.OnPacket = CNavMsgDevice::PacketCallback::Bind<&Observed::OnPacket>(observed);
 
     std::string line;
     int sent = 0;

@@ -481,7 +481,8 @@ TEST_F(CNavMsgGPSTest, GarminRecordSetsFixPositionVelocityAndErrors)
     pvt.horizontalPositionError = 2.5F;
     pvt.verticalPositionError = 4.5F;
     int calls = 0;
-    m_gps.OnPosition = {[](void* context, DateTime, const CGeoPos&) { ++*static_cast<int*>(context); }, &calls};
+    auto countCall = [&calls](DateTime, const CGeoPos&) { ++calls; };
+    m_gps.OnPosition = CNavMsgGPS::PositionCallback::To(countCall);
     m_gps.HandleGarminPvt(pvt);
     EXPECT_EQ(m_gps.FixState().value, 3);
     EXPECT_TRUE(m_gps.Position().valid);

@@ -39,10 +39,8 @@ public:
 
 struct DeviceClosedLog {
     std::vector<std::pair<int32_t, int32_t>> closes;     // (state before, error)
-    static void Record(void* context, CNavMsgDevice*, int32_t state, int32_t error)
-    {
-        static_cast<DeviceClosedLog*>(context)->closes.emplace_back(state, error);
-    }
+    void Record(CNavMsgDevice*, int32_t state, int32_t error) { closes.emplace_back(state, error); }
+    CNavMsgDevice::ClosedCallback Callback() { return CNavMsgDevice::ClosedCallback::Bind<&DeviceClosedLog::Record>(*this); }
 };
 
 uint64_t LogLittleEndian(const uint8_t* bytes, int count)
@@ -137,8 +135,8 @@ TEST_F(CNavMsgPortTest, AReceivedBlockReachesTheHostProtocolAndAPortErrorClosesI
         first.SetHost(host);
         second.SetHost(host);
         DeviceClosedLog closed;
-        first.Open({}, {&DeviceClosedLog::Record, &closed});
-        second.Open({}, {&DeviceClosedLog::Record, &closed});
+        first.Open({}, closed.Callback());
+        second.Open({}, closed.Callback());
         ASSERT_EQ(first.OpenState(), kNavMsgDeviceOpen);
         ASSERT_EQ(second.OpenState(), kNavMsgDeviceOpen);
         EXPECT_EQ(port.opens, 1);

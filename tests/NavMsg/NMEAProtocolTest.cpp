@@ -24,18 +24,17 @@ public:
         : CNavMsgDevice(nullptr, kNavMsgDeviceGPS), m_log(log), m_name(std::move(name))
     {
         for (uint32_t f : formatters) AcceptSentence(f);
-        OnPacket = {&OnCallback, this};
+        OnPacket = PacketCallback::Bind<&LoggingDevice::OnCallback>(*this);
     }
     bool IsProtocolSupported(int32_t protocolId) override { return protocolId == kNavMsgProtocolNMEA0183; }
     void HandlePacket(const CNMEAPacket&) override { m_log.push_back(m_name + ".handle"); }
 
 private:
-    static void OnCallback(void* context, CNavMsgDevice* device, const CNMEAPacket*)
+    void OnCallback(CNavMsgDevice* device, const CNMEAPacket*)
     {
-        auto* self = static_cast<LoggingDevice*>(context);
-        EXPECT_EQ(device, self);
+        EXPECT_EQ(device, this);
         EXPECT_TRUE(device->ReceivedSinceWatch());          // notified before the handler
-        self->m_log.push_back(self->m_name + ".callback");
+        m_log.push_back(m_name + ".callback");
     }
     Log& m_log;
     std::string m_name;

@@ -136,9 +136,9 @@ protected:
     {
         m_window->StartCommunication();
         ASSERT_TRUE(PumpUntil([&] { return m_window->Boat().GetState() == CNavBoat::Running; }, 5000));
-        m_window->Boat().GPS()->OnPacket = {
-            [](void* context, CNavMsgDevice*, const CNMEAPacket*) { ++*static_cast<int*>(context); }, &m_handled};
+        m_window->Boat().GPS()->OnPacket = CNavMsgDevice::PacketCallback::Bind<&CMainWindowAtSeaTest::CountHandled>(*this);
     }
+    void CountHandled(CNavMsgDevice*, const CNMEAPacket*) { ++m_handled; }
     // One sentence at a time, each handled before the next goes (so that
     // each arrives with its own stamp).
     void Send(const std::string& sentence)

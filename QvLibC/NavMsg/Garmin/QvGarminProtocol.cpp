@@ -201,7 +201,7 @@ void CGarminProtocol::DeliverPvtToDevice(const CGarminPvtData& record)
     if (gps == nullptr || gps->OpenState() != kNavMsgDeviceOpen) return;
     gps->NotifyDataReceived();
     gps->HandleGarminPvt(record);
-    if (gps->OnPvt.Function != nullptr) gps->OnPvt.Function(gps->OnPvt.Context, gps, record);
+    gps->OnPvt(gps, record);
 }
 
 void CGarminProtocol::SendPacket(const CGarminPacket& packet)

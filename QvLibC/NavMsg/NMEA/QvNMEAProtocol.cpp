@@ -75,7 +75,7 @@ void CNMEAProtocol::DispatchToDevices(const CNMEAPacket& packet)
         device.NotifyDataReceived();
         device.HandlePacket(packet);
         const CNavMsgDevice::PacketCallback callback = device.OnPacket;
-        if (callback.Function != nullptr) callback.Function(callback.Context, &device, &packet);
+        callback(&device, &packet);
     }
 }
 

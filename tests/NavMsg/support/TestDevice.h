@@ -15,8 +15,8 @@ public:
     {
         AcceptSentence(NMEAFormatterId("GLL"));
         AcceptSentence(NMEAFormatterId("RMC"));
-        NoDataCallback = {&TestDevice::OnNoData, this};
-        DataResumedCallback = {&TestDevice::OnResumed, this};
+        NoDataCallback = StateCallback::Bind<&TestDevice::OnNoData>(*this);
+        DataResumedCallback = StateCallback::Bind<&TestDevice::OnResumed>(*this);
     }
     // Closes while the recording members still exist (the base would close
     // after they are gone).
@@ -28,26 +28,22 @@ public:
     void HandlePacket(const CNMEAPacket& packet) override { formatters.push_back(packet.Formatter); }
 
     // Open with this device's recording callbacks.
-    void OpenRecorded() { Open({&TestDevice::OnOpened, this}, {&TestDevice::OnClosed, this}); }
+    void OpenRecorded()
+    {
+        Open(DeviceCallback::Bind<&TestDevice::OnOpened>(*this), ClosedCallback::Bind<&TestDevice::OnClosed>(*this));
+    }
 
     std::vector<uint32_t> formatters;
     std::vector<std::string> events;          // "opened", "closed 2 65552", "no-data 2", "resumed 2"
 
 private:
-    static void OnOpened(void* context, CNavMsgDevice*) { static_cast<TestDevice*>(context)->events.push_back("opened"); }
-    static void OnClosed(void* context, CNavMsgDevice*, int32_t state, int32_t error)
+    void OnOpened(CNavMsgDevice*) { events.push_back("opened"); }
+    void OnClosed(CNavMsgDevice*, int32_t state, int32_t error)
     {
-        static_cast<TestDevice*>(context)->events.push_back("closed " + std::to_string(state) + " " +
-                                                            std::to_string(error));
+        events.push_back("closed " + std::to_string(state) + " " + std::to_string(error));
     }
-    static void OnNoData(void* context, CNavMsgDevice*, int32_t state)
-    {
-        static_cast<TestDevice*>(context)->events.push_back("no-data " + std::to_string(state));
-    }
-    static void OnResumed(void* context, CNavMsgDevice*, int32_t state)
-    {
-        static_cast<TestDevice*>(context)->events.push_back("resumed " + std::to_string(state));
-    }
+    void OnNoData(CNavMsgDevice*, int32_t state) { events.push_back("no-data " + std::to_string(state)); }
+    void OnResumed(CNavMsgDevice*, int32_t state) { events.push_back("resumed " + std::to_string(state)); }
 
     bool m_speaksGarmin;
 };
