@@ -110,7 +110,7 @@ void DecodeTile(benchmark::State& state, Picture picture, MXJ2TileColours colour
         copySeconds.push_back(copied - decoded);
         state.SetIterationTime(decoded - start);
     }
-    if (error != 0) state.SkipWithError("the tile did not decode");
+    if (result.error != ErrNone) state.SkipWithError("the tile did not decode");
     // Medians: an iteration that another process's work slowed down moves
     // neither side.
     const double copyMedian = Median(copySeconds);
