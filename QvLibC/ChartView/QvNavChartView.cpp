@@ -73,25 +73,25 @@ CNavChartView::~CNavChartView()
 void CNavChartView::RegisterColours()
 {
     if (!ColourScheme) return;
-    ColourScheme->RegisterColour(&DangerousTargetColour);
-    ColourScheme->RegisterColour(&TargetColour);
-    ColourScheme->RegisterColour(&FrameColour);
-    ColourScheme->RegisterColour(&FrameShade);
-    ColourScheme->RegisterColour(&HullColour);
-    ColourScheme->RegisterColour(&WarningColour);
-    ColourScheme->AddColourEntry(&CaptionColour);
+    ColourScheme->RegisterColour(&m_colours.DangerousTargetColour);
+    ColourScheme->RegisterColour(&m_colours.TargetColour);
+    ColourScheme->RegisterColour(&m_colours.FrameColour);
+    ColourScheme->RegisterColour(&m_colours.FrameShade);
+    ColourScheme->RegisterColour(&m_colours.HullColour);
+    ColourScheme->RegisterColour(&m_colours.WarningColour);
+    ColourScheme->AddColourEntry(&m_colours.CaptionColour);
 }
 
 void CNavChartView::UnregisterColours()
 {
     if (!ColourScheme) return;
-    ColourScheme->UnregisterColour(&DangerousTargetColour);
-    ColourScheme->UnregisterColour(&TargetColour);
-    ColourScheme->UnregisterColour(&FrameColour);
-    ColourScheme->UnregisterColour(&FrameShade);
-    ColourScheme->UnregisterColour(&HullColour);
-    ColourScheme->UnregisterColour(&WarningColour);
-    ColourScheme->UnregisterColourEntry(&CaptionColour);
+    ColourScheme->UnregisterColour(&m_colours.DangerousTargetColour);
+    ColourScheme->UnregisterColour(&m_colours.TargetColour);
+    ColourScheme->UnregisterColour(&m_colours.FrameColour);
+    ColourScheme->UnregisterColour(&m_colours.FrameShade);
+    ColourScheme->UnregisterColour(&m_colours.HullColour);
+    ColourScheme->UnregisterColour(&m_colours.WarningColour);
+    ColourScheme->UnregisterColourEntry(&m_colours.CaptionColour);
 }
 
 // -- the model --------------------------------------------------------------------------

@@ -5,10 +5,11 @@
 // pen interaction on the chart (hit tests, pen tools).
 //
 // The view holds, borrowed, the own ship and the waypoint manager (Attach),
-// the switches and option words of every layer, the fonts and colours the
-// layer painters get, the data each layer draws, the results of the last
-// hit test, the state of the current pen drag, the tracking state and the
-// vector scale. Owners set the public fields directly.
+// one option record per layer (switches, option words, the data it draws),
+// the fonts and colours the layer painters get, the results of the last
+// hit test, the state of the current pen drag, replay and the vector scale.
+// Owners read an option record through its getter and change it through
+// its Edit operation, which repaints; the pen state is read only.
 //
 // Sources: QvNavChartView.cpp (construction, the model, calibration
 // changes), QvNavChartViewDraw.cpp (the paint and its fixed layer order),
@@ -415,6 +416,23 @@ public:
         CTimeSeriesSet* SeriesSet = nullptr;
         DateTime ViewTime = 0.0;              // time of the grid and station layers; nothing sets it
     };
+    // The pen tool in use and how it works.
+    struct PenToolOptions {
+        Tool ToolMode = Tool::Pan;
+        bool MultiSelect = false;             // the waypoint tool may draw a selection box
+        MeasurementLabelMode DistanceMode = MeasurementLabelMode::Full;   // the measurement's labels
+    };
+    // The view's own colours, registered with the colour scheme while the
+    // view lives (the scheme rewrites them); read only.
+    struct ViewColours {
+        uint32_t DangerousTargetColour = 0xFFFF0000;
+        uint32_t TargetColour = 0xFFFFFF9F;
+        uint32_t FrameColour = 0xFF000000;    // active-viewer marking: outer frame
+        uint32_t FrameShade = 0x7F000000;     // inner frame, caption background
+        uint32_t CaptionColour = 0x00FFFFFF;  // caption text, 0x00BBGGRR (a colour entry)
+        uint32_t HullColour = 0x7F7F7F;       // 0xRRGGBB: own ship with a valid position
+        uint32_t WarningColour = 0xFF3F3F;    // 0xRRGGBB: own ship without one; boat symbol fill of routes
+    };
     const AnnotationOptions& Annotations() const { return m_annotations; }
     const TrackOptions& Tracks() const { return m_tracks; }
     const UnitOptions& Units() const { return m_units; }
@@ -425,6 +443,8 @@ public:
     const RouteLayerOptions& Routes() const { return m_routes; }
     const GridLayerOptions& Grid() const { return m_grid; }
     const StationLayerOptions& Stations() const { return m_stations; }
+    const PenToolOptions& PenTools() const { return m_penTools; }
+    const ViewColours& Colours() const { return m_colours; }
     template <class Edit> void EditAnnotations(Edit&& edit)
     {
         edit(m_annotations);
@@ -468,6 +488,11 @@ public:
     template <class Edit> void EditStations(Edit&& edit)
     {
         edit(m_stations);
+        NotifyChange();
+    }
+    template <class Edit> void EditPenTools(Edit&& edit)
+    {
+        edit(m_penTools);
         NotifyChange();
     }
     template <class Edit> void EditTracking(Edit&& edit)
@@ -525,53 +550,38 @@ public:
         NotifyChange();
     }
 
-    // ---- fields, set directly by owners and by the layers ----
-    // AIS layer
-    CScreenItemArray AISScreenItems;          // one record per target drawn
-    // colours (registered with the colour scheme while the view lives)
-    uint32_t DangerousTargetColour = 0xFFFF0000;
-    uint32_t TargetColour = 0xFFFFFF9F;
-    uint32_t FrameColour = 0xFF000000;        // active-viewer marking: outer frame
-    uint32_t FrameShade = 0x7F000000;         // inner frame, caption background
-    uint32_t CaptionColour = 0x00FFFFFF;      // caption text, 0x00BBGGRR (a colour entry)
-    uint32_t HullColour = 0x7F7F7F;           // 0xRRGGBB: own ship with a valid position
-    uint32_t WarningColour = 0xFF3F3F;        // 0xRRGGBB: own ship without one; boat symbol fill of routes
-    CScreenHandle CurrentEndHandle;
-    // distance measurement
-    CGeoPos* BoatBoundPoint = nullptr;        // a point of MeasurementPoints that follows the boat
-    CPtrList<CGeoPos> MeasurementPoints{ListOrder::Unsorted, nullptr, 1, ListOwnership::Owns, ListDuplicates::Allow};
-    MeasurementLabelMode DistanceMode = MeasurementLabelMode::Full;
-    // layer switches
-    // grid layer
-    CPtrList<CGridSampleCell> GridGeometry{ListOrder::Unsorted, nullptr, 1, ListOwnership::Owns,
-                                           ListDuplicates::Allow};
-    bool GridGeometryDirty = true;            // rebuilt at the next paint with a data set
+    // ---- fields the painters and the hit tests share, the model
+    // references and the owner's callbacks ----
+    // Where the painters drew what the pen can hit.
+    CScreenItemArray AISScreenItems;          // one record per AIS target drawn
+    CScreenHandle CurrentEndHandle;           // the ends of the own ship's vectors
     CScreenHandle HeadingEndHandle;
-    bool MultiSelect = false;
-    CNavBoat* Boat = nullptr;                 // borrowed, Attach
-    ItemCallback ItemEventCallback;           // the pen changed an item
-    ItemCallback ItemTappedCallback;          // the pen tapped an item
-    Tool ToolMode = Tool::Pan;
-    CVectorScale VectorScale;
-    // routes
-    CNavRoutePoint* SelectedRoutePoint = nullptr;
     CScreenHandle SpeedThroughWaterHandle;
     CScreenHandle FirstTackHandle;
     CScreenHandle SecondTackHandle;
-    // current stations and time series
-    // tracks
-    CTrackSegmentIndex BoatTrackRecord;       // the boat's recording track as last drawn
-    // tracking
     CScreenHandle WaterTrackHandle;
-    // waypoints
-    CDrawnObjectList* DrawnObjects = nullptr;  // registered with (owned by) the manager
+    CScreenHandle TrueWindHandle;
+    CScreenHandle RelativeWindHandle;
+    CTrackSegmentIndex BoatTrackRecord;       // the boat's recording track as last drawn
+    // distance measurement
+    CPtrList<CGeoPos> MeasurementPoints{ListOrder::Unsorted, nullptr, 1, ListOwnership::Owns, ListDuplicates::Allow};
+    CGeoPos* BoatBoundPoint = nullptr;        // a point of MeasurementPoints that follows the boat
+    // the grid layer's cached wind lattice
+    CPtrList<CGridSampleCell> GridGeometry{ListOrder::Unsorted, nullptr, 1, ListOwnership::Owns,
+                                           ListDuplicates::Allow};
+    bool GridGeometryDirty = true;            // rebuilt at the next paint with a data set
+    CNavRoutePoint* SelectedRoutePoint = nullptr;   // of the edited route
+    CVectorScale VectorScale;
+    // the model (Attach)
+    CNavBoat* Boat = nullptr;                 // borrowed
     CWaypointManager* WaypointManager = nullptr;
+    CDrawnObjectList* DrawnObjects = nullptr;  // registered with (owned by) the manager
     CObjectSelection* Selection = nullptr;    // registered with (owned by) the manager
     CPtrList<CWaypoint> SelectionCopy{ListOrder::Unsorted, nullptr, 1, ListOwnership::Borrows,
                                       ListDuplicates::Allow};
-    CScreenHandle TrueWindHandle;
-    CScreenHandle RelativeWindHandle;
-
+    // the owner's callbacks
+    ItemCallback ItemEventCallback;           // the pen changed an item
+    ItemCallback ItemTappedCallback;          // the pen tapped an item
     PaintObserver OnPaintLayer;
 
 private:
@@ -648,6 +658,8 @@ private:
     RouteLayerOptions m_routes;
     GridLayerOptions m_grid;
     StationLayerOptions m_stations;
+    PenToolOptions m_penTools;
+    ViewColours m_colours;
     HitResults m_hits;
     PenDragState m_drag;
     ReplayState m_replay;

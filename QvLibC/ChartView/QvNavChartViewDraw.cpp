@@ -66,8 +66,8 @@ CAisLayerSettings NavChartViewAisSettings(CNavChartView& view)
     settings.sizeFactor = view.OwnShip().SymbolSizeFactor;
     settings.ownMmsi = view.AIS().OwnMMSI;
     settings.distanceLimit = view.AIS().AISDistanceLimit;
-    settings.targetColour = view.TargetColour;
-    settings.dangerousColour = view.DangerousTargetColour;
+    settings.targetColour = view.Colours().TargetColour;
+    settings.dangerousColour = view.Colours().DangerousTargetColour;
     return settings;
 }
 
@@ -92,8 +92,8 @@ COwnShipScene NavChartViewOwnShipScene(const CNavChartView& view, const NavChart
     // The two sums of the hull distances: the third and fourth, the first and second.
     scene.hullBeam = view.OwnShip().HullDistances[2] + view.OwnShip().HullDistances[3];
     scene.hullLength = view.OwnShip().HullDistances[0] + view.OwnShip().HullDistances[1];
-    scene.hullColour = view.HullColour;
-    scene.warningColour = view.WarningColour;
+    scene.hullColour = view.Colours().HullColour;
+    scene.warningColour = view.Colours().WarningColour;
     const CNavBoat::LookAhead& ahead = ship.GetLookAhead();
     scene.reference = {ahead.position, ahead.heading, ahead.valid};
     scene.noRouteActive = ship.Router() == nullptr;
@@ -203,12 +203,12 @@ void CNavChartView::DrawWaypoints(CBmp32& target, const CGeodeticCalibration& vi
     if (!m_waypoints.WaypointLayerData) return;
     const CWaypointLayerView layerView{view, ViewCentrePosition(), ViewerBit(), ViewScale(), ViewRadius(),
                                        m_waypoints.MaxLabelWidth};
-    if (ToolMode == Tool::PanEdit) {
+    if (m_penTools.ToolMode == Tool::PanEdit) {
         Notify(PaintLayer::Waypoints);
         DrawWaypointLayerEdit(target, layerView, *m_waypoints.WaypointLayerData, m_waypoints.SpecialWaypoint1, m_waypoints.SpecialWaypoint2, DrawnObjects);
-    } else if ((m_waypoints.WaypointOptions & kWaypointOptionDraw) != 0 || ToolMode == Tool::Waypoints) {
+    } else if ((m_waypoints.WaypointOptions & kWaypointOptionDraw) != 0 || m_penTools.ToolMode == Tool::Waypoints) {
         Notify(PaintLayer::Waypoints);
-        const bool waypointTool = ToolMode == Tool::Waypoints;
+        const bool waypointTool = m_penTools.ToolMode == Tool::Waypoints;
         const CPtrList<CWaypoint>* selection = waypointTool && Selection ? &Selection->Items() : nullptr;
         DrawWaypointLayer(target, layerView, *m_waypoints.WaypointLayerData, selection, m_waypoints.WaypointOptions,
                           waypointTool ? WaypointBox::Yes : WaypointBox::No, DrawnObjects);
@@ -287,13 +287,13 @@ void CNavChartView::DrawMeasurement(CBmp32& target, const CGeodeticCalibration& 
     ::DrawDistanceMeasurement(target, view, MeasurementPoints, m_units.SmallDistanceUnit, m_units.DistanceUnit,
                               Font(ViewFont::MeasurementLarge).Handle(), Font(ViewFont::MeasurementLargeThin).Handle(),
                               Font(ViewFont::MeasurementSmall).Handle(), Font(ViewFont::MeasurementSmallThin).Handle(),
-                              DistanceMode);
+                              m_penTools.DistanceMode);
 }
 
 void CNavChartView::DrawPenLayers(CBmp32& target, const CGeodeticCalibration& view, const CGeoPos* boatPosition)
 {
     // CursorMoved: the base viewer's cursor is valid once a pen move placed it.
-    if (m_annotations.DrawCursor && CursorMoved() && boatPosition && ToolMode != Tool::Measurement) {
+    if (m_annotations.DrawCursor && CursorMoved() && boatPosition && m_penTools.ToolMode != Tool::Measurement) {
         Notify(PaintLayer::Cursor);
         ::DrawCursor(target, view, *boatPosition, CursorPosition(), m_units.SmallDistanceUnit, m_units.DistanceUnit,
                      Font(ViewFont::Cursor).Handle());
@@ -310,21 +310,21 @@ void CNavChartView::DrawActiveViewerMarking(CBmp32& target)
     const int32_t height = target.Height();
     if (!m_annotations.DrawActiveViewer || width <= 2 || height <= 2) return;
     Notify(PaintLayer::ActiveViewer);
-    BlendActiveViewerFrame(target, 0, 0, width, height, FrameColour);
+    BlendActiveViewerFrame(target, 0, 0, width, height, m_colours.FrameColour);
     if (width <= 4 || height <= 4) return;
-    BlendActiveViewerFrame(target, 1, 1, width - 1, height - 1, FrameShade);
+    BlendActiveViewerFrame(target, 1, 1, width - 1, height - 1, m_colours.FrameShade);
 
     const CStr caption = GetLanguageString(kActiveViewerText);
     CFont& font = Font(ViewFont::Caption);
     platform::PixelSize size;
     target.GetTextExtent(caption, font.Handle(), size);
     const int32_t shadeWidth = std::min(size.cx + 4, width - 2);
-    BlendActiveViewerRect(target, 2, height - 2 - size.cy, 2 + shadeWidth, height - 2, FrameShade);
+    BlendActiveViewerRect(target, 2, height - 2 - size.cy, 2 + shadeWidth, height - 2, m_colours.FrameShade);
 
     NavChartViewTextContext text(target);
     platform::DeviceContext& dc = text.DC();
     platform::Font* previousFont = dc.SelectFont(font.Handle());
-    const platform::ColourRef previousColour = dc.SetTextColour(CaptionColour);
+    const platform::ColourRef previousColour = dc.SetTextColour(m_colours.CaptionColour);
     const platform::BackgroundMode previousMode = dc.SetBackgroundMode(platform::BackgroundMode::Transparent);
     const char16_t* wide = caption.WideText();
     platform::TextOut(dc, 3, height - size.cy - 1, wide ? std::u16string_view(wide) : std::u16string_view());

@@ -81,7 +81,7 @@ void CNavChartView::PenDown(int32_t button, int32_t modifiers, int32_t x, int32_
     HitTest(x, y);
     if (button != 0) return;
     const int32_t m = PenToolsModifiers(modifiers);
-    switch (ToolMode) {
+    switch (m_penTools.ToolMode) {
     case Tool::Pan:
         if (m_replay.Replay) {
             DateTime time = 0.0;
@@ -132,7 +132,7 @@ void CNavChartView::StartDragAt(const CGeoPos& position, int32_t x, int32_t y)
 // The waypoint tool's pen-down; false when it started a selection box.
 bool CNavChartView::PenDownWaypoints(int32_t m, int32_t x, int32_t y)
 {
-    if (MultiSelect && (m == 1 || m == 3) && Selection != nullptr) {
+    if (m_penTools.MultiSelect && (m == 1 || m == 3) && Selection != nullptr) {
         m_drag.DragState = Drag::SelectionBox;
         SelectionCopy.SetCount(0);
         for (CWaypoint* waypoint : Selection->Items()) SelectionCopy.Add(waypoint);
@@ -263,7 +263,7 @@ void CNavChartView::PenMove(uint32_t flags, int32_t x, int32_t y, int32_t& error
     if (ViewCalibration() == nullptr) return;
     if (m_drag.DragState == Drag::Nothing) HitTest(x, y);
     else if (!ApplyDrag(PenToolsModifiers(flags), x, y, error)) return;
-    if (m_annotations.DrawCursor && ToolMode != Tool::Measurement) NotifyChange();
+    if (m_annotations.DrawCursor && m_penTools.ToolMode != Tool::Measurement) NotifyChange();
 }
 
 // One pen move of the drag; false when an error ends the operation.
@@ -533,7 +533,7 @@ void CNavChartView::PenUp(int32_t button, int32_t modifiers, int32_t x, int32_t 
 // The pen-up of a pan: a tap acts by tool.
 void CNavChartView::PenUpPan(int32_t m, bool tap, int32_t x, int32_t y, int32_t& error)
 {
-    switch (ToolMode) {
+    switch (m_penTools.ToolMode) {
     case Tool::Waypoints:
         if (!tap) return;
         if (m == 1 && m_hits.WaypointLabelHit == nullptr) ClearSelectionByPen();

@@ -44,7 +44,7 @@ CRouteDrawRequest CNavChartView::BaseRouteRequest() const
     request.distanceUnit = m_units.DistanceUnit;
     request.smallDistanceUnit = m_units.SmallDistanceUnit;
     request.speedUnit = m_units.SpeedUnit;
-    request.boatFillRgb = WarningColour;
+    request.boatFillRgb = m_colours.WarningColour;
     request.polars = m_routes.PolarSet;
     return request;
 }

@@ -61,7 +61,7 @@ CGeoPos NavTrackingPointPosition(const CTrackPoint& point)
 
 bool CNavChartView::IsTracking() const
 {
-    if (ToolMode != Tool::Pan || m_tracking.TrackingMode == Tracking::tmNone) return false;
+    if (m_penTools.ToolMode != Tool::Pan || m_tracking.TrackingMode == Tracking::tmNone) return false;
     if (m_replay.Replay) return true;
     return Boat && (m_tracking.TrackingFlag || Boat->GetState() == CNavBoat::Running);
 }

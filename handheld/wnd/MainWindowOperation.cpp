@@ -708,7 +708,7 @@ void CMainWindow::OnChartViewNotify(CControl* form, CControl*, int32_t x, int32_
 {
     auto* self = static_cast<CMainWindow*>(form);
     CNavChartView& view = self->View();
-    if (view.ToolMode != CNavChartView::Tool::Pan || view.ViewCalibration() == nullptr ||
+    if (view.PenTools().ToolMode != CNavChartView::Tool::Pan || view.ViewCalibration() == nullptr ||
         view.PenDrag().DragState != CNavChartView::Drag::Nothing)
         return;
     if (view.IsTracking() && view.TrackingSettings().ZoomFlag) return;

@@ -50,19 +50,19 @@ TEST_F(CNavChartViewTest, RegistersItsColoursSoThatNightModeDimsThemAndRemovesTh
         CNavChartView view(nullptr, 2);
         // Registered variables are dimmed at once (alpha kept); the caption
         // entry keeps its value until the next mode change.
-        EXPECT_EQ(view.DangerousTargetColour, 0xFF7F0000u);
-        EXPECT_EQ(view.TargetColour, 0xFF7F7F4Fu);
-        EXPECT_EQ(view.FrameShade, 0x7F000000u);
-        EXPECT_EQ(view.HullColour, 0x3F3F3Fu);
-        EXPECT_EQ(view.WarningColour, 0x7F1F1Fu);
-        EXPECT_EQ(view.CaptionColour, 0x00FFFFFFu);
+        EXPECT_EQ(view.Colours().DangerousTargetColour, 0xFF7F0000u);
+        EXPECT_EQ(view.Colours().TargetColour, 0xFF7F7F4Fu);
+        EXPECT_EQ(view.Colours().FrameShade, 0x7F000000u);
+        EXPECT_EQ(view.Colours().HullColour, 0x3F3F3Fu);
+        EXPECT_EQ(view.Colours().WarningColour, 0x7F1F1Fu);
+        EXPECT_EQ(view.Colours().CaptionColour, 0x00FFFFFFu);
         ColourScheme->SetMode(CColourScheme::kModeNight);
-        EXPECT_EQ(view.CaptionColour, 0x007F7F7Fu);
+        EXPECT_EQ(view.Colours().CaptionColour, 0x007F7F7Fu);
         ColourScheme->SetNightMode(false);
         ColourScheme->SetMode(CColourScheme::kModeDay);
-        EXPECT_EQ(view.DangerousTargetColour, 0xFFFF0000u);
-        EXPECT_EQ(view.HullColour, 0x7F7F7Fu);
-        EXPECT_EQ(view.CaptionColour, 0x00FFFFFFu);
+        EXPECT_EQ(view.Colours().DangerousTargetColour, 0xFFFF0000u);
+        EXPECT_EQ(view.Colours().HullColour, 0x7F7F7Fu);
+        EXPECT_EQ(view.Colours().CaptionColour, 0x00FFFFFFu);
         EXPECT_EQ(ColourScheme->ColourCount(), before + 4 + 6);   // the viewer's four, the view's six
     }
     EXPECT_EQ(ColourScheme->ColourCount(), before);
@@ -228,7 +228,7 @@ TEST_F(CNavChartViewTest, TheWaypointLayerIsPaintedByItsSwitchOrTheWaypointTools
             waypoints.WaypointLayerData = row.data ? &list : nullptr;
             waypoints.WaypointOptions = row.options;
         });
-        m_view.ToolMode = row.toolMode;
+        m_view.EditPenTools([&](auto& penTools) { penTools.ToolMode = row.toolMode; });
         m_view.DrawnObjects->Clear();
         m_layers.clear();
         m_view.Draw(target);

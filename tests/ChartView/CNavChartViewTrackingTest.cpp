@@ -113,7 +113,7 @@ TEST_F(CNavChartViewTrackingTest, TrackingNeedsTheToolModePanAModeAndARunningBoa
         if (row.running) m_rig.Boat().Start();
         else m_rig.Boat().Stop();
         m_view.Boat = row.boat ? &m_rig.Boat() : nullptr;
-        m_view.ToolMode = row.toolMode;
+        m_view.EditPenTools([&](auto& penTools) { penTools.ToolMode = row.toolMode; });
         m_view.EditTracking([&](auto& tracking) {
             tracking.TrackingMode = row.trackingMode;
             tracking.TrackingFlag = row.trackingFlag;

@@ -86,9 +86,9 @@ TEST_P(PenLayersTest, TheCursorLineNeedsTheSwitchAMovedCursorABoatAndNoMeasureme
     EXPECT_NE(Colour(cx + U(5) + 2, cy - U(5) - 2), Background());
     EXPECT_EQ(Colour(cx - U(5), cy - U(5) - 2), Background());
 
-    V().ToolMode = CNavChartView::Tool::Measurement;
+    V().EditPenTools([&](auto& penTools) { penTools.ToolMode = CNavChartView::Tool::Measurement; });
     EXPECT_EQ(Paint(), kPenNoLayers) << "the measurement tool shows its own lines";
-    V().ToolMode = CNavChartView::Tool::Pan;
+    V().EditPenTools([&](auto& penTools) { penTools.ToolMode = CNavChartView::Tool::Pan; });
     V().EditAnnotations([](auto& annotations) { annotations.DrawCursor = false; });
     EXPECT_EQ(Paint(), kPenNoLayers);
     V().EditAnnotations([](auto& annotations) { annotations.DrawCursor = true; });
@@ -102,8 +102,10 @@ TEST_P(PenLayersTest, TheCursorLineNeedsTheSwitchAMovedCursorABoatAndNoMeasureme
 TEST_P(PenLayersTest, TheSelectionBoxSpansThePenDownPointAndThePenWhileItIsDragged)
 {
     int32_t error = -1;
-    V().ToolMode = CNavChartView::Tool::Waypoints;
-    V().MultiSelect = true;
+    V().EditPenTools([&](auto& penTools) {
+        penTools.ToolMode = CNavChartView::Tool::Waypoints;
+        penTools.MultiSelect = true;
+    });
     V().PenDown(0, 1, U(150), U(200), error);
     ASSERT_EQ(V().PenDrag().DragState, CNavChartView::Drag::SelectionBox);
     EXPECT_EQ(Paint(), kPenSelectionBox);
@@ -135,8 +137,10 @@ TEST(PenLayersGolden, CursorAndSelectionBox)
     CNavChartView& v = view.View();
     view.PlaceBoat(200, 280);
     v.EditAnnotations([](auto& annotations) { annotations.DrawCursor = true; });
-    v.ToolMode = CNavChartView::Tool::Waypoints;
-    v.MultiSelect = true;
+    v.EditPenTools([&](auto& penTools) {
+        penTools.ToolMode = CNavChartView::Tool::Waypoints;
+        penTools.MultiSelect = true;
+    });
     int32_t error = -1;
     v.PenDown(0, 1, 40, 60, error);
     v.PenMove(8 | 1, 120, 150, error);

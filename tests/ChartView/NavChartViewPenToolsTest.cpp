@@ -139,7 +139,7 @@ TEST_P(PenToolsTest, OnAChartTurnedAQuarterHeadingAndSpeedFollowTheDrawnLine)
 
 TEST_P(PenToolsTest, MeasurementPointsAreAddedDraggedAndFollowTheBoatWhenDroppedNearIt)
 {
-    V().ToolMode = PenView::Tool::Measurement;
+    V().EditPenTools([&](auto& penTools) { penTools.ToolMode = PenView::Tool::Measurement; });
     // Without a boat position the point is added and reported all the same.
     m_view.Tap(U(50), U(50));
     ASSERT_EQ(V().MeasurementPoints.Count(), 1);
@@ -189,7 +189,7 @@ protected:
         m_route->Point(1).SetWaypoint(m_waypoint, error);
         EXPECT_EQ(error, 0);
         m_plan = std::make_unique<CNavRoutePlan>(*m_route, CRoutePlanSettings{});
-        V().ToolMode = PenView::Tool::Routes;
+        V().EditPenTools([&](auto& penTools) { penTools.ToolMode = PenView::Tool::Routes; });
         V().EditRoutes([&](auto& routes) {
             routes.EditedRoute = m_plan.get();
             routes.RouteEditOptions = CNavChartView::kRouteEditInsertPoints | CNavChartView::kRouteEditMovePoints;
@@ -318,8 +318,10 @@ TEST_P(PenToolsTest, TheSelectionBoxAddsOrRemovesTheBoxedWaypoints)
                               {at[i] - 5, at[i] - 5, at[i] + 40, at[i] + 8}, PackWaypointPixel({at[i], at[i]}));
     }
     V().Selection->Add(*drawn[2]);
-    V().ToolMode = PenView::Tool::Waypoints;
-    V().MultiSelect = true;
+    V().EditPenTools([&](auto& penTools) {
+        penTools.ToolMode = PenView::Tool::Waypoints;
+        penTools.MultiSelect = true;
+    });
     auto selected = [&] {
         std::vector<CWaypoint*> items(V().Selection->Items().begin(), V().Selection->Items().end());
         std::sort(items.begin(), items.end());
@@ -383,7 +385,7 @@ TEST_P(PenToolsTest, TheWaypointToolMovesAWaypointAndCreatesOnesOnlyWithADatabas
     CWaypoint* waypoint = database.CreateWaypointAt(m_view.GeoAt(U(80), U(80)), error);
     V().DrawnObjects->Add(*waypoint, {U(70), U(70), U(90), U(90)}, {U(70), U(70), U(130), U(95)},
                           PackWaypointPixel({U(80), U(80)}));
-    V().ToolMode = PenView::Tool::Waypoints;
+    V().EditPenTools([&](auto& penTools) { penTools.ToolMode = PenView::Tool::Waypoints; });
     // Grabbed by its label, 20 units right of the symbol.
     m_view.Drag(U(100), U(85), U(140), U(125));
     const CGeoPos moved = m_view.GeoAt(U(120), U(120));
