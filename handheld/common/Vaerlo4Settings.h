@@ -1,10 +1,12 @@
 // Vaerlo4Settings.h: CSettings, every user setting of the handheld program.
 //
-// The main window holds one record for the whole run. The constructor loads
-// every value from the per-user program key (RegistryKeyKind::User,
-// HKEY_CURRENT_USER\Software\Quorvane\Vaerlo\4R Mobile\<section>); readers
-// use the members directly; each setter stores its argument and writes the
-// registry value at once. Nothing is saved at shut-down.
+// The program's composition root (handheld/wnd/NavigationProgram.h) holds
+// one record for the whole run and gives it to the main window and the
+// forms. The constructor loads every value from the per-user program key
+// (RegistryKeyKind::User, HKEY_CURRENT_USER\Software\Quorvane\Vaerlo\4R
+// Mobile\<section>); readers use the members directly; each setter stores
+// its argument and writes the registry value at once. Nothing is saved at
+// shut-down.
 //
 // Every stored value is one row of the settings table in
 // Vaerlo4Settings.cpp: section, value name, member, registry form, default,
