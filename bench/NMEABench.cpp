@@ -46,14 +46,13 @@ size_t MemchrLineEnds(const std::string& text)
 struct Sink {
     size_t sentences = 0;
     int64_t valid = 0;
-};
 
-void OnSentence(void* context, CNavMsgProtocol*, const CNMEAPacket* packet)
-{
-    auto* sink = static_cast<Sink*>(context);
-    ++sink->sentences;
-    sink->valid += NMEAParseAll(*packet);
-}
+    void OnSentence(CNavMsgProtocol*, const CNMEAPacket* packet)
+    {
+        ++sentences;
+        valid += NMEAParseAll(*packet);
+    }
+};
 
 size_t RunPipeline(CNMEAProtocol& protocol, Sink& sink, const std::string& text)
 {
@@ -71,7 +70,7 @@ void BM_NMEA_ReceiverProtocolParsers(benchmark::State& state)
     const std::string& text = Corpus();
     CNMEAProtocol protocol(nullptr);
     Sink sink;
-    protocol.MonitorCallback = {&OnSentence, &sink};
+    protocol.MonitorCallback = CNavMsgPacketObserver::Bind<&Sink::OnSentence>(sink);
     size_t sentences = 0;
     double pipelineSeconds = 0;
     double memchrSeconds = 0;
@@ -100,8 +99,8 @@ void BM_NMEA_ReceiverOnly(benchmark::State& state)
 {
     const std::string& text = Corpus();
     size_t sentences = 0;
-    CNMEAReceiver receiver({[](void* context, CNMEAReceiver&, const CNMEAPacket&) { ++*static_cast<size_t*>(context); },
-                            &sentences});
+    auto countSentence = [&sentences](CNMEAReceiver&, const CNMEAPacket&) { ++sentences; };
+    CNMEAReceiver receiver(CNMEADeliveryCallback::To(countSentence));
     const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
     for (auto _ : state) {
         for (size_t at = 0; at < text.size(); at += kBlockBytes)

@@ -146,11 +146,11 @@ struct OwnShipPipeline {
 
 // The reference: receiver, protocol and every sentence's parser.
 struct OwnShipSentenceLayer {
-    OwnShipSentenceLayer() : protocol(nullptr) { protocol.MonitorCallback = {&OnSentence, this}; }
-    static void OnSentence(void* context, CNavMsgProtocol*, const CNMEAPacket* packet)
+    OwnShipSentenceLayer() : protocol(nullptr)
     {
-        static_cast<OwnShipSentenceLayer*>(context)->valid += NMEAParseAll(*packet);
+        protocol.MonitorCallback = CNavMsgPacketObserver::Bind<&OwnShipSentenceLayer::OnSentence>(*this);
     }
+    void OnSentence(CNavMsgProtocol*, const CNMEAPacket* packet) { valid += NMEAParseAll(*packet); }
     void Run(const std::string& text)
     {
         const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());

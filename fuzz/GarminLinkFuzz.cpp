@@ -11,7 +11,7 @@
 
 namespace {
 
-void OnPacket(void*, CGarminReceiver&, const CGarminPacket& packet)
+void CheckPacket(const CGarminPacket& packet)
 {
     if (packet.Size > kGarminMaxData) std::abort();
     CGarminPvtData pvt;
@@ -27,8 +27,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size == 0) return 0;
     const auto chunk = static_cast<size_t>(std::max<uint8_t>(data[0], 1));
-    CGarminReceiver serial(0, {&OnPacket, nullptr});
-    CGarminReceiver usb(1, {&OnPacket, nullptr});
+    auto check = [](CGarminReceiver&, const CGarminPacket& packet) { CheckPacket(packet); };
+    CGarminReceiver serial(0, CGarminReceiver::DeliveryCallback::To(check));
+    CGarminReceiver usb(1, CGarminReceiver::DeliveryCallback::To(check));
     for (size_t offset = 1; offset < size; offset += chunk) {
         const auto length = static_cast<int32_t>(std::min(chunk, size - offset));
         serial.Receive(data + offset, length, 1);

@@ -106,11 +106,10 @@ void CheckWrittenFrames(const std::string& written)
         int good = 0;
         int bad = 0;
     } count;
-    CGarminReceiver wire(0, {[](void* context, CGarminReceiver&, const CGarminPacket& packet) {
-                                 auto& c = *static_cast<Count*>(context);
-                                 (packet.Ready != 0 ? c.good : c.bad) += 1;
-                             },
-                             &count});
+    auto countPacket = [&count](CGarminReceiver&, const CGarminPacket& packet) {
+        (packet.Ready != 0 ? count.good : count.bad) += 1;
+    };
+    CGarminReceiver wire(0, CGarminReceiver::DeliveryCallback::To(countPacket));
     wire.Receive(reinterpret_cast<const uint8_t*>(written.data()), static_cast<int32_t>(written.size()), 0);
     Check(count.bad == 0);
 }

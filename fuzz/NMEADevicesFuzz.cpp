@@ -31,17 +31,17 @@ struct FuzzDevices {
         for (int32_t bit = 0; bit < message.bitCount; bit += 6) sink = sink + AisGetBits(bit, 6, message);
         (void)sink;
     }
+    void OnSentence(CNMEAReceiver&, const CNMEAPacket& packet)
+    {
+        compass.HandlePacket(packet);
+        speedLog.HandlePacket(packet);
+        sounder.HandlePacket(packet);
+        wind.HandlePacket(packet);
+        ais.HandlePacket(packet);
+    }
 };
 
-void OnSentence(void* context, CNMEAReceiver&, const CNMEAPacket& packet)
-{
-    auto* devices = static_cast<FuzzDevices*>(context);
-    devices->compass.HandlePacket(packet);
-    devices->speedLog.HandlePacket(packet);
-    devices->sounder.HandlePacket(packet);
-    devices->wind.HandlePacket(packet);
-    devices->ais.HandlePacket(packet);
-}
+
 
 } // namespace
 
@@ -51,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static FuzzDevices devices;                    // state carries over, as on a long-running port
     devices.ais.OnMessage = CNavMsgAISReceiver::MessageCallback::Bind<&FuzzDevices::ReadMessage>(devices);
     static int64_t stamp = 0;
-    CNMEAReceiver receiver({&OnSentence, &devices});
+    CNMEAReceiver receiver(CNMEADeliveryCallback::Bind<&FuzzDevices::OnSentence>(devices));
     const size_t chunk = std::max<size_t>(1, data[0]);
     for (size_t at = 1; at < size; at += chunk) {
         const size_t n = std::min(chunk, size - at);

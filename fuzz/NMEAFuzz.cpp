@@ -13,7 +13,7 @@
 
 namespace {
 
-void OnSentence(void*, CNavMsgProtocol*, const CNMEAPacket* packet)
+void OnSentence(CNavMsgProtocol*, const CNMEAPacket* packet)
 {
     volatile int32_t sink = NMEAParseWithEveryParser(*packet);
     (void)sink;
@@ -31,7 +31,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size == 0) return 0;
     CNMEAProtocol protocol(nullptr);               // no host: dispatch stops after the monitor
-    protocol.MonitorCallback = {&OnSentence, nullptr};
+    auto onSentence = &OnSentence;
+    protocol.MonitorCallback = CNavMsgPacketObserver::To(onSentence);
     const size_t chunk = std::max<size_t>(1, data[0]);
     for (size_t at = 1; at < size; at += chunk) {
         const size_t n = std::min(chunk, size - at);

@@ -34,14 +34,14 @@ CStr MakeTalkerString(uint32_t talker)
     return CStr(letters);
 }
 
-void CNavAlarmList::OnNMEASentence(void* context, CNavMsgProtocol* protocol, const CNMEAPacket* packet)
+void CNavAlarmList::OnNMEASentence(CNavMsgProtocol* protocol, const CNMEAPacket* packet)
 {
-    if (context == nullptr || packet == nullptr) return;
+    if (packet == nullptr) return;
     CStr portName;
     if (protocol != nullptr && protocol->Host() != nullptr && protocol->Host()->Port() != nullptr) {
         portName = protocol->Host()->Port()->Name();
     }
-    static_cast<CNavAlarmList*>(context)->HandleSentence(portName, *packet);
+    HandleSentence(portName, *packet);
 }
 
 void CNavAlarmList::HandleSentence(const CStr& portName, const CNMEAPacket& packet)

@@ -34,9 +34,9 @@ public:
     CNavAlarmList(const CNavAlarmList&) = delete;
     CNavAlarmList& operator=(const CNavAlarmList&) = delete;
 
-    // The monitor callback of the NMEA 0183 protocols (context = the list):
-    // the port name is that of the port of the protocol's host.
-    static void OnNMEASentence(void* list, CNavMsgProtocol* protocol, const CNMEAPacket* packet);
+    // The monitor callback of the NMEA 0183 protocols: the port name is that
+    // of the port of the protocol's host.
+    void OnNMEASentence(CNavMsgProtocol* protocol, const CNMEAPacket* packet);
     // The same with the port name given.
     void HandleSentence(const CStr& portName, const CNMEAPacket& packet);
 

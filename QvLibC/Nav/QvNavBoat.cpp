@@ -267,7 +267,7 @@ void CNavBoat::Stop()
 void CNavBoat::SetMonitorCallbacks(bool install)
 {
     const CNavMsgPacketObserver monitor =
-        install ? CNavMsgPacketObserver{&CNavAlarmList::OnNMEASentence, m_alarmList.get()} : CNavMsgPacketObserver{};
+        install ? CNavMsgPacketObserver::Bind<&CNavAlarmList::OnNMEASentence>(*m_alarmList) : CNavMsgPacketObserver();
     const auto& ports = m_deviceManager->Ports();
     for (auto port = ports.rbegin(); port != ports.rend(); ++port) {
         CNavMsgHost* host = (*port)->Host();

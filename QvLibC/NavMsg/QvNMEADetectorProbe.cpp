@@ -9,7 +9,7 @@ constexpr uint32_t kIgnoredPacketFlags = kNMEAFlagProprietary | kNMEAFlagQuery |
 }
 
 CNMEADetectorProbe::CNMEADetectorProbe(CNMEADetector& detector, CThread* worker, int32_t portNumber)
-    : m_port(worker), m_detector(detector), m_receiver({&OnPacket, this}), m_portNumber(portNumber)
+    : m_port(worker), m_detector(detector), m_receiver(CNMEADeliveryCallback::Bind<&CNMEADetectorProbe::OnPacket>(*this)), m_portNumber(portNumber)
 {
     m_port.Path = MakeSerialPortPath(portNumber);
     m_port.OnReceive = CSerialPort::ReceiveCallback::Bind<&CNMEADetectorProbe::OnData>(*this);
@@ -89,10 +89,9 @@ void CNMEADetectorProbe::OnData(CSerialPort* port)
     if (port->ReadRecord(buffer, length, stamp)) m_receiver.Receive(buffer, length, 0);
 }
 
-void CNMEADetectorProbe::OnPacket(void* context, CNMEAReceiver&, const CNMEAPacket& packet)
+void CNMEADetectorProbe::OnPacket(CNMEAReceiver&, const CNMEAPacket& packet)
 {
-    auto* probe = static_cast<CNMEADetectorProbe*>(context);
     if ((packet.Flags & kIgnoredPacketFlags) != 0) return;
-    if (!probe->m_detector.IsSentenceAccepted(packet.Talker, packet.Formatter)) return;
-    ++probe->m_counters[{packet.Talker, packet.Formatter}];
+    if (!m_detector.IsSentenceAccepted(packet.Talker, packet.Formatter)) return;
+    ++m_counters[{packet.Talker, packet.Formatter}];
 }

@@ -42,7 +42,7 @@ public:
 
 private:
     void OnData(CSerialPort* port);
-    static void OnPacket(void* context, CNMEAReceiver& receiver, const CNMEAPacket& packet);
+    void OnPacket(CNMEAReceiver& receiver, const CNMEAPacket& packet);
     int32_t CandidateCount() const { return static_cast<int32_t>(m_candidates.size()); }
     void ClosePort();
 

@@ -9,6 +9,7 @@
 // User-interface thread only.
 #pragma once
 
+#include "QvLibC/Base/QvCallback.h"
 #include "QvLibC/Base/QvObject.h"
 #include "QvLibC/NavMsg/QvNavMsgReceiver.h"
 #include "QvLibC/NavMsg/QvNavMsgTransferList.h"
@@ -25,13 +26,10 @@ class CNMEAPacket;
 constexpr int32_t kNavMsgProtocolGarmin = 1;
 constexpr int32_t kNavMsgProtocolNMEA0183 = 2;
 
-// A packet seen by the protocol: (Context, protocol, packet). The NMEA
-// protocol calls the monitor for every verified sentence it did not give to
-// a transfer, and the sent-packet observer for every sentence it sent.
-struct CNavMsgPacketObserver {
-    void (*Function)(void* context, CNavMsgProtocol* protocol, const CNMEAPacket* packet) = nullptr;
-    void* Context = nullptr;
-};
+// A packet seen by the protocol: (protocol, packet). The NMEA protocol calls
+// the monitor for every verified sentence it did not give to a transfer, and
+// the sent-packet observer for every sentence it sent.
+using CNavMsgPacketObserver = CCallback<void(CNavMsgProtocol* protocol, const CNMEAPacket* packet)>;
 
 class CNavMsgProtocol : public CObject {
 public:

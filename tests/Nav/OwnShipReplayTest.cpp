@@ -210,14 +210,11 @@ TEST_F(OwnShipReplayTest, AGPSWhoseLineDiesIsReportedAndTheRestRunsOn)
     gpsLine.Send("$GPRMC,123520,A,4807.138,N,01131.100,E,022.4,084.4,230394,003.1,W*60\r\n");
     ASSERT_TRUE(PumpUntil([&] { return track->Count() >= 2; }));
     // While running, the alarm list is the monitor of both lines' NMEA 0183
-    // protocols: a text message on the heading line reaches it.
-    for (CNavMsgDevice* device : {static_cast<CNavMsgDevice*>(boat.GPS()), static_cast<CNavMsgDevice*>(boat.Compass())}) {
-        ASSERT_NE(device->Host(), nullptr);
-        EXPECT_EQ(device->Host()->Protocol()->MonitorCallback.Function, &CNavAlarmList::OnNMEASentence);
-        EXPECT_EQ(device->Host()->Protocol()->MonitorCallback.Context, &boat.AlarmList());
-    }
+    // protocols: a text message on either line reaches it.
     headingLine.Send("$IITXT,01,01,01,ENGINE ROOM*68\r\n");
     ASSERT_TRUE(PumpUntil([&] { return boat.AlarmList().Count() == 1; }));
+    gpsLine.Send("$GPTXT,01,01,03,MOB BUTTON*3A\r\n");
+    ASSERT_TRUE(PumpUntil([&] { return boat.AlarmList().Count() == 2; }));
     gpsLine.CloseBoth();
     ASSERT_TRUE(PumpUntil([&] { return stopped.calls > 0; }));
     EXPECT_EQ(stopped.calls, 1);
@@ -247,7 +244,13 @@ TEST_F(OwnShipReplayTest, AGPSWhoseLineDiesIsReportedAndTheRestRunsOn)
     boat.Stop();
     boat.RecordingTrack = nullptr;
     ASSERT_NE(listener.Host(), nullptr);
-    EXPECT_EQ(listener.Host()->Protocol()->MonitorCallback.Function, nullptr);
+    const int32_t alarms = boat.AlarmList().Count();
+    int heard = 0;
+    auto countHeard = [&heard](CNavMsgDevice*, const CNMEAPacket*) { ++heard; };
+    listener.OnPacket = CNavMsgDevice::PacketCallback::To(countHeard);
+    headingLine.Send("$IITXT,01,01,02,BILGE PUMP*27\r\n$HCHDT,200.0,T*2B\r\n");
+    ASSERT_TRUE(PumpUntil([&] { return heard > 0; }));               // the heading, after the text
+    EXPECT_EQ(boat.AlarmList().Count(), alarms) << "the stopped own ship's alarm list no longer listens";
     listener.Close(ErrNone);
 
     auto loaded = std::make_unique<CNavTrack>(CNavTrack::WriteFile::No);

@@ -27,11 +27,10 @@ struct Delivered {
 
 class CGarminReceiverTest : public ::testing::Test {
 protected:
-    static void OnPacket(void* context, CGarminReceiver&, const CGarminPacket& packet)
+    void OnPacket(CGarminReceiver&, const CGarminPacket& packet)
     {
-        static_cast<std::vector<Delivered>*>(context)->push_back(
-            {packet.PacketType, packet.Id, Bytes(packet.Data.begin(), packet.Data.begin() + packet.Size),
-             packet.Checksum, packet.Ready, packet.TimeStamp});
+        got.push_back({packet.PacketType, packet.Id, Bytes(packet.Data.begin(), packet.Data.begin() + packet.Size),
+                       packet.Checksum, packet.Ready, packet.TimeStamp});
     }
     void Serial(const std::string& bytes, int64_t stamp = 7)
     {
@@ -39,8 +38,8 @@ protected:
     }
 
     std::vector<Delivered> got;
-    CGarminReceiver serial{0, {&OnPacket, &got}};
-    CGarminReceiver usb{1, {&OnPacket, &got}};
+    CGarminReceiver serial{0, CGarminReceiver::DeliveryCallback::Bind<&CGarminReceiverTest::OnPacket>(*this)};
+    CGarminReceiver usb{1, CGarminReceiver::DeliveryCallback::Bind<&CGarminReceiverTest::OnPacket>(*this)};
 };
 
 TEST_F(CGarminReceiverTest, DoubledDleBytesAreStoredOnce)
@@ -219,19 +218,13 @@ TEST(GarminCapture, EveryFrameChecksAndThePositionRecordsGiveTheReportedFixes)
 {
     std::vector<CGarminPvtData> records;
     int packets = 0;
-    struct Sink {
-        std::vector<CGarminPvtData>* records;
-        int* packets;
-        static void On(void* context, CGarminReceiver&, const CGarminPacket& packet)
-        {
-            auto& self = *static_cast<Sink*>(context);
-            ++*self.packets;
-            EXPECT_EQ(packet.Ready, 1) << "packet id " << int{packet.Id};
-            CGarminPvtData pvt;
-            if (packet.Id == 51 && packet.GetPvt(pvt)) self.records->push_back(pvt);
-        }
-    } sink{&records, &packets};
-    CGarminReceiver receiver(0, {&Sink::On, &sink});
+    auto sink = [&](CGarminReceiver&, const CGarminPacket& packet) {
+        ++packets;
+        EXPECT_EQ(packet.Ready, 1) << "packet id " << int{packet.Id};
+        CGarminPvtData pvt;
+        if (packet.Id == 51 && packet.GetPvt(pvt)) records.push_back(pvt);
+    };
+    CGarminReceiver receiver(0, CGarminReceiver::DeliveryCallback::To(sink));
     const std::string bytes = CaptureBytes();
     receiver.Receive(reinterpret_cast<const uint8_t*>(bytes.data()), static_cast<int32_t>(bytes.size()), 1);
 

@@ -218,10 +218,8 @@ TEST_F(CGarminTransferTest, RoutesAreSentAsRecordsHeaderWaypointsAndLinks)
         std::vector<uint8_t> sent;
         std::string expectedRecords = GarminFrame(27, U16(row.records));
         EXPECT_EQ(port.written, expectedRecords);
-        CGarminReceiver wire(0, {[](void* context, CGarminReceiver&, const CGarminPacket& packet) {
-                                     static_cast<std::vector<uint8_t>*>(context)->push_back(packet.Id);
-                                 },
-                                 &sent});
+        auto recordId = [&sent](CGarminReceiver&, const CGarminPacket& packet) { sent.push_back(packet.Id); };
+        CGarminReceiver wire(0, CGarminReceiver::DeliveryCallback::To(recordId));
         for (int guard = 0; guard < 20 && protocol->Transfers().Count() > 0; ++guard) {
             port.written.clear();
             const uint8_t awaited = static_cast<uint8_t>(sent.empty() ? 27 : sent.back());
@@ -271,10 +269,8 @@ TEST_F(CGarminTransferTest, RoutesToAUnitWithoutRouteProtocolEndTheUploadWithAnE
         } result;
         transfer->ProgressListener = {&Result::On, &result};
         std::vector<uint8_t> sent;
-        CGarminReceiver wire(0, {[](void* context, CGarminReceiver&, const CGarminPacket& packet) {
-                                     static_cast<std::vector<uint8_t>*>(context)->push_back(packet.Id);
-                                 },
-                                 &sent});
+        auto recordId = [&sent](CGarminReceiver&, const CGarminPacket& packet) { sent.push_back(packet.Id); };
+        CGarminReceiver wire(0, CGarminReceiver::DeliveryCallback::To(recordId));
         const auto readWire = [&] {
             wire.Receive(reinterpret_cast<const uint8_t*>(port.written.data()),
                          static_cast<int32_t>(port.written.size()), 0);
@@ -312,11 +308,11 @@ TEST_F(CGarminTransferTest, WaypointsAndProximityWaypointsAreSentAsCountRecordsA
         bool operator==(const SentPacket&) const = default;
     };
     std::vector<SentPacket> sent;
-    CGarminReceiver wire(0, {[](void* context, CGarminReceiver&, const CGarminPacket& packet) {
-                                 const auto value = static_cast<uint16_t>(packet.Data[0] | packet.Data[1] << 8);
-                                 static_cast<std::vector<SentPacket>*>(context)->push_back({packet.Id, value});
-                             },
-                             &sent});
+    auto recordPacket = [&sent](CGarminReceiver&, const CGarminPacket& packet) {
+        const auto value = static_cast<uint16_t>(packet.Data[0] | packet.Data[1] << 8);
+        sent.push_back({packet.Id, value});
+    };
+    CGarminReceiver wire(0, CGarminReceiver::DeliveryCallback::To(recordPacket));
     wire.Receive(reinterpret_cast<const uint8_t*>(port.written.data()), static_cast<int32_t>(port.written.size()), 0);
     for (int guard = 0; guard < 20 && protocol->Transfers().Count() > 0; ++guard) {
         port.written.clear();

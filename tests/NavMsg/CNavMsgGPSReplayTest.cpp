@@ -209,8 +209,8 @@ TEST_P(CNavMsgGPSReplayTest, EveryReportedFixIsTheLogsOwn)
     gps.Open({}, {});
     ASSERT_EQ(gps.OpenState(), kNavMsgDeviceOpen);
     int monitored = 0;
-    gps.Host()->Protocol()->MonitorCallback = {
-        [](void* context, CNavMsgProtocol*, const CNMEAPacket*) { ++*static_cast<int*>(context); }, &monitored};
+    auto countMonitored = [&monitored](CNavMsgProtocol*, const CNMEAPacket*) { ++monitored; };
+    gps.Host()->Protocol()->MonitorCallback = CNavMsgPacketObserver::To(countMonitored);
     Observed observed;
     observed.gps = &gps;
     gps.OnPacket = CNavMsgDevice::PacketCallback::Bind<&Observed::OnPacket>(observed);

@@ -104,8 +104,8 @@ TEST_F(InstrumentReplayTest, HeadingWindSpeedAndDepthAreTheSentencesOwn)
     }
     ASSERT_EQ(compass.Host(), sounder.Host());       // one shared NMEA host
     int monitored = 0;
-    compass.Host()->Protocol()->MonitorCallback = {
-        [](void* context, CNavMsgProtocol*, const CNMEAPacket*) { ++*static_cast<int*>(context); }, &monitored};
+    auto countMonitored = [&monitored](CNavMsgProtocol*, const CNMEAPacket*) { ++monitored; };
+    compass.Host()->Protocol()->MonitorCallback = CNavMsgPacketObserver::To(countMonitored);
 
     std::map<std::string, int> checked;
     std::string line;

@@ -92,38 +92,37 @@ public:
     bool aborted = false;
 
 private:
-    static void OnPacket(void* context, CGarminReceiver&, const CGarminPacket& packet)
+    void OnPacket(CGarminReceiver&, const CGarminPacket& packet)
     {
-        auto& self = *static_cast<UnitPeer*>(context);
         if (packet.Id == 6) {
-            ++self.acks;
-            if (self.m_unacknowledged > 0) --self.m_unacknowledged;
+            ++acks;
+            if (m_unacknowledged > 0) --m_unacknowledged;
             return;
         }
-        self.m_pty.Send(Ack(packet.Id));
-        if (packet.Id == 254) self.m_pty.Send(GarminFrame(255, ProductData(77, 361, {"GPSMAP 60"})) +
+        m_pty.Send(Ack(packet.Id));
+        if (packet.Id == 254) m_pty.Send(GarminFrame(255, ProductData(77, 361, {"GPSMAP 60"})) +
                                               GarminFrame(253, ProtocolArray(kPtyUnitArray)));
         if (packet.Id != 10) return;
         const int command = packet.Data[0] | packet.Data[1] << 8;
-        self.commands.push_back(std::to_string(command));
+        commands.push_back(std::to_string(command));
         if (command == 0) {
-            self.m_queue.clear();
-            self.m_unacknowledged = 0;
-            self.aborted = true;
+            m_queue.clear();
+            m_unacknowledged = 0;
+            aborted = true;
         } else if (command == 7) {
-            self.Queue(27, U16(kWaypoints));
-            for (int i = 0; i < kWaypoints; ++i) self.Queue(35, D100(i));
-            self.Queue(12, U16(7));
+            Queue(27, U16(kWaypoints));
+            for (int i = 0; i < kWaypoints; ++i) Queue(35, D100(i));
+            Queue(12, U16(7));
         } else if (command == 6) {
-            self.Queue(27, U16(kTrackPoints));
-            for (int i = 0; i < kTrackPoints; ++i) self.Queue(34, D300(i));
-            self.Queue(12, U16(6));
+            Queue(27, U16(kTrackPoints));
+            for (int i = 0; i < kTrackPoints; ++i) Queue(34, D300(i));
+            Queue(12, U16(6));
         }
     }
     void Queue(uint8_t id, const Bytes& data) { m_queue.push_back(GarminFrame(id, data)); }
 
     const PseudoTerminal& m_pty;
-    CGarminReceiver m_receiver{0, {&OnPacket, this}};
+    CGarminReceiver m_receiver{0, CGarminReceiver::DeliveryCallback::Bind<&UnitPeer::OnPacket>(*this)};
     std::deque<std::string> m_queue;
     std::size_t m_unacknowledged = 0;
 };

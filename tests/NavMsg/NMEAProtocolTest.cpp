@@ -66,7 +66,7 @@ protected:
         s_connectAtOnce = true;
         host = new CNavMsgHost(nullptr, &port, kNavMsgProtocolNMEA0183);   // deleted with its last device
         protocol = static_cast<CNMEAProtocol*>(host->Protocol());
-        protocol->MonitorCallback = {&OnMonitor, &log};
+        protocol->MonitorCallback = CNavMsgPacketObserver::Bind<&NMEAProtocolTest::OnMonitor>(*this);
     }
     ~NMEAProtocolTest() override { devices.clear(); }
 
@@ -86,10 +86,7 @@ protected:
     {
         return std::make_unique<FakeConnectTransfer>(device, s_connectAtOnce);
     }
-    static void OnMonitor(void* context, CNavMsgProtocol*, const CNMEAPacket*)
-    {
-        static_cast<Log*>(context)->push_back("monitor");
-    }
+    void OnMonitor(CNavMsgProtocol*, const CNMEAPacket*) { log.push_back("monitor"); }
 
     static inline bool s_connectAtOnce = true;
     ScopedLibrary m_library;
@@ -156,10 +153,8 @@ TEST_F(NMEAProtocolTest, SendPacketWritesTheRenderedSentence)
     packet.Formatter = NMEAFormatterId("HDT");
     packet.Fields = MakeFields({"1.0", "T"});
     int sent = 0;
-    protocol->SentPacketObserver = {[](void* context, CNavMsgProtocol*, const CNMEAPacket*) {
-                                        ++*static_cast<int*>(context);
-                                    },
-                                    &sent};
+    auto countSent = [&sent](CNavMsgProtocol*, const CNMEAPacket*) { ++sent; };
+    protocol->SentPacketObserver = CNavMsgPacketObserver::To(countSent);
     uint8_t checksum = 0;
     protocol->SendPacket(packet, kNMEAChecksumNormal, &checksum);
     EXPECT_EQ(port.written, WithChecksum("$GPHDT,1.0,T"));

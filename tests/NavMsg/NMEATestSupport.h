@@ -36,7 +36,7 @@ inline std::string WithChecksum(std::string_view body)
 // Feeds text to a receiver and keeps a copy of every packet it delivers.
 class CollectingReceiver {
 public:
-    CollectingReceiver() : m_receiver({&Collect, this}) {}
+    CollectingReceiver() : m_receiver(CNMEADeliveryCallback::Bind<&CollectingReceiver::Collect>(*this)) {}
     std::vector<CNMEAPacket>& Feed(std::string_view text, int64_t timeStamp = 0)
     {
         m_receiver.Receive(reinterpret_cast<const uint8_t*>(text.data()), static_cast<int32_t>(text.size()),
@@ -47,10 +47,7 @@ public:
     CNMEAReceiver& Receiver() { return m_receiver; }
 
 private:
-    static void Collect(void* context, CNMEAReceiver&, const CNMEAPacket& packet)
-    {
-        static_cast<CollectingReceiver*>(context)->packets.push_back(packet);
-    }
+    void Collect(CNMEAReceiver&, const CNMEAPacket& packet) { packets.push_back(packet); }
     CNMEAReceiver m_receiver;
 };
 

@@ -136,7 +136,7 @@ CGarminProtocol::CGarminProtocol(CNavMsgHost* host) : CNavMsgProtocol(host, kNav
     if (portClass != kNavMsgPortClassSerial && portClass != kNavMsgPortClassUsb)
         throw CException("CGarminProtocol::CGarminProtocol: unsupported port class");
     m_portClass = portClass;
-    auto receiver = std::make_unique<CGarminReceiver>(portClass, CGarminReceiver::DeliveryCallback{&OnReceived, this});
+    auto receiver = std::make_unique<CGarminReceiver>(portClass, CGarminReceiver::DeliveryCallback::Bind<&CGarminProtocol::OnReceived>(*this));
     m_receiver = receiver.get();
     SetReceiver(std::move(receiver));
     ResetCapabilities();
@@ -162,14 +162,14 @@ void CGarminProtocol::OnTransferFinished(CNavMsgTransfer* transfer, int32_t resu
 
 // ---- packets -----------------------------------------------------------------------------------
 
-void CGarminProtocol::OnReceived(void* context, CGarminReceiver&, const CGarminPacket& packet)
+void CGarminProtocol::OnReceived(CGarminReceiver&, const CGarminPacket& packet)
 {
-    static_cast<CGarminProtocol*>(context)->OnPacket(packet);
+    OnPacket(packet);
 }
 
 void CGarminProtocol::OnPacket(const CGarminPacket& packet)
 {
-    if (ReceivedPacketObserver.Function != nullptr) ReceivedPacketObserver.Function(ReceivedPacketObserver.Context, &packet);
+    ReceivedPacketObserver(&packet);
     if (!OfferToTransfers(packet)) return;
     if (packet.PacketType == kGarminApplicationPacket && packet.Id == kGarminPidPvtL001 && HasL001()) DispatchPvt(packet);
 }
@@ -210,7 +210,7 @@ void CGarminProtocol::SendPacket(const CGarminPacket& packet)
     int32_t length = 0;
     GarminWriteFrame(packet, frame, length, m_portClass);
     if (Host() != nullptr && Host()->Port() != nullptr) Host()->Port()->Write(frame, length);
-    if (SentPacketObserver.Function != nullptr) SentPacketObserver.Function(SentPacketObserver.Context, &packet);
+    SentPacketObserver(&packet);
 }
 
 void CGarminProtocol::SendCommand(uint16_t command)

@@ -109,11 +109,8 @@ constexpr uint8_t kGarminPidPvtL001 = 51;
 
 class CGarminProtocol : public CNavMsgProtocol {
 public:
-    // (context, packet)
-    struct PacketObserver {
-        void (*Function)(void* context, const CGarminPacket* packet) = nullptr;
-        void* Context = nullptr;
-    };
+    // (packet)
+    using PacketObserver = CCallback<void(const CGarminPacket* packet)>;
 
     // The host's port class gives the framing: 0 serial, 1 USB-style; any
     // other throws "CGarminProtocol::CGarminProtocol: unsupported port class".
@@ -167,7 +164,7 @@ public:
     PacketObserver SentPacketObserver;
 
 private:
-    static void OnReceived(void* context, CGarminReceiver& receiver, const CGarminPacket& packet);
+    void OnReceived(CGarminReceiver& receiver, const CGarminPacket& packet);
     bool OfferToTransfers(const CGarminPacket& packet);
     void DispatchPvt(const CGarminPacket& packet);
     void DeliverPvtToDevice(const CGarminPvtData& record);

@@ -148,5 +148,5 @@ void CGarminReceiver::Deliver()
     // The packet leaves the receiver first: the callback may feed or reset it.
     const std::unique_ptr<CGarminPacket> packet = std::move(m_packet);
     Reset();
-    if (packet != nullptr && m_delivery.Function != nullptr) m_delivery.Function(m_delivery.Context, *this, *packet);
+    if (packet != nullptr) m_delivery(*this, *packet);
 }

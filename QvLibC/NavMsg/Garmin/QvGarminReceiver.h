@@ -19,6 +19,7 @@
 // User-interface thread only.
 #pragma once
 
+#include "QvLibC/Base/QvCallback.h"
 #include "QvLibC/NavMsg/Garmin/QvGarminPacket.h"
 #include "QvLibC/NavMsg/QvNavMsgReceiver.h"
 
@@ -27,10 +28,7 @@
 
 class CGarminReceiver : public CNavMsgReceiver {
 public:
-    struct DeliveryCallback {
-        void (*Function)(void* context, CGarminReceiver& receiver, const CGarminPacket& packet) = nullptr;
-        void* Context = nullptr;
-    };
+    using DeliveryCallback = CCallback<void(CGarminReceiver& receiver, const CGarminPacket& packet)>;
 
     // portClass: 0 serial frames, 1 USB-style packets.
     CGarminReceiver(int32_t portClass, const DeliveryCallback& delivery);

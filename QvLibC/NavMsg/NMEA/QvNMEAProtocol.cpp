@@ -32,21 +32,21 @@ constexpr BrandRow kBrands[] = {
 CNMEAProtocol::CNMEAProtocol(CNavMsgHost* host)
     : CNavMsgProtocol(host, kNavMsgProtocolNMEA0183)
 {
-    auto receiver = std::make_unique<CNMEAReceiver>(CNMEADeliveryCallback{&CNMEAProtocol::OnPacket, this});
+    auto receiver = std::make_unique<CNMEAReceiver>(CNMEADeliveryCallback::Bind<&CNMEAProtocol::OnPacket>(*this));
     m_receiver = receiver.get();
     SetReceiver(std::move(receiver));
 }
 
-void CNMEAProtocol::OnPacket(void* context, CNMEAReceiver&, const CNMEAPacket& packet)
+void CNMEAProtocol::OnPacket(CNMEAReceiver&, const CNMEAPacket& packet)
 {
-    static_cast<CNMEAProtocol*>(context)->HandleReceived(packet);
+    HandleReceived(packet);
 }
 
 void CNMEAProtocol::HandleReceived(const CNMEAPacket& packet)
 {
     if (packet.HasChecksumError()) return;
     if (OfferToTransfers(packet)) return;
-    if (MonitorCallback.Function != nullptr) MonitorCallback.Function(MonitorCallback.Context, this, &packet);
+    MonitorCallback(this, &packet);
     DispatchToDevices(packet);
 }
 
@@ -85,7 +85,7 @@ void CNMEAProtocol::SendPacket(const CNMEAPacket& packet, int32_t checksumMode, 
     const int32_t length = packet.PrepareForSend(buffer, kNMEAMaxSentenceLength, checksumMode, checksumOut);
     if (Host() != nullptr && Host()->Port() != nullptr)
         Host()->Port()->Write(reinterpret_cast<const uint8_t*>(buffer), length);
-    if (SentPacketObserver.Function != nullptr) SentPacketObserver.Function(SentPacketObserver.Context, this, &packet);
+    SentPacketObserver(this, &packet);
 }
 
 std::unique_ptr<CNavMsgTransfer> CNMEAProtocol::TransferCreate(CNavMsgDevice* device)

@@ -30,8 +30,8 @@ public:
 
     CNMEAReceiver& NMEAReceiver() const { return *m_receiver; }
 
-    // The receiver's delivery callback (context = the protocol).
-    static void OnPacket(void* context, CNMEAReceiver& receiver, const CNMEAPacket& packet);
+    // The receiver's delivery callback.
+    void OnPacket(CNMEAReceiver& receiver, const CNMEAPacket& packet);
     void DispatchToDevices(const CNMEAPacket& packet);
 
     // Renders with PrepareForSend (82 characters) and writes to the host's

@@ -216,5 +216,5 @@ bool CNMEAReceiver::EndField()
 
 void CNMEAReceiver::Deliver()
 {
-    if (m_callback.function != nullptr) m_callback.function(m_callback.context, *this, m_packet);
+    m_callback(*this, m_packet);
 }

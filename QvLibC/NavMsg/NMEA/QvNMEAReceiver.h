@@ -20,6 +20,7 @@
 // The delivered packet is valid only during the callback.
 #pragma once
 
+#include "QvLibC/Base/QvCallback.h"
 #include "QvLibC/NavMsg/NMEA/QvNMEAPacket.h"
 #include "QvLibC/NavMsg/QvNavMsgReceiver.h"
 
@@ -27,10 +28,7 @@
 
 class CNMEAReceiver;
 
-struct CNMEADeliveryCallback {
-    void (*function)(void* context, CNMEAReceiver& receiver, const CNMEAPacket& packet) = nullptr;
-    void* context = nullptr;
-};
+using CNMEADeliveryCallback = CCallback<void(CNMEAReceiver& receiver, const CNMEAPacket& packet)>;
 
 // The byte of two hexadecimal digits ("0".."9", "A".."F"), first digit high.
 constexpr uint8_t HexDigitsToByte(char high, char low)
