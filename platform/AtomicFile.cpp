@@ -57,6 +57,7 @@ SystemError AtomicReplacement::Begin(const std::string& hostPath)
     std::string temp = FolderOf(hostPath) + "/." + NameOf(hostPath) + ".XXXXXX";
     const int fd = mkostemp(temp.data(), O_CLOEXEC);
     if (fd < 0) return FailWithErrno("create temporary file for", hostPath);
+    ForgetResolvedDevicePaths();                 // a new name in the folder
     struct stat old {};
     const mode_t mode = stat(hostPath.c_str(), &old) == 0 ? (old.st_mode & 07777) : kNewFileMode;
     if (fchmod(fd, mode) != 0) LogErrno("set permissions of", temp, errno);
@@ -79,9 +80,11 @@ SystemError AtomicReplacement::Commit()
     if (error != kErrorNone) {
         unlink(m_temp.c_str());
         m_temp.clear();
+        ForgetResolvedDevicePaths();
         return error;
     }
     m_temp.clear();
+    ForgetResolvedDevicePaths();                 // the target is another file now
     ReachStage(ReplaceStage::Renamed, m_target);
     return SyncHostFolder(FolderOf(m_target));
 }
@@ -90,8 +93,10 @@ void AtomicReplacement::Abort()
 {
     if (m_fd >= 0) close(m_fd);
     m_fd = -1;
-    if (!m_temp.empty()) unlink(m_temp.c_str());
+    if (m_temp.empty()) return;
+    unlink(m_temp.c_str());
     m_temp.clear();
+    ForgetResolvedDevicePaths();
 }
 
 SystemError SyncHostFolder(const std::string& hostFolder)
@@ -169,7 +174,10 @@ int RemoveStaleReplaceTemps(std::string_view deviceFolder, std::string_view targ
         }
     }
     closedir(folder);
-    if (removed > 0) SyncHostFolder(hostFolder);
+    if (removed > 0) {
+        ForgetResolvedDevicePaths();
+        SyncHostFolder(hostFolder);
+    }
     return removed;
 }
 

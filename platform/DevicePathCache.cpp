@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <sys/inotify.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 namespace platform {
@@ -39,7 +40,18 @@ void AppendKeyPart(std::string& key, const std::string& part)
     for (const char c : part) key += static_cast<char>(Cp1252ToUpper(static_cast<unsigned char>(c)));
 }
 
+// The coarse clock is served from memory the kernel shares with the process
+// (the vDSO): no call into the kernel, a few nanoseconds.
+int64_t CoarseMonotonicMilliseconds()
+{
+    timespec now {};
+    clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+    return int64_t(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
 } // namespace
+
+DevicePathCache::DevicePathCache() : m_clock(CoarseMonotonicMilliseconds), m_lastCheck(m_clock()) {}
 
 DevicePathCache::~DevicePathCache()
 {
@@ -56,7 +68,7 @@ SystemError DevicePathCache::Resolve(const std::string& root, uint64_t rootGener
         m_root = root;
         m_rootGeneration = rootGeneration;
     }
-    ForgetOnChange();
+    ForgetOnOutsideChange();
 
     std::string key;
     std::vector<std::size_t> keyEnds;
@@ -111,14 +123,33 @@ SystemError DevicePathCache::Resolve(const std::string& root, uint64_t rootGener
 
 // Any event at all (a name came, went or moved in a watched folder, a
 // watched folder went, the event queue overflowed) or a failed read: what
-// was kept may no longer hold.
-void DevicePathCache::ForgetOnChange()
+// was kept may no longer hold. Read only when the interval has passed or a
+// change is known (see the header): the events wait in the kernel meanwhile.
+void DevicePathCache::ForgetOnOutsideChange()
 {
     if (m_inotify < 0) return;
+    const int64_t now = m_clock();
+    if (now - m_lastCheck < kOutsideChangeCheckMs && !m_outsideChange.load(std::memory_order_relaxed)) return;
+    m_lastCheck = now;
+    m_outsideChange.store(false, std::memory_order_relaxed);
     alignas(inotify_event) std::array<char, 4096> events{};
     const ssize_t got = read(m_inotify, events.data(), events.size());
     if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
     Forget();
+}
+
+void DevicePathCache::ForgetEverything()
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    Forget();
+}
+
+void DevicePathCache::SetClock(Clock clock)
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    Forget();
+    m_clock = clock != nullptr ? clock : CoarseMonotonicMilliseconds;
+    m_lastCheck = m_clock();
 }
 
 void DevicePathCache::Forget()

@@ -5,13 +5,28 @@
 // each folder, an lstat or a listing for each part); the tile worker reads
 // the same chart file thousands of times. The cache keeps the host path of
 // every prefix it resolved, keyed by the prefix with its letters folded.
-// Each folder it looked into is watched with inotify (entries created,
-// deleted or moved in, the folder itself deleted or moved, its file system
-// unmounted) from before the folder is read, so every change after the
-// reading is reported; a lookup first reads the events, and any event at
-// all forgets everything. Storage cards coming and going (folders moved or
-// deleted at the root), renamed folders, a name that now matches exactly,
-// and files the program itself creates, replaces or deletes all show up so.
+//
+// What was kept is forgotten, all of it, on any change of names:
+// - The program's own changes (every platform function that creates,
+//   replaces, renames or deletes a file or folder below the root calls
+//   ForgetResolvedDevicePaths, DeviceRoot.h, right after the change): the
+//   program sees its own changes at once, in every thread.
+// - Changes from outside (a storage card pulled or put in, files copied in
+//   by the desktop, another process): each folder the cache looked into is
+//   watched with inotify (entries created, deleted or moved in, the folder
+//   itself deleted or moved, its file system unmounted) from before the
+//   folder is read, so every change after the reading is reported, and any
+//   event at all forgets everything. The descriptor is read at most once
+//   every kOutsideChangeCheckMs of the system's coarse monotonic clock
+//   (read without a call into the kernel), not at every lookup: a call into
+//   the kernel costs more than decoding a tile on a virtual machine. So an
+//   outside change may go unnoticed for that long, as if the lookup had
+//   come a moment before the change; a path that went away then fails to
+//   open, a file replaced by a folder opens but fails to read. The storage
+//   card watch, which sees a card come or go at once, makes the next lookup
+//   read the descriptor (NoticeOutsideChange), so the window that hears of
+//   the card finds the cache up to date.
+// No thread and no timer: an idle program costs nothing here.
 // Where the host refuses a watch, nothing below that folder is kept and
 // those lookups walk the folders every time, as without a cache.
 //
@@ -21,6 +36,7 @@
 
 #include "platform/SystemErrors.h"
 
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -31,7 +47,11 @@ namespace platform {
 
 class DevicePathCache {
 public:
-    DevicePathCache() = default;
+    // Milliseconds of a monotonic clock (any epoch); by default the
+    // system's coarse one (CLOCK_MONOTONIC_COARSE, no call into the kernel).
+    using Clock = int64_t (*)();
+
+    DevicePathCache();
     ~DevicePathCache();
     DevicePathCache(const DevicePathCache&) = delete;
     DevicePathCache& operator=(const DevicePathCache&) = delete;
@@ -44,6 +64,14 @@ public:
     SystemError Resolve(const std::string& root, uint64_t rootGeneration, const std::vector<std::string>& parts,
                         std::string& hostPath, bool& knownFile);
 
+    // The program changed names below the root: everything kept goes.
+    void ForgetEverything();
+    // A change from outside is known to have happened: the next lookup
+    // reads the watch's events whatever the clock says. Any thread, no lock.
+    void NoticeOutsideChange() { m_outsideChange.store(true, std::memory_order_relaxed); }
+    // Test seam: another clock; null: the system's. Forgets everything.
+    void SetClock(Clock clock);
+
 private:
     struct Entry {
         std::string hostPath;
@@ -52,7 +80,7 @@ private:
     };
     enum class FolderWatch { Watched, Unwatched, NotAFolder };
 
-    void ForgetOnChange();
+    void ForgetOnOutsideChange();
     void Forget();
     FolderWatch Watch(const std::string& hostFolder);
     void MarkWatched(const std::string& key);
@@ -62,6 +90,9 @@ private:
     uint64_t m_rootGeneration = 0;
     bool m_rootWatched = false;
     int m_inotify = -1;             // opened at the first watch, closed by Forget
+    Clock m_clock;
+    int64_t m_lastCheck = 0;        // m_clock when the events were last read
+    std::atomic<bool> m_outsideChange{false};
     std::unordered_map<std::string, Entry> m_entries;
 };
 

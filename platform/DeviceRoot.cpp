@@ -141,6 +141,12 @@ SystemError SplitDevicePath(std::string_view devicePath, std::vector<std::string
     return kErrorNone;
 }
 
+void ForgetResolvedDevicePaths() { ResolvedPaths().ForgetEverything(); }
+
+void NoticeOutsideDeviceChange() { ResolvedPaths().NoticeOutsideChange(); }
+
+void SetDeviceChangeClock(int64_t (*clock)()) { ResolvedPaths().SetClock(clock); }
+
 bool FindHostEntry(const std::string& hostFolder, std::string_view name, std::string& hostPath)
 {
     const std::string exact = hostFolder + "/" + Cp1252ToUtf8(name);

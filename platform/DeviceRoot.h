@@ -51,14 +51,30 @@ SystemError SplitDevicePath(std::string_view devicePath, std::vector<std::string
 //                        part as given).
 //   kErrorPathNotFound:  a folder on the way is missing or not a folder.
 // The root itself ("" or "\") resolves to DeviceRoot(). Answers are kept
-// while the host folders on the way stay as they were (DevicePathCache.h:
-// inotify reports every change, the program's own and others'), so a path
-// resolved before costs no walk of the folders.
+// while the host folders on the way stay as they were, so a path resolved
+// before costs no walk of the folders (DevicePathCache.h): the program's own
+// changes are seen at once, changes from outside within a few milliseconds.
 SystemError ResolveDevicePath(std::string_view devicePath, std::string& hostPath);
 // The same, and whether the answer is known to be a regular file (not a
 // folder, not through a symbolic link): known from a resolution kept since,
 // so an open that must refuse folders needs no stat of its own.
 SystemError ResolveDevicePath(std::string_view devicePath, std::string& hostPath, bool& knownFile);
+
+// Every platform function that creates, replaces, renames or deletes a file
+// or folder below the root calls this right after: the answers kept so far
+// are forgotten, so the next resolution in any thread sees the change.
+void ForgetResolvedDevicePaths();
+// A change below the root from outside is known to have happened (the
+// storage card watch saw a card come or go): the next resolution looks for
+// it at once instead of within the usual few milliseconds.
+void NoticeOutsideDeviceChange();
+// How long a change below the root from outside may go unnoticed by
+// ResolveDevicePath, in milliseconds.
+constexpr int64_t kOutsideChangeCheckMs = 10;
+// Test seam: the clock (milliseconds, any epoch, never going back) by which
+// kept answers look for changes from outside; null: the system's. Forgets
+// every answer kept.
+void SetDeviceChangeClock(int64_t (*clock)());
 
 // Host path of an entry of `hostFolder` whose name matches `name` (Windows-1252)
 // without regard to case: the exact name first, else the first match in

@@ -163,14 +163,15 @@ struct DispositionRow {
     FileDisposition disposition;
     bool mustExist;
     bool mustNotExist;
-    int flags;          // O_CREAT / O_TRUNC for the non-replacing dispositions
+    bool createsMissing;    // a missing name is made
+    int flags;              // O_CREAT / O_TRUNC for the non-replacing dispositions
 };
 constexpr DispositionRow kDispositions[] = {
-    {FileDisposition::CreateNew, false, true, O_CREAT | O_EXCL},
-    {FileDisposition::CreateAlways, false, false, 0},      // through AtomicReplacement
-    {FileDisposition::OpenExisting, true, false, 0},
-    {FileDisposition::OpenAlways, false, false, O_CREAT},
-    {FileDisposition::TruncateExisting, true, false, O_TRUNC},
+    {FileDisposition::CreateNew, false, true, true, O_CREAT | O_EXCL},
+    {FileDisposition::CreateAlways, false, false, true, 0},      // through AtomicReplacement
+    {FileDisposition::OpenExisting, true, false, false, 0},
+    {FileDisposition::OpenAlways, false, false, true, O_CREAT},
+    {FileDisposition::TruncateExisting, true, false, false, O_TRUNC},
 };
 
 const DispositionRow* FindDisposition(FileDisposition disposition)
@@ -187,6 +188,14 @@ int AccessFlags(uint32_t access)
     return read && write ? O_RDWR : write ? O_WRONLY : O_RDONLY;
 }
 
+// The name a replacing open made (empty) goes again when nothing replaces it.
+void RemoveCreatedName(const OpenFile& file)
+{
+    if (!file.createdName) return;
+    unlink(file.hostPath.c_str());
+    ForgetResolvedDevicePaths();
+}
+
 // Opens the temporary file of a replacement; the name itself is made (empty)
 // when it did not exist, so that it is taken from the open on.
 SystemError OpenReplacement(const std::string& hostPath, bool exists, OpenFile& file)
@@ -200,7 +209,7 @@ SystemError OpenReplacement(const std::string& hostPath, bool exists, OpenFile& 
     file.replacement = std::make_unique<AtomicReplacement>();
     const SystemError error = file.replacement->Begin(hostPath);
     if (error != kErrorNone) {
-        if (file.createdName) unlink(hostPath.c_str());
+        RemoveCreatedName(file);
         return error;
     }
     file.fd = file.replacement->Descriptor();
@@ -220,7 +229,7 @@ SystemError OpenPlain(const std::string& hostPath, const DispositionRow& row, ui
 void DiscardReplacement(OpenFile& file)
 {
     file.replacement->Abort();
-    if (file.createdName) unlink(file.hostPath.c_str());
+    RemoveCreatedName(file);
 }
 
 SystemError StatusOf(const std::string& hostPath, struct stat& info)
@@ -261,6 +270,7 @@ SystemError FileOpen(std::string_view devicePath, uint32_t access, uint32_t shar
     const SystemError error = disposition == FileDisposition::CreateAlways
                                   ? OpenReplacement(hostPath, exists, *file)
                                   : OpenPlain(hostPath, *row, access, *file);
+    if (!exists && row->createsMissing) ForgetResolvedDevicePaths();
     return Settle(reserved, error, handle);
 }
 
@@ -292,7 +302,7 @@ SystemError CloseFile(FileHandle handle, OpenFile& file)
             return injected ? fault.error : kErrorWriteFault;
         }
         const SystemError error = file.replacement->Commit();
-        if (error != kErrorNone && file.createdName) unlink(file.hostPath.c_str());
+        if (error != kErrorNone) RemoveCreatedName(file);
         return error;
     }
     if (close(file.fd) != 0) return FailWithErrno("close", file.hostPath);
@@ -548,6 +558,7 @@ SystemError CreateFolder(std::string_view devicePath)
     if (resolved == kErrorNone) return kErrorAlreadyExists;
     if (resolved != kErrorFileNotFound) return resolved;
     if (mkdir(hostPath.c_str(), 0777) != 0) return FailWithErrno("create folder", hostPath);
+    ForgetResolvedDevicePaths();
     return kErrorNone;
 }
 
@@ -558,6 +569,7 @@ SystemError RemoveFolder(std::string_view devicePath)
         return error;
     if (hostPath == DeviceRoot()) return kErrorAccessDenied;
     if (rmdir(hostPath.c_str()) != 0) return FailWithErrno("remove folder", hostPath);
+    ForgetResolvedDevicePaths();
     return kErrorNone;
 }
 
@@ -570,6 +582,7 @@ SystemError DeleteFile(std::string_view devicePath)
     if (lstat(hostPath.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) return kErrorAccessDenied;
     if (IsOpen(hostPath)) return kErrorSharingViolation;
     if (unlink(hostPath.c_str()) != 0) return FailWithErrno("delete", hostPath);
+    ForgetResolvedDevicePaths();
     return kErrorNone;
 }
 
@@ -592,6 +605,7 @@ SystemError MoveFile(std::string_view from, std::string_view to)
     }
     if (IsOpen(fromHost)) return kErrorSharingViolation;
     if (rename(fromHost.c_str(), toHost.c_str()) != 0) return FailWithErrno("rename", fromHost);
+    ForgetResolvedDevicePaths();
     return kErrorNone;
 }
 

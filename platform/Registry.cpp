@@ -127,6 +127,7 @@ bool SetAside(const std::string& path, const FileIdentity& damaged, const std::s
             LogErrno("set aside damaged hive", path, errno);
             return false;
         }
+        ForgetResolvedDevicePaths();
         SyncHostFolder(DeviceRoot());
         TheStore().setAside.emplace_back(DeviceRootGeneration(), aside);
         Log(LogLevel::Error, "registry hive " + path + " is damaged (" + problem + "); kept as " + aside +
@@ -142,7 +143,11 @@ public:
     FileLock()
     {
         const std::string path = DeviceRoot() + "/" + std::string(kRegistryLockFileName);
-        m_fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+        m_fd = open(path.c_str(), O_RDWR | O_CLOEXEC);
+        if (m_fd < 0 && errno == ENOENT) {
+            m_fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+            ForgetResolvedDevicePaths();        // a new name at the root
+        }
         if (m_fd < 0) {
             m_error = FailWithErrno("open registry lock", path);
             return;

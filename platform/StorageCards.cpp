@@ -147,6 +147,7 @@ struct StorageCardWatch::State {
     void Handle(uint32_t mask, std::string_view name)
     {
         if ((mask & IN_ISDIR) == 0 || name.empty() || !IsCardName(cards, name)) return;
+        NoticeOutsideDeviceChange();        // before the window hears of it
         if ((mask & (IN_CREATE | IN_MOVED_TO)) != 0) Post(kFileChangeDriveAdded, name);
         if ((mask & (IN_DELETE | IN_MOVED_FROM)) != 0) Post(kFileChangeDriveRemoved, name);
     }

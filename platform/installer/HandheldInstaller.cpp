@@ -128,6 +128,7 @@ void RemoveTree(const std::filesystem::path& path)
 {
     std::error_code error;
     std::filesystem::remove_all(path, error);
+    ForgetResolvedDevicePaths();
     if (error) LogErrno("remove_all", path.string(), error.value());
 }
 
@@ -136,6 +137,7 @@ bool Rename(const std::filesystem::path& from, const std::filesystem::path& to)
     std::error_code error;
     std::filesystem::create_directories(to.parent_path(), error);
     std::filesystem::rename(from, to, error);
+    ForgetResolvedDevicePaths();
     if (error) {
         LogErrno("rename", from.string(), error.value());
         return false;
@@ -191,6 +193,7 @@ void RemoveEmptyFolders(const PackageDescription& package, const std::filesystem
         std::error_code ignored;
         if (std::filesystem::is_empty(at, ignored)) std::filesystem::remove(at, ignored);
     }
+    ForgetResolvedDevicePaths();
 }
 
 // Bytes the new files take (each rounded up to a file-system block) and
@@ -283,6 +286,7 @@ void TakeBackNewFiles(const PackageDescription& package, const InstallPaths& pat
         } else {
             std::error_code ignored;
             std::filesystem::remove(target, ignored);
+            ForgetResolvedDevicePaths();
         }
     }
     RemoveTree(paths.staging);
@@ -535,6 +539,7 @@ InstallReport UninstallPackage(const std::string& descriptionHostPath, WindowHan
             std::error_code ignored;
             std::filesystem::remove(HostBelow(paths.folder.string(), file.relativeDevicePath), ignored);
         }
+        ForgetResolvedDevicePaths();
         RemoveEmptyFolders(package, paths.folder);
     }
     RemoveShortcuts(package);

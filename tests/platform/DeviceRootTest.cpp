@@ -3,6 +3,8 @@
 // on the way missing).
 #include "platform/DeviceRoot.h"
 
+#include "platform/Files.h"
+#include "tests/support/StoppedDeviceChangeClock.h"
 #include "tests/support/TempDeviceRoot.h"
 
 #include <cstdlib>
@@ -172,6 +174,7 @@ const ChangeRow kChangeRows[] = {
     {"card_pulled_and_put_back",
      [](const TempDeviceRoot& root) {
          fs::rename(root.Host("Storage Card"), root.Path() + ".pulled-card");
+         StoppedDeviceChangeClock::LetOutsideChangesShow();
          std::string host;
          EXPECT_EQ(ResolveDevicePath("\\Storage Card\\MXJ2 Charts\\Demo\\Wadden.mxj2", host), kErrorPathNotFound);
          fs::rename(root.Path() + ".pulled-card", root.Host("Storage Card"));
@@ -217,24 +220,33 @@ const ChangeRow kChangeRows[] = {
      "\\Storage Card\\MXJ2 Charts\\Demo\\Wadden.mxj2", kErrorPathNotFound, nullptr},
 };
 
+// Resolves the two paths of every row twice, so that the second answer
+// comes from what was kept.
+void ResolveTheRowsPathsTwice(const TempDeviceRoot& root)
+{
+    std::string host;
+    for (int pass = 0; pass < 2; ++pass) {
+        ASSERT_EQ(ResolveDevicePath("\\Storage Card\\MXJ2 Charts\\Demo\\Wadden.mxj2", host), kErrorNone);
+        EXPECT_EQ(host, root.Host("Storage Card/MXJ2 Charts/Demo/Wadden.mxj2"));
+        ASSERT_EQ(ResolveDevicePath("\\README", host), kErrorNone);
+        EXPECT_EQ(host, root.Host("readme"));
+    }
+}
+
 } // namespace
 
 TEST(DeviceRoot, ResolvedPathsFollowChangesOnTheHost)
 {
+    const StoppedDeviceChangeClock clock;
     for (const ChangeRow& row : kChangeRows) {
         SCOPED_TRACE(row.name);
         TempDeviceRoot root;
         root.MakeFile("Storage Card/MXJ2 Charts/Demo/Wadden.mxj2", "chart");
         root.MakeFile("readme", "folded");
-        std::string host;
-        // Twice each, so the second answer comes from what was kept.
-        for (int pass = 0; pass < 2; ++pass) {
-            ASSERT_EQ(ResolveDevicePath("\\Storage Card\\MXJ2 Charts\\Demo\\Wadden.mxj2", host), kErrorNone);
-            EXPECT_EQ(host, root.Host("Storage Card/MXJ2 Charts/Demo/Wadden.mxj2"));
-            ASSERT_EQ(ResolveDevicePath("\\README", host), kErrorNone);
-            EXPECT_EQ(host, root.Host("readme"));
-        }
+        ResolveTheRowsPathsTwice(root);
         row.change(root);
+        StoppedDeviceChangeClock::LetOutsideChangesShow();
+        std::string host;
         EXPECT_EQ(ResolveDevicePath(row.devicePath, host), row.error);
         if (row.hostRelative != nullptr) {
             EXPECT_EQ(host, root.Host(row.hostRelative));
@@ -248,6 +260,7 @@ TEST(DeviceRoot, AFileReplacedUnderAnotherSpellingIsFoundAfterwards)
 {
     // An atomic replacement (a temporary file renamed over the old one),
     // here under another spelling, between two reads of the same path.
+    const StoppedDeviceChangeClock clock;
     TempDeviceRoot root;
     root.MakeFile("Storage Card/Tracks/Track.trk", "old");
     std::string host;
@@ -255,7 +268,85 @@ TEST(DeviceRoot, AFileReplacedUnderAnotherSpellingIsFoundAfterwards)
     root.MakeFile("Storage Card/Tracks/.Track.trk.new", "new");
     fs::rename(root.Host("Storage Card/Tracks/.Track.trk.new"), root.Host("Storage Card/Tracks/TRACK.TRK"));
     fs::remove(root.Host("Storage Card/Tracks/Track.trk"));
+    StoppedDeviceChangeClock::LetOutsideChangesShow();
     ASSERT_EQ(ResolveDevicePath("\\Storage Card\\Tracks\\Track.trk", host), kErrorNone);
     EXPECT_EQ(host, root.Host("Storage Card/Tracks/TRACK.TRK"));
     EXPECT_EQ(root.ReadFile("Storage Card/Tracks/TRACK.TRK"), "new");
+}
+
+TEST(DeviceRoot, OutsideChangesAreLookedForOncePerIntervalNotAtEveryLookup)
+{
+    // Reading the watch's events is a call into the kernel, dearer than
+    // decoding a tile: a kept answer stands until the interval has passed
+    // or the storage card watch tells of a change.
+    const StoppedDeviceChangeClock clock;
+    TempDeviceRoot root;
+    root.MakeFile("Storage Card/Charts/A.mxj2", "chart");
+    std::string host;
+    ASSERT_EQ(ResolveDevicePath("\\Storage Card\\Charts\\A.mxj2", host), kErrorNone);
+    ASSERT_EQ(ResolveDevicePath("\\Storage Card\\Charts\\A.mxj2", host), kErrorNone);   // the events read once
+    fs::rename(root.Host("Storage Card"), root.Path() + ".pulled-card");
+    EXPECT_EQ(ResolveDevicePath("\\Storage Card\\Charts\\A.mxj2", host), kErrorNone);
+    StoppedDeviceChangeClock::LetOutsideChangesShow();
+    EXPECT_EQ(ResolveDevicePath("\\Storage Card\\Charts\\A.mxj2", host), kErrorPathNotFound);
+
+    fs::rename(root.Path() + ".pulled-card", root.Host("Storage Card"));
+    ASSERT_EQ(ResolveDevicePath("\\Storage Card\\Charts\\A.mxj2", host), kErrorNone);
+    fs::rename(root.Host("Storage Card"), root.Path() + ".pulled-card");
+    NoticeOutsideDeviceChange();
+    EXPECT_EQ(ResolveDevicePath("\\Storage Card\\Charts\\A.mxj2", host), kErrorPathNotFound);
+    std::error_code ignored;
+    fs::remove_all(root.Path() + ".pulled-card", ignored);
+}
+
+namespace {
+
+// A change the program makes itself through the platform's file functions,
+// and what the device path resolved before must give afterwards at once,
+// the clock standing still.
+struct OwnChangeRow {
+    const char* name;
+    void (*change)();
+    const char* devicePath;
+    SystemError error;
+    const char* hostRelative;       // expected host path below the root; null: not checked
+};
+
+// Host tree of every row as in kChangeRows; both paths resolved before.
+const OwnChangeRow kOwnChangeRows[] = {
+    {"file_deleted", [] { ASSERT_EQ(DeleteFile("\\Storage Card\\MXJ2 Charts\\Demo\\Wadden.mxj2"), kErrorNone); },
+     "\\Storage Card\\MXJ2 Charts\\Demo\\Wadden.mxj2", kErrorFileNotFound, "Storage Card/MXJ2 Charts/Demo/Wadden.mxj2"},
+    {"card_moved",
+     [] { ASSERT_EQ(MoveFile("\\Storage Card", "\\Other Card"), kErrorNone); },
+     "\\Storage Card\\MXJ2 Charts\\Demo\\Wadden.mxj2", kErrorPathNotFound, nullptr},
+    {"renamed_to_another_spelling", [] { ASSERT_EQ(MoveFile("\\README", "\\ReadMe"), kErrorNone); },
+     "\\README", kErrorNone, "ReadMe"},
+    {"folder_emptied_and_removed",
+     [] {
+         ASSERT_EQ(DeleteFile("\\Storage Card\\MXJ2 Charts\\Demo\\Wadden.mxj2"), kErrorNone);
+         std::string host;
+         ASSERT_EQ(ResolveDevicePath("\\Storage Card\\MXJ2 Charts\\Demo", host), kErrorNone);
+         ASSERT_EQ(RemoveFolder("\\Storage Card\\MXJ2 Charts\\Demo"), kErrorNone);
+     },
+     "\\Storage Card\\MXJ2 Charts\\Demo", kErrorFileNotFound, "Storage Card/MXJ2 Charts/Demo"},
+};
+
+} // namespace
+
+TEST(DeviceRoot, TheProgramsOwnChangesAreSeenAtOnce)
+{
+    const StoppedDeviceChangeClock clock;
+    for (const OwnChangeRow& row : kOwnChangeRows) {
+        SCOPED_TRACE(row.name);
+        TempDeviceRoot root;
+        root.MakeFile("Storage Card/MXJ2 Charts/Demo/Wadden.mxj2", "chart");
+        root.MakeFile("readme", "folded");
+        ResolveTheRowsPathsTwice(root);
+        row.change();
+        std::string host;
+        EXPECT_EQ(ResolveDevicePath(row.devicePath, host), row.error);
+        if (row.hostRelative != nullptr) {
+            EXPECT_EQ(host, root.Host(row.hostRelative));
+        }
+    }
 }

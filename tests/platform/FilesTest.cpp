@@ -3,6 +3,7 @@
 #include "platform/Files.h"
 
 #include "tests/support/ScopedFileFaults.h"
+#include "tests/support/StoppedDeviceChangeClock.h"
 #include "tests/support/TempDeviceRoot.h"
 
 #include <atomic>
@@ -266,10 +267,13 @@ TEST(Files, ReadAtAnOffsetLeavesTheFilePointer)
 }
 
 // An open for reading skips its own stat where the resolution kept knows the
-// name is a regular file; a folder made under that name since is seen all
-// the same (the watch forgets the kept answer) and refused as before.
+// name is a regular file; a folder made from outside under that name since
+// is seen all the same once the watch's events are read (which forgets the
+// kept answer) and refused as before. Before that, an open may still get
+// the folder, and reading it is refused.
 TEST(Files, AFileReplacedByAFolderIsRefused)
 {
+    const StoppedDeviceChangeClock clock;
     TempDeviceRoot root;
     root.MakeFile("Charts/a.mxj2", "abc");
     FileHandle handle = kInvalidFileHandle;
@@ -279,6 +283,16 @@ TEST(Files, AFileReplacedByAFolderIsRefused)
     }
     std::filesystem::remove(root.Path() + "/Charts/a.mxj2");
     std::filesystem::create_directory(root.Path() + "/Charts/a.mxj2");
+    const SystemError early = Open("\\charts\\A.MXJ2", kRead, kFileShareRead, FileDisposition::OpenExisting, handle);
+    if (early == kErrorNone) {
+        char byte = 0;
+        uint32_t done = 0;
+        EXPECT_EQ(FileRead(handle, &byte, 1, done), kErrorAccessDenied);
+        EXPECT_EQ(FileClose(handle), kErrorNone);
+    } else {
+        EXPECT_EQ(early, kErrorAccessDenied);
+    }
+    StoppedDeviceChangeClock::LetOutsideChangesShow();
     EXPECT_EQ(Open("\\charts\\A.MXJ2", kRead, kFileShareRead, FileDisposition::OpenExisting, handle),
               kErrorAccessDenied);
 }
