@@ -33,11 +33,25 @@ bool IsHostFolderNow(const std::string& hostPath)
     return stat(hostPath.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
+// Cp1252ToUpper of every byte, looked up rather than computed per letter of
+// every lookup.
+const std::array<char, 256>& FoldedBytes()
+{
+    static const std::array<char, 256> table = [] {
+        std::array<char, 256> folded{};
+        for (std::size_t byte = 0; byte < folded.size(); ++byte)
+            folded[byte] = static_cast<char>(Cp1252ToUpper(static_cast<unsigned char>(byte)));
+        return folded;
+    }();
+    return table;
+}
+
 // The cache's key of a part: its letters folded, after a separator.
 void AppendKeyPart(std::string& key, const std::string& part)
 {
+    const std::array<char, 256>& folded = FoldedBytes();
     key += '\\';
-    for (const char c : part) key += static_cast<char>(Cp1252ToUpper(static_cast<unsigned char>(c)));
+    for (const char c : part) key += folded[static_cast<unsigned char>(c)];
 }
 
 // The coarse clock is served from memory the kernel shares with the process
@@ -58,30 +72,44 @@ DevicePathCache::~DevicePathCache()
     if (m_inotify >= 0) close(m_inotify);
 }
 
-SystemError DevicePathCache::Resolve(const std::string& root, uint64_t rootGeneration,
-                                     const std::vector<std::string>& parts, std::string& hostPath, bool& knownFile)
+void DevicePathCache::BuildKeys(const std::vector<std::string>& parts)
+{
+    m_key.clear();
+    m_keyEnds.clear();
+    for (const std::string& part : parts) {
+        AppendKeyPart(m_key, part);
+        m_keyEnds.push_back(m_key.size());
+    }
+}
+
+// The key of the path's first `partCount` parts ("" for the root).
+std::string_view DevicePathCache::KeyOfFirst(std::size_t partCount) const
+{
+    return std::string_view(m_key).substr(0, partCount == 0 ? 0 : m_keyEnds[partCount - 1]);
+}
+
+SystemError DevicePathCache::Resolve(uint64_t rootGeneration, const std::vector<std::string>& parts,
+                                     std::string& hostPath, bool& knownFile)
 {
     knownFile = false;
     std::lock_guard<std::mutex> guard(m_lock);
-    if (root != m_root || rootGeneration != m_rootGeneration) {
+    // Every new root comes with a new generation (SetDeviceRoot), and the
+    // root read after the generation is at least as new: the root is read
+    // only when the generation moved.
+    if (rootGeneration != m_rootGeneration) {
         Forget();
-        m_root = root;
+        m_root = DeviceRoot();
         m_rootGeneration = rootGeneration;
     }
     ForgetOnOutsideChange();
 
-    std::string key;
-    std::vector<std::size_t> keyEnds;
-    for (const std::string& part : parts) {
-        AppendKeyPart(key, part);
-        keyEnds.push_back(key.size());
-    }
+    BuildKeys(parts);
     // The longest prefix kept.
     std::size_t known = 0;
-    std::string current = root;
+    std::string current = m_root;
     bool currentWatched = m_rootWatched;
     for (std::size_t i = parts.size(); i > 0; --i) {
-        const auto found = m_entries.find(key.substr(0, keyEnds[i - 1]));
+        const auto found = m_entries.find(KeyOfFirst(i));
         if (found == m_entries.end()) continue;
         known = i;
         current = found->second.hostPath;
@@ -98,7 +126,7 @@ SystemError DevicePathCache::Resolve(const std::string& root, uint64_t rootGener
             const FolderWatch watch = Watch(current);
             if (watch == FolderWatch::NotAFolder) return kErrorPathNotFound;
             if (watch == FolderWatch::Unwatched) keep = false;
-            else if (keep) MarkWatched(key.substr(0, i == 0 ? 0 : keyEnds[i - 1]));
+            else if (keep) MarkWatched(KeyOfFirst(i));
         }
         std::string next;
         if (!FindHostEntry(current, parts[i], next)) {
@@ -111,7 +139,7 @@ SystemError DevicePathCache::Resolve(const std::string& root, uint64_t rootGener
                 Forget();
                 keep = false;
             } else {
-                m_entries.emplace(key.substr(0, keyEnds[i]), Entry{next, false, last && IsRegularFile(next)});
+                m_entries.emplace(KeyOfFirst(i + 1), Entry{next, false, last && IsRegularFile(next)});
             }
         }
         current = std::move(next);
@@ -174,7 +202,7 @@ DevicePathCache::FolderWatch DevicePathCache::Watch(const std::string& hostFolde
     return IsHostFolderNow(hostFolder) ? FolderWatch::Unwatched : FolderWatch::NotAFolder;
 }
 
-void DevicePathCache::MarkWatched(const std::string& key)
+void DevicePathCache::MarkWatched(std::string_view key)
 {
     if (key.empty()) {
         m_rootWatched = true;

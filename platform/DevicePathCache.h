@@ -40,6 +40,7 @@
 #include <cstdint>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -57,12 +58,13 @@ public:
     DevicePathCache& operator=(const DevicePathCache&) = delete;
 
     // ResolveDevicePath's answers (DeviceRoot.h) for the checked parts of a
-    // device path below the host folder `root`; a new root or generation
-    // forgets everything kept for the old one. `knownFile`: the answer is a
-    // kept entry that was a regular file (lstat) when it was kept; replacing
-    // it with anything else is a change in its watched folder.
-    SystemError Resolve(const std::string& root, uint64_t rootGeneration, const std::vector<std::string>& parts,
-                        std::string& hostPath, bool& knownFile);
+    // device path below the device root of `rootGeneration` (read before
+    // the call); a new generation takes DeviceRoot() afresh and forgets
+    // everything kept for the old one. `knownFile`: the answer is a kept
+    // entry that was a regular file (lstat) when it was kept; replacing it
+    // with anything else is a change in its watched folder.
+    SystemError Resolve(uint64_t rootGeneration, const std::vector<std::string>& parts, std::string& hostPath,
+                        bool& knownFile);
 
     // The program changed names below the root: everything kept goes.
     void ForgetEverything();
@@ -79,11 +81,19 @@ private:
         bool regularFile = false;   // the entry itself, lstat when it was kept
     };
     enum class FolderWatch { Watched, Unwatched, NotAFolder };
+    // Kept paths are looked up by a view of the key being built: no copy.
+    struct KeyHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view key) const { return std::hash<std::string_view>{}(key); }
+    };
+
+    void BuildKeys(const std::vector<std::string>& parts);
+    std::string_view KeyOfFirst(std::size_t partCount) const;
 
     void ForgetOnOutsideChange();
     void Forget();
     FolderWatch Watch(const std::string& hostFolder);
-    void MarkWatched(const std::string& key);
+    void MarkWatched(std::string_view key);
 
     std::mutex m_lock;
     std::string m_root;
@@ -93,7 +103,11 @@ private:
     Clock m_clock;
     int64_t m_lastCheck = 0;        // m_clock when the events were last read
     std::atomic<bool> m_outsideChange{false};
-    std::unordered_map<std::string, Entry> m_entries;
+    std::unordered_map<std::string, Entry, KeyHash, std::equal_to<>> m_entries;
+    // The folded key of the path being resolved and where each part's key
+    // ends: kept between lookups so that a lookup allocates nothing for them.
+    std::string m_key;
+    std::vector<std::size_t> m_keyEnds;
 };
 
 } // namespace platform

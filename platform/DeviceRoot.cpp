@@ -6,6 +6,7 @@
 #include "platform/Log.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
@@ -20,7 +21,13 @@ namespace {
 
 constexpr std::size_t kMaxPathBytes = 259;     // the device's MAX_PATH less the terminator
 constexpr std::size_t kMaxPartBytes = 255;
-constexpr std::string_view kForbiddenInName = "<>:\"|?*";
+// The bytes no name may hold beside the control characters: a table, since
+// every part of every path is checked.
+constexpr std::array<bool, 256> kForbiddenInName = [] {
+    std::array<bool, 256> forbidden{};
+    for (const char c : std::string_view("<>:\"|?*")) forbidden[static_cast<unsigned char>(c)] = true;
+    return forbidden;
+}();
 
 std::mutex g_rootLock;
 std::string g_root;                             // empty until first use
@@ -73,7 +80,7 @@ SystemError CheckPart(std::string_view part, bool allowWildcards)
         const auto byte = static_cast<unsigned char>(c);
         if (byte < 0x20) return kErrorInvalidName;
         if (allowWildcards && (c == '*' || c == '?')) continue;
-        if (kForbiddenInName.find(c) != std::string_view::npos) return kErrorInvalidName;
+        if (kForbiddenInName[byte]) return kErrorInvalidName;
     }
     return kErrorNone;
 }
@@ -178,13 +185,15 @@ SystemError ResolveDevicePath(std::string_view devicePath, std::string& hostPath
 SystemError ResolveDevicePath(std::string_view devicePath, std::string& hostPath, bool& knownFile)
 {
     knownFile = false;
-    std::vector<std::string> parts;
+    // Kept by each thread between calls: the tile worker resolves a path for
+    // every tile, and this way the parts cost no allocation of their own.
+    thread_local std::vector<std::string> parts;
     const SystemError error = SplitDevicePath(devicePath, parts);
     if (error != kErrorNone) return error;
-    // Generation before root: a root set in between makes them disagree
-    // with what the cache holds, which then starts afresh.
-    const uint64_t generation = DeviceRootGeneration();
-    return ResolvedPaths().Resolve(DeviceRoot(), generation, parts, hostPath, knownFile);
+    // The generation before the root (which the cache reads when the
+    // generation moved): a root set in between shows as a new generation
+    // at the next call, and the cache starts afresh.
+    return ResolvedPaths().Resolve(DeviceRootGeneration(), parts, hostPath, knownFile);
 }
 
 } // namespace platform

@@ -94,12 +94,12 @@ bool SharingAllows(const std::string& hostPath, uint32_t access, uint32_t share)
 // Under the table's lock: checks the sharing rules and, when they allow it,
 // enters a record in the Opening state for the caller to fill without the
 // table's lock. Null: kErrorSharingViolation.
-std::shared_ptr<OpenFile> Reserve(const std::string& hostPath, uint32_t access, uint32_t share, FileHandle& handle)
+std::shared_ptr<OpenFile> Reserve(std::string hostPath, uint32_t access, uint32_t share, FileHandle& handle)
 {
     std::lock_guard<std::mutex> guard(g_filesLock);
     if (!SharingAllows(hostPath, access, share)) return nullptr;
     auto file = std::make_shared<OpenFile>();
-    file->hostPath = hostPath;
+    file->hostPath = std::move(hostPath);
     file->access = access;
     file->share = share;
     handle = g_nextHandle++;
@@ -265,11 +265,11 @@ SystemError FileOpen(std::string_view devicePath, uint32_t access, uint32_t shar
     // Opening a named pipe or a terminal can block: the reservation keeps
     // the sharing rules exact while the table's lock is free.
     FileHandle reserved = kInvalidFileHandle;
-    const std::shared_ptr<OpenFile> file = Reserve(hostPath, access, share, reserved);
+    const std::shared_ptr<OpenFile> file = Reserve(std::move(hostPath), access, share, reserved);
     if (file == nullptr) return kErrorSharingViolation;
     const SystemError error = disposition == FileDisposition::CreateAlways
-                                  ? OpenReplacement(hostPath, exists, *file)
-                                  : OpenPlain(hostPath, *row, access, *file);
+                                  ? OpenReplacement(file->hostPath, exists, *file)
+                                  : OpenPlain(file->hostPath, *row, access, *file);
     if (!exists && row->createsMissing) ForgetResolvedDevicePaths();
     return Settle(reserved, error, handle);
 }
