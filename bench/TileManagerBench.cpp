@@ -11,9 +11,11 @@
 //                  tiles per second and pixels per second, and the ratio
 //                  to the plain way to the same pixels (open, pread, close,
 //                  the same decode into a reused buffer) timed tile by tile
-//                  right after it; ratio_to_plain_best the same of each
-//                  tile's fastest time of either way (steadier on a loaded
-//                  machine).
+//                  beside it, each way first for every other tile (the
+//                  second decode of the same bytes finds the branch
+//                  predictors and caches trained: about 0.1 of the ratio);
+//                  ratio_to_plain_best the same of each tile's fastest time
+//                  of either way (steadier on a loaded machine).
 //   PanAcross      the view panned across the whole chart once in 32-pixel
 //                  steps, cold (default 10 MiB cache, each frame waits for
 //                  its new tiles) and warm (every tile cached): frames per
@@ -150,9 +152,11 @@ bool PlainTileLoad(const std::string& hostPath, const MXJ2TileKey& key, CMXJ2Til
            ErrNone;
 }
 
-// Each tile loaded through LoadMXJ2Tile (device path, file stream, a new
-// bitmap) and, right after it, the plain way: ratio_to_plain is the first's
-// time over the second's.
+// Each tile loaded through LoadMXJ2Tile (device path, the platform's file
+// table, a new bitmap) and, beside it, the plain way; which of the two goes
+// first alternates from tile to tile and from one iteration to the next, so
+// neither gains from the other's training of the caches and predictors:
+// ratio_to_plain is the first's time over the second's.
 void TileLoads(benchmark::State& state)
 {
     CMXJ2Chart& chart = DemoChart::Get().Chart();
@@ -174,27 +178,44 @@ void TileLoads(benchmark::State& state)
     const uint32_t tileCount = uint32_t(level.columns) * level.rows;
     std::vector<double> loadBest(tileCount, 1e9);
     std::vector<double> plainBest(tileCount, 1e9);
+    const auto timeLoad = [&](const MXJ2TileKey& key) {
+        uint8_t transparent = 0, opaque = 0;
+        const auto t0 = Clock::now();
+        auto bitmap = LoadMXJ2Tile(info.FileName(), key, transparent, opaque, buffers, stored);
+        benchmark::DoNotOptimize(bitmap.get());
+        const auto t1 = Clock::now();
+        return Seconds(t1 - t0);
+    };
+    const auto timePlain = [&](const MXJ2TileKey& key) {
+        const auto t0 = Clock::now();
+        const bool plain = PlainTileLoad(hostPath, key, plainBuffers, plainStored, plainPixels);
+        benchmark::DoNotOptimize(plain);
+        benchmark::ClobberMemory();
+        const auto t1 = Clock::now();
+        return Seconds(t1 - t0);
+    };
+    bool loadFirst = true;
     for (auto _ : state) {
         for (uint32_t t = level.firstTile; t < level.firstTile + tileCount; ++t) {
             const MXJ2TileKey key = GetMXJ2TileKey(info.TileIndex(), t);
-            uint8_t transparent = 0, opaque = 0;
-            const auto t0 = Clock::now();
-            auto bitmap = LoadMXJ2Tile(info.FileName(), key, transparent, opaque, buffers, stored);
-            benchmark::DoNotOptimize(bitmap.get());
-            const auto t1 = Clock::now();
-            bitmap.reset();
-            const auto t2 = Clock::now();
-            const bool plain = PlainTileLoad(hostPath, key, plainBuffers, plainStored, plainPixels);
-            benchmark::DoNotOptimize(plain);
-            benchmark::ClobberMemory();
-            const auto t3 = Clock::now();
-            loadSeconds += Seconds(t1 - t0);
-            plainSeconds += Seconds(t3 - t2);
-            loadBest[t - level.firstTile] = std::min(loadBest[t - level.firstTile], Seconds(t1 - t0));
-            plainBest[t - level.firstTile] = std::min(plainBest[t - level.firstTile], Seconds(t3 - t2));
+            double load = 0.0;
+            double plain = 0.0;
+            if (loadFirst) {
+                load = timeLoad(key);
+                plain = timePlain(key);
+            } else {
+                plain = timePlain(key);
+                load = timeLoad(key);
+            }
+            loadFirst = !loadFirst;
+            loadSeconds += load;
+            plainSeconds += plain;
+            loadBest[t - level.firstTile] = std::min(loadBest[t - level.firstTile], load);
+            plainBest[t - level.firstTile] = std::min(plainBest[t - level.firstTile], plain);
             ++tiles;
             pixels += int64_t(key.width) * key.height;
         }
+        if (tileCount % 2 == 0) loadFirst = !loadFirst;     // the other order for each tile next time
     }
     state.counters["tiles_per_s"] = double(tiles) / loadSeconds;
     state.counters["pixels_per_s"] = double(pixels) / loadSeconds;
