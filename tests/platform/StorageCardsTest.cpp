@@ -4,7 +4,9 @@
 #include "platform/StorageCards.h"
 
 #include "platform/DeviceProfile.h"
+#include "platform/DeviceRoot.h"
 #include "platform/MessageQueue.h"
+#include "tests/support/StoppedDeviceChangeClock.h"
 #include "tests/support/TempDeviceRoot.h"
 
 #include <gtest/gtest.h>
@@ -90,6 +92,24 @@ TEST_F(StorageCardsTest, CardsComingAndGoingArePosted)
     EXPECT_EQ(NextNotification(), "-\\SD CARD");
     Message message;
     EXPECT_FALSE(TakePostedMessage(message, 0)) << "nothing for the other folders";
+}
+
+// Kept path resolutions look for outside changes only every few
+// milliseconds; the watch has them looked for at once, so the window that
+// hears of a pulled card no longer finds the card's files (the clock stands
+// still: only the watch's word can make the change show).
+TEST_F(StorageCardsTest, TheWindowThatHearsOfAPulledCardNoLongerFindsItsFiles)
+{
+    const StoppedDeviceChangeClock clock;
+    m_root.MakeFile("Storage Card/MXJ2 Charts/a.mxj2", "chart");
+    auto watch = StorageCardWatch::Start(m_window, kMessageFileChange);
+    ASSERT_NE(watch, nullptr);
+    std::string host;
+    ASSERT_EQ(ResolveDevicePath("\\Storage Card\\MXJ2 Charts\\a.mxj2", host), kErrorNone);
+    ASSERT_EQ(ResolveDevicePath("\\Storage Card\\MXJ2 Charts\\a.mxj2", host), kErrorNone);
+    std::filesystem::rename(m_root.Host("Storage Card"), m_root.Host("pulled"));
+    EXPECT_EQ(NextNotification(), "-\\Storage Card");
+    EXPECT_EQ(ResolveDevicePath("\\Storage Card\\MXJ2 Charts\\a.mxj2", host), kErrorPathNotFound);
 }
 
 TEST_F(StorageCardsTest, NotificationsNotTakenGoWithTheWatch)
