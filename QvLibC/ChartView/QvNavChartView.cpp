@@ -73,24 +73,14 @@ CNavChartView::~CNavChartView()
 void CNavChartView::RegisterColours()
 {
     if (!ColourScheme) return;
-    ColourScheme->RegisterColour(&m_colours.DangerousTargetColour);
-    ColourScheme->RegisterColour(&m_colours.TargetColour);
-    ColourScheme->RegisterColour(&m_colours.FrameColour);
-    ColourScheme->RegisterColour(&m_colours.FrameShade);
-    ColourScheme->RegisterColour(&m_colours.HullColour);
-    ColourScheme->RegisterColour(&m_colours.WarningColour);
+    for (uint32_t ViewColours::*colour : kSchemeColours) ColourScheme->RegisterColour(&(m_colours.*colour));
     ColourScheme->AddColourEntry(&m_colours.CaptionColour);
 }
 
 void CNavChartView::UnregisterColours()
 {
     if (!ColourScheme) return;
-    ColourScheme->UnregisterColour(&m_colours.DangerousTargetColour);
-    ColourScheme->UnregisterColour(&m_colours.TargetColour);
-    ColourScheme->UnregisterColour(&m_colours.FrameColour);
-    ColourScheme->UnregisterColour(&m_colours.FrameShade);
-    ColourScheme->UnregisterColour(&m_colours.HullColour);
-    ColourScheme->UnregisterColour(&m_colours.WarningColour);
+    for (uint32_t ViewColours::*colour : kSchemeColours) ColourScheme->UnregisterColour(&(m_colours.*colour));
     ColourScheme->UnregisterColourEntry(&m_colours.CaptionColour);
 }
 

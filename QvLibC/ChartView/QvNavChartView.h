@@ -445,56 +445,16 @@ public:
     const StationLayerOptions& Stations() const { return m_stations; }
     const PenToolOptions& PenTools() const { return m_penTools; }
     const ViewColours& Colours() const { return m_colours; }
-    template <class Edit> void EditAnnotations(Edit&& edit)
-    {
-        edit(m_annotations);
-        NotifyChange();
-    }
-    template <class Edit> void EditTracks(Edit&& edit)
-    {
-        edit(m_tracks);
-        NotifyChange();
-    }
-    template <class Edit> void EditUnits(Edit&& edit)
-    {
-        edit(m_units);
-        NotifyChange();
-    }
-    template <class Edit> void EditAIS(Edit&& edit)
-    {
-        edit(m_ais);
-        NotifyChange();
-    }
-    template <class Edit> void EditOwnShip(Edit&& edit)
-    {
-        edit(m_ownShip);
-        NotifyChange();
-    }
-    template <class Edit> void EditWaypoints(Edit&& edit)
-    {
-        edit(m_waypoints);
-        NotifyChange();
-    }
-    template <class Edit> void EditRoutes(Edit&& edit)
-    {
-        edit(m_routes);
-        NotifyChange();
-    }
-    template <class Edit> void EditGrid(Edit&& edit)
-    {
-        edit(m_grid);
-        NotifyChange();
-    }
-    template <class Edit> void EditStations(Edit&& edit)
-    {
-        edit(m_stations);
-        NotifyChange();
-    }
-    template <class Edit> void EditPenTools(Edit&& edit)
-    {
-        edit(m_penTools);
-        NotifyChange();
-    }
+    template <class Edit> void EditAnnotations(Edit&& edit) { EditAndNotify(m_annotations, edit); }
+    template <class Edit> void EditTracks(Edit&& edit) { EditAndNotify(m_tracks, edit); }
+    template <class Edit> void EditUnits(Edit&& edit) { EditAndNotify(m_units, edit); }
+    template <class Edit> void EditAIS(Edit&& edit) { EditAndNotify(m_ais, edit); }
+    template <class Edit> void EditOwnShip(Edit&& edit) { EditAndNotify(m_ownShip, edit); }
+    template <class Edit> void EditWaypoints(Edit&& edit) { EditAndNotify(m_waypoints, edit); }
+    template <class Edit> void EditRoutes(Edit&& edit) { EditAndNotify(m_routes, edit); }
+    template <class Edit> void EditGrid(Edit&& edit) { EditAndNotify(m_grid, edit); }
+    template <class Edit> void EditStations(Edit&& edit) { EditAndNotify(m_stations, edit); }
+    template <class Edit> void EditPenTools(Edit&& edit) { EditAndNotify(m_penTools, edit); }
     template <class Edit> void EditTracking(Edit&& edit)
     {
         edit(m_tracking);
@@ -537,18 +497,10 @@ public:
     const HitResults& Hits() const { return m_hits; }
     const PenDragState& PenDrag() const { return m_drag; }
     const ReplayState& Replaying() const { return m_replay; }
-    template <class Edit> void EditReplay(Edit&& edit)
-    {
-        edit(m_replay);
-        NotifyChange();
-    }
+    template <class Edit> void EditReplay(Edit&& edit) { EditAndNotify(m_replay, edit); }
     // Sets the drag state as a pen-down would leave it, for a drag staged
     // without the pen (the paint and CanPan read it); repaints.
-    template <class Edit> void EditPenDrag(Edit&& edit)
-    {
-        edit(m_drag);
-        NotifyChange();
-    }
+    template <class Edit> void EditPenDrag(Edit&& edit) { EditAndNotify(m_drag, edit); }
 
     // ---- fields the painters and the hit tests share, the model
     // references and the owner's callbacks ----
@@ -642,6 +594,18 @@ private:
     bool ComputeTrackingStep(const CGeoPos& position, TrackingStep& step);
     TrackingStep FollowStep() const;
     void UnregisterColours();
+    // The Edit operations: the record changed, then the change callback.
+    template <class Record, class Edit> void EditAndNotify(Record& record, Edit& edit)
+    {
+        edit(record);
+        NotifyChange();
+    }
+    // The colours the scheme dims in night mode, in the order they are
+    // registered; CaptionColour is a colour entry of its own.
+    static constexpr uint32_t ViewColours::*kSchemeColours[] = {
+        &ViewColours::DangerousTargetColour, &ViewColours::TargetColour, &ViewColours::FrameColour,
+        &ViewColours::FrameShade,            &ViewColours::HullColour,   &ViewColours::WarningColour,
+    };
     void Notify(PaintLayer layer) const
     {
         if (OnPaintLayer.Function) OnPaintLayer.Function(OnPaintLayer.Context, layer);
