@@ -19,7 +19,7 @@ void OnSentence(CNavMsgProtocol*, const CNMEAPacket* packet)
     (void)sink;
     char buffer[kNMEAMaxSentenceLength];
     try {
-        packet->PrepareForSend(buffer, sizeof buffer, kNMEAChecksumNormal, nullptr);
+        packet->PrepareForSend(buffer, sizeof buffer, NMEAChecksumMode::Normal, nullptr);
     } catch (const CException&) {
         // Sentences over 82 characters are refused: expected.
     }

@@ -204,11 +204,11 @@ void CNMEASimulatorPort::RunSentenceSchedule()
 
 // One sentence in ChecksumErrorRate gets a checksum one too high, as a line
 // with transmission errors would deliver it.
-int32_t CNMEASimulatorPort::ChooseChecksumMode()
+NMEAChecksumMode CNMEASimulatorPort::ChooseChecksumMode()
 {
-    if (!(ChecksumErrorRate > 0.0F)) return kNMEAChecksumNormal;
+    if (!(ChecksumErrorRate > 0.0F)) return NMEAChecksumMode::Normal;
     const auto r = static_cast<int32_t>((static_cast<uint64_t>(m_boat.Random.Next31()) * 100U) >> 31);
-    return static_cast<float>(r) < ChecksumErrorRate * 100.0F ? kNMEAChecksumWrong : kNMEAChecksumNormal;
+    return static_cast<float>(r) < ChecksumErrorRate * 100.0F ? NMEAChecksumMode::Wrong : NMEAChecksumMode::Normal;
 }
 
 // Caller holds the lock. A sentence beyond 82 characters (decimals set too

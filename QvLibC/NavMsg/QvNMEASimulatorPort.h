@@ -22,6 +22,7 @@
 #include "QvLibC/Base/QvCriticalSection.h"
 #include "QvLibC/Base/QvDateTime.h"
 #include "QvLibC/Geodesy/QvGeoPos.h"
+#include "QvLibC/NavMsg/NMEA/QvNMEAPacket.h"
 #include "QvLibC/NavMsg/QvNMEASimulatorBoat.h"
 #include "QvLibC/NavMsg/QvNMEASimulatorSentenceSettings.h"
 #include "QvLibC/NavMsg/QvNavMsgPort.h"
@@ -34,7 +35,6 @@
 #include <string>
 #include <vector>
 
-class CNMEAPacket;
 class CNMEASimulatorThread;
 class CThread;
 
@@ -157,7 +157,7 @@ private:
 
     void RunSentenceSchedule();
     void SendSentence(const CNMEAPacket& packet);
-    int32_t ChooseChecksumMode();
+    NMEAChecksumMode ChooseChecksumMode();
     void OnWorkerEnded(CThread* thread, int32_t error, CException* exception, bool& handled);
 
     // Sentence contents (QvNMEASimulatorSentences.cpp), from the boat.

@@ -241,7 +241,7 @@ void CNavMsgDevice::SendNMEAPacket(const CNMEAPacket& packet, int32_t& error)
         return;
     }
     char buffer[kNMEAMaxSentenceLength];
-    const int32_t length = packet.PrepareForSend(buffer, kNMEAMaxSentenceLength, kNMEAChecksumNormal, nullptr);
+    const int32_t length = packet.PrepareForSend(buffer, kNMEAMaxSentenceLength, NMEAChecksumMode::Normal, nullptr);
     if (CNavMsgPort* port = Port(); port != nullptr) port->Write(reinterpret_cast<const uint8_t*>(buffer), length);
 }
 

@@ -180,7 +180,7 @@ TEST_F(CNMEA0183TransferTest, SendSentenceCountsAndReportsOnlyOutsideAConnect)
         transfer.Progress.ItemsDone = 0;
         bool cancelled = true;
         uint8_t checksum = 0;
-        transfer.SendSentence(packet, 0, kNMEAChecksumNormal, &checksum, cancelled);
+        transfer.SendSentence(packet, 0, NMEAChecksumMode::Normal, &checksum, cancelled);
         EXPECT_FALSE(cancelled);
         EXPECT_EQ(transfer.Progress.StepsDone, kind == kNavMsgTransferConnect ? 0 : 1);
         EXPECT_EQ(transfer.Progress.ItemsDone, kind == kNavMsgTransferConnect ? 0 : 1);

@@ -16,7 +16,7 @@ std::string Render(const CNMEAPacket& packet)
 {
     char buffer[kNMEAMaxSentenceLength];
     return std::string(buffer, static_cast<size_t>(packet.PrepareForSend(buffer, sizeof buffer,
-                                                                        kNMEAChecksumNormal, nullptr)));
+                                                                        NMEAChecksumMode::Normal, nullptr)));
 }
 
 // The user's locale writes decimal commas; sentences never do.

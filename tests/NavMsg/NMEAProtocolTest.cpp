@@ -156,13 +156,13 @@ TEST_F(NMEAProtocolTest, SendPacketWritesTheRenderedSentence)
     auto countSent = [&sent](CNavMsgProtocol*, const CNMEAPacket*) { ++sent; };
     protocol->SentPacketObserver = CNavMsgPacketObserver::To(countSent);
     uint8_t checksum = 0;
-    protocol->SendPacket(packet, kNMEAChecksumNormal, &checksum);
+    protocol->SendPacket(packet, NMEAChecksumMode::Normal, &checksum);
     EXPECT_EQ(port.written, WithChecksum("$GPHDT,1.0,T"));
     EXPECT_EQ(checksum, NMEAChecksumOf("$GPHDT,1.0,T"));
     EXPECT_EQ(sent, 1);
 
     packet.Fields = MakeFields({std::string(80, 'A')});
-    EXPECT_NE(ExceptionMessageOf([&] { protocol->SendPacket(packet, kNMEAChecksumNormal, nullptr); }),
+    EXPECT_NE(ExceptionMessageOf([&] { protocol->SendPacket(packet, NMEAChecksumMode::Normal, nullptr); }),
               "(no exception)");
     EXPECT_EQ(port.written, WithChecksum("$GPHDT,1.0,T"));
     EXPECT_EQ(sent, 1);

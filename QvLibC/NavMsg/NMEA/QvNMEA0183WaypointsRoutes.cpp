@@ -150,7 +150,7 @@ void CNMEA0183Transfer::SendWPL()
     CStr name = NMEAFieldText(ComposeWaypointName(waypoint));
     const int32_t decimals = Brand() == 1 ? 4 : 3;
     CNMEAPacket packet;
-    FitTexts(packet, kNMEAChecksumNormal, {&name}, [&](CNMEAPacket& out) {
+    FitTexts(packet, NMEAChecksumMode::Normal, {&name}, [&](CNMEAPacket& out) {
         NMEAWPLData record;
         record.latitude = waypoint.Latitude();
         record.longitude = waypoint.Longitude();
@@ -167,7 +167,7 @@ void CNMEA0183Transfer::SendAndCount(CNMEAPacket& packet, int32_t subState)
 {
     SubState = subState;
     bool cancelled = false;
-    SendSentence(packet, kWplRtePeriodMs, kNMEAChecksumNormal, nullptr, cancelled);
+    SendSentence(packet, kWplRtePeriodMs, NMEAChecksumMode::Normal, nullptr, cancelled);
 }
 
 void CNMEA0183Transfer::SendNextRouteItem()
@@ -225,7 +225,7 @@ void CNMEA0183Transfer::SendRTE()
         throw CException("CNMEA0183Transfer::SendRTE: The device does not support uploading of routes.");
     }
     CNMEAPacket packet;
-    FitTexts(packet, kNMEAChecksumNormal,
+    FitTexts(packet, NMEAChecksumMode::Normal,
              {&routeId, &names[0], &names[1], &names[2], &names[3], &names[4], &names[5], &names[6]},
              [&](CNMEAPacket& out) {
                  CopyToRecordText(routeId, record.routeName);

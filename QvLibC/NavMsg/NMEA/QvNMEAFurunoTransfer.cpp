@@ -145,7 +145,7 @@ void CNMEAFurunoTransfer::SendMessage(const CNMEAFurunoMessage& message, int32_t
     message.Build(packet);
     SubState = subState;
     bool cancelled = false;
-    SendSentence(packet, periodMs, kNMEAChecksumNone, nullptr, cancelled);
+    SendSentence(packet, periodMs, NMEAChecksumMode::None, nullptr, cancelled);
 }
 
 void CNMEAFurunoTransfer::SendNextWaypoint()
@@ -161,7 +161,7 @@ void CNMEAFurunoTransfer::SendNextWaypoint()
     CStr comment = waypoint.GetSubName().IsEmpty() ? CStr() : NMEAFieldText(waypoint.GetSubName());
     CNMEAFurunoMessage message;
     CNMEAPacket packet;
-    FitTexts(packet, kNMEAChecksumNone, {&comment}, [&](CNMEAPacket& out) {
+    FitTexts(packet, NMEAChecksumMode::None, {&comment}, [&](CNMEAPacket& out) {
         message.Set("wpl", {"", "", "", "", name, "", comment.IsEmpty() ? CStr() : "@q" + comment, "A", "", "", "", ""});
         message.Fields.SetLatitude(0, waypoint.Latitude(), 3, true);
         message.Fields.SetLongitude(2, waypoint.Longitude(), 3, true);
@@ -170,7 +170,7 @@ void CNMEAFurunoTransfer::SendNextWaypoint()
     ++Progress.Waypoints;
     SubState = kSentWaypoint;
     bool cancelled = false;
-    SendSentence(packet, kFurunoPeriodMs, kNMEAChecksumNone, nullptr, cancelled);
+    SendSentence(packet, kFurunoPeriodMs, NMEAChecksumMode::None, nullptr, cancelled);
 }
 
 void CNMEAFurunoTransfer::SendNextRouteItem()
@@ -210,7 +210,7 @@ void CNMEAFurunoTransfer::SendRTE()
     std::memcpy(record.routeName, routeId.Text(), static_cast<std::size_t>(routeId.Length()));
     record.totalValid = record.numberValid = record.modeValid = record.routeNameValid = 1;
     CNMEAPacket packet;
-    FitTexts(packet, kNMEAChecksumNone,
+    FitTexts(packet, NMEAChecksumMode::None,
              {&names[0], &names[1], &names[2], &names[3], &names[4], &names[5], &names[6], &names[7]},
              [&](CNMEAPacket& out) {
                  record.waypointCount = static_cast<uint16_t>(count);
@@ -225,7 +225,7 @@ void CNMEAFurunoTransfer::SendRTE()
     Progress.RoutePoints += count;
     SubState = kSentRouteSentence;
     bool cancelled = false;
-    SendSentence(packet, kFurunoPeriodMs, kNMEAChecksumNone, nullptr, cancelled);
+    SendSentence(packet, kFurunoPeriodMs, NMEAChecksumMode::None, nullptr, cancelled);
 }
 
 void CNMEAFurunoTransfer::SendRTC()
@@ -234,13 +234,13 @@ void CNMEAFurunoTransfer::SendRTC()
     CStr name = NMEAFieldText(CurrentRoute->GetName().Trimmed());
     CNMEAFurunoMessage message;
     CNMEAPacket packet;
-    FitTexts(packet, kNMEAChecksumNone, {&name}, [&](CNMEAPacket& out) {
+    FitTexts(packet, NMEAChecksumMode::None, {&name}, [&](CNMEAPacket& out) {
         message.Set("rtc", {NMEARouteNumberText(CurrentRouteNumber(), width), name});
         message.Build(out);
     });
     SubState = kSentRouteCommand;
     bool cancelled = false;
-    SendSentence(packet, kFurunoPeriodMs, kNMEAChecksumNone, nullptr, cancelled);
+    SendSentence(packet, kFurunoPeriodMs, NMEAChecksumMode::None, nullptr, cancelled);
 }
 
 void CNMEAFurunoTransfer::EndUpload()

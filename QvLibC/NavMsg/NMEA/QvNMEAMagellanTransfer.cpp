@@ -94,7 +94,7 @@ bool CNMEAMagellanTransfer::Send(const CNMEAMagellanMessage& message, int32_t su
     SubState = subState;
     AwaitingAcknowledgement = awaits;
     bool cancelled = false;
-    SendSentence(packet, periodMs, kNMEAChecksumNormal, &AwaitedChecksum, cancelled);
+    SendSentence(packet, periodMs, NMEAChecksumMode::Normal, &AwaitedChecksum, cancelled);
     return !cancelled;
 }
 
@@ -312,7 +312,7 @@ void CNMEAMagellanTransfer::SendNextWaypoint()
     CStr comment = NMEAFieldText(waypoint.GetSubName().Trimmed());
     CNMEAMagellanMessage message;
     CNMEAPacket packet;
-    FitTexts(packet, kNMEAChecksumNormal, {&name, &comment}, [&](CNMEAPacket& out) {
+    FitTexts(packet, NMEAChecksumMode::Normal, {&name, &comment}, [&](CNMEAPacket& out) {
         message.Set("WPL", {"", "", "", "", "", "", name, comment, "a"});
         message.Fields.SetLatitude(0, waypoint.Latitude(), 3, true);
         message.Fields.SetLongitude(2, waypoint.Longitude(), 3, true);
@@ -322,7 +322,7 @@ void CNMEAMagellanTransfer::SendNextWaypoint()
     SubState = kMgnSentWaypointMessage;
     AwaitingAcknowledgement = true;
     bool cancelled = false;
-    SendSentence(packet, kMagellanWaitMs, kNMEAChecksumNormal, &AwaitedChecksum, cancelled);
+    SendSentence(packet, kMagellanWaitMs, NMEAChecksumMode::Normal, &AwaitedChecksum, cancelled);
 }
 
 void CNMEAMagellanTransfer::SendNextRouteItem()
@@ -346,7 +346,7 @@ void CNMEAMagellanTransfer::SendNextRouteItem()
     const int32_t number = (RoutePointIndex + 1) / 2 + 1;
     CNMEAMagellanMessage message;
     CNMEAPacket packet;
-    FitTexts(packet, kNMEAChecksumNormal, {&names[0], &names[1]}, [&](CNMEAPacket& out) {
+    FitTexts(packet, NMEAChecksumMode::Normal, {&names[0], &names[1]}, [&](CNMEAPacket& out) {
         message.Set("RTE", {IntToStr(total), IntToStr(number), "c", IntToStr(routeNumber)});
         for (int32_t i = 0; i < count; ++i) {
             message.Fields.Add(names[i].View());
@@ -359,7 +359,7 @@ void CNMEAMagellanTransfer::SendNextRouteItem()
     SubState = kMgnSentRouteMessage;
     AwaitingAcknowledgement = true;
     bool cancelled = false;
-    SendSentence(packet, kMagellanWaitMs, kNMEAChecksumNormal, &AwaitedChecksum, cancelled);
+    SendSentence(packet, kMagellanWaitMs, NMEAChecksumMode::Normal, &AwaitedChecksum, cancelled);
 }
 
 void CNMEAMagellanTransfer::EndUpload() { SendCommand("END", kMgnSentEndCommand, true); }

@@ -25,7 +25,7 @@ void CNMEAPacket::Clear()
     TimeStamp = 0;
 }
 
-int32_t CNMEAPacket::GetSentenceLength(int32_t checksumMode) const
+int32_t CNMEAPacket::GetSentenceLength(NMEAChecksumMode checksumMode) const
 {
     constexpr int32_t kProprietaryFrame = 7;     // "$P", three letters, CR LF
     constexpr int32_t kStandardFrame = 8;        // "$", two + three letters, CR LF
@@ -36,10 +36,10 @@ int32_t CNMEAPacket::GetSentenceLength(int32_t checksumMode) const
     } else {
         length = kStandardFrame + Fields.JoinedLength();
     }
-    return length + (checksumMode != kNMEAChecksumNone ? kChecksumText : 0);
+    return length + (checksumMode != NMEAChecksumMode::None ? kChecksumText : 0);
 }
 
-int32_t CNMEAPacket::PrepareForSend(char* buffer, int32_t bufferSize, int32_t checksumMode,
+int32_t CNMEAPacket::PrepareForSend(char* buffer, int32_t bufferSize, NMEAChecksumMode checksumMode,
                                     uint8_t* checksumOut) const
 {
     const int32_t length = GetSentenceLength(checksumMode);
@@ -72,10 +72,10 @@ int32_t CNMEAPacket::PrepareForSend(char* buffer, int32_t bufferSize, int32_t ch
         }
         p = Fields.AppendJoined(p);
     }
-    if (checksumMode != kNMEAChecksumNone) {
+    if (checksumMode != NMEAChecksumMode::None) {
         uint8_t checksum = 0;
         for (const char* c = buffer + 1; c < p; ++c) checksum ^= static_cast<uint8_t>(*c);
-        if (checksumMode == kNMEAChecksumWrong) checksum = static_cast<uint8_t>(checksum + 1);
+        if (checksumMode == NMEAChecksumMode::Wrong) checksum = static_cast<uint8_t>(checksum + 1);
         *p++ = '*';
         *p++ = kHexDigits[checksum >> 4];
         *p++ = kHexDigits[checksum & 0x0F];

@@ -26,9 +26,11 @@ constexpr uint32_t kNMEAFlagQuery = 2;
 constexpr uint32_t kNMEAFlagChecksumError = 4;
 
 // PrepareForSend checksum modes.
-constexpr int32_t kNMEAChecksumNone = 0;
-constexpr int32_t kNMEAChecksumWrong = 1;     // the correct value + 1: the simulator's transmission error
-constexpr int32_t kNMEAChecksumNormal = 2;
+enum class NMEAChecksumMode : int32_t {
+    None = 0,
+    Wrong = 1,     // the correct value + 1: the simulator's transmission error
+    Normal = 2,
+};
 
 // The NMEA 0183 limit of a sentence, "$" to LF.
 constexpr int32_t kNMEAMaxSentenceLength = 82;
@@ -60,15 +62,15 @@ public:
 
     // Length of the wire text with CR LF: proprietary 7 ("$P", the code, CR
     // LF) plus field 0 when there is exactly one field; standard 8 plus, per
-    // field, its length and a comma; plus 3 ("*hh") when checksumMode is not 0.
-    int32_t GetSentenceLength(int32_t checksumMode) const;
+    // field, its length and a comma; plus 3 ("*hh") when checksumMode is not None.
+    int32_t GetSentenceLength(NMEAChecksumMode checksumMode) const;
 
     // Renders the sentence into `buffer` (no terminating 0) and returns its
     // length. Throws CException "CNMEAPacket::PrepareForSend: Buffer too
     // small for sentence. (SentenceLen = n, aBufferSize = 82)" when it would
     // exceed 82 characters (or bufferSize), writing nothing. checksumOut, when
     // not null, receives the checksum byte written.
-    int32_t PrepareForSend(char* buffer, int32_t bufferSize, int32_t checksumMode, uint8_t* checksumOut) const;
+    int32_t PrepareForSend(char* buffer, int32_t bufferSize, NMEAChecksumMode checksumMode, uint8_t* checksumOut) const;
 
     uint8_t Checksum = 0;        // received after "*"; 0 when none and in built packets
     uint32_t Formatter = 0;

@@ -79,7 +79,7 @@ void CNMEAProtocol::DispatchToDevices(const CNMEAPacket& packet)
     }
 }
 
-void CNMEAProtocol::SendPacket(const CNMEAPacket& packet, int32_t checksumMode, uint8_t* checksumOut)
+void CNMEAProtocol::SendPacket(const CNMEAPacket& packet, NMEAChecksumMode checksumMode, uint8_t* checksumOut)
 {
     char buffer[kNMEAMaxSentenceLength + 1];
     const int32_t length = packet.PrepareForSend(buffer, kNMEAMaxSentenceLength, checksumMode, checksumOut);

@@ -37,7 +37,7 @@ public:
     // Renders with PrepareForSend (82 characters) and writes to the host's
     // port, then tells the sent-packet observer. Throws CException for a
     // sentence over 82 characters, before anything is written.
-    void SendPacket(const CNMEAPacket& packet, int32_t checksumMode, uint8_t* checksumOut);
+    void SendPacket(const CNMEAPacket& packet, NMEAChecksumMode checksumMode, uint8_t* checksumOut);
 
     // Brand 2 Furuno, 4 Magellan, 1, 3, 5 and 6 the generic transfer; any
     // other brand throws "CNMEAProtocol::TransferCreate: unknwon case".

@@ -42,7 +42,7 @@ void CNMEATransfer::OnRouteEnded()
 
 // ---- sending ---------------------------------------------------------------------------
 
-void CNMEATransfer::SendSentence(const CNMEAPacket& packet, int32_t periodMs, int32_t checksumMode,
+void CNMEATransfer::SendSentence(const CNMEAPacket& packet, int32_t periodMs, NMEAChecksumMode checksumMode,
                                  uint8_t* checksumOut, bool& cancelled)
 {
     cancelled = false;
@@ -114,7 +114,7 @@ void CNMEATransfer::TakeBackReceived()
 
 // ---- fitting texts ----------------------------------------------------------------------
 
-void CNMEATransfer::FitTexts(CNMEAPacket& packet, int32_t checksumMode, std::initializer_list<CStr*> texts,
+void CNMEATransfer::FitTexts(CNMEAPacket& packet, NMEAChecksumMode checksumMode, std::initializer_list<CStr*> texts,
                              const std::function<void(CNMEAPacket&)>& build)
 {
     std::vector<bool> cut(texts.size(), false);

@@ -13,6 +13,7 @@
 // User-interface thread only.
 #pragma once
 
+#include "QvLibC/NavMsg/NMEA/QvNMEAPacket.h"
 #include "QvLibC/NavMsg/QvNavMsgTransfer.h"
 
 #include <cstdint>
@@ -20,7 +21,6 @@
 #include <initializer_list>
 #include <vector>
 
-class CNMEAPacket;
 class CNMEAProtocol;
 
 // Received texts are taken up to this many characters (the 71 of a field).
@@ -45,7 +45,7 @@ public:
     // sentence counts as one step of the transfer and of its phase and the
     // progress is reported; after a cancel this transfer no longer exists
     // and `cancelled` says so.
-    void SendSentence(const CNMEAPacket& packet, int32_t periodMs, int32_t checksumMode, uint8_t* checksumOut,
+    void SendSentence(const CNMEAPacket& packet, int32_t periodMs, NMEAChecksumMode checksumMode, uint8_t* checksumOut,
                       bool& cancelled);
 
     CNMEAProtocol* NMEAProtocol() const { return m_nmeaProtocol; }
@@ -75,7 +75,7 @@ protected:
     // character. Each text cut counts in Progress.TextsShortened. The texts
     // should already be what the sentence carries (allowed characters only,
     // at most 71), so that a character cut is a character less on the wire.
-    void FitTexts(CNMEAPacket& packet, int32_t checksumMode, std::initializer_list<CStr*> texts,
+    void FitTexts(CNMEAPacket& packet, NMEAChecksumMode checksumMode, std::initializer_list<CStr*> texts,
                   const std::function<void(CNMEAPacket&)>& build);
 
 private:
