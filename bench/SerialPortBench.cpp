@@ -105,7 +105,7 @@ struct PortRig {
         port.Path = "COM1:";
         port.OnReceive = CSerialPort::ReceiveCallback::Bind<&Delivered::OnReceive>(delivered);
         int32_t error = 0;
-        port.Open(kSerialPortRead, error);
+        port.Open(SerialPortMode::Read, error);
         ok = error == 0;
     }
     ~PortRig() { port.Close(); }

@@ -4,7 +4,7 @@
 #include "QvLibC/NavMsg/QvNMEADetector.h"
 
 namespace {
-constexpr int32_t kProbeOpenMode = 1;             // read only
+constexpr SerialPortMode kProbeOpenMode = SerialPortMode::Read;
 constexpr uint32_t kIgnoredPacketFlags = kNMEAFlagProprietary | kNMEAFlagQuery | kNMEAFlagChecksumError;
 }
 

@@ -24,7 +24,7 @@ CNavMsgSerialPort::~CNavMsgSerialPort()
 
 void CNavMsgSerialPort::Close() { m_serialPort.Close(); }
 
-void CNavMsgSerialPort::Open(int32_t& error) { m_serialPort.Open(kSerialPortReadWrite, error); }
+void CNavMsgSerialPort::Open(int32_t& error) { m_serialPort.Open(SerialPortMode::ReadWrite, error); }
 
 void CNavMsgSerialPort::WriteBytes(const uint8_t* bytes, int32_t length, int32_t tag)
 {

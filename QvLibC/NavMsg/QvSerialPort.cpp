@@ -213,11 +213,11 @@ CSerialPort::CSerialPort(CThread* ownerThread) : m_ownerThread(ownerThread) {}
 
 CSerialPort::~CSerialPort() { Close(); }
 
-void CSerialPort::Open(int32_t mode, int32_t& error)
+void CSerialPort::Open(SerialPortMode mode, int32_t& error)
 {
     error = ErrNone;
-    if (m_openMode != kSerialPortClosed) return;
-    if (mode < kSerialPortRead || mode > kSerialPortReadWrite) {
+    if (m_openMode != SerialPortMode::Closed) return;
+    if (mode < SerialPortMode::Read || mode > SerialPortMode::ReadWrite) {
         error = ErrDeviceOpen;
         return;
     }
@@ -232,8 +232,8 @@ void CSerialPort::Open(int32_t mode, int32_t& error)
         CCriticalSectionLock guard(m_lock);
         m_device = std::move(device);
     }
-    if (mode & kSerialPortRead) m_reader = std::make_unique<ReadThread>(*this, *m_device, "Read(" + Path + ")");
-    if (mode & kSerialPortWrite) m_writer = std::make_unique<WriteThread>(*this, *m_device, "Write(" + Path + ")");
+    if (SerialPortModeReads(mode)) m_reader = std::make_unique<ReadThread>(*this, *m_device, "Read(" + Path + ")");
+    if (SerialPortModeWrites(mode)) m_writer = std::make_unique<WriteThread>(*this, *m_device, "Write(" + Path + ")");
     m_openMode = mode;
     const bool threadsMade = (!m_reader || m_reader->Handle != nullptr) && (!m_writer || m_writer->Handle != nullptr);
     if (!threadsMade) {
@@ -246,11 +246,11 @@ void CSerialPort::Open(int32_t mode, int32_t& error)
     RegisterOpenPort(this);
 }
 
-std::unique_ptr<platform::SerialDevice> CSerialPort::OpenDevice(int32_t mode, int32_t& error)
+std::unique_ptr<platform::SerialDevice> CSerialPort::OpenDevice(SerialPortMode mode, int32_t& error)
 {
     std::unique_ptr<platform::SerialDevice> device;
-    const uint32_t access = (mode & kSerialPortRead ? platform::kSerialAccessRead : 0) |
-                            (mode & kSerialPortWrite ? platform::kSerialAccessWrite : 0);
+    const uint32_t access = (SerialPortModeReads(mode) ? platform::kSerialAccessRead : 0) |
+                            (SerialPortModeWrites(mode) ? platform::kSerialAccessWrite : 0);
     const platform::SystemError opened = platform::SerialDevice::Open(Path.View(), access, device);
     if (opened != platform::kErrorNone) {
         error = OpenErrorCode(opened);
@@ -292,7 +292,7 @@ void CSerialPort::StopThread(CThread& thread)
 
 void CSerialPort::Close()
 {
-    if (m_openMode == kSerialPortClosed || m_closing) return;
+    if (m_openMode == SerialPortMode::Closed || m_closing) return;
     {
         // The threads read it under the lock.
         CCriticalSectionLock guard(m_lock);
@@ -316,7 +316,7 @@ void CSerialPort::Close()
         m_pendingWrites.clear();
         m_doneWrites.clear();
     }
-    m_openMode = kSerialPortClosed;
+    m_openMode = SerialPortMode::Closed;
     m_closing = false;
 }
 

@@ -44,11 +44,16 @@ namespace platform {
 class SerialDevice;
 }
 
-// Open modes.
-constexpr int32_t kSerialPortClosed = 0;
-constexpr int32_t kSerialPortRead = 1;
-constexpr int32_t kSerialPortWrite = 2;
-constexpr int32_t kSerialPortReadWrite = 3;
+// Open modes; the numbers are bits, 1 read and 2 write.
+enum class SerialPortMode : int32_t {
+    Closed = 0,
+    Read = 1,
+    Write = 2,
+    ReadWrite = 3,
+};
+
+constexpr bool SerialPortModeReads(SerialPortMode mode) { return (static_cast<int32_t>(mode) & 1) != 0; }
+constexpr bool SerialPortModeWrites(SerialPortMode mode) { return (static_cast<int32_t>(mode) & 2) != 0; }
 
 class CSerialPort : public CObject {
 public:
@@ -69,10 +74,10 @@ public:
     CSerialPort(const CSerialPort&) = delete;
     CSerialPort& operator=(const CSerialPort&) = delete;
 
-    // Mode 1 read, 2 write, 3 both. Opening an open port does nothing (0).
+    // Read, Write or ReadWrite. Opening an open port does nothing (0).
     // Errors: ErrDeviceNotFound, ErrDeviceInUse, ErrDeviceOpen,
     // ErrComGetState, ErrComSetState; the port stays closed.
-    void Open(int32_t mode, int32_t& error);
+    void Open(SerialPortMode mode, int32_t& error);
     // Stops the threads, purges and closes the device; no callback of this
     // opening runs afterwards. Nothing when closed.
     void Close();
@@ -84,7 +89,7 @@ public:
     // The oldest finished write; false when none.
     bool TakeWriteResult(int32_t& length, int32_t& written, int32_t& tag);
 
-    int32_t OpenMode() const { return m_openMode; }
+    SerialPortMode OpenMode() const { return m_openMode; }
     bool HasWriter() const { return m_writer != nullptr; }
     // Records the reader stored, and dropped because the queue was full,
     // since construction; thread failures of the current opening (only the
@@ -133,7 +138,7 @@ private:
         std::vector<uint8_t> bytes;
     };
 
-    std::unique_ptr<platform::SerialDevice> OpenDevice(int32_t mode, int32_t& error);
+    std::unique_ptr<platform::SerialDevice> OpenDevice(SerialPortMode mode, int32_t& error);
     // A thread failed (or threw): the first failure of an opening makes the
     // thread's completion report it on the owner's thread.
     void ReportFailure(CThread& thread);
@@ -145,7 +150,7 @@ private:
     CCriticalSection m_lock;
     CThread* m_ownerThread = nullptr;
     std::unique_ptr<platform::SerialDevice> m_device;      // null: the handle is invalid
-    int32_t m_openMode = kSerialPortClosed;
+    SerialPortMode m_openMode = SerialPortMode::Closed;
     bool m_closing = false;
     bool m_errorReported = false;
     std::unique_ptr<ReadThread> m_reader;

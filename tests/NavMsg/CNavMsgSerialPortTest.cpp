@@ -222,7 +222,7 @@ TEST_F(CNavMsgSerialPortTest, ReceivedBlocksReachTheLogAndTheHostProtocol)
     EXPECT_EQ(m_pty.Receive(14), "$GPHDT,1.0,T\r\n");
     delete host;                                           // closes the port
     EXPECT_FALSE(m_port.IsOpen());
-    EXPECT_EQ(m_port.SerialPort().OpenMode(), kSerialPortClosed);
+    EXPECT_EQ(m_port.SerialPort().OpenMode(), SerialPortMode::Closed);
 }
 
 TEST_F(CNavMsgSerialPortTest, AReadFailureClosesTheHostsDevicesAndReachesThePortEventCallback)
@@ -243,7 +243,7 @@ TEST_F(CNavMsgSerialPortTest, AReadFailureClosesTheHostsDevicesAndReachesThePort
     EXPECT_EQ(events.seen, (std::vector<std::pair<int32_t, int>>{{ErrDeviceRead, 0}}));
     EXPECT_EQ(device.events, (std::vector<std::string>{"opened", "closed 2 " + std::to_string(ErrNavPortError)}));
     EXPECT_FALSE(m_port.IsOpen());
-    EXPECT_EQ(m_port.SerialPort().OpenMode(), kSerialPortClosed);
+    EXPECT_EQ(m_port.SerialPort().OpenMode(), SerialPortMode::Closed);
     PumpQueuedMessages();
     device.SetHost(nullptr);                               // the last device: the host goes
     EXPECT_EQ(m_port.Host(), nullptr);

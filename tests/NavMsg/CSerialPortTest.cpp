@@ -77,7 +77,7 @@ protected:
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         return m_port.ReceivedRecords() == count;
     }
-    void OpenPort(int32_t mode = kSerialPortReadWrite)
+    void OpenPort(SerialPortMode mode = SerialPortMode::ReadWrite)
     {
         int32_t error = -1;
         m_port.Open(mode, error);
@@ -93,18 +93,18 @@ TEST_F(CSerialPortTest, OpeningTwiceChangesNothingAndASecondOpenerFindsTheDevice
 {
     OpenPort();
     int32_t error = -1;
-    m_port.Open(kSerialPortRead, error);
+    m_port.Open(SerialPortMode::Read, error);
     EXPECT_EQ(error, ErrNone);
-    EXPECT_EQ(m_port.OpenMode(), kSerialPortReadWrite);
+    EXPECT_EQ(m_port.OpenMode(), SerialPortMode::ReadWrite);
 
     CSerialPort other(nullptr);
     other.Path = "com1:";                                  // device names ignore case
-    other.Open(kSerialPortReadWrite, error);
+    other.Open(SerialPortMode::ReadWrite, error);
     EXPECT_EQ(error, ErrDeviceInUse);
-    EXPECT_EQ(other.OpenMode(), kSerialPortClosed);
+    EXPECT_EQ(other.OpenMode(), SerialPortMode::Closed);
 
     m_port.Close();
-    other.Open(kSerialPortReadWrite, error);               // free again after Close
+    other.Open(SerialPortMode::ReadWrite, error);               // free again after Close
     EXPECT_EQ(error, ErrNone);
 }
 
@@ -136,9 +136,9 @@ TEST_F(CSerialPortTest, BadDevicePathsGiveTheirCodes)
         CSerialPort port(nullptr);
         port.Path = row.path;
         int32_t error = -1;
-        port.Open(kSerialPortReadWrite, error);
+        port.Open(SerialPortMode::ReadWrite, error);
         EXPECT_EQ(error, row.error);
-        EXPECT_EQ(port.OpenMode(), kSerialPortClosed);
+        EXPECT_EQ(port.OpenMode(), SerialPortMode::Closed);
     }
 }
 
@@ -146,9 +146,9 @@ TEST_F(CSerialPortTest, UnsupportedLineSettingsAreRefusedWhenTheStateIsSet)
 {
     m_port.BaudRate = 7200;                                // a rate Linux terminals lack
     int32_t error = -1;
-    m_port.Open(kSerialPortReadWrite, error);
+    m_port.Open(SerialPortMode::ReadWrite, error);
     EXPECT_EQ(error, ErrComSetState);
-    EXPECT_EQ(m_port.OpenMode(), kSerialPortClosed);
+    EXPECT_EQ(m_port.OpenMode(), SerialPortMode::Closed);
     m_port.BaudRate = 4800;
     m_port.Parity = 3;                                     // mark parity through CMSPAR
     m_port.StopBits = 1;                                   // one and a half: two on Linux
@@ -192,7 +192,7 @@ TEST_F(CSerialPortTest, AQuietLineGivesNoRecordAndNoEvent)
 
 TEST_F(CSerialPortTest, WithoutAReceiveCallbackEachNotificationDropsTheOldestRecord)
 {
-    OpenPort(kSerialPortRead);
+    OpenPort(SerialPortMode::Read);
     // Not pumping: both records wait in the queue, with an event each.
     m_pty.Send("first");
     ASSERT_TRUE(WaitForRecords(1));
@@ -212,7 +212,7 @@ TEST_F(CSerialPortTest, AStalledOwnerKeepsOnlyTheNewestRecordsAndCountsTheDroppe
     m_port.ReceiveQueueLimit = 2;
     SerialReceived received;
     m_port.OnReceive = received.Callback();
-    OpenPort(kSerialPortRead);
+    OpenPort(SerialPortMode::Read);
     const char* blocks[] = {"one", "two", "three", "four"};
     int64_t expected = 0;
     for (const char* block : blocks) {
@@ -273,7 +273,7 @@ TEST_F(CSerialPortTest, AfterCloseNoFailureIsReported)
     m_pty.CloseBoth();
     PumpQueuedMessages();
     EXPECT_TRUE(failures.errors.empty());
-    EXPECT_EQ(m_port.OpenMode(), kSerialPortClosed);
+    EXPECT_EQ(m_port.OpenMode(), SerialPortMode::Closed);
 }
 
 // Refuses the test thread's thread creation whose 1-based number is in the
@@ -292,13 +292,13 @@ TEST_F(CSerialPortTest, AThreadThatCannotBeCreatedFailsTheOpenAndLeavesThePortCl
 {
     struct Row {
         const char* name;
-        int32_t mode;
+        SerialPortMode mode;
         int refused;                                       // which creation fails: 1 reader, 2 writer
     };
     const Row rows[] = {
-        {"reader", kSerialPortRead, 1},
-        {"writer alone", kSerialPortWrite, 1},
-        {"writer after the reader", kSerialPortReadWrite, 2},
+        {"reader", SerialPortMode::Read, 1},
+        {"writer alone", SerialPortMode::Write, 1},
+        {"writer after the reader", SerialPortMode::ReadWrite, 2},
     };
     SerialFailures failures;
     m_port.OnError = failures.Callback();
@@ -310,7 +310,7 @@ TEST_F(CSerialPortTest, AThreadThatCannotBeCreatedFailsTheOpenAndLeavesThePortCl
         m_port.Open(row.mode, error);
         platform::SetThreadCreationRefusal(nullptr, nullptr);
         EXPECT_EQ(error, ErrDeviceOpen);
-        EXPECT_EQ(m_port.OpenMode(), kSerialPortClosed);
+        EXPECT_EQ(m_port.OpenMode(), SerialPortMode::Closed);
         EXPECT_FALSE(m_port.HasWriter());
         m_port.Close();
         PumpQueuedMessages();
@@ -324,7 +324,7 @@ TEST_F(CSerialPortTest, OneMegabyteAtFullSpeedArrivesWholeAndInOrder)
 {
     SerialReceived received;
     m_port.OnReceive = received.Callback();
-    OpenPort(kSerialPortRead);
+    OpenPort(SerialPortMode::Read);
     std::string sent(1 << 20, '\0');
     for (std::size_t i = 0; i < sent.size(); ++i) sent[i] = static_cast<char>((i * 7 + i / 251) & 0xFF);
     std::thread instrument([&] { m_pty.Send(sent); });
