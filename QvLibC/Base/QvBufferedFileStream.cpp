@@ -39,7 +39,7 @@ void CBufferedFileStream::OpenFile(const CStr& name, int32_t mode, int32_t& erro
     int64_t size = 0;
     if (const platform::SystemError failure = platform::FileSeek(handle, 0, platform::SeekOrigin::End, size);
         failure != platform::kErrorNone) {
-        error = ErrorCodeFromWin32(failure, ErrFileSeek, ErrorKindGeneral);
+        error = ErrorCodeFromWin32(failure, ErrFileSeek, FileErrorKind::General);
         platform::FileClose(handle);        // a file that cannot be measured is not opened
         return;
     }
@@ -67,7 +67,7 @@ bool CBufferedFileStream::Close(bool force, int32_t& error)
         if (m_dirty && FlushBuffer(error)) m_dirty = false;
         if (error == ErrNone && m_writable) {
             if (const platform::SystemError failure = platform::FileFlush(m_handle); failure != platform::kErrorNone)
-                error = ErrorCodeFromWin32(failure, ErrFileFlush, ErrorKindWrite);
+                error = ErrorCodeFromWin32(failure, ErrFileFlush, FileErrorKind::Write);
         }
         if (error != ErrNone && !force) return false;     // everything kept for a retry
         FreeBuffer();
@@ -79,7 +79,7 @@ bool CBufferedFileStream::Close(bool force, int32_t& error)
     m_dirty = false;
     if (failure != platform::kErrorNone) {
         // A write-back failure said more; keep it.
-        if (error == ErrNone) error = ErrorCodeFromWin32(failure, ErrFileClose, ErrorKindGeneral);
+        if (error == ErrNone) error = ErrorCodeFromWin32(failure, ErrFileClose, FileErrorKind::General);
         return false;
     }
     m_fileName.Clear();
@@ -93,7 +93,7 @@ bool CBufferedFileStream::MoveTo(int64_t offset, int32_t& error)
     int64_t ignored = 0;
     const platform::SystemError failure = platform::FileSeek(m_handle, offset, platform::SeekOrigin::Begin, ignored);
     if (failure == platform::kErrorNone) return true;
-    error = ErrorCodeFromWin32(failure, ErrFileSeek, ErrorKindGeneral);
+    error = ErrorCodeFromWin32(failure, ErrFileSeek, FileErrorKind::General);
     return false;
 }
 
@@ -103,7 +103,7 @@ bool CBufferedFileStream::LoadBuffer(int32_t count, int32_t& error)
     uint32_t done = 0;
     const platform::SystemError failure = platform::FileRead(m_handle, m_buffer, static_cast<uint32_t>(count), done);
     if (failure != platform::kErrorNone) {
-        error = ErrorCodeFromWin32(failure, ErrFileRead, ErrorKindRead);
+        error = ErrorCodeFromWin32(failure, ErrFileRead, FileErrorKind::Read);
         return false;
     }
     if (done < static_cast<uint32_t>(count)) {
@@ -119,7 +119,7 @@ bool CBufferedFileStream::FlushBuffer(int32_t& error)
     uint32_t done = 0;
     const platform::SystemError failure = platform::FileWrite(m_handle, m_buffer, static_cast<uint32_t>(m_fill), done);
     if (failure != platform::kErrorNone) {
-        error = ErrorCodeFromWin32(failure, ErrFileWrite, ErrorKindWrite);
+        error = ErrorCodeFromWin32(failure, ErrFileWrite, FileErrorKind::Write);
         return false;
     }
     if (done < static_cast<uint32_t>(m_fill)) {
@@ -265,7 +265,7 @@ bool CBufferedFileStream::SetSize(int64_t size, int32_t& error)
     }
     if (!MoveTo(size, error)) return false;
     if (const platform::SystemError failure = platform::FileSetEnd(m_handle); failure != platform::kErrorNone) {
-        error = ErrorCodeFromWin32(failure, ErrFileSetSize, ErrorKindWrite);
+        error = ErrorCodeFromWin32(failure, ErrFileSetSize, FileErrorKind::Write);
         return false;
     }
     return true;

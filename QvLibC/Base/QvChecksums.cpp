@@ -38,7 +38,7 @@ bool Seek(platform::FileHandle handle, int64_t offset, platform::SeekOrigin orig
 {
     const platform::SystemError result = platform::FileSeek(handle, offset, origin, position);
     if (result == platform::kErrorNone) return true;
-    error = ErrorCodeFromWin32(result, ErrFileSeek, ErrorKindGeneral);
+    error = ErrorCodeFromWin32(result, ErrFileSeek, FileErrorKind::General);
     return false;
 }
 
@@ -81,7 +81,7 @@ uint64_t FileXorChecksum(platform::FileHandle handle, int32_t& error)
         uint32_t got = 0;
         const platform::SystemError read = platform::FileRead(handle, buffer.data(), chunk, got);
         if (read != platform::kErrorNone) {
-            error = ErrorCodeFromWin32(read, ErrFileRead, ErrorKindRead);
+            error = ErrorCodeFromWin32(read, ErrFileRead, FileErrorKind::Read);
             return 0;
         }
         if (got != chunk) {

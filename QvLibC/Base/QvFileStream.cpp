@@ -28,7 +28,7 @@ bool CFileStream::MoveTo(int64_t offset, platform::SeekOrigin origin, int64_t& r
 {
     const platform::SystemError failure = platform::FileSeek(m_handle, offset, origin, result);
     if (failure == platform::kErrorNone) return true;
-    error = ErrorCodeFromWin32(failure, ErrFileSeek, ErrorKindGeneral);
+    error = ErrorCodeFromWin32(failure, ErrFileSeek, FileErrorKind::General);
     return false;
 }
 
@@ -59,7 +59,7 @@ bool CFileStream::Close(int32_t& error)
     const platform::SystemError failure = platform::FileClose(m_handle);
     m_handle = platform::kInvalidFileHandle;       // released by the platform whatever the result
     if (failure != platform::kErrorNone) {
-        error = ErrorCodeFromWin32(failure, ErrFileClose, ErrorKindGeneral);
+        error = ErrorCodeFromWin32(failure, ErrFileClose, FileErrorKind::General);
         return false;
     }
     m_fileName.Clear();
@@ -75,7 +75,7 @@ int32_t CFileStream::Read(void* buffer, int32_t count, int32_t& error)
     uint32_t done = 0;
     const platform::SystemError failure = platform::FileRead(m_handle, buffer, static_cast<uint32_t>(count), done);
     if (failure != platform::kErrorNone) {
-        error = ErrorCodeFromWin32(failure, ErrFileRead, ErrorKindRead);
+        error = ErrorCodeFromWin32(failure, ErrFileRead, FileErrorKind::Read);
         return -1;
     }
     m_position += done;
@@ -90,7 +90,7 @@ int32_t CFileStream::Write(const void* buffer, int32_t count, int32_t& error)
     uint32_t done = 0;
     const platform::SystemError failure = platform::FileWrite(m_handle, buffer, static_cast<uint32_t>(count), done);
     if (failure != platform::kErrorNone) {
-        error = ErrorCodeFromWin32(failure, ErrFileWrite, ErrorKindWrite);
+        error = ErrorCodeFromWin32(failure, ErrFileWrite, FileErrorKind::Write);
         return -1;
     }
     m_position += done;
@@ -117,14 +117,14 @@ bool CFileStream::SetSize(int64_t size, int32_t& error)
     int64_t ignored = 0;
     if (!MoveTo(size, platform::SeekOrigin::Begin, ignored, error)) return false;
     if (const platform::SystemError failure = platform::FileSetEnd(m_handle); failure != platform::kErrorNone) {
-        error = ErrorCodeFromWin32(failure, ErrFileSetSize, ErrorKindWrite);
+        error = ErrorCodeFromWin32(failure, ErrFileSetSize, FileErrorKind::Write);
         int32_t moveError = ErrNone;
         MoveTo(m_position, platform::SeekOrigin::Begin, ignored, moveError);
         return false;
     }
     int64_t actual = 0;
     if (const platform::SystemError failure = platform::FileGetSize(m_handle, actual); failure != platform::kErrorNone) {
-        error = ErrorCodeFromWin32(failure, ErrFileGetSize, ErrorKindRead);
+        error = ErrorCodeFromWin32(failure, ErrFileGetSize, FileErrorKind::Read);
         return false;
     }
     if (actual != size) {

@@ -37,7 +37,7 @@ constexpr int32_t kAccessDeniedByKind[] = {ErrAccessDenied, ErrReadAccessDenied,
 
 std::string Device(const CStr& path) { return std::string(path.View()); }
 
-void SetError(platform::SystemError result, int32_t defaultCode, int32_t kind, int32_t& error)
+void SetError(platform::SystemError result, int32_t defaultCode, FileErrorKind kind, int32_t& error)
 {
     error = result == platform::kErrorNone ? ErrNone : ErrorCodeFromWin32(result, defaultCode, kind);
 }
@@ -63,10 +63,12 @@ std::vector<platform::FindEntry> Entries(const CStr& pattern)
 
 } // namespace
 
-int32_t ErrorCodeFromWin32(platform::SystemError systemError, int32_t defaultCode, int32_t kind)
+int32_t ErrorCodeFromWin32(platform::SystemError systemError, int32_t defaultCode, FileErrorKind kind)
 {
     if (systemError == platform::kErrorAccessDenied)
-        return kind >= ErrorKindGeneral && kind <= ErrorKindWrite ? kAccessDeniedByKind[kind] : defaultCode;
+        return kind >= FileErrorKind::General && kind <= FileErrorKind::Write
+                   ? kAccessDeniedByKind[static_cast<int32_t>(kind)]
+                   : defaultCode;
     for (const Win32Row& row : kWin32Rows)
         if (row.system == systemError) return row.code;
     return defaultCode;
@@ -86,7 +88,7 @@ void ForceDirectories(const CStr& path, int32_t& error)
         if (!candidate.IsEmpty() && !IsFolder(candidate)) {
             const platform::SystemError result = platform::CreateFolder(Device(candidate));
             if (result != platform::kErrorNone) {
-                SetError(result, ErrDirCreate, ErrorKindWrite, error);
+                SetError(result, ErrDirCreate, FileErrorKind::Write, error);
                 return;
             }
         }
@@ -113,7 +115,7 @@ platform::FileHandle FileCreate(const CStr& name, uint32_t access, uint32_t shar
         platform::FileOpen(Device(name), access, sharing, disposition, attributes, handle);
     const bool read = (access & platform::kFileAccessRead) != 0;
     const bool write = (access & platform::kFileAccessWrite) != 0;
-    const int32_t kind = read && !write ? ErrorKindRead : write && !read ? ErrorKindWrite : ErrorKindGeneral;
+    const FileErrorKind kind = read && !write ? FileErrorKind::Read : write && !read ? FileErrorKind::Write : FileErrorKind::General;
     SetError(result, ErrFileCreate, kind, error);
     return error == ErrNone ? handle : INVALID_FILE_HANDLE;
 }
@@ -122,7 +124,7 @@ CStr CreateTempFileName(const CStr& folder, const CStr& prefix, int32_t& error)
 {
     std::string name;
     SetError(platform::GetTempFileName(Device(folder), prefix.View(), 0, name), ErrTempFileCreate,
-             ErrorKindWrite, error);
+             FileErrorKind::Write, error);
     return error == ErrNone ? CStr(std::string_view(name)) : CStr();
 }
 
@@ -130,7 +132,7 @@ CStr GetTempFolder() { return CStr(std::string_view(platform::GetTempPath())); }
 
 void FileDelete(const CStr& name, int32_t& error)
 {
-    SetError(platform::DeleteFile(Device(name)), ErrFileDelete, ErrorKindWrite, error);
+    SetError(platform::DeleteFile(Device(name)), ErrFileDelete, FileErrorKind::Write, error);
 }
 
 void FileGetTime(const CStr& name, uint64_t* writeTime, int32_t& error)
@@ -138,7 +140,7 @@ void FileGetTime(const CStr& name, uint64_t* writeTime, int32_t& error)
     platform::FileSearch search;
     platform::FindEntry entry;
     const platform::SystemError result = search.First(Device(name), entry);
-    SetError(result, ErrFileGetTime, ErrorKindRead, error);
+    SetError(result, ErrFileGetTime, FileErrorKind::Read, error);
     if (error == ErrNone && writeTime != nullptr) *writeTime = entry.writeTime;
 }
 

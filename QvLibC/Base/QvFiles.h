@@ -14,15 +14,17 @@
 #include <cstdint>
 
 // What a failing call was doing, for the access-denied codes.
-constexpr int32_t ErrorKindGeneral = 0;
-constexpr int32_t ErrorKindRead = 1;
-constexpr int32_t ErrorKindWrite = 2;
+enum class FileErrorKind : int32_t {
+    General = 0,
+    Read = 1,
+    Write = 2,
+};
 
 constexpr platform::FileHandle INVALID_FILE_HANDLE = platform::kInvalidFileHandle;
 
 // System error number -> error code; numbers without a row give
 // `defaultCode`. Access denied depends on the kind (read, write, general).
-int32_t ErrorCodeFromWin32(platform::SystemError systemError, int32_t defaultCode, int32_t kind);
+int32_t ErrorCodeFromWin32(platform::SystemError systemError, int32_t defaultCode, FileErrorKind kind);
 
 // Creates every missing folder of the path (a trailing '\' changes nothing);
 // stops at the first that cannot be made (default ErrDirCreate, write).

@@ -112,6 +112,6 @@ platform::FileHandle OpenModuleFile(const CStr& path, uint32_t sharing, int32_t&
                           platform::kFileAttributeNormal, error);
     platform::FileHandle file = INVALID_FILE_HANDLE;
     const platform::SystemError result = platform::FileOpenProgramModule(sharing, file);
-    if (result != platform::kErrorNone) error = ErrorCodeFromWin32(result, ErrFileCreate, ErrorKindRead);
+    if (result != platform::kErrorNone) error = ErrorCodeFromWin32(result, ErrFileCreate, FileErrorKind::Read);
     return file;
 }

@@ -28,30 +28,30 @@ TEST(FileFunctions, ErrorCodeFromWin32)
         const char* name;
         platform::SystemError system;
         int32_t defaultCode;
-        int32_t kind;
+        FileErrorKind kind;
         int32_t code;
     };
     const Row rows[] = {
-        {"file_not_found", 2, ErrFileRead, ErrorKindRead, 0x10000},
-        {"path_not_found", 3, ErrFileRead, ErrorKindRead, 0x15},
-        {"access_read", 5, ErrFileRead, ErrorKindRead, 0x10004},
-        {"access_write", 5, ErrFileRead, ErrorKindWrite, 0x10005},
-        {"access_general", 5, ErrFileRead, ErrorKindGeneral, 0x10003},
-        {"not_listed_4", 4, 0x10008, ErrorKindRead, 0x10008},
-        {"no_memory", 8, 0, ErrorKindGeneral, 0x6},
-        {"write_protected", 19, 0, ErrorKindWrite, 0x10006},
-        {"not_ready", 21, 0, ErrorKindRead, 0x30006},
-        {"sharing", 32, 0, ErrorKindRead, 0x10007},
-        {"disk_full", 112, 0, ErrorKindWrite, 0x20},
-        {"invalid_name", 123, 0, ErrorKindGeneral, 0x14},
-        {"name_too_long", 206, 0, ErrorKindGeneral, 0x1001B},
-        {"pending", 997, 0, ErrorKindGeneral, 0x28},
-        {"no_association", 1155, 0, ErrorKindGeneral, 0x10018},
-        {"dde", 1156, 0, ErrorKindGeneral, 0x46},
-        {"library_not_found", 1157, 0, ErrorKindGeneral, 0x10019},
-        {"cancelled", 1223, 0, ErrorKindGeneral, 0x2},
-        {"aborted", 1235, 0, ErrorKindGeneral, 0x2},
-        {"no_more_files_not_listed", 18, 0x10017, ErrorKindGeneral, 0x10017},
+        {"file_not_found", 2, ErrFileRead, FileErrorKind::Read, 0x10000},
+        {"path_not_found", 3, ErrFileRead, FileErrorKind::Read, 0x15},
+        {"access_read", 5, ErrFileRead, FileErrorKind::Read, 0x10004},
+        {"access_write", 5, ErrFileRead, FileErrorKind::Write, 0x10005},
+        {"access_general", 5, ErrFileRead, FileErrorKind::General, 0x10003},
+        {"not_listed_4", 4, 0x10008, FileErrorKind::Read, 0x10008},
+        {"no_memory", 8, 0, FileErrorKind::General, 0x6},
+        {"write_protected", 19, 0, FileErrorKind::Write, 0x10006},
+        {"not_ready", 21, 0, FileErrorKind::Read, 0x30006},
+        {"sharing", 32, 0, FileErrorKind::Read, 0x10007},
+        {"disk_full", 112, 0, FileErrorKind::Write, 0x20},
+        {"invalid_name", 123, 0, FileErrorKind::General, 0x14},
+        {"name_too_long", 206, 0, FileErrorKind::General, 0x1001B},
+        {"pending", 997, 0, FileErrorKind::General, 0x28},
+        {"no_association", 1155, 0, FileErrorKind::General, 0x10018},
+        {"dde", 1156, 0, FileErrorKind::General, 0x46},
+        {"library_not_found", 1157, 0, FileErrorKind::General, 0x10019},
+        {"cancelled", 1223, 0, FileErrorKind::General, 0x2},
+        {"aborted", 1235, 0, FileErrorKind::General, 0x2},
+        {"no_more_files_not_listed", 18, 0x10017, FileErrorKind::General, 0x10017},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);

@@ -70,5 +70,5 @@ void SaveMXJ2ChartToHost(const CMemoryStream& chart, const std::string& hostPath
 {
     const std::string_view bytes(reinterpret_cast<const char*>(chart.Memory()), static_cast<size_t>(chart.GetSize()));
     const platform::SystemError result = platform::ReplaceHostFile(hostPath, bytes);
-    error = result == platform::kErrorNone ? ErrNone : ErrorCodeFromWin32(result, ErrFileWrite, ErrorKindWrite);
+    error = result == platform::kErrorNone ? ErrNone : ErrorCodeFromWin32(result, ErrFileWrite, FileErrorKind::Write);
 }
