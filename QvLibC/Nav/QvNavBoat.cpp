@@ -290,7 +290,7 @@ void CNavBoat::EnterRunningWhenOpened()
     m_startTime = NavUtcNow();
     m_distanceSinceStart = 0.0;
     m_countingDistance = true;
-    if (m_callbacks.Started.Function != nullptr) m_callbacks.Started.Function(m_callbacks.Started.Context, this, 0);
+    m_callbacks.Started(this, 0);
     m_depthProfile->SetValid(true);
     UpdateDataWatch();
 }
@@ -300,8 +300,7 @@ void CNavBoat::EnterRunningWhenOpened()
 void CNavBoat::OpenError(CNavMsgDevice* device, int32_t error)
 {
     if (m_state == Stopped) return;
-    if (error != ErrNone && m_callbacks.DeviceError.Function != nullptr)
-        m_callbacks.DeviceError.Function(m_callbacks.DeviceError.Context, this, device, error, true);
+    if (error != ErrNone) m_callbacks.DeviceError(this, device, error, true);
     OpenDone();
 }
 
@@ -326,21 +325,17 @@ void CNavBoat::OnDeviceClosed(CNavMsgDevice* device, int32_t stateBefore, int32_
         OpenError(device, error);
         return;
     }
-    const CommunicationStoppedCallback& stopped = m_callbacks.CommunicationStopped;
-    if (m_state != Stopped && stopped.Function != nullptr)
-        stopped.Function(stopped.Context, this, device, stateBefore, error);
+    if (m_state != Stopped) m_callbacks.CommunicationStopped(this, device, stateBefore, error);
 }
 
 void CNavBoat::OnNoData(CNavMsgDevice* device, int32_t state)
 {
-    const DeviceStateCallback& callback = m_callbacks.NoData;
-    if (callback.Function != nullptr) callback.Function(callback.Context, this, device, state);
+    m_callbacks.NoData(this, device, state);
 }
 
 void CNavBoat::OnDataBack(CNavMsgDevice* device, int32_t state)
 {
-    const DeviceStateCallback& callback = m_callbacks.DataBack;
-    if (callback.Function != nullptr) callback.Function(callback.Context, this, device, state);
+    m_callbacks.DataBack(this, device, state);
 }
 
 // Every fix goes to the track being recorded. The track keeps its points
@@ -352,8 +347,7 @@ void CNavBoat::OnGPSPosition(DateTime fixTime, const CGeoPos& position)
     if (track == nullptr || track->Recorder() == nullptr) return;
     int32_t error = ErrNone;
     track->AddTrackPoint(track->Recorder(), fixTime, position, error);
-    const TrackFileErrorCallback& callback = m_callbacks.TrackFileError;
-    if (error != ErrNone && callback.Function != nullptr) callback.Function(callback.Context, this, error);
+    if (error != ErrNone) m_callbacks.TrackFileError(this, error);
 }
 
 void CNavBoat::OnAisMessage(CNavMsgAISReceiver* device, const CNMEAPacket* packet, const CAisBitBuffer& message)

@@ -32,6 +32,7 @@
 // CHighResolutionClock ticks. User-interface thread only.
 #pragma once
 
+#include "QvLibC/Base/QvCallback.h"
 #include "QvLibC/Base/QvDateTime.h"
 #include "QvLibC/Base/QvObject.h"
 #include "QvLibC/Geodesy/QvCoordinateSystem.h"
@@ -72,41 +73,23 @@ class CWaypointManager;
 
 class CNavBoat : public CObject {
 public:
-    // ---- what the own ship tells its owner, each {function, context}
+    // ---- what the own ship tells its owner, each bound to the owner's handler
     // Communication runs (error 0).
-    struct StartedCallback {
-        void (*Function)(void* context, CNavBoat* boat, int32_t error) = nullptr;
-        void* Context = nullptr;
-    };
+    using StartedCallback = CCallback<void(CNavBoat* boat, int32_t error)>;
     // A device failed to open (never for ErrNavPortError); final: the open
     // is over.
-    struct DeviceErrorCallback {
-        void (*Function)(void* context, CNavBoat* boat, CNavMsgDevice* device, int32_t error, bool final) = nullptr;
-        void* Context = nullptr;
-    };
+    using DeviceErrorCallback = CCallback<void(CNavBoat* boat, CNavMsgDevice* device, int32_t error, bool final)>;
     // A device entered a no-data state, or the state (given) ended.
-    struct DeviceStateCallback {
-        void (*Function)(void* context, CNavBoat* boat, CNavMsgDevice* device, int32_t state) = nullptr;
-        void* Context = nullptr;
-    };
+    using DeviceStateCallback = CCallback<void(CNavBoat* boat, CNavMsgDevice* device, int32_t state)>;
     // An open device closed while communication was not stopped by Stop
     // (a port error): the device, its open state before and the error.
-    struct CommunicationStoppedCallback {
-        void (*Function)(void* context, CNavBoat* boat, CNavMsgDevice* device, int32_t stateBefore,
-                         int32_t error) = nullptr;
-        void* Context = nullptr;
-    };
+    using CommunicationStoppedCallback =
+        CCallback<void(CNavBoat* boat, CNavMsgDevice* device, int32_t stateBefore, int32_t error)>;
     // The route follower reached the end of its route.
-    struct RouteArrivalCallback {
-        void (*Function)(void* context, CNavBoat* boat) = nullptr;
-        void* Context = nullptr;
-    };
+    using RouteArrivalCallback = CCallback<void(CNavBoat* boat)>;
     // The track being recorded could not write its file (a full or removed
     // card); the track reports once per run of failures and keeps the points.
-    struct TrackFileErrorCallback {
-        void (*Function)(void* context, CNavBoat* boat, int32_t error) = nullptr;
-        void* Context = nullptr;
-    };
+    using TrackFileErrorCallback = CCallback<void(CNavBoat* boat, int32_t error)>;
     struct Callbacks {
         StartedCallback Started;
         DeviceErrorCallback DeviceError;

@@ -51,8 +51,7 @@ void CNavBoat::FollowRoute(const CNavSchedulerChannel& tick)
     bool finished = false;
     m_router->CheckArrival(finished);
     if (finished) {
-        const RouteArrivalCallback& arrival = m_callbacks.RouteArrival;
-        if (arrival.Function != nullptr) arrival.Function(arrival.Context, this);
+        m_callbacks.RouteArrival(this);
         return;
     }
     if (m_router->Autopilot && m_router->CourseToSteerValid) simulator->SetCourseToSteer(m_router->CourseToSteer);

@@ -128,12 +128,13 @@ void CMainWindow::BuildShell(const CStr& programName)
 CNavBoat::Callbacks CMainWindow::OwnShipCallbacks()
 {
     CNavBoat::Callbacks callbacks;
-    callbacks.Started = {&OnBoatStarted, this};
-    callbacks.DeviceError = {&OnDeviceError, this};
-    callbacks.NoData = {&OnNoPositionWarning, this};
-    callbacks.DataBack = {&OnPositionRestored, this};
-    callbacks.CommunicationStopped = {&OnCommunicationStopped, this};
-    callbacks.TrackFileError = {&OnTrackFileError, this};
+    callbacks.Started = CNavBoat::StartedCallback::Bind<&CMainWindow::OnBoatStarted>(*this);
+    callbacks.DeviceError = CNavBoat::DeviceErrorCallback::Bind<&CMainWindow::OnDeviceError>(*this);
+    callbacks.NoData = CNavBoat::DeviceStateCallback::Bind<&CMainWindow::OnNoPositionWarning>(*this);
+    callbacks.DataBack = CNavBoat::DeviceStateCallback::Bind<&CMainWindow::OnPositionRestored>(*this);
+    callbacks.CommunicationStopped =
+        CNavBoat::CommunicationStoppedCallback::Bind<&CMainWindow::OnCommunicationStopped>(*this);
+    callbacks.TrackFileError = CNavBoat::TrackFileErrorCallback::Bind<&CMainWindow::OnTrackFileError>(*this);
     return callbacks;
 }
 

@@ -206,12 +206,11 @@ private:
     static void SetIcon(CImage* icon, bool visible, bool enabled);
 
     // Own-ship callbacks.
-    static void OnBoatStarted(void* context, CNavBoat* boat, int32_t error);
-    static void OnCommunicationStopped(void* context, CNavBoat* boat, CNavMsgDevice* device, int32_t state,
-                                       int32_t error);
-    static void OnDeviceError(void* context, CNavBoat* boat, CNavMsgDevice* device, int32_t error, bool final);
-    static void OnNoPositionWarning(void* context, CNavBoat* boat, CNavMsgDevice* device, int32_t state);
-    static void OnPositionRestored(void* context, CNavBoat* boat, CNavMsgDevice* device, int32_t state);
+    void OnBoatStarted(CNavBoat* boat, int32_t error);
+    void OnCommunicationStopped(CNavBoat* boat, CNavMsgDevice* device, int32_t state, int32_t error);
+    void OnDeviceError(CNavBoat* boat, CNavMsgDevice* device, int32_t error, bool final);
+    void OnNoPositionWarning(CNavBoat* boat, CNavMsgDevice* device, int32_t state);
+    void OnPositionRestored(CNavBoat* boat, CNavMsgDevice* device, int32_t state);
     static void OnNoPositionWarningClosed(void* context, CWindow* dialog);
     // The modal "communication has stopped" warning, then the stop (written).
     void CommunicationFailed();
@@ -240,7 +239,7 @@ private:
     enum class StorageProblem : int32_t { SettingsNotSaved, TrackNotWritten, ChartsRefused, SettingsDamaged, Count };
     void TellStorageProblem(StorageProblem problem, const std::string& detail);
     void OnSettingsSaveFailed(int32_t error);
-    static void OnTrackFileError(void* context, CNavBoat* boat, int32_t error);
+    void OnTrackFileError(CNavBoat* boat, int32_t error);
     // The view channel's saving: the last position every few seconds of the
     // channel's clock, and the settings that wait after a failure.
     void SaveSettingsOnTick(const CNavSchedulerChannel& channel);

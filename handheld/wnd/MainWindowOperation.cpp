@@ -301,33 +301,32 @@ void CMainWindow::StopCommunication(bool writeSetting)
     m_chartControl->Invalidate();
 }
 
-void CMainWindow::OnBoatStarted(void* context, CNavBoat* boat, int32_t)
+void CMainWindow::OnBoatStarted(CNavBoat* boat, int32_t)
 {
-    auto* self = static_cast<CMainWindow*>(context);
-    self->m_startingCursor.reset();
-    self->KeepScreenAwakeWhileRunning();
-    self->m_tracks.DeleteAll();
+    m_startingCursor.reset();
+    KeepScreenAwakeWhileRunning();
+    m_tracks.DeleteAll();
     auto track = std::make_unique<CNavTrack>(CNavTrack::WriteFile::Yes);
-    track->SetPath(self->m_tracksFolder.ConcatText("Track.trk"));
+    track->SetPath(m_tracksFolder.ConcatText("Track.trk"));
     // The own ship records into it; the main window owns it until the stop.
     boat->RecordingTrack = track.release();
-    if (self->SimulatorMode()) {
+    if (SimulatorMode()) {
         auto* simulator = dynamic_cast<CNMEASimulatorPort*>(boat->SimulatorPort());
         if (simulator != nullptr) {
-            self->m_simulatorPanel = std::make_unique<CSimulatorPanel>(
-                self, boat->Position(), self->m_settings, *simulator,
-                CSimulatorPanel::CloseRequest::Bind<&CMainWindow::OnSimulatorPanelClose>(*self));
+            m_simulatorPanel = std::make_unique<CSimulatorPanel>(
+                this, boat->Position(), m_settings, *simulator,
+                CSimulatorPanel::CloseRequest::Bind<&CMainWindow::OnSimulatorPanelClose>(*this));
             platform::ReleaseCapture();
-            self->m_simulatorPanel->SetVisible(true);
+            m_simulatorPanel->SetVisible(true);
         }
-        self->m_settings.SetSimulatorOn(true);
+        m_settings.SetSimulatorOn(true);
     } else {
-        self->m_settings.SetOpen(true);
+        m_settings.SetOpen(true);
     }
-    self->UpdateLayout();
-    self->UpdateStatusIcons();
-    self->m_infoPanel->UpdateValues(*boat, self->m_settings);
-    self->m_chartControl->Invalidate();
+    UpdateLayout();
+    UpdateStatusIcons();
+    m_infoPanel->UpdateValues(*boat, m_settings);
+    m_chartControl->Invalidate();
 }
 
 void CMainWindow::OnSimulatorPanelClose(CSimulatorPanel*)
@@ -337,14 +336,14 @@ void CMainWindow::OnSimulatorPanelClose(CSimulatorPanel*)
 
 // Every failed open, a port that cannot be opened included: the user is
 // told and the communication ends, nothing is left waiting for data.
-void CMainWindow::OnDeviceError(void* context, CNavBoat*, CNavMsgDevice*, int32_t, bool)
+void CMainWindow::OnDeviceError(CNavBoat*, CNavMsgDevice*, int32_t, bool)
 {
-    static_cast<CMainWindow*>(context)->CommunicationFailed();
+    CommunicationFailed();
 }
 
-void CMainWindow::OnCommunicationStopped(void* context, CNavBoat*, CNavMsgDevice*, int32_t, int32_t)
+void CMainWindow::OnCommunicationStopped(CNavBoat*, CNavMsgDevice*, int32_t, int32_t)
 {
-    static_cast<CMainWindow*>(context)->CommunicationFailed();
+    CommunicationFailed();
 }
 
 void CMainWindow::CommunicationFailed()
@@ -358,7 +357,7 @@ void CMainWindow::CommunicationFailed()
 
 // ---- the no-position warning --------------------------------------------------------------
 
-void CMainWindow::OnNoPositionWarning(void* context, CNavBoat*, CNavMsgDevice* device, int32_t state)
+void CMainWindow::OnNoPositionWarning(CNavBoat*, CNavMsgDevice* device, int32_t state)
 {
     const CStr port = MainWindowPortNameOf(device);
     const int32_t seconds = device != nullptr ? static_cast<int32_t>(std::lround(device->DataTimeout)) : 0;
@@ -369,9 +368,8 @@ void CMainWindow::OnNoPositionWarning(void* context, CNavBoat*, CNavMsgDevice* d
         question = MainWindowFillIn(GetLanguageString(*texts.question).Text(), seconds, port);
         help = MainWindowFillIn(GetLanguageString(*texts.help).Text(), seconds, port);
     }
-    auto* self = static_cast<CMainWindow*>(context);
-    self->ShowGPSDataState();
-    self->ShowNoPositionWarning(question, help);
+    ShowGPSDataState();
+    ShowNoPositionWarning(question, help);
 }
 
 // The panel, the boat and the communication icon follow whether the GPS's
@@ -425,11 +423,10 @@ void CMainWindow::CloseNoPositionWarning()
     m_noPositionWarning.release()->Close();
 }
 
-void CMainWindow::OnPositionRestored(void* context, CNavBoat*, CNavMsgDevice*, int32_t)
+void CMainWindow::OnPositionRestored(CNavBoat*, CNavMsgDevice*, int32_t)
 {
-    auto* self = static_cast<CMainWindow*>(context);
-    self->CloseNoPositionWarning();
-    self->ShowGPSDataState();
+    CloseNoPositionWarning();
+    ShowGPSDataState();
 }
 
 void CMainWindow::OnTileManagerTerminate(CThread*, int32_t error, CException*, bool&)

@@ -94,10 +94,9 @@ void CMainWindow::OnSettingsSaveFailed(int32_t error)
     TellStorageProblem(StorageProblem::SettingsNotSaved, "error " + std::to_string(error));
 }
 
-void CMainWindow::OnTrackFileError(void* context, CNavBoat*, int32_t error)
+void CMainWindow::OnTrackFileError(CNavBoat*, int32_t error)
 {
-    static_cast<CMainWindow*>(context)->TellStorageProblem(StorageProblem::TrackNotWritten,
-                                                           "error " + std::to_string(error));
+    TellStorageProblem(StorageProblem::TrackNotWritten, "error " + std::to_string(error));
 }
 
 void CMainWindow::TellIfSettingsNotSaved(uint32_t failedWritesBefore)

@@ -38,26 +38,24 @@ struct Recorded {
     std::vector<std::pair<CNavMsgDevice*, int32_t>> noData;
     // Called from the device-error callback when set (a Stop during Start).
     bool stopOnDeviceError = false;
+
+    void OnStarted(CNavBoat*, int32_t) { ++started; }
+    void OnDeviceError(CNavBoat* boat, CNavMsgDevice* device, int32_t error, bool)
+    {
+        deviceErrors.emplace_back(device, error);
+        if (stopOnDeviceError) boat->Stop();
+    }
+    void OnNoData(CNavBoat*, CNavMsgDevice* device, int32_t state) { noData.emplace_back(device, state); }
+    void OnStopped(CNavBoat*, CNavMsgDevice* device, int32_t, int32_t error) { stopped.emplace_back(device, error); }
 };
 
 CNavBoat::Callbacks RecordingCallbacks(Recorded& r)
 {
     CNavBoat::Callbacks c;
-    c.Started = {[](void* context, CNavBoat*, int32_t) { ++static_cast<Recorded*>(context)->started; }, &r};
-    c.DeviceError = {[](void* context, CNavBoat* boat, CNavMsgDevice* device, int32_t error, bool) {
-                         auto* rec = static_cast<Recorded*>(context);
-                         rec->deviceErrors.emplace_back(device, error);
-                         if (rec->stopOnDeviceError) boat->Stop();
-                     },
-                     &r};
-    c.NoData = {[](void* context, CNavBoat*, CNavMsgDevice* device, int32_t state) {
-                    static_cast<Recorded*>(context)->noData.emplace_back(device, state);
-                },
-                &r};
-    c.CommunicationStopped = {[](void* context, CNavBoat*, CNavMsgDevice* device, int32_t, int32_t error) {
-                                  static_cast<Recorded*>(context)->stopped.emplace_back(device, error);
-                              },
-                              &r};
+    c.Started = CNavBoat::StartedCallback::Bind<&Recorded::OnStarted>(r);
+    c.DeviceError = CNavBoat::DeviceErrorCallback::Bind<&Recorded::OnDeviceError>(r);
+    c.NoData = CNavBoat::DeviceStateCallback::Bind<&Recorded::OnNoData>(r);
+    c.CommunicationStopped = CNavBoat::CommunicationStoppedCallback::Bind<&Recorded::OnStopped>(r);
     return c;
 }
 
@@ -260,7 +258,8 @@ TEST_F(CNavBoatTest, AnExceptionOutOfStartLeavesNoCallbackForTheEnd)
         SCOPED_TRACE(row.what);
         Recorded recorded;
         CNavBoat::Callbacks callbacks = RecordingCallbacks(recorded);
-        callbacks.Started = {[](void*, CNavBoat*, int32_t) { throw CException("the storage is full"); }, nullptr};
+        auto failStart = [](CNavBoat*, int32_t) { throw CException("the storage is full"); };
+        callbacks.Started = CNavBoat::StartedCallback::To(failStart);
         auto boat = std::make_unique<CNavBoat>(nullptr, &m_manager, callbacks);
         Attach(boat->GPS(), row.port);
         EXPECT_THROW(boat->Start(), CException);

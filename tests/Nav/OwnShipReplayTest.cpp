@@ -183,13 +183,12 @@ TEST_F(OwnShipReplayTest, AGPSWhoseLineDiesIsReportedAndTheRestRunsOn)
         int calls = 0;
     } stopped;
     CNavBoat::Callbacks callbacks;
-    callbacks.CommunicationStopped = {[](void* context, CNavBoat*, CNavMsgDevice* device, int32_t, int32_t error) {
-                                          auto* s = static_cast<Stopped*>(context);
-                                          s->device = device;
-                                          s->error = error;
-                                          ++s->calls;
-                                      },
-                                      &stopped};
+    auto onStopped = [&stopped](CNavBoat*, CNavMsgDevice* device, int32_t, int32_t error) {
+        stopped.device = device;
+        stopped.error = error;
+        ++stopped.calls;
+    };
+    callbacks.CommunicationStopped = CNavBoat::CommunicationStoppedCallback::To(onStopped);
     CNavMsgDeviceManager manager;
     CNavBoat boat(nullptr, &manager, callbacks);
     int32_t error = -1;

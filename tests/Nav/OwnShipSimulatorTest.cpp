@@ -82,7 +82,7 @@ protected:
         m_image = SolidBitmap(1, 1, 0xFF000000);
         m_waypoints = std::make_unique<CWaypointManager>(*m_image, *m_image, 0.0f, 0.0f, CStr("Tahoma"), &m_scheme);
         CNavBoat::Callbacks callbacks;
-        callbacks.RouteArrival = {[](void* context, CNavBoat*) { ++*static_cast<int*>(context); }, &m_routeArrivals};
+        callbacks.RouteArrival = CNavBoat::RouteArrivalCallback::Bind<&OwnShipSimulatorTest::OnRouteArrival>(*this);
         m_boat = std::make_unique<CNavBoat>(m_waypoints.get(), &m_devices, callbacks);
         m_simulator = dynamic_cast<CNMEASimulatorPort*>(m_boat->SimulatorPort());
     }
@@ -133,6 +133,8 @@ protected:
     int m_routeArrivals = 0;
 
 private:
+    void OnRouteArrival(CNavBoat*) { ++m_routeArrivals; }
+
     NavMsgProtocolMaker m_savedProtocol = nullptr;
     NavMsgSimulatorPortMaker m_savedSimulator = nullptr;
 };
