@@ -60,10 +60,8 @@ CNavChartView::~CNavChartView()
     VectorScale = CVectorScale();
     GridGeometry.SetCapacity(0);
     for (auto font = m_fonts.rbegin(); font != m_fonts.rend(); ++font) font->reset();
-    MeasurementPoints.SetCapacity(0);
-    BoatBoundPoint = nullptr;
+    m_measurement.Clear();
     m_hits.MeasurementHit = nullptr;
-    m_drag.DraggedPoint = nullptr;
     m_ownShip.HullOutline.Free();
     AISScreenItems.Free();
 }

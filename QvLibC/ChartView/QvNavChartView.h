@@ -26,6 +26,7 @@
 #include "QvLibC/Base/QvPtrList.h"
 #include "QvLibC/ChartView/QvChartAnnotations.h"
 #include "QvLibC/ChartView/QvGridSampleCell.h"
+#include "QvLibC/ChartView/QvMeasurementTool.h"
 #include "QvLibC/ChartView/QvPointArray.h"
 #include "QvLibC/ChartView/QvRouteDrawRequest.h"
 #include "QvLibC/ChartView/QvScreenHandle.h"
@@ -482,7 +483,6 @@ public:
         Drag DragState = Drag::Nothing;
         int32_t DragOffsetX = 0;              // handle minus pen position at pen-down
         int32_t DragOffsetY = 0;
-        CGeoPos* DraggedPoint = nullptr;      // a measurement point
         CWaypoint* DraggedWaypoint = nullptr;
         CNavTrack* ReplayCandidateTrack = nullptr;   // the track and time a replay drag would choose
         DateTime ReplayCandidateTime = 0.0;
@@ -498,6 +498,10 @@ public:
     const PenDragState& PenDrag() const { return m_drag; }
     const ReplayState& Replaying() const { return m_replay; }
     template <class Edit> void EditReplay(Edit&& edit) { EditAndNotify(m_replay, edit); }
+    // The distance-measurement tool: its points, the point bound to the
+    // boat and the point its drag moves.
+    CMeasurementTool& Measurement() { return m_measurement; }
+    const CMeasurementTool& Measurement() const { return m_measurement; }
     // Sets the drag state as a pen-down would leave it, for a drag staged
     // without the pen (the paint and CanPan read it); repaints.
     template <class Edit> void EditPenDrag(Edit&& edit) { EditAndNotify(m_drag, edit); }
@@ -515,9 +519,6 @@ public:
     CScreenHandle TrueWindHandle;
     CScreenHandle RelativeWindHandle;
     CTrackSegmentIndex BoatTrackRecord;       // the boat's recording track as last drawn
-    // distance measurement
-    CPtrList<CGeoPos> MeasurementPoints{ListOrder::Unsorted, nullptr, 1, ListOwnership::Owns, ListDuplicates::Allow};
-    CGeoPos* BoatBoundPoint = nullptr;        // a point of MeasurementPoints that follows the boat
     // the grid layer's cached wind lattice
     CPtrList<CGridSampleCell> GridGeometry{ListOrder::Unsorted, nullptr, 1, ListOwnership::Owns,
                                            ListDuplicates::Allow};
@@ -580,9 +581,6 @@ private:
     void ClearSelectionByPen();
     void CreateWaypointAtCursor(int32_t& error);
     bool AppendRoutePoint(int32_t m, int32_t x, int32_t y, int32_t& error);
-    void AddMeasurementPoint(int32_t x, int32_t y);
-    void PenUpMeasurementPoint(int32_t x, int32_t y);
-    bool PenNearBoat(int32_t x, int32_t y) const;
     bool BoatPixel(CPoint2D& pixel, double& northAngle) const;
 
     // The frame along the target's border and the caption "active viewer".
@@ -626,5 +624,6 @@ private:
     ViewColours m_colours;
     HitResults m_hits;
     PenDragState m_drag;
+    CMeasurementTool m_measurement{*this};
     ReplayState m_replay;
 };

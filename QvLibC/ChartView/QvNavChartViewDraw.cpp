@@ -163,11 +163,7 @@ void CNavChartView::Draw(CBmp32& target)
         const NavChartViewBoatOnView boat = LocateBoat(Boat, *view);
         // A measurement point bound to the boat follows it, unless the pen
         // is dragging that very point.
-        const bool boundPointDragged =
-            m_drag.DragState == Drag::MeasurementPoint && m_drag.DraggedPoint == BoatBoundPoint;
-        if (boat.valid && BoatBoundPoint && !boundPointDragged) {
-            *BoatBoundPoint = boat.position;
-        }
+        if (boat.valid) m_measurement.FollowBoat(boat.position);
         DrawEnvironmentLayers(target, *view);
         DrawLogbookMarkers(target, *view);
         DrawWaypoints(target, *view);
@@ -282,9 +278,9 @@ void CNavChartView::DrawViewAnnotations(CBmp32& target, const CGeodeticCalibrati
 
 void CNavChartView::DrawMeasurement(CBmp32& target, const CGeodeticCalibration& view)
 {
-    if (MeasurementPoints.Count() == 0) return;
+    if (m_measurement.Points().Count() == 0) return;
     Notify(PaintLayer::DistanceMeasurement);
-    ::DrawDistanceMeasurement(target, view, MeasurementPoints, m_units.SmallDistanceUnit, m_units.DistanceUnit,
+    ::DrawDistanceMeasurement(target, view, m_measurement.Points(), m_units.SmallDistanceUnit, m_units.DistanceUnit,
                               Font(ViewFont::MeasurementLarge).Handle(), Font(ViewFont::MeasurementLargeThin).Handle(),
                               Font(ViewFont::MeasurementSmall).Handle(), Font(ViewFont::MeasurementSmallThin).Handle(),
                               m_penTools.DistanceMode);

@@ -267,10 +267,10 @@ CGeoPos* CNavChartView::HitTestMeasurement(int32_t x, int32_t y) const
 {
     const CGeodeticCalibration* calibration = ViewCalibration();
     if (calibration == nullptr) return nullptr;
-    for (int32_t i = MeasurementPoints.Count(); i-- > 0;) {
+    for (int32_t i = m_measurement.Points().Count(); i-- > 0;) {
         CPoint2I p;
-        if (GeoToViewPixel(*calibration, *MeasurementPoints[i], p) && HitHandle(x, y, p, kHitTestsItemUnits))
-            return MeasurementPoints[i];
+        if (GeoToViewPixel(*calibration, *m_measurement.Points()[i], p) && HitHandle(x, y, p, kHitTestsItemUnits))
+            return m_measurement.Points()[i];
     }
     return nullptr;
 }

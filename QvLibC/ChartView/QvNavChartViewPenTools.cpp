@@ -48,7 +48,6 @@ constexpr int32_t kPenToolsTapDistance = 3;          // pixels (Manhattan): belo
 constexpr float kPenToolsVectorSnapPixels = 12.0f;   // a current or true wind dropped nearer the boat is zero
 constexpr float kPenToolsLegVectorSnapPixels = 15.0f;
 constexpr float kPenToolsOffsetSnapPixels = 10.0f;
-constexpr int32_t kPenToolsBoatBindUnits = 10;       // a measurement point dropped this near the boat follows it
 constexpr float kPenToolsRoutePointRadiusM = 50.0f;  // arrival radius of points the pen inserts
 constexpr double kPenToolsHalfPi = std::numbers::pi / 2.0;
 
@@ -77,6 +76,7 @@ void CNavChartView::PenDown(int32_t button, int32_t modifiers, int32_t x, int32_
 {
     CMXJ2ChartViewer::PenDown(button, modifiers, x, y, error);
     m_drag.DragState = Drag::Nothing;
+    m_measurement.EndDrag();
     if (ViewCalibration() == nullptr) return;
     HitTest(x, y);
     if (button != 0) return;
@@ -105,11 +105,9 @@ void CNavChartView::PenDown(int32_t button, int32_t modifiers, int32_t x, int32_
         break;
     case Tool::Measurement:
         if (m_hits.MeasurementHit != nullptr) {
-            m_drag.DraggedPoint = m_hits.MeasurementHit;
             StartDragAt(*m_hits.MeasurementHit, x, y);
             m_drag.DragState = Drag::MeasurementPoint;
-            FireItemEvent(m_hits.MeasurementHit, kEventMeasurementPicked);
-            NotifyChange();
+            m_measurement.PickPoint(*m_hits.MeasurementHit);
         } else if (m == 0) {
             m_drag.DragState = Drag::Pan;
         }
@@ -337,11 +335,8 @@ bool CNavChartView::ApplyDrag(int32_t m, int32_t x, int32_t y, int32_t& error)
         if (!MoveSelectedRoutePoint(hx, hy, error)) return false;
         return true;
     case Drag::MeasurementPoint:
-        if (m_drag.DraggedPoint == nullptr || !moved) return true;
-        ViewCalibration()->PixelToGeo(*m_drag.DraggedPoint, {double(hx), double(hy)});
-        item = m_drag.DraggedPoint;
-        event = kEventMeasurementMoved;
-        break;
+        if (moved && m_measurement.MoveDraggedPoint(hx, hy)) NotifyScroll();
+        return true;
     case Drag::Waypoint: {
         if (m_drag.DraggedWaypoint == nullptr || !moved) return true;
         CGeoPos position;
@@ -442,8 +437,13 @@ void CNavChartView::PenUp(int32_t button, int32_t modifiers, int32_t x, int32_t 
     // Every pen-up ends the drag, also one that an error cuts short.
     struct EndDrag {
         Drag& state;
-        ~EndDrag() { state = Drag::Nothing; }
-    } endDrag{m_drag.DragState};
+        CMeasurementTool& measurement;
+        ~EndDrag()
+        {
+            state = Drag::Nothing;
+            measurement.EndDrag();
+        }
+    } endDrag{m_drag.DragState, m_measurement};
     if (ViewCalibration() == nullptr) return;
     const int32_t m = PenToolsModifiers(modifiers);
     const bool tap = DragDistance() < kPenToolsTapDistance;
@@ -493,7 +493,7 @@ void CNavChartView::PenUp(int32_t button, int32_t modifiers, int32_t x, int32_t 
         NotifyChange();
         break;
     case Drag::MeasurementPoint:
-        PenUpMeasurementPoint(x, y);
+        m_measurement.DropDraggedPoint(x, y);
         break;
     case Drag::SelectionBox:
         if (CWaypoint* waypoint = PenToolsWaypoint(m_hits.WaypointLabelHit);
@@ -544,7 +544,7 @@ void CNavChartView::PenUpPan(int32_t m, bool tap, int32_t x, int32_t y, int32_t&
         NotifyChange();
         return;
     case Tool::Measurement:
-        if (tap) AddMeasurementPoint(x, y);
+        if (tap) m_measurement.AddPoint(x, y);
         return;
     default:
         if (tap) ReportTappedItem();
@@ -589,46 +589,6 @@ bool CNavChartView::AppendRoutePoint(int32_t m, int32_t x, int32_t y, int32_t& e
     if (error != 0) return false;
     FireItemEvent(point, kEventWaypointAttached);
     return true;
-}
-
-// The measurement tool's tap: a point at the pen; dropped near a valid boat
-// position it follows the boat from then on.
-void CNavChartView::AddMeasurementPoint(int32_t x, int32_t y)
-{
-    auto point = std::make_unique<CGeoPos>();
-    ViewCalibration()->PixelToGeo(*point, {double(x), double(y)});
-    CGeoPos* added = point.get();
-    MeasurementPoints.Add(point.release());
-    if (PenNearBoat(x, y)) {
-        BoatBoundPoint = added;
-        *added = Boat->Position();
-    }
-    // Reported with or without a boat position: the owner learns of every
-    // point the list gains.
-    FireItemEvent(added, kEventMeasurementAdded);
-    NotifyChange();
-}
-
-void CNavChartView::PenUpMeasurementPoint(int32_t x, int32_t y)
-{
-    if (m_drag.DraggedPoint == nullptr || Boat == nullptr || !Boat->PositionValid()) return;
-    if (PenNearBoat(x, y)) {
-        BoatBoundPoint = m_drag.DraggedPoint;
-        *m_drag.DraggedPoint = Boat->Position();
-        FireItemEvent(m_drag.DraggedPoint, kEventMeasurementMoved);
-        NotifyChange();
-    } else if (BoatBoundPoint == m_drag.DraggedPoint) {
-        BoatBoundPoint = nullptr;
-    }
-}
-
-// Whether the pen lies within 10 units of the boat's pixel (a valid boat
-// position needed).
-bool CNavChartView::PenNearBoat(int32_t x, int32_t y) const
-{
-    if (Boat == nullptr || !Boat->PositionValid()) return false;
-    CPoint2I boat;
-    return GeoToViewPixel(*ViewCalibration(), Boat->Position(), boat) && HitHandle(x, y, boat, kPenToolsBoatBindUnits);
 }
 
 // ---- taps and events ----------------------------------------------------------------

@@ -164,8 +164,8 @@ TEST_F(CNavChartViewTest, TheBoatBoundMeasurementPointFollowsTheBoatUnlessItIsBe
     NavChartViewBoatRig rig;
     m_view.Attach(nullptr, nullptr, &rig.Boat());
     auto* bound = new CGeoPos{52.95 * kDeg, 4.7 * kDeg};
-    m_view.MeasurementPoints.Add(bound);
-    m_view.BoatBoundPoint = bound;
+    m_view.Measurement().Points().Add(bound);
+    m_view.Measurement().BindToBoat(bound);
     CBmp32 target(240, 320);
 
     m_view.Draw(target);                          // no position yet: the point stays
@@ -177,18 +177,12 @@ TEST_F(CNavChartViewTest, TheBoatBoundMeasurementPointFollowsTheBoatUnlessItIsBe
     EXPECT_EQ(bound->latitude, first.latitude);
     EXPECT_EQ(bound->longitude, first.longitude);
 
-    m_view.EditPenDrag([&](auto& drag) {
-        drag.DragState = CNavChartView::Drag::MeasurementPoint;
-        drag.DraggedPoint = bound;
-    });
+    m_view.Measurement().StartDrag(*bound);
     rig.Boat().SetPosition({53.01 * kDeg, 4.81 * kDeg});
     m_view.Draw(target);
     EXPECT_EQ(bound->latitude, first.latitude);
 
-    m_view.EditPenDrag([&](auto& drag) {
-        drag.DragState = CNavChartView::Drag::Nothing;
-        drag.DraggedPoint = nullptr;
-    });
+    m_view.Measurement().EndDrag();
     m_view.Draw(target);
     EXPECT_EQ(bound->latitude, 53.01 * kDeg);
 }
@@ -264,7 +258,7 @@ TEST_F(CNavChartViewTest, TheLayersComeInTheirFixedOrder)
         waypoints.WaypointOptions = kWaypointOptionDraw;
     });
     auto* measured = new CGeoPos{m_view.ViewCentrePosition()};
-    m_view.MeasurementPoints.Add(measured);
+    m_view.Measurement().Points().Add(measured);
     CTrackList tracks;
     m_view.EditTracks([&](auto& trackOptions) { trackOptions.TrackList = &tracks; });
     m_view.EditAIS([&](auto& ais) { ais.AISOptions = AisOptionDraw; });

@@ -98,19 +98,19 @@ TEST_P(HitTestsTest, AISTargetsAreHitWithinTenUnitsAndTheOneDrawnLastWins)
 TEST_P(HitTestsTest, MeasurementPointsAreHitWithinTenUnitsLastFirst)
 {
     const int32_t x = U(150), y = U(60);
-    View().MeasurementPoints.Add(new CGeoPos(m_view.GeoAt(x, y)));
-    View().MeasurementPoints.Add(new CGeoPos(m_view.GeoAt(x, y)));
+    View().Measurement().Points().Add(new CGeoPos(m_view.GeoAt(x, y)));
+    View().Measurement().Points().Add(new CGeoPos(m_view.GeoAt(x, y)));
     for (const HitOffsetCase& c : HitRadiusCases(10)) {
         SCOPED_TRACE(c.name);
         m_view.Hold(x + Dx(c), y + Dy(c));
-        EXPECT_EQ(View().Hits().MeasurementHit, c.hit ? View().MeasurementPoints[1] : nullptr);
+        EXPECT_EQ(View().Hits().MeasurementHit, c.hit ? View().Measurement().Points()[1] : nullptr);
     }
 }
 
 TEST_P(HitTestsTest, APositionTheViewCannotPlaceIsNeverHit)
 {
     const double nan = std::nan("");
-    View().MeasurementPoints.Add(new CGeoPos{nan, nan});
+    View().Measurement().Points().Add(new CGeoPos{nan, nan});
     m_view.Hold(0, 0);
     EXPECT_EQ(View().Hits().MeasurementHit, nullptr);
 }

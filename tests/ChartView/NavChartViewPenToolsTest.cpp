@@ -142,8 +142,8 @@ TEST_P(PenToolsTest, MeasurementPointsAreAddedDraggedAndFollowTheBoatWhenDropped
     V().EditPenTools([&](auto& penTools) { penTools.ToolMode = PenView::Tool::Measurement; });
     // Without a boat position the point is added and reported all the same.
     m_view.Tap(U(50), U(50));
-    ASSERT_EQ(V().MeasurementPoints.Count(), 1);
-    CGeoPos* first = V().MeasurementPoints[0];
+    ASSERT_EQ(V().Measurement().Points().Count(), 1);
+    CGeoPos* first = V().Measurement().Points()[0];
     ExpectNear(*first, m_view.GeoAt(U(50), U(50)));
     EXPECT_EQ(m_view.events, (std::vector<RecordedItem>{PenEvent(PenView::kEventMeasurementAdded, first)}));
 
@@ -151,14 +151,14 @@ TEST_P(PenToolsTest, MeasurementPointsAreAddedDraggedAndFollowTheBoatWhenDropped
     const int32_t bx = U(120), by = U(160);
     m_view.PlaceBoat(bx, by);
     m_view.Tap(bx + U(9), by - U(9));
-    ASSERT_EQ(V().MeasurementPoints.Count(), 2);
-    CGeoPos* second = V().MeasurementPoints[1];
-    EXPECT_EQ(V().BoatBoundPoint, second);
+    ASSERT_EQ(V().Measurement().Points().Count(), 2);
+    CGeoPos* second = V().Measurement().Points()[1];
+    EXPECT_EQ(V().Measurement().BoatBoundPoint(), second);
     ExpectNear(*second, m_view.Boat().Position());
     // 10 units: not bound.
     m_view.Tap(bx + U(10), by);
-    EXPECT_EQ(V().BoatBoundPoint, second);
-    ASSERT_EQ(V().MeasurementPoints.Count(), 3);
+    EXPECT_EQ(V().Measurement().BoatBoundPoint(), second);
+    ASSERT_EQ(V().Measurement().Points().Count(), 3);
 
     // The first point picked up and dropped elsewhere.
     m_view.events.clear();
@@ -168,7 +168,7 @@ TEST_P(PenToolsTest, MeasurementPointsAreAddedDraggedAndFollowTheBoatWhenDropped
                                                         PenEvent(PenView::kEventMeasurementMoved, first)}));
     // The bound point dragged away is released from the boat.
     m_view.Drag(bx, by, U(200), U(40));
-    EXPECT_EQ(V().BoatBoundPoint, nullptr);
+    EXPECT_EQ(V().Measurement().BoatBoundPoint(), nullptr);
     ExpectNear(*second, m_view.GeoAt(U(200), U(40)));
 }
 

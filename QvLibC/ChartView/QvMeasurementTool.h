@@ -1,0 +1,68 @@
+// QvMeasurementTool.h: the chart view's distance-measurement pen tool. It
+// owns the measured points, the point bound to the boat and the point the
+// pen drags; the view hands it the measurement's pen-down, moves and
+// pen-up and paints its points.
+//
+// A tap adds a point at the pen; a point dropped within 10 units of a valid
+// boat position is bound to the boat and follows it at every paint, unless
+// the pen is dragging that very point. Moving a bound point elsewhere
+// unbinds it.
+//
+// Frames: view pixels x right, y down, centres at whole numbers; positions
+// WGS 84 latitude, longitude in radians. User-interface thread only.
+#pragma once
+
+#include "QvLibC/Base/QvPtrList.h"
+#include "QvLibC/Geodesy/QvGeoPos.h"
+
+#include <cstdint>
+
+class CNavChartView;
+
+class CMeasurementTool {
+public:
+    // The view the tool measures on: its calibration, boat and callbacks.
+    explicit CMeasurementTool(CNavChartView& view);
+    CMeasurementTool(const CMeasurementTool&) = delete;
+    CMeasurementTool& operator=(const CMeasurementTool&) = delete;
+
+    // The measured points in their order (the tool owns them).
+    CPtrList<CGeoPos>& Points() { return m_points; }
+    const CPtrList<CGeoPos>& Points() const { return m_points; }
+    // The point that follows the boat, or null; binding does not move it.
+    CGeoPos* BoatBoundPoint() const { return m_boatBoundPoint; }
+    void BindToBoat(CGeoPos* point) { m_boatBoundPoint = point; }
+    // The point the pen drags, or null while no measurement point is dragged.
+    CGeoPos* DraggedPoint() const { return m_draggedPoint; }
+
+    // Starts dragging the point (one of Points()) without an event, as a
+    // pen-down on it would; EndDrag forgets it.
+    void StartDrag(CGeoPos& point) { m_draggedPoint = &point; }
+    void EndDrag() { m_draggedPoint = nullptr; }
+    // The pen-down on a measured point: it is dragged from now on, the
+    // owner hears of it (kEventMeasurementPicked), the view repaints.
+    void PickPoint(CGeoPos& point);
+    // A pen move to the dragged point's new pixel: the point goes there and
+    // the owner hears of it (kEventMeasurementMoved); false when no point is
+    // dragged.
+    bool MoveDraggedPoint(int32_t x, int32_t y);
+    // The pen-up of a drag: dropped near the boat the point binds to it
+    // and takes its position; a bound point dropped elsewhere is unbound.
+    void DropDraggedPoint(int32_t x, int32_t y);
+    // A tap: a new point at the pen, bound to the boat when near it.
+    void AddPoint(int32_t x, int32_t y);
+    // The bound point to the boat's position, unless it is being dragged.
+    void FollowBoat(const CGeoPos& boatPosition);
+    // Forgets the points; the view's teardown.
+    void Clear();
+
+private:
+    // Whether the pen lies within 10 units of the boat's pixel (a valid
+    // boat position needed).
+    bool PenNearBoat(int32_t x, int32_t y) const;
+
+    CNavChartView& m_view;
+    CPtrList<CGeoPos> m_points{ListOrder::Unsorted, nullptr, 1, ListOwnership::Owns, ListDuplicates::Allow};
+    CGeoPos* m_boatBoundPoint = nullptr;
+    CGeoPos* m_draggedPoint = nullptr;
+};
