@@ -51,8 +51,7 @@ void CNavScheduler::OnTick()
     const DateTime time = UtcNow();
     for (int index = 0; index < kChannelCount; ++index) {
         if (!RunIfDue(index, counter, time)) return;
-        const ChannelCallback& callback = m_callbacks[index];
-        if (callback.Function) callback.Function(callback.Context, &m_channels[index]);
+        m_callbacks[index](&m_channels[index]);
     }
 }
 

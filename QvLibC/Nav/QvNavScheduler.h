@@ -16,6 +16,7 @@
 // Now, or the handheld's own UTC clock while there is no GPS clock.
 #pragma once
 
+#include "QvLibC/Base/QvCallback.h"
 #include "QvLibC/Base/QvDateTime.h"
 #include "QvLibC/Base/QvObject.h"
 #include "QvLibC/Base/QvTimer.h"
@@ -26,10 +27,7 @@
 
 class CNavScheduler : public CObject {
 public:
-    struct ChannelCallback {
-        void (*Function)(void* context, CNavSchedulerChannel* channel) = nullptr;
-        void* Context = nullptr;
-    };
+    using ChannelCallback = CCallback<void(CNavSchedulerChannel* channel)>;
     static constexpr int kChannelCount = 3;
     static constexpr float kFirstElapsed = 0.001f;   // seconds, handed to a channel's first run
 

@@ -188,10 +188,10 @@ public:
     // The open no-position warning (shown without a modal loop), or null.
     CMessageDialog* NoPositionWarning() const { return m_noPositionWarning.get(); }
 
-    // ---- scheduler channels (context: the main window)
-    static void OnTick100ms(void* context, CNavSchedulerChannel* channel);
-    static void OnTickDevices(void* context, CNavSchedulerChannel* channel);
-    static void OnTickView(void* context, CNavSchedulerChannel* channel);
+    // ---- scheduler channels
+    void OnTick100ms(CNavSchedulerChannel* channel);
+    void OnTickDevices(CNavSchedulerChannel* channel);
+    void OnTickView(CNavSchedulerChannel* channel);
     // Takes the screen-awake hold while the own ship runs, ends it when not.
     void KeepScreenAwakeWhileRunning();
 

@@ -437,33 +437,30 @@ void CMainWindow::OnTileManagerTerminate(CThread*, int32_t error, CException*, b
 
 // ---- the scheduler's channels -------------------------------------------------------------
 
-void CMainWindow::OnTick100ms(void*, CNavSchedulerChannel*) {}
+void CMainWindow::OnTick100ms(CNavSchedulerChannel*) {}
 
-void CMainWindow::OnTickDevices(void* context, CNavSchedulerChannel* channel)
+void CMainWindow::OnTickDevices(CNavSchedulerChannel* channel)
 {
-    auto* self = static_cast<CMainWindow*>(context);
-    const std::vector<CNavMsgDevice*>& devices = self->DeviceManager().Devices();
+    const std::vector<CNavMsgDevice*>& devices = DeviceManager().Devices();
     for (auto device = devices.rbegin(); device != devices.rend(); ++device) (*device)->CheckDataTimeout(channel->tick);
     uint32_t bits = 0;
-    self->Boat().Update(*channel, 0.0F, bits);
-    self->m_pendingChanges |= bits;
-    if ((bits & kMainWindowChangeValues) != 0) self->m_infoPanel->UpdateFixColour(self->Boat());
+    Boat().Update(*channel, 0.0F, bits);
+    m_pendingChanges |= bits;
+    if ((bits & kMainWindowChangeValues) != 0) m_infoPanel->UpdateFixColour(Boat());
 }
 
-void CMainWindow::OnTickView(void* context, CNavSchedulerChannel* channel)
+void CMainWindow::OnTickView(CNavSchedulerChannel* channel)
 {
-    auto* self = static_cast<CMainWindow*>(context);
-    const bool running = self->Boat().GetState() == CNavBoat::Running;
-    self->KeepScreenAwakeWhileRunning();
-    if ((self->m_pendingChanges & kMainWindowChangePosition) != 0) {
-        self->m_settings.SetLastPosition(self->Boat().Vectors().GroundTrack().Angle(), self->Boat().Position(),
-                                         self->Boat().PositionValid());
-        if (running) self->View().UpdateTracking();
-        self->m_infoPanel->UpdateValues(self->Boat(), self->m_settings);
-        self->m_chartControl->Invalidate();
+    const bool running = Boat().GetState() == CNavBoat::Running;
+    KeepScreenAwakeWhileRunning();
+    if ((m_pendingChanges & kMainWindowChangePosition) != 0) {
+        m_settings.SetLastPosition(Boat().Vectors().GroundTrack().Angle(), Boat().Position(), Boat().PositionValid());
+        if (running) View().UpdateTracking();
+        m_infoPanel->UpdateValues(Boat(), m_settings);
+        m_chartControl->Invalidate();
     }
-    self->m_pendingChanges = 0;
-    self->SaveSettingsOnTick(*channel);
+    m_pendingChanges = 0;
+    SaveSettingsOnTick(*channel);
 }
 
 void CMainWindow::KeepScreenAwakeWhileRunning()

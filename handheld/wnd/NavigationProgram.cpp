@@ -62,11 +62,11 @@ void CNavigationProgram::Build(const CStr& programName)
     m_waypointManager = std::make_unique<CWaypointManager>(defaultSymbol, defaultSymbol, 0.0F, 0.0F, CStr("Tahoma"));
     m_deviceManager = std::make_unique<CNavMsgDeviceManager>();
     m_boat = std::make_unique<CNavBoat>(m_waypointManager.get(), m_deviceManager.get(), m_window->OwnShipCallbacks());
-    CMainWindow* window = m_window.get();
     using Channel = CNavScheduler::ChannelCallback;
-    m_scheduler = std::make_unique<CNavScheduler>(0.1F, Channel{&CMainWindow::OnTick100ms, window}, 1.0F,
-                                                  Channel{&CMainWindow::OnTickDevices, window}, 1.0F,
-                                                  Channel{&CMainWindow::OnTickView, window});
+    CMainWindow& window = *m_window;
+    m_scheduler = std::make_unique<CNavScheduler>(0.1F, Channel::Bind<&CMainWindow::OnTick100ms>(window), 1.0F,
+                                                  Channel::Bind<&CMainWindow::OnTickDevices>(window), 1.0F,
+                                                  Channel::Bind<&CMainWindow::OnTickView>(window));
 
     m_window->BuildChartViewer();
 

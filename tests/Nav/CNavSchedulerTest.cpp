@@ -22,14 +22,13 @@ struct ChannelRun {
 struct Recorder {
     std::vector<ChannelRun> runs;
     int tick = 0;
-};
 
-template <int Channel>
-void Record(void* context, CNavSchedulerChannel* channel)
-{
-    auto& recorder = *static_cast<Recorder*>(context);
-    recorder.runs.push_back({Channel, recorder.tick, channel->elapsed[0]});
-}
+    template <int Channel>
+    void Record(CNavSchedulerChannel* channel)
+    {
+        runs.push_back({Channel, tick, channel->elapsed[0]});
+    }
+};
 
 class CNavSchedulerTest : public ::testing::Test {
 protected:
@@ -43,14 +42,20 @@ protected:
         return ticks;
     }
 
+    // The recorder's entry for channel `Channel` (1 to 3).
+    template <int Channel>
+    CNavScheduler::ChannelCallback Recording()
+    {
+        return CNavScheduler::ChannelCallback::Bind<&Recorder::Record<Channel>>(m_recorder);
+    }
+
     FakeTimeSource m_clock;
     Recorder m_recorder;
 };
 
 TEST_F(CNavSchedulerTest, ChannelsAreNestedAndTheFirstTickRunsAll)
 {
-    CNavScheduler scheduler(0.1f, {&Record<1>, &m_recorder}, 1.0f, {&Record<2>, &m_recorder}, 2.0f,
-                            {&Record<3>, &m_recorder});
+    CNavScheduler scheduler(0.1f, Recording<1>(), 1.0f, Recording<2>(), 2.0f, Recording<3>());
     EXPECT_EQ(scheduler.Timer().Interval, 100);
     EXPECT_FALSE(scheduler.Timer().Enabled);
 
@@ -87,7 +92,7 @@ TEST_F(CNavSchedulerTest, ChannelsAreNestedAndTheFirstTickRunsAll)
 
 TEST_F(CNavSchedulerTest, RunsFromItsTimerWithTheProgramsIntervals)
 {
-    CNavScheduler scheduler(0.1f, {}, 1.0f, {&Record<2>, &m_recorder}, 1.0f, {&Record<3>, &m_recorder});
+    CNavScheduler scheduler(0.1f, {}, 1.0f, Recording<2>(), 1.0f, Recording<3>());
     scheduler.Timer().Enabled = true;
     scheduler.Timer().UpdateTimer();
     for (m_recorder.tick = 0; m_recorder.tick < 30; ++m_recorder.tick) {
@@ -112,8 +117,7 @@ TEST_F(CNavSchedulerTest, AMissedSecondChannelSkipsTheThird)
 {
     // The third channel is due every tick, but only looked at when the
     // second ran.
-    CNavScheduler scheduler(0.1f, {&Record<1>, &m_recorder}, 0.5f, {&Record<2>, &m_recorder}, 0.0f,
-                            {&Record<3>, &m_recorder});
+    CNavScheduler scheduler(0.1f, Recording<1>(), 0.5f, Recording<2>(), 0.0f, Recording<3>());
     for (m_recorder.tick = 0; m_recorder.tick < 10; ++m_recorder.tick) {
         scheduler.OnTick();
         m_clock.Advance(100);

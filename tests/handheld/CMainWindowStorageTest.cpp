@@ -71,8 +71,8 @@ protected:
         while (PumpQueuedMessages() > 0) {
         }
         CNavSchedulerChannel tick = OneSecondTick();
-        CMainWindow::OnTickDevices(&window, &tick);
-        CMainWindow::OnTickView(&window, &tick);
+        window.OnTickDevices(&tick);
+        window.OnTickView(&tick);
     }
 
     // The worker may wait in a sleep: let it go before its port stops it;
