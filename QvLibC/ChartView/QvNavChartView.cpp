@@ -1,6 +1,7 @@
 // Sections: fonts; construction and destruction; the model; calibration
 // changes.
 #include "QvLibC/ChartView/QvNavChartView.h"
+#include "QvLibC/ChartView/QvWaypointTool.h"
 
 #include "QvLibC/Graphics/QvColourScheme.h"
 #include "QvLibC/Nav/QvDrawnObjectList.h"
@@ -43,7 +44,8 @@ constexpr const char* kNavChartViewFontFace = "Tahoma";
 
 // -- construction and destruction -----------------------------------------------------
 
-CNavChartView::CNavChartView(void* owner, uint16_t viewerBit) : CMXJ2ChartViewer(owner, viewerBit)
+CNavChartView::CNavChartView(void* owner, uint16_t viewerBit)
+    : CMXJ2ChartViewer(owner, viewerBit), m_waypointTool(std::make_unique<CWaypointTool>(*this))
 {
     for (size_t i = 0; i < m_fonts.size(); ++i) {
         m_fonts[i] = std::make_unique<CFont>(kNavChartViewFontFace, kNavChartViewFonts[i].points,
@@ -56,7 +58,6 @@ CNavChartView::~CNavChartView()
 {
     Detach();
     UnregisterColours();
-    SelectionCopy.SetCapacity(0);
     VectorScale = CVectorScale();
     GridGeometry.SetCapacity(0);
     for (auto font = m_fonts.rbegin(); font != m_fonts.rend(); ++font) font->reset();
@@ -109,7 +110,7 @@ void CNavChartView::Detach()
 {
     // The two lists stay registered with the manager, which frees them.
     Selection = nullptr;
-    SelectionCopy.SetCapacity(0);
+    m_waypointTool->Detach();
     DrawnObjects = nullptr;
     m_waypoints.WaypointDatabase = nullptr;
     WaypointManager = nullptr;

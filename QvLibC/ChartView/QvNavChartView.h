@@ -64,6 +64,7 @@ class CWaypoint;
 class CWaypointDatabase;
 class CWaypointManager;
 class CWaypointObject;
+class CWaypointTool;
 
 class CNavChartView : public CMXJ2ChartViewer {
 public:
@@ -483,7 +484,6 @@ public:
         Drag DragState = Drag::Nothing;
         int32_t DragOffsetX = 0;              // handle minus pen position at pen-down
         int32_t DragOffsetY = 0;
-        CWaypoint* DraggedWaypoint = nullptr;
         CNavTrack* ReplayCandidateTrack = nullptr;   // the track and time a replay drag would choose
         DateTime ReplayCandidateTime = 0.0;
     };
@@ -502,6 +502,9 @@ public:
     // boat and the point its drag moves.
     CMeasurementTool& Measurement() { return m_measurement; }
     const CMeasurementTool& Measurement() const { return m_measurement; }
+    // The waypoint tool: the waypoint its drag moves and the selection a
+    // selection box started with.
+    CWaypointTool& WaypointTool() { return *m_waypointTool; }
     // Sets the drag state as a pen-down would leave it, for a drag staged
     // without the pen (the paint and CanPan read it); repaints.
     template <class Edit> void EditPenDrag(Edit&& edit) { EditAndNotify(m_drag, edit); }
@@ -530,8 +533,6 @@ public:
     CWaypointManager* WaypointManager = nullptr;
     CDrawnObjectList* DrawnObjects = nullptr;  // registered with (owned by) the manager
     CObjectSelection* Selection = nullptr;    // registered with (owned by) the manager
-    CPtrList<CWaypoint> SelectionCopy{ListOrder::Unsorted, nullptr, 1, ListOwnership::Borrows,
-                                      ListDuplicates::Allow};
     // the owner's callbacks
     ItemCallback ItemEventCallback;           // the pen changed an item
     ItemCallback ItemTappedCallback;          // the pen tapped an item
@@ -570,16 +571,11 @@ private:
                                 int32_t& offsetX, int32_t& offsetY) const;
     CNavRoutePlan* ActiveRoutePlan() const;
     void StartDragAt(const CGeoPos& position, int32_t x, int32_t y);
-    bool PenDownWaypoints(int32_t m, int32_t x, int32_t y);
-    void ToggleSelection(CWaypoint& waypoint);
     void TakeOverVectorHandle(int32_t x, int32_t y);
     bool InsertPointOnLeg(int32_t& error);
     bool ApplyDrag(int32_t m, int32_t x, int32_t y, int32_t& error);
     bool MoveSelectedRoutePoint(int32_t hx, int32_t hy, int32_t& error);
-    void SelectInBox(int32_t m, int32_t x, int32_t y);
     void PenUpPan(int32_t m, bool tap, int32_t x, int32_t y, int32_t& error);
-    void ClearSelectionByPen();
-    void CreateWaypointAtCursor(int32_t& error);
     bool AppendRoutePoint(int32_t m, int32_t x, int32_t y, int32_t& error);
     bool BoatPixel(CPoint2D& pixel, double& northAngle) const;
 
@@ -625,5 +621,6 @@ private:
     HitResults m_hits;
     PenDragState m_drag;
     CMeasurementTool m_measurement{*this};
+    std::unique_ptr<CWaypointTool> m_waypointTool;
     ReplayState m_replay;
 };

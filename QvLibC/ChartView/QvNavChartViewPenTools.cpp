@@ -17,6 +17,7 @@
 // north angle at the pixel (GetNorthAngle); navigation vectors x north,
 // y east, m/s.
 #include "QvLibC/ChartView/QvNavChartView.h"
+#include "QvLibC/ChartView/QvWaypointTool.h"
 
 #include "QvLibC/ChartView/QvGridOverlayLayer.h"
 #include "QvLibC/ChartView/QvHitHandle.h"
@@ -77,6 +78,7 @@ void CNavChartView::PenDown(int32_t button, int32_t modifiers, int32_t x, int32_
     CMXJ2ChartViewer::PenDown(button, modifiers, x, y, error);
     m_drag.DragState = Drag::Nothing;
     m_measurement.EndDrag();
+    m_waypointTool->EndDrag();
     if (ViewCalibration() == nullptr) return;
     HitTest(x, y);
     if (button != 0) return;
@@ -97,7 +99,7 @@ void CNavChartView::PenDown(int32_t button, int32_t modifiers, int32_t x, int32_
         if (CanPan() && m == 0) m_drag.DragState = Drag::Pan;
         break;
     case Tool::Waypoints:
-        if (!PenDownWaypoints(m, x, y)) return;   // a selection box: no vector handle
+        if (!m_waypointTool->PenDown(m, x, y, m_drag)) return;   // a selection box: no vector handle
         break;
     case Tool::Routes:
         EditRoute(m, error);
@@ -125,41 +127,6 @@ void CNavChartView::StartDragAt(const CGeoPos& position, int32_t x, int32_t y)
     GeoToViewPixel(*ViewCalibration(), position, pixel);
     m_drag.DragOffsetX = pixel.x - x;
     m_drag.DragOffsetY = pixel.y - y;
-}
-
-// The waypoint tool's pen-down; false when it started a selection box.
-bool CNavChartView::PenDownWaypoints(int32_t m, int32_t x, int32_t y)
-{
-    if (m_penTools.MultiSelect && (m == 1 || m == 3) && Selection != nullptr) {
-        m_drag.DragState = Drag::SelectionBox;
-        SelectionCopy.SetCount(0);
-        for (CWaypoint* waypoint : Selection->Items()) SelectionCopy.Add(waypoint);
-        return false;
-    }
-    CWaypoint* waypoint = PenToolsWaypoint(m_hits.WaypointLabelHit);
-    if (waypoint == nullptr || waypoint->IsReadOnly() || Selection == nullptr) {
-        if (m == 0) m_drag.DragState = Drag::Pan;
-        return true;
-    }
-    if (m == 4) {
-        ToggleSelection(*waypoint);
-        FireItemEvent(nullptr, kEventSelectionChanged);
-    } else if (m == 0) {
-        Selection->Clear();
-        m_drag.DraggedWaypoint = waypoint;
-        Selection->Add(*waypoint);
-        FireItemEvent(waypoint, kEventSelectionChanged);
-        StartDragAt({waypoint->Position().latitude, waypoint->Position().longitude}, x, y);
-        m_drag.DragState = Drag::Waypoint;
-    }
-    NotifyChange();
-    return true;
-}
-
-void CNavChartView::ToggleSelection(CWaypoint& waypoint)
-{
-    if ((waypoint.SelectionMarks() & Selection->Mark()) != 0) Selection->Remove(waypoint);
-    else Selection->Add(waypoint);
 }
 
 // With a valid boat position, a vector handle under the pen takes over the
@@ -337,21 +304,11 @@ bool CNavChartView::ApplyDrag(int32_t m, int32_t x, int32_t y, int32_t& error)
     case Drag::MeasurementPoint:
         if (moved && m_measurement.MoveDraggedPoint(hx, hy)) NotifyScroll();
         return true;
-    case Drag::Waypoint: {
-        if (m_drag.DraggedWaypoint == nullptr || !moved) return true;
-        CGeoPos position;
-        ViewCalibration()->PixelToGeo(position, {double(hx), double(hy)});
-        m_drag.DraggedWaypoint->SetLatLon(position, error);
-        if (error != 0) return false;
-        item = m_drag.DraggedWaypoint;
-        event = kEventWaypointMoved;
-        break;
-    }
+    case Drag::Waypoint:
+        return !moved || m_waypointTool->MoveDraggedWaypoint(hx, hy, error);
     case Drag::SelectionBox:
-        if (Selection == nullptr) return true;
-        SelectInBox(m, x, y);
-        event = kEventSelectionChanged;
-        break;
+        m_waypointTool->DragSelectionBox(m, x, y);
+        return true;
     case Drag::LegCurrent:
     case Drag::LegWind: {
         if (!legValues || SelectedRoutePoint == nullptr) return true;
@@ -396,39 +353,6 @@ bool CNavChartView::MoveSelectedRoutePoint(int32_t hx, int32_t hy, int32_t& erro
     return true;
 }
 
-// The selection box from the pen-down point to the pen: modifier 3 takes
-// the boxed waypoints out of the selection the box started with, 1 adds
-// them to it. Box edges: left and top inside, right and bottom outside.
-void CNavChartView::SelectInBox(int32_t m, int32_t x, int32_t y)
-{
-    const int32_t left = std::min(PenDownX(), x), right = std::max(PenDownX(), x);
-    const int32_t top = std::min(PenDownY(), y), bottom = std::max(PenDownY(), y);
-    const uint16_t mark = Selection->Mark();
-    auto marked = [&](const CWaypoint& waypoint) { return (waypoint.SelectionMarks() & mark) != 0; };
-    auto forEachBoxed = [&](auto&& action) {
-        if (DrawnObjects == nullptr) return;
-        for (int32_t i = 0; i < DrawnObjects->Count(); ++i) {
-            const CDrawnObjectEntry& entry = DrawnObjects->Entry(i);
-            const CPoint2I p = WaypointPixelOf(entry);
-            if (entry.waypoint != nullptr && left <= p.x && p.x < right && top <= p.y && p.y < bottom)
-                action(*entry.waypoint);
-        }
-    };
-    Selection->Clear();
-    if (m == 3) {
-        for (CWaypoint* waypoint : SelectionCopy) Selection->Add(*waypoint);
-        forEachBoxed([&](CWaypoint& waypoint) {
-            if (marked(waypoint)) Selection->Remove(waypoint);
-        });
-    } else if (m == 1) {
-        forEachBoxed([&](CWaypoint& waypoint) {
-            if (!marked(waypoint)) Selection->Add(waypoint);
-        });
-        for (CWaypoint* waypoint : SelectionCopy)
-            if (!marked(*waypoint)) Selection->Add(*waypoint);
-    }
-}
-
 // ---- pen-up -------------------------------------------------------------------------
 
 void CNavChartView::PenUp(int32_t button, int32_t modifiers, int32_t x, int32_t y, int32_t& error)
@@ -436,14 +360,14 @@ void CNavChartView::PenUp(int32_t button, int32_t modifiers, int32_t x, int32_t 
     CMXJ2ChartViewer::PenUp(button, modifiers, x, y, error);
     // Every pen-up ends the drag, also one that an error cuts short.
     struct EndDrag {
-        Drag& state;
-        CMeasurementTool& measurement;
+        CNavChartView& view;
         ~EndDrag()
         {
-            state = Drag::Nothing;
-            measurement.EndDrag();
+            view.m_drag.DragState = Drag::Nothing;
+            view.m_measurement.EndDrag();
+            view.m_waypointTool->EndDrag();
         }
-    } endDrag{m_drag.DragState, m_measurement};
+    } endDrag{*this};
     if (ViewCalibration() == nullptr) return;
     const int32_t m = PenToolsModifiers(modifiers);
     const bool tap = DragDistance() < kPenToolsTapDistance;
@@ -453,7 +377,7 @@ void CNavChartView::PenUp(int32_t button, int32_t modifiers, int32_t x, int32_t 
     switch (m_drag.DragState) {
     case Drag::Nothing:
         if (button != 0 || !tap) break;
-        if (m == 4 && m_hits.WaypointLabelHit == nullptr) ClearSelectionByPen();
+        if (m == 4 && m_hits.WaypointLabelHit == nullptr) m_waypointTool->ClearSelection();
         else ReportTappedItem();
         break;
     case Drag::Pan:
@@ -496,12 +420,7 @@ void CNavChartView::PenUp(int32_t button, int32_t modifiers, int32_t x, int32_t 
         m_measurement.DropDraggedPoint(x, y);
         break;
     case Drag::SelectionBox:
-        if (CWaypoint* waypoint = PenToolsWaypoint(m_hits.WaypointLabelHit);
-            waypoint && !waypoint->IsReadOnly() && tap && Selection != nullptr) {
-            ToggleSelection(*waypoint);
-            FireItemEvent(nullptr, kEventSelectionChanged);
-        }
-        NotifyChange();
+        m_waypointTool->EndSelectionBox(tap);
         break;
     case Drag::LegCurrent:
     case Drag::LegWind: {
@@ -535,9 +454,7 @@ void CNavChartView::PenUpPan(int32_t m, bool tap, int32_t x, int32_t y, int32_t&
 {
     switch (m_penTools.ToolMode) {
     case Tool::Waypoints:
-        if (!tap) return;
-        if (m == 1 && m_hits.WaypointLabelHit == nullptr) ClearSelectionByPen();
-        else CreateWaypointAtCursor(error);
+        if (tap) m_waypointTool->Tap(m, error);
         return;
     case Tool::Routes:
         if (tap && m_routes.EditedRoute != nullptr && RouteEditAllows(kRouteEditInsertPoints) && !AppendRoutePoint(m, x, y, error)) return;
@@ -550,28 +467,6 @@ void CNavChartView::PenUpPan(int32_t m, bool tap, int32_t x, int32_t y, int32_t&
         if (tap) ReportTappedItem();
         return;
     }
-}
-
-void CNavChartView::ClearSelectionByPen()
-{
-    if (Selection != nullptr) Selection->Clear();
-    FireItemEvent(nullptr, kEventSelectionChanged);
-    NotifyChange();
-}
-
-// The waypoint tool's tap: a new waypoint at the cursor, selected and
-// dragged. Only with a waypoint database; without one the tap does nothing.
-void CNavChartView::CreateWaypointAtCursor(int32_t& error)
-{
-    if (m_waypoints.WaypointDatabase == nullptr) return;
-    if (Selection != nullptr) Selection->Clear();
-    CWaypoint* waypoint = m_waypoints.WaypointDatabase->CreateWaypointAt(CursorPosition(), error);
-    if (error != 0 || waypoint == nullptr) return;
-    m_drag.DraggedWaypoint = waypoint;
-    if (Selection != nullptr) Selection->Add(*waypoint);
-    FireItemEvent(waypoint, kEventWaypointCreated);
-    FireItemEvent(waypoint, kEventSelectionChanged);
-    NotifyChange();
 }
 
 // The route tool's tap: a point appended at the cursor, attached to a

@@ -6,6 +6,7 @@
 
 #include "QvLibC/ChartView/QvAisTargetLayer.h"
 #include "QvLibC/ChartView/QvWaypointLayer.h"
+#include "QvLibC/ChartView/QvWaypointTool.h"
 #include "QvLibC/Graphics/QvColourScheme.h"
 #include "QvLibC/Nav/QvDrawnObjectList.h"
 #include "QvLibC/Nav/QvObjectSelection.h"
@@ -96,14 +97,14 @@ TEST_F(CNavChartViewTest, AttachRegistersTwoListsWithTheViewersBitAndDetachForge
     EXPECT_EQ(m_view.DrawnObjects->Mark(), 4);
     EXPECT_EQ(m_view.Selection->Mark(), 4);
 
-    m_view.SelectionCopy.Add(nullptr);
+    m_view.WaypointTool().SelectionCopy().Add(nullptr);
     m_view.Detach();
     EXPECT_EQ(m_view.Boat, nullptr);
     EXPECT_EQ(m_view.WaypointManager, nullptr);
     EXPECT_EQ(m_view.DrawnObjects, nullptr);
     EXPECT_EQ(m_view.Selection, nullptr);
-    EXPECT_EQ(m_view.SelectionCopy.Count(), 0);
-    EXPECT_EQ(m_view.SelectionCopy.Capacity(), 0);
+    EXPECT_EQ(m_view.WaypointTool().SelectionCopy().Count(), 0);
+    EXPECT_EQ(m_view.WaypointTool().SelectionCopy().Capacity(), 0);
     // The manager keeps (and later frees) the two lists.
     EXPECT_EQ(manager.DrawnListCount(), drawnBefore + 1);
     EXPECT_EQ(manager.SelectionCount(), selectionsBefore + 1);

@@ -1,0 +1,63 @@
+// QvWaypointTool.h: the chart view's waypoint pen tool: selecting waypoints
+// by their labels (one, toggled, or in a box), dragging a selected waypoint
+// and creating one with a tap. It owns the waypoint its drag moves and the
+// copy of the selection a selection box started with; the view hands it the
+// waypoint tool's pen-down, the moves and pen-up of its drags and its taps.
+//
+// Modifier bits as the view's pen arguments carry them (0 to 7). Frames:
+// view pixels x right, y down, centres at whole numbers. User-interface
+// thread only.
+#pragma once
+
+#include "QvLibC/Base/QvPtrList.h"
+#include "QvLibC/ChartView/QvNavChartView.h"
+
+#include <cstdint>
+
+class CWaypoint;
+
+class CWaypointTool {
+public:
+    // The view the tool works on: its hits, selection, drawn objects,
+    // waypoint database and callbacks.
+    explicit CWaypointTool(CNavChartView& view);
+    CWaypointTool(const CWaypointTool&) = delete;
+    CWaypointTool& operator=(const CWaypointTool&) = delete;
+
+    // The waypoint the pen drags, or null while no waypoint is dragged.
+    CWaypoint* DraggedWaypoint() const { return m_draggedWaypoint; }
+    // The selection as a selection box found it at its pen-down.
+    CPtrList<CWaypoint>& SelectionCopy() { return m_selectionCopy; }
+    void EndDrag() { m_draggedWaypoint = nullptr; }
+    // Forgets the selection copy (the view detaches).
+    void Detach() { m_selectionCopy.SetCapacity(0); }
+
+    // The pen-down (modifiers m): with multiple selection and modifier 1 or
+    // 3 a selection box; on a writable waypoint's label modifier 4 toggles
+    // it in the selection and 0 selects it alone and drags it; elsewhere
+    // modifier 0 pans. Sets the drag; false when it started a selection box.
+    bool PenDown(int32_t m, int32_t x, int32_t y, CNavChartView::PenDragState& drag);
+    // A pen move of the waypoint drag to the dragged pixel; false when the
+    // waypoint refuses the position (error set).
+    bool MoveDraggedWaypoint(int32_t x, int32_t y, int32_t& error);
+    // A pen move of the selection box to the pen.
+    void DragSelectionBox(int32_t m, int32_t x, int32_t y);
+    // The pen-up of a selection box: a tap on a writable waypoint's label
+    // toggles it in the selection.
+    void EndSelectionBox(bool tap);
+    // A tap of the pan: modifier 1 off a label clears the selection,
+    // otherwise a new waypoint at the cursor.
+    void Tap(int32_t m, int32_t& error);
+    // Clears the selection and tells the owner.
+    void ClearSelection();
+
+private:
+    void ToggleSelection(CWaypoint& waypoint);
+    void SelectInBox(int32_t m, int32_t x, int32_t y);
+    void CreateWaypointAtCursor(int32_t& error);
+
+    CNavChartView& m_view;
+    CWaypoint* m_draggedWaypoint = nullptr;
+    CPtrList<CWaypoint> m_selectionCopy{ListOrder::Unsorted, nullptr, 1, ListOwnership::Borrows,
+                                        ListDuplicates::Allow};
+};
