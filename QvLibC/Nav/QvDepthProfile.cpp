@@ -33,7 +33,7 @@ void CDepthProfile::AddSample(float depth, const CGeoPos& position)
             m_samples.RemoveOldest();
         }
     }
-    if (OnSample.Function) OnSample.Function(OnSample.Context, depth, written);
+    OnSample(depth, written);
     const int32_t state = depth < ShallowLimit ? Shallow : depth > DeepLimit ? Deep : Normal;
     m_lastPosition = position;
     ChangeState(state);
@@ -48,5 +48,5 @@ void CDepthProfile::ChangeState(int32_t state)
 {
     if (state == m_state) return;
     m_state = state;
-    if (OnStateChange.Function) OnStateChange.Function(OnStateChange.Context, state);
+    OnStateChange(state);
 }

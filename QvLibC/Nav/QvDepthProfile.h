@@ -7,6 +7,7 @@
 // ahead, the depth gets smaller).
 #pragma once
 
+#include "QvLibC/Base/QvCallback.h"
 #include "QvLibC/Base/QvObject.h"
 #include "QvLibC/Geodesy/QvGeoPos.h"
 #include "QvLibC/Nav/QvRingArray.h"
@@ -20,14 +21,8 @@ public:
         float depth = 0.0f;      // metres
     };
     enum State : int32_t { Shallow = 0, Normal = 1, Deep = 2 };
-    struct StateCallback {
-        void (*Function)(void* context, int32_t state) = nullptr;
-        void* Context = nullptr;
-    };
-    struct SampleCallback {
-        void (*Function)(void* context, float depth, float distance) = nullptr;
-        void* Context = nullptr;
-    };
+    using StateCallback = CCallback<void(int32_t state)>;
+    using SampleCallback = CCallback<void(float depth, float distance)>;
 
     static constexpr float kProfileLength = 20000.0f;   // metres kept
     static constexpr float kMergeDistance = 2.0f;       // metres: closer samples merge

@@ -65,7 +65,7 @@ void CNavRouter::EndUpdate()
     } delivering{m_inChangeCallback};
     for (int32_t pass = 0; pass < kMaxChangePasses && m_pendingChanges != 0; ++pass) {
         const uint32_t changes = std::exchange(m_pendingChanges, 0u);
-        if (m_changeCallback.Function != nullptr) m_changeCallback.Function(m_changeCallback.Context, this, changes);
+        m_changeCallback(this, changes);
     }
     if (m_pendingChanges != 0) throw CException(CStr("CNavRouter::EndUpdate: change called more than 10 times"));
 }

@@ -19,6 +19,7 @@
 // QvNavRouterNMEA.cpp (route sentences).
 #pragma once
 
+#include "QvLibC/Base/QvCallback.h"
 #include "QvLibC/Base/QvDateTime.h"
 #include "QvLibC/Base/QvObject.h"
 #include "QvLibC/Geodesy/QvGeoPos.h"
@@ -44,19 +45,10 @@ public:
     static constexpr uint32_t kChangedDirection = 2;
     static constexpr int32_t kMaxChangePasses = 11;
 
-    struct ChangeCallback {
-        void (*Function)(void* context, CNavRouter* router, uint32_t changes) = nullptr;
-        void* Context = nullptr;
-    };
-    struct LeaveCallback {
-        void (*Function)(void* context, CNavRouter* router, CRoutePoint* routePoint, CArrivalRecord* record,
-                         float closestDistance) = nullptr;
-        void* Context = nullptr;
-    };
-    struct ArriveCallback {
-        void (*Function)(void* context, CNavRouter* router) = nullptr;
-        void* Context = nullptr;
-    };
+    using ChangeCallback = CCallback<void(CNavRouter* router, uint32_t changes)>;
+    using LeaveCallback = CCallback<void(CNavRouter* router, CRoutePoint* routePoint, CArrivalRecord* record,
+                                         float closestDistance)>;
+    using ArriveCallback = CCallback<void(CNavRouter* router)>;
 
     // Follows the plan (which then names this router); without an own ship
     // the plan is timed from its departure. The active point starts as the

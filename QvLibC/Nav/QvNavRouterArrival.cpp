@@ -25,9 +25,7 @@ void CNavRouter::CheckArrival(bool& routeFinished)
         CArrivalRecord* record = m_arrivalRecords[i].get();
         const float distance = DistanceFromOwnShip(*record->routePoint, false);
         if (distance > record->routePoint->ArrivalRadius()) {
-            if (m_leaveCallback.Function != nullptr)
-                m_leaveCallback.Function(m_leaveCallback.Context, this, record->routePoint, record,
-                                         record->closestDistance);
+            m_leaveCallback(this, record->routePoint, record, record->closestDistance);
             std::erase_if(m_arrivalRecords, [record](const auto& held) { return held.get() == record; });
             i = std::min(i, m_arrivalRecords.size());
         } else if (distance < record->closestDistance) {
@@ -48,7 +46,7 @@ void CNavRouter::CheckArrival(bool& routeFinished)
         arrived->closestDistance = distance;
         arrived->routePoint = &target;
         m_arrivalRecords.push_back(std::move(arrived));
-        if (m_arriveCallback.Function != nullptr) m_arriveCallback.Function(m_arriveCallback.Context, this);
+        m_arriveCallback(this);
     }
     routeFinished = AutoAdvance && !AdvanceToNextPoint();
 }

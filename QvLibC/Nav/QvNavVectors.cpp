@@ -145,7 +145,7 @@ void CNavVectors::EndUpdate()
 {
     --m_nesting;
     if (m_nesting != 0 || !m_changed) return;
-    if (OnChange.Function) OnChange.Function(OnChange.Context, this);
+    OnChange(this);
     m_changed = false;
 }
 

@@ -24,6 +24,7 @@
 // that cannot use its input leaves the values as they were.
 #pragma once
 
+#include "QvLibC/Base/QvCallback.h"
 #include "QvLibC/Base/QvObject.h"
 #include "QvLibC/Nav/QvNavVectorMath.h"
 
@@ -31,10 +32,7 @@
 
 class CNavVectors : public CObject {
 public:
-    struct ChangeCallback {
-        void (*Function)(void* context, CNavVectors* vectors) = nullptr;
-        void* Context = nullptr;
-    };
+    using ChangeCallback = CCallback<void(CNavVectors* vectors)>;
 
     // Mode bits of SetMode; the case number is 8 | bits.
     static constexpr uint32_t kHeadingMeasured = 1;

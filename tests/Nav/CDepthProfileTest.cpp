@@ -21,16 +21,15 @@ CGeoPos East(double metres)
 struct Events {
     std::vector<int32_t> states;
     std::vector<std::pair<float, float>> samples;   // depth, distance
+
+    void OnStateChange(int32_t state) { states.push_back(state); }
+    void OnSample(float depth, float distance) { samples.emplace_back(depth, distance); }
 };
 
 void Listen(CDepthProfile& profile, Events& events)
 {
-    profile.OnStateChange = {[](void* context, int32_t state) { static_cast<Events*>(context)->states.push_back(state); },
-                             &events};
-    profile.OnSample = {[](void* context, float depth, float distance) {
-                            static_cast<Events*>(context)->samples.emplace_back(depth, distance);
-                        },
-                        &events};
+    profile.OnStateChange = CDepthProfile::StateCallback::Bind<&Events::OnStateChange>(events);
+    profile.OnSample = CDepthProfile::SampleCallback::Bind<&Events::OnSample>(events);
 }
 
 TEST(CDepthProfile, FirstSampleThenSlopeAndStandingStill)

@@ -17,13 +17,12 @@ namespace router_steering_tests {
 constexpr DateTime kNow = 46159.5;
 
 struct ArrivalLog {
-    static void Arrive(void* context, CNavRouter*) { ++static_cast<ArrivalLog*>(context)->arrivals; }
-    static void Leave(void* context, CNavRouter*, CRoutePoint* point, CArrivalRecord* record, float closest)
+    void Arrive(CNavRouter*) { ++arrivals; }
+    void Leave(CNavRouter*, CRoutePoint* point, CArrivalRecord* record, float closestDistance)
     {
-        auto* log = static_cast<ArrivalLog*>(context);
-        log->left.push_back(point);
-        log->closest.push_back(closest);
-        EXPECT_EQ(record->closestDistance, closest);
+        left.push_back(point);
+        closest.push_back(closestDistance);
+        EXPECT_EQ(record->closestDistance, closestDistance);
     }
     int arrivals = 0;
     std::vector<CRoutePoint*> left;
@@ -191,8 +190,8 @@ TEST_F(RouteFollowingTest, InsideTheStartCircleTheAutopilotTurnsOnAnArc)
 TEST_F(RouteFollowingTest, ArrivalRecordsFollowTheClosestApproach)
 {
     ArrivalLog log;
-    Router().SetArriveCallback({&ArrivalLog::Arrive, &log});
-    Router().SetLeaveCallback({&ArrivalLog::Leave, &log});
+    Router().SetArriveCallback(CNavRouter::ArriveCallback::Bind<&ArrivalLog::Arrive>(log));
+    Router().SetLeaveCallback(CNavRouter::LeaveCallback::Bind<&ArrivalLog::Leave>(log));
     Router().AutoAdvance = false;
     CRoutePoint& a = m_plan->Point(1).RoutePoint();
     bool finished = true;

@@ -34,11 +34,10 @@ std::unique_ptr<CPolarDiagram> FlatPolar()
 }
 
 struct ChangeLog {
-    static void Record(void* context, CNavRouter*, uint32_t changes)
+    void Record(CNavRouter*, uint32_t changes)
     {
-        auto* log = static_cast<ChangeLog*>(context);
-        log->calls.push_back(changes);
-        if (log->keepChanging) log->router->AddPendingChanges(CNavRouter::kChangedActivePoint);
+        calls.push_back(changes);
+        if (keepChanging) router->AddPendingChanges(CNavRouter::kChangedActivePoint);
     }
     std::vector<uint32_t> calls;
     bool keepChanging = false;
@@ -200,7 +199,7 @@ TEST_F(RoutePlanTest, ChangeCallbackThatKeepsChangingIsStopped)
     CNavRouter& router = Follow(nullptr);
     ChangeLog log;
     log.router = &router;
-    router.SetChangeCallback({&ChangeLog::Record, &log});
+    router.SetChangeCallback(CNavRouter::ChangeCallback::Bind<&ChangeLog::Record>(log));
 
     router.SetDirection(false);   // from the first point of travel to the other end
     ASSERT_EQ(log.calls.size(), 1u);

@@ -56,9 +56,10 @@ TEST(CNavVectorsEditing, SettersDoNothingWhereTheValueIsMeasured)
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         int calls = 0;
+        auto count = [&calls](CNavVectors*) { ++calls; };
         CNavVectors v;
         Prepare(v, row.mode);
-        v.OnChange = {[](void* context, CNavVectors*) { ++*static_cast<int*>(context); }, &calls};
+        v.OnChange = CNavVectors::ChangeCallback::To(count);
         const Snapshot before(v);
         row.edit(v);
         EXPECT_TRUE(Snapshot(v) == before);
@@ -77,7 +78,8 @@ TEST(CNavVectorsEditing, HeadingDragStaysInsideTheDriftSectors)
     v.SetWindAbs(CPolarPair{10.0f, 1.5707964f});
     const float fromNorthWest = std::remainder(v.WindRel().Angle() + 3.1415927f, 6.2831853f);
     int calls = 0;
-    v.OnChange = {[](void* context, CNavVectors*) { ++*static_cast<int*>(context); }, &calls};
+    auto count = [&calls](CNavVectors*) { ++calls; };
+    v.OnChange = CNavVectors::ChangeCallback::To(count);
     v.SetHDGTrue(1.0f);
     EXPECT_NEAR(v.Heading(), 0.0f, 1e-6f);
     EXPECT_EQ(calls, 1);

@@ -150,8 +150,9 @@ TEST(CNavVectors, DeviceValueCasesUnderTheSwitches)
 TEST(CNavVectors, SetDeviceValuesReportsChangesWithoutCallback)
 {
     int calls = 0;
+    auto count = [&calls](CNavVectors*) { ++calls; };
     CNavVectors v;
-    v.OnChange = {[](void* context, CNavVectors*) { ++*static_cast<int*>(context); }, &calls};
+    v.OnChange = CNavVectors::ChangeCallback::To(count);
     v.Init(CPolarPair{0.0f, 0.0f}, 0.0f, 0.0f, 0.0f);
     calls = 0;
 
@@ -186,12 +187,12 @@ TEST(CNavVectors, Case8WithoutValidInputsRecomputesFromTheStoredGround)
 TEST(CNavVectors, NestedUpdatesNotifyOnceAtTheOutermostEnd)
 {
     int calls = 0;
+    auto count = [&calls](CNavVectors* vectors) {
+        ++calls;
+        EXPECT_EQ(vectors->Nesting(), 0);
+    };
     CNavVectors v;
-    v.OnChange = {[](void* context, CNavVectors* vectors) {
-                      ++*static_cast<int*>(context);
-                      EXPECT_EQ(vectors->Nesting(), 0);
-                  },
-                  &calls};
+    v.OnChange = CNavVectors::ChangeCallback::To(count);
     v.Init(CPolarPair{5.0f, 0.5f}, 0.5f, 5.0f, 0.0f);
     EXPECT_EQ(calls, 1);
 
