@@ -126,8 +126,7 @@ void CBmp::CreateSection(int32_t width, int32_t height, int64_t bytes)
         // A section beyond 2^31 - 1 bytes can never be had; freeing memory
         // would not help, so the callback is not asked.
         const CBitmapLowMemoryCallback callback = GetBitmapLowMemoryCallback();
-        const bool retry = bytes <= std::numeric_limits<int32_t>::max() && callback.function != nullptr &&
-                           callback.function(callback.context, static_cast<int32_t>(bytes));
+        const bool retry = bytes <= std::numeric_limits<int32_t>::max() && callback(static_cast<int32_t>(bytes));
         if (!retry) throw CException("CBmp::SetSize: can't allocate DIB handle");
     }
     m_bits = m_handle->Bits();

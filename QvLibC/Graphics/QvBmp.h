@@ -14,6 +14,7 @@
 // text calls belong to the user-interface thread.
 #pragma once
 
+#include "QvLibC/Base/QvCallback.h"
 #include "QvLibC/Base/QvObject.h"
 #include "QvLibC/Base/QvPtrList.h"
 #include "QvLibC/Base/QvStr.h"
@@ -28,13 +29,9 @@
 
 class CStream;
 
-// function(context, bytes needed) -> true when it released memory and the
-// allocation should be tried again. Both null: no callback.
-struct CBitmapLowMemoryCallback {
-    using Function = bool (*)(void* context, int32_t bytesNeeded);
-    Function function = nullptr;
-    void* context = nullptr;
-};
+// Called with the bytes needed -> true when it released memory and the
+// allocation should be tried again. Empty: no callback (no retry).
+using CBitmapLowMemoryCallback = CCallback<bool(int32_t bytesNeeded)>;
 
 // The record in force; the caller that installs one restores the previous
 // record (the main window does, when it is destroyed). Thread-safe.

@@ -128,7 +128,8 @@ void CNavigationProgram::InstallLowMemoryCallbacks()
 {
     m_savedHeapCallback = GlobalHeap->GetOutOfMemoryCallback();
     GlobalHeap->SetOutOfMemoryCallback({&OnOutOfMemory, this});
-    m_savedBitmapCallback = SetBitmapLowMemoryCallback({&OnBitmapOutOfMemory, this});
+    m_savedBitmapCallback =
+        SetBitmapLowMemoryCallback(CBitmapLowMemoryCallback::Bind<&CNavigationProgram::OnBitmapOutOfMemory>(*this));
     m_callbacksInstalled = true;
 }
 
@@ -146,8 +147,7 @@ int32_t CNavigationProgram::OnOutOfMemory(void* context, int32_t size)
     return static_cast<CNavigationProgram*>(context)->m_tileManager->FreeMemory(static_cast<uint32_t>(size)) ? 1 : 0;
 }
 
-bool CNavigationProgram::OnBitmapOutOfMemory(void* context, int32_t size)
+bool CNavigationProgram::OnBitmapOutOfMemory(int32_t size)
 {
-    if (context == nullptr) return false;
-    return static_cast<CNavigationProgram*>(context)->m_tileManager->FreeMemory(static_cast<uint32_t>(size));
+    return m_tileManager->FreeMemory(static_cast<uint32_t>(size));
 }

@@ -65,7 +65,7 @@ public:
 
     // ---- low-memory callbacks: cached tiles are given back
     static int32_t OnOutOfMemory(void* context, int32_t size);
-    static bool OnBitmapOutOfMemory(void* context, int32_t size);
+    bool OnBitmapOutOfMemory(int32_t size);
 
 private:
     // The constructor's steps, and the destructor's (also after a failed

@@ -25,7 +25,8 @@ class ScopedLowMemoryCallback {
 public:
     explicit ScopedLowMemoryCallback(bool answer) : m_answer(answer)
     {
-        m_previous = SetBitmapLowMemoryCallback({&Callback, this});
+        using Callback = CBitmapLowMemoryCallback;
+        m_previous = SetBitmapLowMemoryCallback(Callback::Bind<&ScopedLowMemoryCallback::OnLowMemory>(*this));
     }
     ~ScopedLowMemoryCallback() { SetBitmapLowMemoryCallback(m_previous); }
     ScopedLowMemoryCallback(const ScopedLowMemoryCallback&) = delete;
@@ -35,12 +36,11 @@ public:
     int32_t lastBytes = 0;
 
 private:
-    static bool Callback(void* context, int32_t bytes)
+    bool OnLowMemory(int32_t bytes)
     {
-        auto* self = static_cast<ScopedLowMemoryCallback*>(context);
-        ++self->calls;
-        self->lastBytes = bytes;
-        return self->m_answer;
+        ++calls;
+        lastBytes = bytes;
+        return m_answer;
     }
     bool m_answer;
     CBitmapLowMemoryCallback m_previous;
