@@ -1,6 +1,7 @@
 // Sections: fonts; construction and destruction; the model; calibration
 // changes.
 #include "QvLibC/ChartView/QvNavChartView.h"
+#include "QvLibC/ChartView/QvRouteTool.h"
 #include "QvLibC/ChartView/QvWaypointTool.h"
 
 #include "QvLibC/Graphics/QvColourScheme.h"
@@ -45,7 +46,8 @@ constexpr const char* kNavChartViewFontFace = "Tahoma";
 // -- construction and destruction -----------------------------------------------------
 
 CNavChartView::CNavChartView(void* owner, uint16_t viewerBit)
-    : CMXJ2ChartViewer(owner, viewerBit), m_waypointTool(std::make_unique<CWaypointTool>(*this))
+    : CMXJ2ChartViewer(owner, viewerBit), m_waypointTool(std::make_unique<CWaypointTool>(*this)),
+      m_routeTool(std::make_unique<CRouteTool>(*this))
 {
     for (size_t i = 0; i < m_fonts.size(); ++i) {
         m_fonts[i] = std::make_unique<CFont>(kNavChartViewFontFace, kNavChartViewFonts[i].points,

@@ -58,6 +58,7 @@ class CObjectSelection;
 class CPolarDiagramSet;
 class CRoute;
 class CRoutePlanList;
+class CRouteTool;
 class CTimeSeriesSet;
 class CTrackList;
 class CWaypoint;
@@ -306,6 +307,11 @@ public:
     static constexpr uint32_t kRouteEditReportRelease = 0x2;
     static constexpr uint32_t kRouteEditMovePoints = 0x4;
     static constexpr uint32_t kRouteEditLegValues = 0x8;   // leg currents, leg winds and offsets
+    // The edit (a kRouteEdit bit) is on and releases are not reported.
+    bool RouteEditAllows(uint32_t edit) const
+    {
+        return (m_routes.RouteEditOptions & (edit | kRouteEditReportRelease)) == edit;
+    }
     // Pen-down of the route-editing tool (modifier bits 0 to 7).
     void EditRoute(int32_t modifiers, int32_t& error);
     // The tapped item, in a fixed priority, to the item-tapped callback.
@@ -505,6 +511,9 @@ public:
     // The waypoint tool: the waypoint its drag moves and the selection a
     // selection box started with.
     CWaypointTool& WaypointTool() { return *m_waypointTool; }
+    // The route tool: the selected point of the edited route.
+    CRouteTool& RouteTool() { return *m_routeTool; }
+    const CRouteTool& RouteTool() const { return *m_routeTool; }
     // Sets the drag state as a pen-down would leave it, for a drag staged
     // without the pen (the paint and CanPan read it); repaints.
     template <class Edit> void EditPenDrag(Edit&& edit) { EditAndNotify(m_drag, edit); }
@@ -526,7 +535,6 @@ public:
     CPtrList<CGridSampleCell> GridGeometry{ListOrder::Unsorted, nullptr, 1, ListOwnership::Owns,
                                            ListDuplicates::Allow};
     bool GridGeometryDirty = true;            // rebuilt at the next paint with a data set
-    CNavRoutePoint* SelectedRoutePoint = nullptr;   // of the edited route
     CVectorScale VectorScale;
     // the model (Attach)
     CNavBoat* Boat = nullptr;                 // borrowed
@@ -565,18 +573,13 @@ private:
     enum class VectorHandleGroup { Ship, WaterAndWind };   // steps 5-9 and 11-13 of HitTest
     void HitTestVectorHandles(int32_t x, int32_t y, VectorHandleGroup group);
     uint32_t EditedRouteHitMask() const;
-    // The edit (a kRouteEdit bit) is on and releases are not reported.
-    bool RouteEditAllows(uint32_t edit) const { return (m_routes.RouteEditOptions & (edit | kRouteEditReportRelease)) == edit; }
     RouteHit HitTestRouteHandles(const CNavRoutePoint& point, const CPoint2I& p, int32_t x, int32_t y, uint32_t mask,
                                 int32_t& offsetX, int32_t& offsetY) const;
     CNavRoutePlan* ActiveRoutePlan() const;
     void StartDragAt(const CGeoPos& position, int32_t x, int32_t y);
     void TakeOverVectorHandle(int32_t x, int32_t y);
-    bool InsertPointOnLeg(int32_t& error);
     bool ApplyDrag(int32_t m, int32_t x, int32_t y, int32_t& error);
-    bool MoveSelectedRoutePoint(int32_t hx, int32_t hy, int32_t& error);
     void PenUpPan(int32_t m, bool tap, int32_t x, int32_t y, int32_t& error);
-    bool AppendRoutePoint(int32_t m, int32_t x, int32_t y, int32_t& error);
     bool BoatPixel(CPoint2D& pixel, double& northAngle) const;
 
     // The frame along the target's border and the caption "active viewer".
@@ -622,5 +625,6 @@ private:
     PenDragState m_drag;
     CMeasurementTool m_measurement{*this};
     std::unique_ptr<CWaypointTool> m_waypointTool;
+    std::unique_ptr<CRouteTool> m_routeTool;
     ReplayState m_replay;
 };

@@ -17,26 +17,19 @@
 // north angle at the pixel (GetNorthAngle); navigation vectors x north,
 // y east, m/s.
 #include "QvLibC/ChartView/QvNavChartView.h"
-#include "QvLibC/ChartView/QvWaypointTool.h"
 
 #include "QvLibC/ChartView/QvGridOverlayLayer.h"
-#include "QvLibC/ChartView/QvHitHandle.h"
+#include "QvLibC/ChartView/QvRouteTool.h"
 #include "QvLibC/ChartView/QvViewPixel.h"
-#include "QvLibC/ChartView/QvWaypointLayer.h"
+#include "QvLibC/ChartView/QvWaypointTool.h"
 #include "QvLibC/Geometry/QvAngles.h"
 #include "QvLibC/Geodesy/QvPolarVector.h"
 #include "QvLibC/MXJ2/QvMXJ2Chart.h"
-#include "QvLibC/Nav/QvDrawnObjectList.h"
 #include "QvLibC/Nav/QvNavBoat.h"
-#include "QvLibC/Nav/QvNavRoutePlan.h"
 #include "QvLibC/Nav/QvNavRoutePoint.h"
 #include "QvLibC/Nav/QvNavVectors.h"
 #include "QvLibC/Nav/QvNavVectorMath.h"
-#include "QvLibC/Nav/QvObjectSelection.h"
-#include "QvLibC/Nav/QvRoute.h"
 #include "QvLibC/Nav/QvRoutePoint.h"
-#include "QvLibC/Nav/QvWaypoint.h"
-#include "QvLibC/Nav/QvWaypointDatabase.h"
 
 #include <algorithm>
 #include <cmath>
@@ -47,9 +40,6 @@ namespace {
 
 constexpr int32_t kPenToolsTapDistance = 3;          // pixels (Manhattan): below is a tap
 constexpr float kPenToolsVectorSnapPixels = 12.0f;   // a current or true wind dropped nearer the boat is zero
-constexpr float kPenToolsLegVectorSnapPixels = 15.0f;
-constexpr float kPenToolsOffsetSnapPixels = 10.0f;
-constexpr float kPenToolsRoutePointRadiusM = 50.0f;  // arrival radius of points the pen inserts
 constexpr double kPenToolsHalfPi = std::numbers::pi / 2.0;
 
 // Modifier bits of the pen arguments and the move flags.
@@ -57,8 +47,6 @@ int32_t PenToolsModifiers(int64_t value) { return int32_t(value & 7); }
 
 // The angle wrapped into [-pi, pi].
 double PenToolsWrap(double angle) { return std::remainder(angle, 2.0 * std::numbers::pi); }
-
-CWaypoint* PenToolsWaypoint(CWaypointObject* object) { return dynamic_cast<CWaypoint*>(object); }
 
 // The screen offset d (pixels) times the factor, turned into the navigation
 // frame by pi/2 - N.
@@ -161,63 +149,7 @@ void CNavChartView::TakeOverVectorHandle(int32_t x, int32_t y)
 
 void CNavChartView::EditRoute(int32_t modifiers, int32_t& error)
 {
-    error = 0;
-    if (m_routes.EditedRoute == nullptr || m_hits.RouteHitRoute != m_routes.EditedRoute) {
-        if (m_hits.RouteHitRoute == nullptr) {
-            m_drag.DragState = Drag::Pan;
-            m_drag.DragOffsetX = m_drag.DragOffsetY = 0;
-        }
-        return;
-    }
-    if (PenToolsModifiers(modifiers) != 0) return;
-    auto selectHit = [&](Drag dragState) {
-        SelectedRoutePoint = m_hits.RouteHitPoint;
-        m_drag.DragOffsetX = m_hits.RouteHitOffsetX;
-        m_drag.DragOffsetY = m_hits.RouteHitOffsetY;
-        m_drag.DragState = dragState;
-    };
-    switch (m_hits.RouteHitKind) {
-    case RouteHit::Current:
-        selectHit(Drag::LegCurrent);
-        break;
-    case RouteHit::Offset:
-        selectHit(Drag::LegOffset);
-        break;
-    case RouteHit::Wind:
-        selectHit(Drag::LegWind);
-        break;
-    case RouteHit::Point:
-        m_drag.DragOffsetX = m_hits.RouteHitOffsetX;
-        m_drag.DragOffsetY = m_hits.RouteHitOffsetY;
-        SetActiveRoutePoint(m_hits.RouteHitPoint);
-        m_drag.DragState = Drag::RoutePoint;
-        break;
-    case RouteHit::Leg:
-        if (!RouteEditAllows(kRouteEditInsertPoints)) return;
-        if (!InsertPointOnLeg(error)) return;
-        break;
-    default:
-        return;
-    }
-    NotifyChange();
-}
-
-// A new point at the cursor after the hit leg's start, which then follows
-// the pen; false with nothing inserted into the plan when the route refuses.
-bool CNavChartView::InsertPointOnLeg(int32_t& error)
-{
-    const int32_t index = m_hits.RouteHitPoint->GetIndex();
-    CRoutePoint* routePoint =
-        m_routes.EditedRoute->Route().InsertPointAtLatLon(index + 1, CursorPosition(), kPenToolsRoutePointRadiusM, error);
-    if (error != 0 || routePoint == nullptr) return false;
-    auto planned = std::make_unique<CNavRoutePoint>(m_routes.EditedRoute, routePoint);
-    CNavRoutePoint* point = planned.get();
-    m_routes.EditedRoute->InsertRoutePoint(std::move(planned), index + 1);
-    FireItemEvent(point, kEventRoutePointInserted);
-    SetActiveRoutePoint(point);
-    m_drag.DragOffsetX = m_drag.DragOffsetY = 0;
-    m_drag.DragState = Drag::RoutePoint;
-    return true;
+    m_routeTool->PenDown(PenToolsModifiers(modifiers), m_drag, error);
 }
 
 // ---- pen move -----------------------------------------------------------------------
@@ -240,8 +172,6 @@ bool CNavChartView::ApplyDrag(int32_t m, int32_t x, int32_t y, int32_t& error)
     // The dragged handle's pixel.
     const int32_t hx = x + m_drag.DragOffsetX;
     const int32_t hy = y + m_drag.DragOffsetY;
-    const bool legValues = RouteEditAllows(kRouteEditLegValues);
-    void* item = nullptr;
     int32_t event = 0;
     CNavVectors* vectors = Boat ? &Boat->Vectors() : nullptr;
     switch (m_drag.DragState) {
@@ -298,9 +228,7 @@ bool CNavChartView::ApplyDrag(int32_t m, int32_t x, int32_t y, int32_t& error)
         event = kEventRelativeWindSet;
         break;
     case Drag::RoutePoint:
-        if (!moved || !RouteEditAllows(kRouteEditMovePoints) || SelectedRoutePoint == nullptr) return true;
-        if (!MoveSelectedRoutePoint(hx, hy, error)) return false;
-        return true;
+        return !moved || m_routeTool->MoveSelectedPoint(hx, hy, error);
     case Drag::MeasurementPoint:
         if (moved && m_measurement.MoveDraggedPoint(hx, hy)) NotifyScroll();
         return true;
@@ -310,45 +238,14 @@ bool CNavChartView::ApplyDrag(int32_t m, int32_t x, int32_t y, int32_t& error)
         m_waypointTool->DragSelectionBox(m, x, y);
         return true;
     case Drag::LegCurrent:
-    case Drag::LegWind: {
-        if (!legValues || SelectedRoutePoint == nullptr) return true;
-        const bool current = m_drag.DragState == Drag::LegCurrent;
-        const CPolarVector value(GetDraggedLegVector(hx, hy, 0.0f, *SelectedRoutePoint, current));
-        if (current) SelectedRoutePoint->SetCurrent(PairOf(value));
-        else SelectedRoutePoint->SetWind(PairOf(value));
-        item = SelectedRoutePoint;
-        event = kEventLegValueSet;
-        break;
-    }
+    case Drag::LegWind:
     case Drag::LegOffset:
-        if (!legValues || SelectedRoutePoint == nullptr) return true;
-        SelectedRoutePoint->SetOffset(float(dy) / VectorScale.OffsetScale + SelectedRoutePoint->LevelOffset());
-        item = SelectedRoutePoint;
-        event = kEventLegValueSet;
-        break;
+        m_routeTool->DragLegValue(m_drag.DragState, hx, hy, dy);
+        return true;
     default:
         return true;
     }
-    FireItemEvent(item, event);
-    NotifyScroll();
-    return true;
-}
-
-// The selected route point to the dragged pixel; a waypoint it carries is
-// detached first, since the point no longer lies on it.
-bool CNavChartView::MoveSelectedRoutePoint(int32_t hx, int32_t hy, int32_t& error)
-{
-    CGeoPos position;
-    ViewCalibration()->PixelToGeo(position, {double(hx), double(hy)});
-    CRoutePoint& routePoint = SelectedRoutePoint->RoutePoint();
-    if (routePoint.Waypoint() != nullptr) {
-        routePoint.SetWaypoint(nullptr, error);
-        if (error != 0) return false;
-        FireItemEvent(SelectedRoutePoint, kEventWaypointAttached);
-    }
-    SelectedRoutePoint->SetPosition(position, error);
-    if (error != 0) return false;
-    FireItemEvent(SelectedRoutePoint, kEventRoutePointMoved);
+    FireItemEvent(nullptr, event);
     NotifyScroll();
     return true;
 }
@@ -398,15 +295,7 @@ void CNavChartView::PenUp(int32_t button, int32_t modifiers, int32_t x, int32_t 
         break;
     }
     case Drag::RoutePoint:
-        if (SelectedRoutePoint == nullptr) break;
-        if ((m_routes.RouteEditOptions & kRouteEditReportRelease) != 0) {
-            FireItemEvent(SelectedRoutePoint, kEventRoutePointReleased);
-        } else if (CWaypoint* waypoint = PenToolsWaypoint(HitTestWaypointSymbol(x, y)); waypoint && (m & 1) == 0) {
-            SelectedRoutePoint->RoutePoint().SetWaypoint(waypoint, error);
-            if (error != 0) return;
-            FireItemEvent(SelectedRoutePoint, kEventWaypointAttached);
-            NotifyChange();
-        }
+        m_routeTool->ReleasePoint(m, x, y, error);
         break;
     case Drag::Replay:
         if (!tap) break;
@@ -423,26 +312,9 @@ void CNavChartView::PenUp(int32_t button, int32_t modifiers, int32_t x, int32_t 
         m_waypointTool->EndSelectionBox(tap);
         break;
     case Drag::LegCurrent:
-    case Drag::LegWind: {
-        if (SelectedRoutePoint == nullptr) break;
-        const bool current = m_drag.DragState == Drag::LegCurrent;
-        const CPolarVector& value = current ? SelectedRoutePoint->Current() : SelectedRoutePoint->Wind();
-        const float factor = current ? VectorScale.GetFactor() : VectorScale.GetBaseFactor();
-        if (!(value.Length() / factor < kPenToolsLegVectorSnapPixels)) break;
-        // Length 0, direction kept.
-        if (current) SelectedRoutePoint->SetCurrent({0.0f, value.Angle()});
-        else SelectedRoutePoint->SetWind({0.0f, value.Angle()});
-        FireItemEvent(SelectedRoutePoint, kEventLegValueSet);
-        NotifyScroll();
-        break;
-    }
+    case Drag::LegWind:
     case Drag::LegOffset:
-        if (SelectedRoutePoint == nullptr ||
-            !(std::fabs(SelectedRoutePoint->LevelOffset() * VectorScale.OffsetScale) < kPenToolsOffsetSnapPixels))
-            break;
-        SelectedRoutePoint->SetOffset(0.0f);
-        FireItemEvent(SelectedRoutePoint, kEventLegValueSet);
-        NotifyScroll();
+        m_routeTool->SnapLegValue(m_drag.DragState);
         break;
     default:
         break;
@@ -457,7 +329,7 @@ void CNavChartView::PenUpPan(int32_t m, bool tap, int32_t x, int32_t y, int32_t&
         if (tap) m_waypointTool->Tap(m, error);
         return;
     case Tool::Routes:
-        if (tap && m_routes.EditedRoute != nullptr && RouteEditAllows(kRouteEditInsertPoints) && !AppendRoutePoint(m, x, y, error)) return;
+        if (tap && !m_routeTool->Tap(m, x, y, error)) return;
         NotifyChange();
         return;
     case Tool::Measurement:
@@ -467,23 +339,6 @@ void CNavChartView::PenUpPan(int32_t m, bool tap, int32_t x, int32_t y, int32_t&
         if (tap) ReportTappedItem();
         return;
     }
-}
-
-// The route tool's tap: a point appended at the cursor, attached to a
-// waypoint whose symbol lies under the pen (unless modifier bit 0); false
-// when an error ends the operation.
-bool CNavChartView::AppendRoutePoint(int32_t m, int32_t x, int32_t y, int32_t& error)
-{
-    CNavRoutePoint* point = m_routes.EditedRoute->InsertPointAt(CursorPosition(), kPenToolsRoutePointRadiusM, error);
-    if (error != 0 || point == nullptr) return false;
-    FireItemEvent(point, kEventRoutePointInserted);
-    SetActiveRoutePoint(point);
-    CWaypoint* waypoint = PenToolsWaypoint(HitTestWaypointSymbol(x, y));
-    if (waypoint == nullptr || (m & 1) != 0) return true;
-    point->RoutePoint().SetWaypoint(waypoint, error);
-    if (error != 0) return false;
-    FireItemEvent(point, kEventWaypointAttached);
-    return true;
 }
 
 // ---- taps and events ----------------------------------------------------------------
@@ -516,13 +371,7 @@ void CNavChartView::FireItemTapped(void* item, int32_t kind, uint32_t identifier
     ItemTappedCallback.Function(ItemTappedCallback.Context, &event);
 }
 
-void CNavChartView::SetActiveRoutePoint(CNavRoutePoint* point)
-{
-    if (point == SelectedRoutePoint) return;
-    SelectedRoutePoint = point;
-    FireItemEvent(point, kEventSelectedRoutePoint);
-    NotifyChange();
-}
+void CNavChartView::SetActiveRoutePoint(CNavRoutePoint* point) { m_routeTool->SelectPoint(point); }
 
 // ---- drag conversions ---------------------------------------------------------------
 

@@ -3,6 +3,7 @@
 // drawn by DrawRoute with the view's options, fonts, colours and units) and
 // its environment layers (grid overlay, current stations, time series).
 #include "QvLibC/ChartView/QvNavChartView.h"
+#include "QvLibC/ChartView/QvRouteTool.h"
 
 #include "QvLibC/ChartView/QvCurrentStationLayer.h"
 #include "QvLibC/ChartView/QvGridOverlayLayer.h"
@@ -82,7 +83,7 @@ void CNavChartView::DrawActiveRoute(CBmp32& target, const CGeodeticCalibration& 
         RouteViewOptions(m_routes.RouteDisplayOptions, m_routes.RouteStyleOptions, *plan, RoutePlanDrag::None);
     CRouteDrawRequest request = BaseRouteRequest();
     request.activePoint = Boat->Router()->ActivePoint();
-    request.selectedPoint = SelectedRoutePoint;
+    request.selectedPoint = m_routeTool->SelectedPoint();
     request.styleBits = options.styleBits;
     request.otherPointOptions = options.pointOptions;
     request.selectedPointOptions = options.pointOptions;
@@ -102,7 +103,7 @@ void CNavChartView::DrawEditedRoute(CBmp32& target, const CGeodeticCalibration& 
     const CNavRoutePlan* followed = ActiveRoutePlan();
     if (boatPixel && followed && &followed->Route() == &m_routes.EditedRoute->Route())
         request.activePoint = Boat->Router()->ActivePoint();
-    request.selectedPoint = SelectedRoutePoint;
+    request.selectedPoint = m_routeTool->SelectedPoint();
     request.styleBits = options.styleBits;
     request.otherPointOptions = options.pointOptions;
     request.selectedPointOptions = options.selectedPointOptions;

@@ -20,6 +20,8 @@ CWaypoint* WaypointToolWaypoint(CWaypointObject* object) { return dynamic_cast<C
 
 CWaypointTool::CWaypointTool(CNavChartView& view) : m_view(view) {}
 
+void CWaypointTool::Detach() { m_selectionCopy.SetCapacity(0); }
+
 bool CWaypointTool::PenDown(int32_t m, int32_t x, int32_t y, CNavChartView::PenDragState& drag)
 {
     CObjectSelection* selection = m_view.Selection;

@@ -30,7 +30,7 @@ public:
     CPtrList<CWaypoint>& SelectionCopy() { return m_selectionCopy; }
     void EndDrag() { m_draggedWaypoint = nullptr; }
     // Forgets the selection copy (the view detaches).
-    void Detach() { m_selectionCopy.SetCapacity(0); }
+    void Detach();
 
     // The pen-down (modifiers m): with multiple selection and modifier 1 or
     // 3 a selection box; on a writable waypoint's label modifier 4 toggles

@@ -4,6 +4,7 @@
 #include "tests/ChartView/PenToolsFixture.h"
 
 #include "QvLibC/ChartView/QvOwnShipLayer.h"
+#include "QvLibC/ChartView/QvRouteTool.h"
 #include "QvLibC/ChartView/QvWaypointLayer.h"
 #include "QvLibC/Nav/QvDrawnObjectList.h"
 #include "QvLibC/Nav/QvNavRoutePlan.h"
@@ -198,7 +199,7 @@ protected:
     ~RouteToolTest() override
     {
         V().EditRoutes([&](auto& routes) { routes.EditedRoute = nullptr; });
-        V().SelectedRoutePoint = nullptr;
+        V().RouteTool().Deselect();
     }
     CGeoPos PositionOf(int32_t index) const
     {
@@ -216,7 +217,7 @@ TEST_P(RouteToolTest, DraggingAPointThatCarriesAWaypointDetachesItFirst)
 {
     CNavRoutePoint* p1 = &m_plan->Point(1);
     m_view.Stroke({{U(160), U(100)}, {U(170), U(110)}, {U(180), U(130)}});
-    EXPECT_EQ(V().SelectedRoutePoint, p1);
+    EXPECT_EQ(V().RouteTool().SelectedPoint(), p1);
     EXPECT_EQ(p1->RoutePoint().Waypoint(), nullptr);
     ExpectNear(PositionOf(1), m_view.GeoAt(U(180), U(130)));
     EXPECT_EQ(m_view.events, (std::vector<RecordedItem>{PenEvent(PenView::kEventSelectedRoutePoint, p1),
@@ -239,7 +240,7 @@ TEST_P(RouteToolTest, APenDownOnALegInsertsAPointThatFollowsThePen)
     CNavRoutePoint* inserted = &m_plan->Point(1);
     EXPECT_EQ(m_route->IndexOfPoint(&inserted->RoutePoint()), 1);
     ExpectNear(PositionOf(1), m_view.GeoAt(U(110), U(60)));
-    EXPECT_EQ(V().SelectedRoutePoint, inserted);
+    EXPECT_EQ(V().RouteTool().SelectedPoint(), inserted);
     ASSERT_GE(m_view.events.size(), 3u);
     EXPECT_EQ(m_view.events[0], PenEvent(PenView::kEventRoutePointInserted, inserted));
     EXPECT_EQ(m_view.events[1], PenEvent(PenView::kEventSelectedRoutePoint, inserted));
