@@ -67,7 +67,7 @@ int32_t NextCommandLineToken(char* output, const char*& cursor)
     return static_cast<int32_t>(out - output);
 }
 
-int32_t OutOfMemoryHandler(void*, int32_t)
+int32_t OutOfMemoryHandler(int32_t)
 {
     if (t_inOutOfMemoryHandler) return 0;
     t_inOutOfMemoryHandler = true;
@@ -83,15 +83,14 @@ CApplication::CApplication() : CStringList(ObjectOwnership::Owns), MainThreadId(
     ModulePath = new CStr(CStr::FromWide(module.c_str()));
     ParseCommandLine();
     GlobalExceptionManager = new CExceptionManager();
-    ApplicationHeap().SetOutOfMemoryCallback({&OutOfMemoryHandler, this});
+    ApplicationHeap().SetOutOfMemoryCallback(OwnOutOfMemoryCallback());
 }
 
 CApplication::~CApplication()
 {
     // Put back "no callback" unless someone replaced ours meanwhile: the
-    // callback's context is this object.
-    const CHeap::OutOfMemoryCallback callback = ApplicationHeap().GetOutOfMemoryCallback();
-    if (callback.function == &OutOfMemoryHandler && callback.context == this)
+    // callback is bound to this object.
+    if (ApplicationHeap().GetOutOfMemoryCallback() == OwnOutOfMemoryCallback())
         ApplicationHeap().SetOutOfMemoryCallback({});
     delete GlobalExceptionManager;
     GlobalExceptionManager = nullptr;
@@ -114,6 +113,16 @@ void CApplication::ParseCommandLineText(const CStr& line)
         const int32_t length = NextCommandLineToken(scratch.get(), cursor);
         if (length > 0) AddText(scratch.get(), length, nullptr);
     }
+}
+
+int32_t CApplication::OnOutOfMemory(int32_t size)
+{
+    return OutOfMemoryHandler(size);
+}
+
+CHeap::OutOfMemoryCallback CApplication::OwnOutOfMemoryCallback()
+{
+    return CHeap::OutOfMemoryCallback::Bind<&CApplication::OnOutOfMemory>(*this);
 }
 
 void CApplication::Terminate(int32_t exitCode)

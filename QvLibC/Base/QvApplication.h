@@ -12,6 +12,7 @@
 // user-interface thread.
 #pragma once
 
+#include "QvLibC/Base/QvHeap.h"
 #include "QvLibC/Base/QvStr.h"
 #include "QvLibC/Base/QvStringList.h"
 
@@ -35,6 +36,12 @@ public:
     int32_t ExitCode = 0;
     uint32_t MainThreadId = 0;       // the thread that made this object
     bool ExitRequested = false;
+
+private:
+    // The heap's out-of-memory callback while this object lives: throws
+    // through OutOfMemoryHandler.
+    int32_t OnOutOfMemory(int32_t size);
+    CHeap::OutOfMemoryCallback OwnOutOfMemoryCallback();
 };
 
 extern CApplication* GlobalApplication;
@@ -56,4 +63,4 @@ int32_t NextCommandLineToken(char* output, const char*& cursor);
 
 // The heap callback the application installs: throws CException("Out of
 // memory"), so the allocation that failed never returns.
-int32_t OutOfMemoryHandler(void* context, int32_t size);
+int32_t OutOfMemoryHandler(int32_t size);

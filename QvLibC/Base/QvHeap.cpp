@@ -47,8 +47,7 @@ void* CHeap::RetryWhileRefused(CHeap* heap, int32_t size, Request request)
     void* block = request();
     while (block == nullptr) {
         const OutOfMemoryCallback callback = heap->GetOutOfMemoryCallback();
-        if (callback.function == nullptr) return nullptr;
-        if (callback.function(callback.context, size) == 0) return nullptr;
+        if (!callback || callback(size) == 0) return nullptr;
         block = request();
     }
     return block;

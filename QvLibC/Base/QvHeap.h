@@ -7,17 +7,15 @@
 // the application's own callback never returns but throws "Out of memory".
 #pragma once
 
+#include "QvLibC/Base/QvCallback.h"
+
 #include <cstdint>
 
 class CHeap {
 public:
-    // function(context, requested size in bytes): non-zero asks for another
-    // try, zero gives up. Both members null: no callback.
-    struct OutOfMemoryCallback {
-        using Function = int32_t (*)(void* context, int32_t size);
-        Function function = nullptr;
-        void* context = nullptr;
-    };
+    // Called with the requested size in bytes: non-zero asks for another
+    // try, zero gives up. Empty: no callback.
+    using OutOfMemoryCallback = CCallback<int32_t(int32_t size)>;
 
     // A new block of `size` bytes (0 becomes 1), not zeroed, or null when the
     // system heap refuses and the callback gives up (or there is none).

@@ -127,7 +127,7 @@ void CNavigationProgram::Release()
 void CNavigationProgram::InstallLowMemoryCallbacks()
 {
     m_savedHeapCallback = GlobalHeap->GetOutOfMemoryCallback();
-    GlobalHeap->SetOutOfMemoryCallback({&OnOutOfMemory, this});
+    GlobalHeap->SetOutOfMemoryCallback(CHeap::OutOfMemoryCallback::Bind<&CNavigationProgram::OnOutOfMemory>(*this));
     m_savedBitmapCallback =
         SetBitmapLowMemoryCallback(CBitmapLowMemoryCallback::Bind<&CNavigationProgram::OnBitmapOutOfMemory>(*this));
     m_callbacksInstalled = true;
@@ -141,10 +141,9 @@ void CNavigationProgram::RestoreLowMemoryCallbacks()
     m_callbacksInstalled = false;
 }
 
-int32_t CNavigationProgram::OnOutOfMemory(void* context, int32_t size)
+int32_t CNavigationProgram::OnOutOfMemory(int32_t size)
 {
-    if (context == nullptr) return 0;
-    return static_cast<CNavigationProgram*>(context)->m_tileManager->FreeMemory(static_cast<uint32_t>(size)) ? 1 : 0;
+    return m_tileManager->FreeMemory(static_cast<uint32_t>(size)) ? 1 : 0;
 }
 
 bool CNavigationProgram::OnBitmapOutOfMemory(int32_t size)

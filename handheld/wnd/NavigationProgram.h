@@ -64,7 +64,7 @@ public:
     bool HasBoat() const { return m_boat != nullptr; }
 
     // ---- low-memory callbacks: cached tiles are given back
-    static int32_t OnOutOfMemory(void* context, int32_t size);
+    int32_t OnOutOfMemory(int32_t size);
     bool OnBitmapOutOfMemory(int32_t size);
 
 private:

@@ -40,24 +40,23 @@ struct CallbackLog {
     int calls = 0;
     int32_t lastSize = 0;
     int32_t answer = 0;
-    void* lastContext = nullptr;
-};
+    const CallbackLog* lastReceiver = nullptr;
 
-int32_t LoggingCallback(void* context, int32_t size)
-{
-    auto* log = static_cast<CallbackLog*>(context);
-    ++log->calls;
-    log->lastSize = size;
-    log->lastContext = context;
-    return log->answer;
-}
+    int32_t Record(int32_t size)
+    {
+        ++calls;
+        lastSize = size;
+        lastReceiver = this;
+        return answer;
+    }
+};
 
 class CHeapOutOfMemory : public ::testing::Test {
 protected:
     void SetUp() override
     {
         m_saved = PrivateHeap().GetOutOfMemoryCallback();
-        PrivateHeap().SetOutOfMemoryCallback({&LoggingCallback, &m_log});
+        PrivateHeap().SetOutOfMemoryCallback(CHeap::OutOfMemoryCallback::Bind<&CallbackLog::Record>(m_log));
     }
     void TearDown() override { PrivateHeap().SetOutOfMemoryCallback(m_saved); }
 
@@ -73,7 +72,7 @@ TEST_F(CHeapOutOfMemory, CallbackThatFreesMemoryGetsARetry)
     ASSERT_NE(block, nullptr);
     EXPECT_EQ(m_log.calls, 2);                  // one call per refusal, then success
     EXPECT_EQ(m_log.lastSize, 100);
-    EXPECT_EQ(m_log.lastContext, &m_log);
+    EXPECT_EQ(m_log.lastReceiver, &m_log);
     MemFree(block);
 }
 

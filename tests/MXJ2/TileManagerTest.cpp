@@ -323,14 +323,9 @@ TEST_F(TileManagerTest, HandedOutBitmapsSurviveTheMemoryCallbackDuringTheRequest
     Request(kChartA, {1});
     m_recorder.PumpUntilLoaded(1);
 
-    struct Callback {
-        static int32_t FreeTiles(void* context, int32_t size)
-        {
-            return static_cast<CTileManager*>(context)->FreeMemory(uint32_t(size)) ? 1 : 0;
-        }
-    };
+    auto freeTiles = [this](int32_t size) { return m_tiles.FreeMemory(uint32_t(size)) ? 1 : 0; };
     const CHeap::OutOfMemoryCallback previous = PrivateHeap().GetOutOfMemoryCallback();
-    PrivateHeap().SetOutOfMemoryCallback({&Callback::FreeTiles, &m_tiles});
+    PrivateHeap().SetOutOfMemoryCallback(CHeap::OutOfMemoryCallback::To(freeTiles));
 
     // Slot 1 (tile 1, in use) is handled first and handed out; slot 0 (a new
     // tile) then needs a request record, whose allocation is refused.
