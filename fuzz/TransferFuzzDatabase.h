@@ -28,7 +28,11 @@ inline void FillTransferFuzzDatabase(FakeWaypointDatabase& database, const Trans
     int32_t error = 0;
     for (int i = 1; i <= shape.count; ++i) {
         INavMsgWaypoint* waypoint = database.CreateWaypointAt(shape.latitude + i * 0.001, shape.longitude + i * 0.001);
-        waypoint->SetName(CStr((shape.namePrefix + std::to_string(i)).c_str()), error);
+        // Appended rather than added with operator+, which g++ 12 at -O3
+        // wrongly warns about (-Wrestrict) once inlined here.
+        std::string name(shape.namePrefix);
+        name += std::to_string(i);
+        waypoint->SetName(CStr(name.c_str()), error);
     }
     auto* route = static_cast<FakeRoute*>(database.CreateRoute());
     route->Name = shape.routeName;
