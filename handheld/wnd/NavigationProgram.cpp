@@ -143,7 +143,7 @@ void CNavigationProgram::RestoreLowMemoryCallbacks()
 
 int32_t CNavigationProgram::OnOutOfMemory(int32_t size)
 {
-    return m_tileManager->FreeMemory(static_cast<uint32_t>(size)) ? 1 : 0;
+    return OnBitmapOutOfMemory(size) ? 1 : 0;
 }
 
 bool CNavigationProgram::OnBitmapOutOfMemory(int32_t size)
