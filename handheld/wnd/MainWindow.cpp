@@ -158,8 +158,10 @@ void CMainWindow::BuildChartViewer()
 
     View().Attach(&m_program.WaypointManager(), nullptr, &Boat());
     View().EditOwnShip([](auto& ownShip) { ownShip.OwnShipSimpleMarker = true; });
-    View().EditTracks([&](auto& trackOptions) { trackOptions.TrackList = &m_tracks; });
-    View().EditTracks([](auto& trackOptions) { trackOptions.DrawTrackList = true; });
+    View().EditTracks([&](auto& trackOptions) {
+        trackOptions.TrackList = &m_tracks;
+        trackOptions.DrawTrackList = true;
+    });
     SetPlotPosition(View(), 0.5F, 0.5F);
 
     m_communicationIcon = MakeStatusIcon(m_chartControl, "img_status_communication.bmp");
