@@ -10,6 +10,7 @@
 #include "handheld/wnd/SimulatorPanel.h"
 
 #include "QvLibC/Base/QvException.h"
+#include "QvLibC/Base/QvHeap.h"
 #include "QvLibC/Base/QvLocaleSettings.h"
 #include "QvLibC/Base/QvProgramInfo.h"
 #include "QvLibC/Base/QvRegistryApp.h"
@@ -18,6 +19,7 @@
 #include "QvLibC/ChartView/QvNavChartView.h"
 #include "QvLibC/ChartView/QvNavChartViewerControl.h"
 #include "QvLibC/ChartView/QvWaypointLayer.h"
+#include "QvLibC/Graphics/QvBmp.h"
 #include "QvLibC/Geodesy/QvGeodeticDatabase.h"
 #include "QvLibC/MXJ2/QvMXJ2PDACharts.h"
 #include "QvLibC/MXJ2/QvMXJ2TileDecoder.h"
@@ -155,6 +157,24 @@ TEST_F(CMainWindowTest, AMissingOrUnreadableSoundIsLoggedAndTheProgramStartsWith
         std::filesystem::remove_all(m_toolkit.Device().Host(relative));
         m_toolkit.Device().MakeFile(relative, "RIFF again");
     }
+}
+
+// A refused allocation or bitmap first gives back cached tiles while the
+// program runs; once it has ended both low-memory callbacks are the ones
+// from before, so nothing calls into the released tile manager.
+TEST_F(CMainWindowTest, TheLowMemoryCallbacksAreTheProgramsWhileItRunsAndPutBackAfter)
+{
+    const CHeap::OutOfMemoryCallback heapBefore = GlobalHeap->GetOutOfMemoryCallback();
+    const CBitmapLowMemoryCallback bitmapBefore = GetBitmapLowMemoryCallback();
+    {
+        CNavigationProgram program{CStr(kProgramName)};
+        EXPECT_EQ(GlobalHeap->GetOutOfMemoryCallback(),
+                  CHeap::OutOfMemoryCallback::Bind<&CNavigationProgram::OnOutOfMemory>(program));
+        EXPECT_EQ(GetBitmapLowMemoryCallback(),
+                  CBitmapLowMemoryCallback::Bind<&CNavigationProgram::OnBitmapOutOfMemory>(program));
+    }
+    EXPECT_EQ(GlobalHeap->GetOutOfMemoryCallback(), heapBefore);
+    EXPECT_EQ(GetBitmapLowMemoryCallback(), bitmapBefore);
 }
 
 }  // namespace
