@@ -286,7 +286,6 @@ void TakeBackNewFiles(const PackageDescription& package, const InstallPaths& pat
         } else {
             std::error_code ignored;
             std::filesystem::remove(target, ignored);
-            ForgetResolvedDevicePaths();
         }
     }
     RemoveTree(paths.staging);
@@ -539,7 +538,6 @@ InstallReport UninstallPackage(const std::string& descriptionHostPath, WindowHan
             std::error_code ignored;
             std::filesystem::remove(HostBelow(paths.folder.string(), file.relativeDevicePath), ignored);
         }
-        ForgetResolvedDevicePaths();
         RemoveEmptyFolders(package, paths.folder);
     }
     RemoveShortcuts(package);
