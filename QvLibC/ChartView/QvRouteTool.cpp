@@ -139,10 +139,7 @@ void CRouteTool::ReleasePoint(int32_t m, int32_t x, int32_t y, int32_t& error)
     if (m_selectedPoint == nullptr) return;
     if ((m_view.Routes().RouteEditOptions & CNavChartView::kRouteEditReportRelease) != 0) {
         m_view.FireItemEvent(m_selectedPoint, CNavChartView::kEventRoutePointReleased);
-    } else if (CWaypoint* waypoint = RouteToolWaypoint(m_view.HitTestWaypointSymbol(x, y)); waypoint && (m & 1) == 0) {
-        m_selectedPoint->RoutePoint().SetWaypoint(waypoint, error);
-        if (error != 0) return;
-        m_view.FireItemEvent(m_selectedPoint, CNavChartView::kEventWaypointAttached);
+    } else if (AttachWaypointUnderPen(*m_selectedPoint, m, x, y, error)) {
         m_view.NotifyChange();
     }
 }
@@ -184,10 +181,18 @@ bool CRouteTool::AppendPoint(int32_t m, int32_t x, int32_t y, int32_t& error)
     if (error != 0 || point == nullptr) return false;
     m_view.FireItemEvent(point, CNavChartView::kEventRoutePointInserted);
     SelectPoint(point);
+    AttachWaypointUnderPen(*point, m, x, y, error);
+    return error == 0;
+}
+
+// The point attached to the waypoint whose symbol lies under the pen,
+// unless modifier bit 0 holds it back; true when it was attached.
+bool CRouteTool::AttachWaypointUnderPen(CNavRoutePoint& point, int32_t m, int32_t x, int32_t y, int32_t& error)
+{
     CWaypoint* waypoint = RouteToolWaypoint(m_view.HitTestWaypointSymbol(x, y));
-    if (waypoint == nullptr || (m & 1) != 0) return true;
-    point->RoutePoint().SetWaypoint(waypoint, error);
+    if (waypoint == nullptr || (m & 1) != 0) return false;
+    point.RoutePoint().SetWaypoint(waypoint, error);
     if (error != 0) return false;
-    m_view.FireItemEvent(point, CNavChartView::kEventWaypointAttached);
+    m_view.FireItemEvent(&point, CNavChartView::kEventWaypointAttached);
     return true;
 }

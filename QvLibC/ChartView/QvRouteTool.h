@@ -55,6 +55,7 @@ public:
 private:
     bool InsertPointOnLeg(CNavChartView::PenDragState& drag, int32_t& error);
     bool AppendPoint(int32_t m, int32_t x, int32_t y, int32_t& error);
+    bool AttachWaypointUnderPen(CNavRoutePoint& point, int32_t m, int32_t x, int32_t y, int32_t& error);
 
     CNavChartView& m_view;
     CNavRoutePoint* m_selectedPoint = nullptr;
