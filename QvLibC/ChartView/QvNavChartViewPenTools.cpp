@@ -111,10 +111,9 @@ void CNavChartView::PenDown(int32_t button, int32_t modifiers, int32_t x, int32_
 // The drag offset from the pen to the position's rounded pixel.
 void CNavChartView::StartDragAt(const CGeoPos& position, int32_t x, int32_t y)
 {
-    CPoint2I pixel{x, y};
-    GeoToViewPixel(*ViewCalibration(), position, pixel);
-    m_drag.DragOffsetX = pixel.x - x;
-    m_drag.DragOffsetY = pixel.y - y;
+    const CPoint2I offset = PenOffsetToViewPixel(*ViewCalibration(), position, x, y);
+    m_drag.DragOffsetX = offset.x;
+    m_drag.DragOffsetY = offset.y;
 }
 
 // With a valid boat position, a vector handle under the pen takes over the

@@ -37,3 +37,13 @@ inline bool GeoToViewPixel(const CGeodeticCalibration& calibration, const CGeoPo
     calibration.GeoToPixel(point, position);
     return RoundViewPixel(point, pixel);
 }
+
+// The offset from the pen at x, y to the position's view pixel (a drag's
+// handle minus pen); 0, 0 when the position has no view pixel.
+inline CPoint2I PenOffsetToViewPixel(const CGeodeticCalibration& calibration, const CGeoPos& position, int32_t x,
+                                     int32_t y)
+{
+    CPoint2I pixel{x, y};
+    GeoToViewPixel(calibration, position, pixel);
+    return {pixel.x - x, pixel.y - y};
+}

@@ -44,12 +44,10 @@ bool CWaypointTool::PenDown(int32_t m, int32_t x, int32_t y, CNavChartView::PenD
         m_draggedWaypoint = waypoint;
         selection->Add(*waypoint);
         m_view.FireItemEvent(waypoint, CNavChartView::kEventSelectionChanged);
-        // The drag offset from the pen to the waypoint's rounded pixel.
-        CPoint2I pixel{x, y};
-        GeoToViewPixel(*m_view.ViewCalibration(), {waypoint->Position().latitude, waypoint->Position().longitude},
-                       pixel);
-        drag.DragOffsetX = pixel.x - x;
-        drag.DragOffsetY = pixel.y - y;
+        const CPoint2I offset = PenOffsetToViewPixel(
+            *m_view.ViewCalibration(), {waypoint->Position().latitude, waypoint->Position().longitude}, x, y);
+        drag.DragOffsetX = offset.x;
+        drag.DragOffsetY = offset.y;
         drag.DragState = Drag::Waypoint;
     }
     m_view.NotifyChange();
