@@ -36,6 +36,7 @@
 #include "QvLibC/NavMsg/QvNavMsgDeviceManager.h"
 #include "QvLibC/NavMsg/QvNavMsgGPS.h"
 #include "QvLibC/NavMsg/QvNavMsgHost.h"
+#include "QvLibC/NavMsg/QvNavMsgPort.h"
 #include "QvLibC/NavMsg/QvNavMsgSerialPort.h"
 #include "QvLibC/UI/QvButton.h"
 #include "QvLibC/UI/QvImage.h"
@@ -129,21 +130,25 @@ constexpr MainWindowNoPositionTexts kMainWindowNoPositionTexts[] = {
 };
 
 // The text with its first "%d" replaced by the number and its first "%s" by
-// the port's name. The name is copied as it stands: it is never read as a
+// the source's name. The name is copied as it stands: it is never read as a
 // format.
-CStr MainWindowFillIn(const char* text, int32_t number, const CStr& portName)
+CStr MainWindowFillIn(const char* text, int32_t number, const CStr& sourceName)
 {
     std::string filled(text);
     if (const size_t at = filled.find("%d"); at != std::string::npos) filled.replace(at, 2, std::to_string(number));
-    if (const size_t at = filled.find("%s"); at != std::string::npos) filled.replace(at, 2, portName.View());
+    if (const size_t at = filled.find("%s"); at != std::string::npos) filled.replace(at, 2, sourceName.View());
     return CStr(std::string_view(filled));
 }
 
-CStr MainWindowPortNameOf(const CNavMsgDevice* device)
+// Where the device waits for data, as the user knows it: the port's name
+// ("COM1:"), or the simulator's, whose port has no name of its own.
+CStr MainWindowSourceNameOf(const CNavMsgDevice* device)
 {
     const CNavMsgHost* host = device != nullptr ? device->Host() : nullptr;
     const CNavMsgPort* port = host != nullptr ? host->Port() : nullptr;
-    return port != nullptr ? port->Name() : CStr();
+    if (port == nullptr) return CStr();
+    if (port->PortClass() == kNavMsgPortClassSimulator) return CStr(kSimulatorName);
+    return port->Name();
 }
 
 // The stored course into the vectors and, when it is a position, the stored
@@ -268,7 +273,7 @@ void CMainWindow::StartSimulator()
     CNavMsgGPS* gps = Boat().GPSDevices().Real.get();
     int32_t error = 0;
     gps->SetPort(Boat().SimulatorPort(), error);
-    if (error != 0) throw CException(MakeErrorText(error, CStr("Simulator"), kMainWindowOperationSource, 351));
+    if (error != 0) throw CException(MakeErrorText(error, CStr(kSimulatorName), kMainWindowOperationSource, 351));
     Boat().Start();
     UpdateLayout();
     UpdateStatusIcons();
@@ -359,14 +364,14 @@ void CMainWindow::CommunicationFailed()
 
 void CMainWindow::OnNoPositionWarning(CNavBoat*, CNavMsgDevice* device, int32_t state)
 {
-    const CStr port = MainWindowPortNameOf(device);
+    const CStr source = MainWindowSourceNameOf(device);
     const int32_t seconds = device != nullptr ? static_cast<int32_t>(std::lround(device->DataTimeout)) : 0;
     CStr question = GetLanguageString(kMainWindowUnknownError);
     CStr help;
     for (const MainWindowNoPositionTexts& texts : kMainWindowNoPositionTexts) {
         if (texts.state != state) continue;
-        question = MainWindowFillIn(GetLanguageString(*texts.question).Text(), seconds, port);
-        help = MainWindowFillIn(GetLanguageString(*texts.help).Text(), seconds, port);
+        question = MainWindowFillIn(GetLanguageString(*texts.question).Text(), seconds, source);
+        help = MainWindowFillIn(GetLanguageString(*texts.help).Text(), seconds, source);
     }
     ShowGPSDataState();
     ShowNoPositionWarning(question, help);

@@ -61,7 +61,7 @@ void PlaceOnSimulatorPanel(CControl* control, SimulatorPlace place)
 
 CSimulatorPanel::CSimulatorPanel(CWindow* owner, const CGeoPos& startPosition, CSettings& settings,
                                  CNMEASimulatorPort& simulator, CloseRequest closeRequest)
-    : CWindow(CStr("Simulator"), owner), m_settings(settings), m_simulator(simulator), m_closeRequest(closeRequest)
+    : CWindow(CStr(kSimulatorName), owner), m_settings(settings), m_simulator(simulator), m_closeRequest(closeRequest)
 {
     TitleLabel()->SetVisible(false);
     m_font = std::make_unique<CFont>(CStr("Arial"), 8, kFontBold);

@@ -31,6 +31,9 @@ class CSettings;
 constexpr float kSimulatorFullRudder = 0.5235988F;
 // The simulator's top speed: 50 of the user's speed unit.
 constexpr double kSimulatorMaximumSpeedInUserUnits = 50.0;
+// The simulator's name, the same in every language: the panel's caption and
+// what the program names where it says where data comes from.
+constexpr const char* kSimulatorName = "Simulator";
 
 class CSimulatorPanel : public CWindow {
 public:

@@ -213,6 +213,60 @@ TEST_F(CMainWindowWarningsTest, TheNoPositionQuestionByStateAndLanguage)
     // The window goes with the question open.
 }
 
+// The simulator's port has no name: the question and its help name the
+// simulator by its own name, the same in every language.
+TEST_F(CMainWindowWarningsTest, TheNoPositionQuestionOnTheSimulatorNamesTheSimulator)
+{
+    {
+        CSettings stored(*m_registry);
+        stored.SetSimulatorOn(true);
+    }
+    const auto window = MakeMainWindow();
+    Show(*window);
+    ASSERT_EQ(window->Boat().GetState(), CNavBoat::Running);
+    ASSERT_TRUE(window->SimulatorMode());
+    CNavMsgGPS& gps = *window->Boat().GPS();
+    gps.DataTimeout = 10.0F;
+    SetAvailableLanguages(7);
+    struct Row {
+        const char* name;
+        int32_t language;
+        int32_t state;
+        const char* question;
+        const char* helpLine;
+    };
+    const Row rows[] = {
+        {"nothing_since_open", LanguageEnglish, kNavMsgDataNeverReceived,
+         "Vaerlo 4 has not received any NMEA position sentences on Simulator since communication was opened.\n\nDo "
+         "you want the keep the communication open?",
+         "  - the GPS has been connected to Simulator\n"},
+        {"nothing_for_a_while", LanguageEnglish, kNavMsgDataStopped,
+         "Vaerlo 4 has not received any NMEA position sentences in the last 10 seconds on Simulator.\n\nDo you want "
+         "the keep the communication open?",
+         "  - the GPS has been connected to Simulator\n"},
+        {"dutch_nothing_for_a_while", LanguageDutch, kNavMsgDataStopped,
+         "Vaerlo 4 heeft al 10 seconden lang geen geschikte NMEA-positieberichten ontvangen op Simulator.\n\nWilt u de "
+         "communicatie geopend laten?",
+         "  - de GPS is aangesloten op Simulator\n"},
+        {"german_nothing_since_open", LanguageGerman, kNavMsgDataNeverReceived,
+         "Vaerlo 4 hat keine geeignete NMEA-datei erhalten auf Simulator seit die Kommunikation ge\xF6" "ffnet "
+         "ist.\r\n\r\nSoll die Kommunikation ge\xF6" "ffnet bleiben?",
+         "  - der GPS angeschlossen ist an Simulator\r\n"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        SetLanguage(row.language);
+        gps.SetDataTimeoutState(row.state);
+        const CMessageDialog* warning = window->NoPositionWarning();
+        ASSERT_NE(warning, nullptr);
+        EXPECT_STREQ(warning->Text().Text(), row.question);
+        EXPECT_NE(std::string(warning->HelpText().Text()).find(row.helpLine), std::string::npos)
+            << warning->HelpText().Text();
+    }
+    SetLanguage(LanguageEnglish);
+    window->StopCommunication(false);
+}
+
 TEST_F(CMainWindowWarningsTest, TheAnswerOrArrivingDataEndsTheNoPositionQuestion)
 {
     struct Row {
