@@ -212,8 +212,9 @@ private:
     void OnNoPositionWarning(CNavBoat* boat, CNavMsgDevice* device, int32_t state);
     void OnPositionRestored(CNavBoat* boat, CNavMsgDevice* device, int32_t state);
     static void OnNoPositionWarningClosed(void* context, CWindow* dialog);
-    // The modal "communication has stopped" warning, then the stop (written).
-    void CommunicationFailed();
+    // The modal "communication has stopped" warning, with the reason below
+    // it when there is one, then the stop (written).
+    void CommunicationFailed(const CStr& reason = CStr());
     // Status icons, info panel and chart after the GPS's data went silent
     // or came back.
     void ShowGPSDataState();

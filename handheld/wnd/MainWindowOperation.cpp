@@ -151,6 +151,12 @@ CStr MainWindowSourceNameOf(const CNavMsgDevice* device)
     return port->Name();
 }
 
+// "Cannot open the device (COM9:)": the port that an open failed on.
+CStr MainWindowPortNotOpened(const CNavMsgDevice* device)
+{
+    return CStr(GetErrorText(ErrDeviceOpen)) + " (" + MainWindowSourceNameOf(device) + ")";
+}
+
 // The stored course into the vectors and, when it is a position, the stored
 // position into the own ship.
 void ApplyLastPosition(const CSettings& settings, CNavBoat& boat)
@@ -340,10 +346,11 @@ void CMainWindow::OnSimulatorPanelClose(CSimulatorPanel*)
 }
 
 // Every failed open, a port that cannot be opened included: the user is
-// told and the communication ends, nothing is left waiting for data.
-void CMainWindow::OnDeviceError(CNavBoat*, CNavMsgDevice*, int32_t, bool)
+// told and the communication ends, nothing is left waiting for data. The
+// device reports only that its port failed, so the message names the port.
+void CMainWindow::OnDeviceError(CNavBoat*, CNavMsgDevice* device, int32_t error, bool)
 {
-    CommunicationFailed();
+    CommunicationFailed(error == ErrNavPortError ? MainWindowPortNotOpened(device) : CStr());
 }
 
 void CMainWindow::OnCommunicationStopped(CNavBoat*, CNavMsgDevice*, int32_t, int32_t)
@@ -351,10 +358,11 @@ void CMainWindow::OnCommunicationStopped(CNavBoat*, CNavMsgDevice*, int32_t, int
     CommunicationFailed();
 }
 
-void CMainWindow::CommunicationFailed()
+void CMainWindow::CommunicationFailed(const CStr& reason)
 {
     const CStr caption = GetLanguageString(kMainWindowWarningCaption);
-    const CStr text = GetLanguageString(kMainWindowCommunicationStopped);
+    CStr text = GetLanguageString(kMainWindowCommunicationStopped);
+    if (!reason.IsEmpty()) text += CStr("\n\n") + reason;
     platform::ShowMessageBox(ActiveWindow != nullptr ? ActiveWindow->GetWindowHandle() : platform::WindowHandle::None,
                              text.View(), caption.View(), kMainWindowStopWarningStyle);
     StopCommunication(true);

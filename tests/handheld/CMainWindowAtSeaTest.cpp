@@ -55,7 +55,6 @@
 
 namespace {
 
-constexpr const char* kAtSeaStoppedText = "The communication with the GPS has stopped.";
 // Track points are whole units of 1/63,781,370 rad.
 constexpr double kAtSeaTrackUnit = 1.0 / 63781370.0;
 
@@ -276,31 +275,42 @@ TEST_F(CMainWindowAtSeaTest, AGPSThatFallsSilentIsShownAsNotCurrentUntilDataCome
 }
 
 // A stored COM "Open" on a port that is not there, and "Start
-// communication" on one: the device-error message, communication off (and
-// stored so), no question about missing data, nothing left open.
+// communication" on one: the device-error message naming the port that
+// could not be opened, communication off (and stored so), no question about
+// missing data, nothing left open.
 TEST_F(CMainWindowAtSeaTest, APortThatCannotBeOpenedIsReportedAndEndsTheCommunication)
 {
     SetSerialPorts({1, 2});   // COM2 is listed but its device does not exist
+    SetAvailableLanguages(7);
     struct Row {
         const char* name;
         int32_t port;
         bool atStart;
+        int32_t language;
+        const char* message;
     };
     const Row rows[] = {
-        {"not_in_the_device_at_start", 9, true},
-        {"unopenable_at_start", 2, true},
-        {"not_in_the_device_on_start_communication", 9, false},
-        {"unopenable_on_start_communication", 2, false},
+        {"not_in_the_device_at_start", 9, true, LanguageEnglish,
+         "The communication with the GPS has stopped.\n\nCannot open the device (COM9:)"},
+        {"unopenable_at_start", 2, true, LanguageEnglish,
+         "The communication with the GPS has stopped.\n\nCannot open the device (COM2:)"},
+        {"not_in_the_device_on_start_communication", 9, false, LanguageEnglish,
+         "The communication with the GPS has stopped.\n\nCannot open the device (COM9:)"},
+        {"unopenable_on_start_communication_in_dutch", 2, false, LanguageDutch,
+         "De communicatie met de GPS is uitgevallen.\n\nKan het apparaat niet openen (COM2:)"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
+        SetLanguage(row.language);
         CapturedMessageBoxes captured;
         CMainWindow& window = Show(row.port, row.atStart);
         if (!row.atStart) window.StartCommunication();
         PumpQueuedMessages();
         std::vector<CapturedMessageBox> boxes = captured.Take();
-        std::erase_if(boxes, [](const CapturedMessageBox& box) { return box.text != kAtSeaStoppedText; });
-        EXPECT_EQ(boxes.size(), 1U) << "the device-error message";
+        const std::string stopped = GetLanguageString(kMainWindowCommunicationStopped).Text();
+        std::erase_if(boxes, [&](const CapturedMessageBox& box) { return !box.text.starts_with(stopped); });
+        ASSERT_EQ(boxes.size(), 1U) << "the device-error message";
+        EXPECT_EQ(boxes[0].text, row.message);
         EXPECT_EQ(window.Boat().GetState(), CNavBoat::Stopped);
         EXPECT_FALSE(CSettings(*m_registry).Open) << "\"Start communication\" is offered again";
         EXPECT_FALSE(window.CommunicationIcon()->Enabled);
@@ -310,6 +320,7 @@ TEST_F(CMainWindowAtSeaTest, APortThatCannotBeOpenedIsReportedAndEndsTheCommunic
         EXPECT_FALSE(FindOpenSerialPort(row.port, rate)) << "nothing left open";
         m_window.reset();
     }
+    SetLanguage(LanguageEnglish);
 }
 
 // While the GPS runs on COM1 the settings show its port and rate as
