@@ -457,12 +457,17 @@ TEST_F(CNavChartViewTrackingTest, EveryStepTellsTheOwner)
     m_rig.Boat().Start();
     m_rig.Boat().SetPosition({52.98 * kDeg, 4.77 * kDeg});
     m_view.EditTracking([&](auto& tracking) { tracking.TrackingMode = Tracking::tmNorthUp; });
+    // The boat moves on and the next step follows it and tells the owner,
+    // counted from just before the step: the edit above tells the owner by
+    // itself.
+    m_rig.Boat().SetPosition({52.981 * kDeg, 4.771 * kDeg});
+    const int beforeFollowing = changes;
     m_view.UpdateTracking();
-    EXPECT_GE(changes, 1);
+    EXPECT_GT(changes, beforeFollowing);
     m_view.EditTracking([&](auto& tracking) { tracking.TrackingMode = Tracking::tmNone; });
-    const int before = changes;
+    const int beforeIdle = changes;
     m_view.UpdateTracking();
-    EXPECT_EQ(changes, before);
+    EXPECT_EQ(changes, beforeIdle) << "no step without tracking";
 }
 
 } // namespace
