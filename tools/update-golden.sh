@@ -15,6 +15,8 @@
 #   raster             the rasteriser's golden scene
 #   desktop-installer  the desktop installer's forms on Qt's offscreen
 #                      platform
+#   handheld           the handheld program's screens: the GPS settings
+#                      form, the main window with a GPS fallen silent
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -22,16 +24,19 @@ cd "$(dirname "$0")/.."
 # fixture folder it writes.
 declare -A suite=(
     [ui]=QvUITests [chartview]=QvMXJ2Tests [overlay]=QvChartViewTests
-    [raster]=QvGraphicsTests [desktop-installer]=QvDesktopInstallerTests)
+    [raster]=QvGraphicsTests [desktop-installer]=QvDesktopInstallerTests [handheld]=QvHandheldTests)
 declare -A program=(
     [ui]=tests/UI/QvUITests [chartview]=tests/MXJ2/QvMXJ2Tests [overlay]=tests/ChartView/QvChartViewTests
-    [raster]=tests/Graphics/QvGraphicsTests [desktop-installer]=tests/desktop-installer/QvDesktopInstallerTests)
+    [raster]=tests/Graphics/QvGraphicsTests [desktop-installer]=tests/desktop-installer/QvDesktopInstallerTests
+    [handheld]=tests/handheld/QvHandheldTests)
 declare -A filter=(
     [ui]='UIGolden.*' [chartview]='ChartViewGolden.*' [overlay]='*OverlayGolden*'
-    [raster]='RasterScene.*' [desktop-installer]='*Screenshot*')
+    [raster]='RasterScene.*' [desktop-installer]='*Screenshot*'
+    [handheld]='CGPSSettingsFormTest.GoldenPicture*:CMainWindowAtSeaTest.AGPSThatFallsSilent*')
 declare -A folder=(
     [ui]=tests/fixtures/ui [chartview]=tests/fixtures/mxj2 [overlay]=tests/fixtures/overlays
-    [raster]=tests/fixtures/graphics [desktop-installer]=tests/fixtures/desktop-installer)
+    [raster]=tests/fixtures/graphics [desktop-installer]=tests/fixtures/desktop-installer
+    [handheld]=tests/fixtures/handheld)
 
 if [ $# -eq 0 ]; then
     echo "usage: $0 SET...   (sets: ${!suite[*]})" >&2

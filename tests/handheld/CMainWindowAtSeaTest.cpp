@@ -221,10 +221,20 @@ TEST_F(CMainWindowAtSeaTest, AGPSThatFallsSilentIsShownAsNotCurrentUntilDataCome
     // second (whether the boat takes both fixes in one navigation tick or in
     // two changes the vectors it draws, so the picture would otherwise
     // depend on how fast this machine passes the sentences on).
-    Send(AtSeaSentence("GPRMC,120000,A,5257.600,N,00446.800,E,5.0,45.0,170524,,,A"));
-    ASSERT_TRUE(PumpUntil([&] { return window.Boat().PositionValid() && OwnShipPositionValid(window.Boat()); }, 5000));
-    Send(AtSeaSentence("GPRMC,120001,A,5257.601,N,00446.801,E,5.0,45.0,170524,,,A"));
-    ASSERT_TRUE(PumpUntil([&] { return window.Boat().PositionValid() && OwnShipPositionValid(window.Boat()); }, 5000));
+    // Each wait ends once the boat holds the fix just sent (its position
+    // the sentence's, decoded here), not merely some valid position.
+    auto sendAndWaitForTheBoat = [&](const std::string& sentence) {
+        const std::optional<CGeoPos> fix = NMEASentencePosition(sentence);
+        ASSERT_TRUE(fix.has_value()) << sentence;
+        Send(sentence);
+        ASSERT_TRUE(PumpUntil([&] {
+            return window.Boat().PositionValid() && AtSeaSamePosition(window.Boat().Position(), *fix) &&
+                   OwnShipPositionValid(window.Boat());
+        }, 5000)) << sentence;
+    };
+    sendAndWaitForTheBoat(AtSeaSentence("GPRMC,120000,A,5257.600,N,00446.800,E,5.0,45.0,170524,,,A"));
+    sendAndWaitForTheBoat(AtSeaSentence("GPRMC,120001,A,5257.601,N,00446.801,E,5.0,45.0,170524,,,A"));
+    if (HasFatalFailure()) return;
     const CNavInfoPanel& panel = window.InfoPanel();
     window.InfoPanel().UpdateFixColour(window.Boat());
     window.InfoPanel().UpdateValues(window.Boat(), window.Settings());
