@@ -381,7 +381,7 @@ public:
         int32_t RingCount = 0;
     };
     // How tracking keeps the tracked position in view. EditTracking moves
-    // the view at once (UpdateTracking) before it notifies.
+    // the view at once (as UpdateTracking does) and notifies once.
     struct TrackingOptions {
         Tracking TrackingMode = Tracking::tmNone;
         bool ZoomFlag = false;                // "TrackingZoom100": move onto the best chart
@@ -466,7 +466,8 @@ public:
     template <class Edit> void EditTracking(Edit&& edit)
     {
         edit(m_tracking);
-        UpdateTracking();
+        // The view moves at once; the edit and the move are one change.
+        MoveToTrackedPosition();
         NotifyChange();
     }
 
@@ -586,6 +587,10 @@ private:
     void DrawActiveViewerMarking(CBmp32& target);
     void RegisterColours();
     struct TrackingStep;
+    // The tracking step without the change callback: while tracking, the
+    // view moved (and turned) to put the tracked position at the tracking
+    // point; false when it did not move.
+    bool MoveToTrackedPosition();
     // The screen direction of motion, the speed and the new rotation of the
     // current mode; false when the mode has no step.
     bool ComputeTrackingStep(const CGeoPos& position, TrackingStep& step);

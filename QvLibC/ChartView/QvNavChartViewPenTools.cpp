@@ -301,7 +301,8 @@ void CNavChartView::PenUp(int32_t button, int32_t modifiers, int32_t x, int32_t 
         m_replay.ReplayTrack = m_drag.ReplayCandidateTrack;
         m_replay.ReplayTime = m_drag.ReplayCandidateTime;
         FireItemEvent(m_replay.ReplayTrack, kEventReplayChosen);
-        UpdateTracking();
+        // The new time and the view's move to it are one change.
+        MoveToTrackedPosition();
         NotifyChange();
         break;
     case Drag::MeasurementPoint:

@@ -215,19 +215,24 @@ bool CNavChartView::ComputeTrackingStep(const CGeoPos& position, TrackingStep& s
 
 void CNavChartView::UpdateTracking()
 {
-    if (!IsTracking()) return;
+    if (MoveToTrackedPosition()) NotifyChange();
+}
+
+bool CNavChartView::MoveToTrackedPosition()
+{
+    if (!IsTracking()) return false;
     CGeoPos position;
-    if (!GetTrackedPosition(position)) return;
+    if (!GetTrackedPosition(position)) return false;
     // A position the view's projection cannot show (a pole on a Mercator
     // view: a GPS may report latitude 90) would give the view a calibration
     // it cannot build; the view stays where it is.
     CPoint2D pixel;
     ViewCalibration()->GeoToPixel(pixel, position);
-    if (!std::isfinite(pixel.x) || !std::isfinite(pixel.y)) return;
+    if (!std::isfinite(pixel.x) || !std::isfinite(pixel.y)) return false;
     TrackingStep step;
-    if (!ComputeTrackingStep(position, step)) return;
+    if (!ComputeTrackingStep(position, step)) return false;
     const CPoint2D point = GetTrackingPoint(step.direction, step.speed);
     if (m_tracking.ZoomFlag) GotoPositionRotated(position, point, step.rotation);
     else SetPositionAt(position, point, step.rotation);
-    NotifyChange();
+    return true;
 }

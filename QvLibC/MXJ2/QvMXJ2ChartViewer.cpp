@@ -166,6 +166,8 @@ void CMXJ2ChartViewer::Invalidate()
 
 void CMXJ2ChartViewer::NotifyChange()
 {
+    // Inside a bracket the outermost EndUpdate tells the owner, once.
+    if (m_updateNesting > 0) return;
     Call(OnChange);
 }
 

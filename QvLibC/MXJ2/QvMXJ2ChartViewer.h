@@ -79,6 +79,7 @@ public:
     void EndUpdate();
     void Refresh();
     void Invalidate();
+    // The change callback (inside a bracket none: EndUpdate calls it).
     void NotifyChange();
     void NotifyScroll();
 

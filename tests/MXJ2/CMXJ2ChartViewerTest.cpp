@@ -129,6 +129,7 @@ TEST_F(CMXJ2ChartViewerTest, UpdateBracketFiresOneChange)
     m_viewer.AddChart(a.get());
     m_viewer.AddChart(b.get());
     m_viewer.RemoveChart(1);
+    m_viewer.NotifyChange();           // held back like the others
     EXPECT_EQ(m_changes, 0);
     EXPECT_TRUE(m_viewer.VisibleEntries().empty());
     m_viewer.EndUpdate();
