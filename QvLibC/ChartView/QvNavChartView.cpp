@@ -129,6 +129,11 @@ void CNavChartView::OnCalibrationChanged()
 {
     VectorScale.ViewScale = float(ViewScale());
     // The wind lattice lies in screen coordinates of the old calibration.
+    DiscardGridGeometry();
+}
+
+void CNavChartView::DiscardGridGeometry()
+{
     GridGeometry.SetCapacity(0);
     GridGeometryDirty = true;
 }

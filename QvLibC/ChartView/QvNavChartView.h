@@ -165,11 +165,14 @@ public:
 
     // -- virtual operations of the viewer --
     // A new view calibration: the vector scale's view scale, the grid
-    // geometry discarded and marked dirty.
+    // geometry discarded (DiscardGridGeometry).
     void OnCalibrationChanged() override;
     // Rebuilds the grid overlay's wind sample lattice for the view
     // calibration; clears the dirty flag.
     void UpdateOverlayGeometry();
+    // Discards the wind sample lattice and marks it dirty (rebuilt at the
+    // next paint with a data set).
+    void DiscardGridGeometry();
     void PenDown(int32_t button, int32_t modifiers, int32_t x, int32_t y, int32_t& error) override;
     void PenMove(uint32_t flags, int32_t x, int32_t y, int32_t& error) override;
     void PenUp(int32_t button, int32_t modifiers, int32_t x, int32_t y, int32_t& error) override;
@@ -460,7 +463,15 @@ public:
     template <class Edit> void EditOwnShip(Edit&& edit) { EditAndNotify(m_ownShip, edit); }
     template <class Edit> void EditWaypoints(Edit&& edit) { EditAndNotify(m_waypoints, edit); }
     template <class Edit> void EditRoutes(Edit&& edit) { EditAndNotify(m_routes, edit); }
-    template <class Edit> void EditGrid(Edit&& edit) { EditAndNotify(m_grid, edit); }
+    template <class Edit> void EditGrid(Edit&& edit)
+    {
+        const CGridDataSet* before = m_grid.GridData;
+        edit(m_grid);
+        // The cached wind lattice holds the series of the data set it was
+        // built from.
+        if (m_grid.GridData != before) DiscardGridGeometry();
+        NotifyChange();
+    }
     template <class Edit> void EditStations(Edit&& edit) { EditAndNotify(m_stations, edit); }
     template <class Edit> void EditPenTools(Edit&& edit) { EditAndNotify(m_penTools, edit); }
     template <class Edit> void EditTracking(Edit&& edit)

@@ -5,10 +5,14 @@
 #include "QvLibC/ChartView/QvNavChartView.h"
 
 #include "QvLibC/ChartView/QvAisTargetLayer.h"
+#include "QvLibC/ChartView/QvGridOverlayLayer.h"
 #include "QvLibC/ChartView/QvWaypointLayer.h"
 #include "QvLibC/ChartView/QvWaypointTool.h"
+#include "QvLibC/Geodesy/QvCoordinateSystem.h"
+#include "QvLibC/Geodesy/QvMapProjections.h"
 #include "QvLibC/Graphics/QvColourScheme.h"
 #include "QvLibC/Nav/QvDrawnObjectList.h"
+#include "QvLibC/Nav/QvGridDataSet.h"
 #include "QvLibC/Nav/QvObjectSelection.h"
 #include "QvLibC/Nav/QvTrackList.h"
 #include "QvLibC/Nav/QvWaypoint.h"
@@ -18,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -135,6 +140,76 @@ TEST_F(CNavChartViewTest, ANewCalibrationRefreshesTheVectorScaleAndDiscardsTheGr
     EXPECT_EQ(m_view.GridGeometry.Count(), 0);
     EXPECT_EQ(m_view.GridGeometry.Capacity(), 0);
     EXPECT_TRUE(m_view.GridGeometryDirty);
+}
+
+// A data set of one wind series on a 2 x 2 grid whose points (0, 0) and
+// (1, 1) lie on the view pixels `first` and `last`.
+std::unique_ptr<CGridDataSet> ViewWindGrid(const CNavChartView& view, const CPoint2D& first, const CPoint2D& last)
+{
+    CCoordinateSystem mercator;
+    MakeMercatorCoordinateSystem(mercator, 0.0, WGS84Datum);
+    auto projected = [&](const CPoint2D& pixel) {
+        CGeoPos position;
+        view.ViewCalibration()->PixelToGeo(position, pixel);
+        CPoint2D grid;
+        GeoToProjected(grid, position, mercator);
+        return grid;
+    };
+    CGeodeticCalibration calibration;
+    int32_t error = -1;
+    calibration.SetCalibration2({0.0, 0.0}, {1.0, 1.0}, projected(first), projected(last), 2, 2, mercator, error);
+    EXPECT_EQ(error, 0);
+    auto file = std::make_unique<CGridFile>();
+    const CGridGeometry& geometry = *file->geometries.emplace_back(std::make_unique<CGridGeometry>(calibration, 2, 2, 2, 2));
+    CGridSeries& wind = *file->series.emplace_back(
+        std::make_unique<CGridSeries>(kGridKindWind, CGridSeries::Values::Vector, geometry, 1.0f));
+    auto step = std::make_unique<CGridStep>();
+    step->time = 46000.0;
+    step->rowStride = 2;
+    step->values.assign(8, 5.0f);   // (u, v) m/s at each point
+    wind.AddStep(std::move(step), error);
+    EXPECT_EQ(error, 0);
+    auto dataSet = std::make_unique<CGridDataSet>();
+    dataSet->AddFile(std::move(file));
+    return dataSet;
+}
+
+TEST_F(CNavChartViewTest, AnotherGridDataSetGetsItsOwnWindLattice)
+{
+    auto chart = OpenNavChartViewTestChart();
+    m_view.ShowChart(chart.get());
+    auto wide = ViewWindGrid(m_view, {40.0, 40.0}, {200.0, 200.0});
+    auto narrow = ViewWindGrid(m_view, {60.0, 100.0}, {180.0, 220.0});
+    struct Row {
+        const char* name;
+        const CGridDataSet* data;
+        CPoint2D firstPoint;      // the view pixel of grid point (0, 0)
+    };
+    const Row rows[] = {
+        {"the first data set", wide.get(), {40.0, 40.0}},
+        {"another one", narrow.get(), {60.0, 100.0}},
+        {"the first again", wide.get(), {40.0, 40.0}},
+    };
+    CBmp32 target(240, 320);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        m_view.EditGrid([&](auto& grid) { grid.GridData = const_cast<CGridDataSet*>(row.data); });
+        m_view.Draw(target);
+        const CGridSeries* wind = row.data->FindSeries(kGridKindWind, 0);
+        ASSERT_GT(m_view.GridGeometry.Count(), 0);
+        for (const CGridSampleCell* cell : m_view.GridGeometry) EXPECT_EQ(cell->Series, wind);
+        const CGridSampleCell* origin = m_view.GridGeometry[0];
+        EXPECT_EQ(origin->GridX, 0.0);
+        EXPECT_EQ(origin->GridY, 0.0);
+        EXPECT_NEAR(origin->Screen.x, row.firstPoint.x, 1e-3);
+        EXPECT_NEAR(origin->Screen.y, row.firstPoint.y, 1e-3);
+    }
+    // The same data set again keeps the lattice until the view moves.
+    const CGridSampleCell* kept = m_view.GridGeometry[0];
+    m_view.EditGrid([](auto& grid) { grid.ContourInterval = 250; });
+    EXPECT_FALSE(m_view.GridGeometryDirty);
+    EXPECT_EQ(m_view.GridGeometry[0], kept);
+    m_view.EditGrid([](auto& grid) { grid.GridData = nullptr; });
 }
 
 TEST_F(CNavChartViewTest, WithoutACalibrationOnlyTheChartsAndTheActiveViewerMarkingArePainted)
