@@ -581,6 +581,12 @@ private:
     // The grid overlay, then the current stations and time series.
     void DrawEnvironmentLayers(CBmp32& target, const CGeodeticCalibration& view);
 
+    // Whether the paint draws the own ship (its switch, no replay, a valid
+    // boat position), and whether it draws the full presentation, the only
+    // one that places the vector handles (QvNavChartViewDraw.cpp).
+    bool OwnShipDrawn() const;
+    bool OwnShipVectorsDrawn() const { return OwnShipDrawn() && !m_ownShip.OwnShipSimpleMarker; }
+
     // -- hit test and pen tool helpers (QvNavChartViewHitTests.cpp, QvNavChartViewPenTools.cpp) --
     enum class VectorHandleGroup { Ship, WaterAndWind };   // steps 5-9 and 11-13 of HitTest
     void HitTestVectorHandles(int32_t x, int32_t y, VectorHandleGroup group);

@@ -178,13 +178,13 @@ void CNavChartView::Draw(CBmp32& target)
             DrawAISTargets(target, *view, VectorScale, Boat->AisTargets(), NavChartViewAisSettings(*this),
                            AISScreenItems);
         }
-        if ((m_ownShip.OwnShipOptions & OwnShipOptionDraw) != 0 && !m_replay.Replay && boat.valid) {
+        if (OwnShipDrawn()) {
             Notify(PaintLayer::OwnShip);
-            if (m_ownShip.OwnShipSimpleMarker)
-                DrawOwnShipMarker(target, *view, boat.pixel, *Boat);
-            else
+            if (OwnShipVectorsDrawn())
                 DrawOwnShip(target, *view, VectorScale, NavChartViewOwnShipScene(*this, boat),
                             NavChartViewOwnShipHandles(*this));
+            else
+                DrawOwnShipMarker(target, *view, boat.pixel, *Boat);
         }
         DrawMeasurement(target, *view);
         DrawPenLayers(target, *view, boat.valid ? &boat.position : nullptr);
@@ -193,6 +193,12 @@ void CNavChartView::Draw(CBmp32& target)
 }
 
 // -- the layers ----------------------------------------------------------------------------------
+
+bool CNavChartView::OwnShipDrawn() const
+{
+    return (m_ownShip.OwnShipOptions & OwnShipOptionDraw) != 0 && !m_replay.Replay && Boat != nullptr &&
+           Boat->PositionValid();
+}
 
 void CNavChartView::DrawWaypoints(CBmp32& target, const CGeodeticCalibration& view)
 {

@@ -329,10 +329,13 @@ void CNavChartView::HitTestVectorHandles(int32_t x, int32_t y, VectorHandleGroup
              return (v.Case() & CNavVectors::kWindMeasured) == 0 && boat.WindSource == 0;
          }},
     };
+    // Only the full own-ship presentation places the handles; one it did
+    // not draw in the last paint keeps an old place the user cannot see.
+    const bool drawn = OwnShipVectorsDrawn();
     for (const Rule& rule : kRules) {
         if (rule.group != group) continue;
         CScreenHandle& handle = this->*rule.handle;
-        handle.Hit = Boat != nullptr && (m_ownShip.OwnShipOptions & rule.optionsSet) == rule.optionsSet &&
+        handle.Hit = drawn && (m_ownShip.OwnShipOptions & rule.optionsSet) == rule.optionsSet &&
                      (m_ownShip.OwnShipOptions & rule.optionsClear) == 0 &&
                      (Boat->Vectors().VectorMask() & rule.vectorMask) != 0 &&
                      rule.condition(*Boat, Boat->Vectors()) &&

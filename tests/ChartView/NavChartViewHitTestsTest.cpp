@@ -11,6 +11,7 @@
 #include "QvLibC/Nav/QvDrawnObjectList.h"
 #include "QvLibC/Nav/QvNavLogbook.h"
 #include "QvLibC/Nav/QvNavRoutePlan.h"
+#include "QvLibC/Nav/QvNavVectors.h"
 #include "QvLibC/Nav/QvRoute.h"
 #include "QvLibC/Nav/QvTimeSeriesSet.h"
 #include "QvLibC/Nav/QvTrackList.h"
@@ -21,9 +22,42 @@
 
 #include <cmath>
 #include <memory>
+#include <numbers>
 #include <string>
+#include <utility>
 
 namespace {
+
+// The own ship's vector handles in the order of HitTest.
+struct VectorHandleRow {
+    const char* name;
+    CScreenHandle CNavChartView::*handle;
+};
+constexpr VectorHandleRow kVectorHandles[] = {
+    {"current", &CNavChartView::CurrentEndHandle},
+    {"heading", &CNavChartView::HeadingEndHandle},
+    {"speed through water", &CNavChartView::SpeedThroughWaterHandle},
+    {"first tack", &CNavChartView::FirstTackHandle},
+    {"second tack", &CNavChartView::SecondTackHandle},
+    {"water track", &CNavChartView::WaterTrackHandle},
+    {"true wind", &CNavChartView::TrueWindHandle},
+    {"relative wind", &CNavChartView::RelativeWindHandle},
+};
+constexpr int32_t kUnpainted = -1000;   // a handle's place before the paint draws it
+
+constexpr uint32_t kHeadingGroupOptions = OwnShipOptionDraw | OwnShipOptionVectors | OwnShipOptionHeadingGroup;
+
+// Vectors whose ends all lie on the view around a boat in its middle, at
+// 50 pixels a m/s: 1 m/s over ground and through the water at 0.5 radian,
+// a true wind of 2 m/s toward the north-west; none frozen by the start-up
+// flags that Init sets.
+void SetOnViewVectors(CNavVectors& vectors)
+{
+    vectors.Init({1.0f, 0.5f}, 0.5f, 1.0f, 0.0f);
+    vectors.SetCurrentOff(false);
+    vectors.SetLeewayOff(false);
+    vectors.SetWindAbs({2.0f, float(-std::numbers::pi / 4)});
+}
 
 struct HitOffsetCase {
     const char* name;
@@ -39,6 +73,15 @@ protected:
     int32_t Dy(const HitOffsetCase& c) const { return Hi() ? c.dy192 : c.dy96; }
     // A point in reference units (so the same place on both screens).
     int32_t U(int32_t n) const { return Hi() ? 2 * n : n; }
+
+    // Puts the own ship's vector handles off the view and paints: the
+    // handles the paint drew are where the user sees their vectors end.
+    void PaintHandles()
+    {
+        for (const VectorHandleRow& row : kVectorHandles) View().*row.handle = {kUnpainted, kUnpainted, false};
+        m_view.Paint();
+    }
+    static bool Painted(const CScreenHandle& handle) { return handle.x != kUnpainted; }
 
     PenToolsView m_view{GetParam()};
     CNavChartView& View() { return m_view.View(); }
@@ -68,17 +111,67 @@ std::vector<HitOffsetCase> HitRadiusCases(int32_t n)
 TEST_P(HitTestsTest, VectorHandlesAreHitWithinTwelveUnits)
 {
     m_view.PlaceBoat(U(120), U(160));
-    View().EditOwnShip([](auto& ownShip) {
-        ownShip.OwnShipOptions = OwnShipOptionDraw | OwnShipOptionVectors | OwnShipOptionHeadingGroup;
-        ownShip.OwnShipSimpleMarker = true;      // the paint leaves the handles where they are set
-    });
-    const int32_t hx = U(100), hy = U(100);
-    View().CurrentEndHandle = {hx, hy, false};
+    // A current of 1 m/s toward the north-west: its end 50 pixels from the
+    // boat, away from the heading line's handles.
+    m_view.Boat().Vectors().SetCurrent({1.0f, float(-std::numbers::pi / 4)});
+    View().EditOwnShip([](auto& ownShip) { ownShip.OwnShipOptions = kHeadingGroupOptions; });
+    PaintHandles();
+    const CScreenHandle current = View().CurrentEndHandle;
+    ASSERT_TRUE(Painted(current));
+    EXPECT_NEAR(current.x, U(120) - 35.4, 1.0);
+    EXPECT_NEAR(current.y, U(160) - 35.4, 1.0);
     for (const HitOffsetCase& c : HitRadiusCases(12)) {
         SCOPED_TRACE(c.name);
-        m_view.Hold(hx + Dx(c), hy + Dy(c));
+        m_view.Hold(current.x + Dx(c), current.y + Dy(c));
         EXPECT_EQ(View().CurrentEndHandle.Hit, c.hit);
     }
+}
+
+// The program draws the own ship as the simple marker, which draws no
+// vectors: a handle that an earlier full presentation left is nothing the
+// user can see, and neither the hit test nor the pen takes it. Each row
+// paints the full presentation first, then the row's own paint.
+TEST_P(HitTestsTest, AHandleTheLastPaintDidNotDrawIsNotHit)
+{
+    m_view.PlaceBoat(U(120), U(160));
+    CNavVectors& vectors = m_view.Boat().Vectors();
+    struct Row {
+        const char* name;
+        bool simpleMarker;
+        uint32_t options;
+        bool replay;
+        bool hit;
+    };
+    const Row rows[] = {
+        {"the full presentation", false, kHeadingGroupOptions, false, true},
+        {"the simple marker", true, kHeadingGroupOptions, false, false},
+        {"the own ship switched off", false, kHeadingGroupOptions & ~uint32_t(OwnShipOptionDraw), false, false},
+        {"replay", false, kHeadingGroupOptions, true, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        vectors.SetCurrent({1.0f, float(-std::numbers::pi / 4)});
+        View().EditReplay([](auto& replay) { replay.Replay = false; });
+        View().EditOwnShip([](auto& ownShip) {
+            ownShip.OwnShipOptions = kHeadingGroupOptions;
+            ownShip.OwnShipSimpleMarker = false;
+        });
+        PaintHandles();
+        const CScreenHandle drawn = View().CurrentEndHandle;
+        ASSERT_TRUE(Painted(drawn));
+        View().EditOwnShip([&](auto& ownShip) {
+            ownShip.OwnShipOptions = row.options;
+            ownShip.OwnShipSimpleMarker = row.simpleMarker;
+        });
+        View().EditReplay([&](auto& replay) { replay.Replay = row.replay; });
+        m_view.Paint();
+        m_view.Hold(drawn.x, drawn.y);
+        EXPECT_EQ(View().CurrentEndHandle.Hit, row.hit);
+        // Nor does a drag from there set the current.
+        m_view.Drag(drawn.x, drawn.y, drawn.x + U(20), drawn.y);
+        EXPECT_EQ(vectors.Current().Length() != 1.0f, row.hit);
+    }
+    View().EditReplay([](auto& replay) { replay.Replay = false; });
 }
 
 TEST_P(HitTestsTest, AISTargetsAreHitWithinTenUnitsAndTheOneDrawnLastWins)
@@ -135,49 +228,46 @@ TEST_P(HitTestsTest, TheHeldPointIsTestedBeforeTheOwnerHearsOfTheHold)
 
 TEST_P(HitTestsTest, NoHandleIsHitWithTheOwnShipOptionsAtTheirStartValue)
 {
-    m_view.PlaceBoat(U(120), U(160));
-    View().CurrentEndHandle = View().HeadingEndHandle = View().SpeedThroughWaterHandle = {U(50), U(50), false};
-    View().FirstTackHandle = View().SecondTackHandle = View().WaterTrackHandle = {U(50), U(50), false};
-    View().TrueWindHandle = View().RelativeWindHandle = {U(50), U(50), false};
+    // The full presentation is drawn, without vectors; the handles lie
+    // where an earlier paint might have left them.
+    for (const VectorHandleRow& row : kVectorHandles) View().*row.handle = {U(50), U(50), false};
     m_view.Boat().Vectors().Init({3.0f, 0.5f}, 0.5f, 3.0f, 0.0f);
     m_view.PlaceBoat(U(120), U(160));
     ASSERT_EQ(View().OwnShip().OwnShipOptions, OwnShipOptionDraw);
+    m_view.Paint();
     m_view.Hold(U(50), U(50));
-    for (const CScreenHandle* h : {&View().CurrentEndHandle, &View().HeadingEndHandle, &View().SpeedThroughWaterHandle,
-                                   &View().FirstTackHandle, &View().SecondTackHandle, &View().WaterTrackHandle,
-                                   &View().TrueWindHandle, &View().RelativeWindHandle})
-        EXPECT_FALSE(h->Hit);
-    // With every vector option on, the same place hits them all but the
-    // relative wind drawn at a fixed length.
+    for (const VectorHandleRow& row : kVectorHandles) {
+        SCOPED_TRACE(row.name);
+        EXPECT_FALSE((View().*row.handle).Hit);
+    }
+    // With every vector option on, each handle is hit where the paint drew
+    // it, but the relative wind drawn at a fixed length.
+    SetOnViewVectors(m_view.Boat().Vectors());
     View().EditOwnShip([](auto& ownShip) {
         ownShip.OwnShipOptions = OwnShipOptionDraw | OwnShipOptionVectors | OwnShipOptionWindVectors |
                                  OwnShipOptionTackVectors | OwnShipOptionFixedRelativeWind | OwnShipOptionHeadingGroup;
-        ownShip.OwnShipSimpleMarker = true;      // the repaint leaves the handles where they are set
     });
-    m_view.Boat().Vectors().SetWindAbs({5.0f, 1.0f});
-    m_view.Hold(U(50), U(50));
-    EXPECT_TRUE(View().CurrentEndHandle.Hit);
-    EXPECT_TRUE(View().HeadingEndHandle.Hit);
-    EXPECT_TRUE(View().SpeedThroughWaterHandle.Hit);
-    EXPECT_TRUE(View().FirstTackHandle.Hit);
-    EXPECT_TRUE(View().SecondTackHandle.Hit);
-    EXPECT_TRUE(View().WaterTrackHandle.Hit);
-    EXPECT_TRUE(View().TrueWindHandle.Hit);
-    EXPECT_FALSE(View().RelativeWindHandle.Hit);
+    auto expectHitWherePainted = [&](const VectorHandleRow& row, bool hit) {
+        SCOPED_TRACE(row.name);
+        const CScreenHandle drawn = View().*row.handle;
+        ASSERT_TRUE(Painted(drawn));
+        m_view.Hold(drawn.x, drawn.y);
+        EXPECT_EQ((View().*row.handle).Hit, hit);
+    };
+    PaintHandles();
+    for (const VectorHandleRow& row : kVectorHandles)
+        expectHitWherePainted(row, row.handle != &CNavChartView::RelativeWindHandle);
     View().EditOwnShip([](auto& ownShip) { ownShip.OwnShipOptions &= ~uint32_t(OwnShipOptionFixedRelativeWind); });
-    m_view.Hold(U(50), U(50));
-    EXPECT_TRUE(View().RelativeWindHandle.Hit);
+    PaintHandles();
+    expectHitWherePainted(kVectorHandles[7], true);
 }
 
 TEST_P(HitTestsTest, VectorHandlesOfMeasuredValuesAreNotHit)
 {
     m_view.PlaceBoat(U(120), U(160));
-    View().EditOwnShip([](auto& ownShip) {
-        ownShip.OwnShipOptions = OwnShipOptionDraw | OwnShipOptionVectors | OwnShipOptionHeadingGroup | OwnShipOptionWindVectors;
-        ownShip.OwnShipSimpleMarker = true;      // the paint leaves the handles where they are set
-    });
-    View().CurrentEndHandle = View().HeadingEndHandle = View().TrueWindHandle = {U(50), U(50), false};
     CNavVectors& vectors = m_view.Boat().Vectors();
+    SetOnViewVectors(vectors);
+    View().EditOwnShip([](auto& ownShip) { ownShip.OwnShipOptions = kHeadingGroupOptions | OwnShipOptionWindVectors; });
     struct Row {
         const char* name;
         uint32_t mode;        // CNavVectors::SetMode bits
@@ -195,10 +285,19 @@ TEST_P(HitTestsTest, VectorHandlesOfMeasuredValuesAreNotHit)
         SCOPED_TRACE(row.name);
         vectors.SetMode(row.mode);
         m_view.Boat().CurrentSource = row.currentSource;
-        m_view.Hold(U(50), U(50));
-        EXPECT_EQ(View().CurrentEndHandle.Hit, row.current);
-        EXPECT_EQ(View().HeadingEndHandle.Hit, row.heading);
-        EXPECT_EQ(View().TrueWindHandle.Hit, row.trueWind);
+        // A measured value is still drawn; its handle only cannot be taken.
+        PaintHandles();
+        const std::pair<CScreenHandle CNavChartView::*, bool> handles[] = {
+            {&CNavChartView::CurrentEndHandle, row.current},
+            {&CNavChartView::HeadingEndHandle, row.heading},
+            {&CNavChartView::TrueWindHandle, row.trueWind},
+        };
+        for (const auto& [handle, hit] : handles) {
+            const CScreenHandle drawn = View().*handle;
+            ASSERT_TRUE(Painted(drawn));
+            m_view.Hold(drawn.x, drawn.y);
+            EXPECT_EQ((View().*handle).Hit, hit);
+        }
     }
 }
 

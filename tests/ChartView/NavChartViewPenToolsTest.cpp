@@ -85,12 +85,15 @@ TEST_P(PenToolsTest, WhileTrackingThePanIsRefusedButTheCurrentEndStillDrags)
     m_view.Drag(U(30), U(30), U(60), U(70));
     ExpectNear(m_view.GeoAt(U(30), U(30)), before);
 
-    // The own-ship painter left the current's end 60 pixels east of the boat.
+    // A current of 1.2 m/s to the east, drawn 60 pixels east of the boat
+    // (0.02 m/s a pixel, north-up chart).
+    m_view.Boat().Vectors().SetCurrent({1.2f, float(kPenToolsPi / 2)});
     V().EditOwnShip([](auto& ownShip) {
         ownShip.OwnShipOptions = OwnShipOptionDraw | OwnShipOptionVectors | OwnShipOptionHeadingGroup;
-        ownShip.OwnShipSimpleMarker = true;      // the repaint leaves the handles where they are set
     });
-    V().CurrentEndHandle = {bx + 60, by, false};
+    m_view.Paint();
+    ASSERT_EQ(V().CurrentEndHandle.x, bx + 60);
+    ASSERT_EQ(V().CurrentEndHandle.y, by);
     m_view.Drag(bx + 60, by, bx + 60, by - 40);
     const CPolarVector& current = m_view.Boat().Vectors().Current();
     // 72.1 pixels at the fixed 0.02 m/s a pixel, toward the north-east
@@ -102,7 +105,9 @@ TEST_P(PenToolsTest, WhileTrackingThePanIsRefusedButTheCurrentEndStillDrags)
 
     // Dropped within 12 pixels of the boat the current is cleared.
     m_view.events.clear();
-    V().CurrentEndHandle = {bx + 60, by - 40, false};
+    m_view.Paint();
+    ASSERT_EQ(V().CurrentEndHandle.x, bx + 60);
+    ASSERT_EQ(V().CurrentEndHandle.y, by - 40);
     m_view.Drag(bx + 60, by - 40, bx + 8, by - 8);
     EXPECT_EQ(m_view.Boat().Vectors().Current().Length(), 0.0f);
     EXPECT_EQ(m_view.events,
@@ -118,18 +123,28 @@ TEST_P(PenToolsTest, OnAChartTurnedAQuarterHeadingAndSpeedFollowTheDrawnLine)
     ASSERT_NEAR(std::fabs(north), kPenToolsPi / 2, 1e-3);
     V().EditOwnShip([](auto& ownShip) {
         ownShip.OwnShipOptions = OwnShipOptionDraw | OwnShipOptionVectors | OwnShipOptionHeadingGroup;
-        ownShip.OwnShipSimpleMarker = true;      // the repaint leaves the handles where they are set
     });
     CNavVectors& vectors = m_view.Boat().Vectors();
 
-    // The heading line's end dragged to straight up the screen.
-    V().HeadingEndHandle = {bx + 30, by, false};
-    m_view.Drag(bx + 30, by, bx, by - 50);
+    // With no way through the water the heading line ends 20 pixels from
+    // the boat, here to its right; the speed-through-water end lies on the
+    // boat. Grabbed 6 units beyond its end (so that the speed-through-water
+    // end, which comes first, is out of reach), the heading line's end is
+    // dragged to straight up the screen.
+    vectors.SetHDGTrue(float(kPenToolsPi / 2 - north));
+    m_view.Paint();
+    ASSERT_EQ(V().HeadingEndHandle.x, bx + 20);
+    ASSERT_EQ(V().HeadingEndHandle.y, by);
+    m_view.Drag(bx + 20 + U(6), by, bx + U(6), by - 50);
     EXPECT_NEAR(PenToolsAngleDifference(vectors.Heading(), -north), 0.0, 1e-3);
 
-    // The speed-through-water end dragged along that line, 80 pixels from
-    // the boat: 80 pixels of ground over the vector's 600 s.
-    V().SpeedThroughWaterHandle = {bx, by - 40, false};
+    // 0.8 m/s through the water: its end 40 pixels up the line, dragged
+    // along it to 80 pixels from the boat: 80 pixels of ground over the
+    // vector's 600 s.
+    vectors.SetRun(0.8f);
+    m_view.Paint();
+    ASSERT_EQ(V().SpeedThroughWaterHandle.x, bx);
+    ASSERT_EQ(V().SpeedThroughWaterHandle.y, by - 40);
     m_view.Drag(bx, by - 40, bx, by - 80);
     const double pixel = V().ViewCalibration()->GetMaxPixelSize({double(bx), double(by)});
     EXPECT_NEAR(vectors.Run(), 80.0 * pixel / 600.0, 1e-3);

@@ -139,6 +139,15 @@ public:
         vectors.SetLeewayOff(false);
     }
 
+    // Paints the control now, as the message loop would once idle: the
+    // painters leave what the hit tests search (the own ship's vector
+    // handles, the AIS symbols, the drawn waypoints).
+    void Paint()
+    {
+        m_control->Invalidate();
+        PumpQueuedMessages();
+    }
+
     // ---- injected pen input (screen = view pixels) ----
     // Down, the moves, up at the last point, 10 ms apart; each gesture starts
     // a second after the last one, so none is a double tap.
