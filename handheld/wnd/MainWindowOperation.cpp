@@ -547,8 +547,9 @@ void CMainWindow::ChooseChartSet(int32_t chartSetsBefore)
 {
     const int32_t inUse = Collection().GetEnabledChartSetCount();
     const int32_t total = Collection().GetChartSetCount();
-    // Several sets in use, or a set that was not there before: the user chooses.
-    if (inUse > 1 || chartSetsBefore < total) {
+    // Several sets in use, or a set that was not there before among others:
+    // the user chooses. A card put back with the only set is no choice.
+    if (inUse > 1 || (chartSetsBefore < total && total > 1)) {
         CChartSetForm form(GetLanguageString(kMainWindowChooseChartSet), this, *this);
         return;
     }

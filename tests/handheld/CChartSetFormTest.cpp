@@ -410,6 +410,56 @@ TEST_F(CChartSetFormTest, ACardWithANewSetBringsTheListAndACardWithoutChartsDoes
     EXPECT_EQ(window->View().Entry(0)->Chart->Info().Header().SetName, CStr("B"));
 }
 
+// The card with the device's only chart set pulled while the program runs
+// and put back: there is nothing to choose, so no list covers the chart;
+// the set's charts come back as they were switched and the chart shows.
+TEST_F(CChartSetFormTest, TheCardWithTheOnlySetPutBackBringsItsChartsWithoutTheList)
+{
+    struct Row {
+        const char* name;
+        int32_t storedOff;    // the first charts of the set stored as switched off
+        const char* switched;
+        int32_t loaded;
+    };
+    const Row rows[] = {
+        {"every_chart_on", 0, "111", 3},
+        {"the_first_chart_off", 1, "011", 2},
+    };
+    const TempDeviceRoot& device = m_toolkit.Device();
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        int32_t ignored = 0;
+        m_registry->DeleteKey(kPerUserKey, CStr("DeSelectedCharts"), ignored);
+        std::filesystem::remove_all(device.Host("Storage Card"));
+        WriteSet("A", 1, 3);
+        StoreSwitchedOff("A", row.storedOff);
+        const auto window = ShowMainWindow();
+        ASSERT_EQ(window->View().ChartCount(), row.loaded);
+        int32_t lists = 0;
+        const auto answer = [&] {
+            CChartSetForm* form = OpenChartSetForm();
+            lists += form != nullptr ? 1 : 0;
+            if (form != nullptr) QueueTap(*form->CloseButton());
+        };
+
+        std::filesystem::rename(device.Host("Storage Card"), device.Host("pulled"));
+        DialogScript pulled;
+        pulled.Then(answer);
+        DispatchCardChange(pulled);
+        ASSERT_EQ(window->Collection().GetChartSetCount(), 0);
+        ASSERT_EQ(window->View().ChartCount(), 0);
+
+        std::filesystem::rename(device.Host("pulled"), device.Host("Storage Card"));
+        DialogScript putBack;
+        putBack.Then(answer);
+        DispatchCardChange(putBack);
+        EXPECT_EQ(lists, 0) << "one set, nothing to choose";
+        EXPECT_EQ(Switched(SetNamed(*window, "A")), row.switched);
+        EXPECT_EQ(window->View().ChartCount(), row.loaded);
+        EXPECT_NE(window->View().ViewCalibration(), nullptr) << "a chart is shown";
+    }
+}
+
 TEST_F(CChartSetFormTest, TheFindListShowsTheChartsOnInTheSetInUseAndATapShowsTheChart)
 {
     WriteSet("Ten", 1, 10);
