@@ -752,7 +752,9 @@ void CMainWindow::Relayout(int32_t orientation)
     m_communicationIcon->SetBounds(iconX, h - ScaleY(82), ScaleX(18), ScaleY(18));
     m_simulatorIcon->SetBounds(iconX, h - ScaleY(82), ScaleX(18), ScaleY(18));
     m_trackingIcon->SetBounds(iconX, h - ScaleY(102), ScaleX(18), ScaleY(18));
-    m_zoomIcon->SetBounds(iconX, h - ScaleY(96), ScaleX(18), ScaleY(18));
+    // Beside the tracking icon, whose 100% variant it marks: in the column,
+    // between tracking and communication, it would cover both.
+    m_zoomIcon->SetBounds(iconX - ScaleX(20), h - ScaleY(102), ScaleX(18), ScaleY(18));
     m_muteIcon->SetBounds(iconX, h - ScaleY(122), ScaleX(18), ScaleY(18));
     m_unsavedIcon->SetBounds(iconX, h - ScaleY(142), ScaleX(18), ScaleY(18));
     const int32_t buttonX = w - ScaleX(36);

@@ -33,6 +33,7 @@
 #include "QvLibC/UI/QvButton.h"
 #include "QvLibC/UI/QvGUIFolder.h"
 #include "QvLibC/UI/QvImage.h"
+#include "platform/Display.h"
 #include "tests/MXJ2/MXJ2TestCharts.h"
 #include "tests/UI/ToolkitFixture.h"
 #include "tests/handheld/MainWindowFixture.h"
@@ -41,6 +42,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <iterator>
 #include <memory>
 #include <string>
 
@@ -120,6 +122,61 @@ TEST_F(CMainWindowTest, LayoutOnThePortraitReferenceScreen)
     EXPECT_EQ(window.NavigationButton()->GetParent(), &window) << "beside the panel, not on the chart";
     EXPECT_EQ(window.NavigationButton()->State, 2);
     EXPECT_FALSE(window.ZoomInButton()->Visible()) << "no chart, no view calibration";
+}
+
+// Every status icon that shows has a place of its own at the chart's lower
+// right corner, upright and turned: the 100% zoom icon, lit while the chart
+// follows the simulated boat at 100%, beside the tracking icon, not over it.
+TEST_F(CMainWindowTest, TheStatusIconsDoNotCoverOneAnother)
+{
+    {
+        CSettings stored(*m_registry);
+        stored.SetSimulatorOn(true);
+        stored.SetTrackingMode(1);
+        stored.SetTrackingZoom100(true);
+        stored.SetSoundEnabled(false);
+    }
+    CNavigationProgram program{CStr(kProgramName)};
+    CMainWindow& window = program.MainWindow();
+    window.SetVisible(true);
+    PumpQueuedMessages();
+    ASSERT_EQ(window.Boat().GetState(), CNavBoat::Running);
+    ASSERT_TRUE(window.TrackingIcon()->Enabled);
+    ASSERT_TRUE(window.ZoomIcon()->Enabled);
+    ASSERT_TRUE(window.MuteIcon()->Enabled);
+    struct Row {
+        const char* name;
+        bool turn;
+    };
+    const Row rows[] = {{"portrait", false}, {"landscape", true}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        if (row.turn) {
+            platform::RotateScreen();
+            PumpQueuedMessages();
+        }
+        const CImage* const icons[] = {window.CommunicationIcon(), window.SimulatorIcon(), window.TrackingIcon(),
+                                       window.ZoomIcon(),          window.MuteIcon(),      window.UnsavedIcon()};
+        const CControl& chart = window.ChartControl();
+        for (const CImage* icon : icons) {
+            if (!icon->Visible()) continue;
+            EXPECT_EQ(icon->GetParent(), &chart);
+            EXPECT_GE(icon->Left(), 0);
+            EXPECT_LE(icon->Left() + icon->Width(), chart.Width()) << "on the chart";
+            EXPECT_LE(icon->Top() + icon->Height(), chart.Height());
+        }
+        for (size_t a = 0; a < std::size(icons); ++a)
+            for (size_t b = a + 1; b < std::size(icons); ++b) {
+                const CImage& one = *icons[a];
+                const CImage& other = *icons[b];
+                if (!one.Visible() || !other.Visible()) continue;
+                const bool apart = one.Left() + one.Width() <= other.Left() ||
+                                   other.Left() + other.Width() <= one.Left() ||
+                                   one.Top() + one.Height() <= other.Top() || other.Top() + other.Height() <= one.Top();
+                EXPECT_TRUE(apart) << "icons " << a << " and " << b;
+            }
+    }
+    window.StopCommunication(false);
 }
 
 // A fix sound that is missing or cannot be read is no reason not to
