@@ -216,8 +216,10 @@ std::unique_ptr<TMessageForm> BuildMessageForm(const QString& caption, const QSt
         auto* button = new QPushButton(MessageButtonCaption(kind), form.get());
         button->setObjectName(QString::fromLatin1("Button%1").arg(kind));
         place(*button, x, top, m.buttonWidth, m.buttonHeight);
+        // Enter presses the focused button, which carries the default frame
+        // while it has the focus; elsewhere the default button's.
         button->setDefault(kind == defaultButton);
-        button->setAutoDefault(kind == defaultButton);
+        button->setAutoDefault(true);
         TMessageForm* owner = form.get();
         if (kind == kButtonHelp) {
             QObject::connect(button, &QPushButton::clicked, owner, [owner] { owner->HelpButtonClick(); });

@@ -2,7 +2,8 @@
 // BuildMessageForm, QvMsgBox.h).
 //
 // Its font is the desktop's message font. Escape and the close button give
-// the cancel button's modal result; the default button answers Return.
+// the cancel button's modal result; Return presses the focused button (the
+// default button while no button has the focus).
 #pragma once
 
 #include <QDialog>

@@ -4,6 +4,7 @@
 #include "GoldenImage.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
@@ -12,8 +13,11 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
+#include <QtTest/QTest>
 
 #include <gtest/gtest.h>
+
+#include <vector>
 
 using namespace setup;
 
@@ -36,6 +40,43 @@ void PressInNextModal(Qt::Key key)
 }
 
 int ScreenWidth() { return QGuiApplication::primaryScreen()->geometry().width(); }
+
+// What a key sequence in a shown box did: the caption of the button that
+// carried the default frame before the last key, and the box's answer.
+struct KeyedAnswer {
+    QString framed;
+    int result = 0;
+};
+
+// Shows the box and types `keys` into it as the window system delivers them
+// (spontaneous press and release, to the focused widget), in the box's own
+// event loop once the box has the focus.
+KeyedAnswer TypeIntoBox(TMessageButtons buttons, const std::vector<Qt::Key>& keys)
+{
+    KeyedAnswer answer;
+    QTimer typist;
+    int looks = 0;
+    QObject::connect(&typist, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        QWidget* focus = QApplication::focusWidget();
+        const bool ready = box != nullptr && focus != nullptr && focus->window() == box;
+        if (!ready && ++looks < 1000) return;          // the bound only a box without focus reaches
+        typist.stop();
+        for (std::size_t i = 0; ready && i < keys.size() && QApplication::activeModalWidget() == box; ++i) {
+            focus = QApplication::focusWidget();
+            if (i + 1 == keys.size()) {
+                for (const QPushButton* button : box->findChildren<QPushButton*>())
+                    if (button->isDefault()) answer.framed += button->text();
+            }
+            QTest::keyClick(focus, keys[i]);
+        }
+        // Still open: the keys did not answer (or the box never had the focus).
+        if (box != nullptr && QApplication::activeModalWidget() == box) box->done(0);
+    });
+    typist.start(1);
+    answer.result = ShowMessageBox("Close the installation?", kMessageConfirmation, buttons);
+    return answer;
+}
 
 } // namespace
 
@@ -67,6 +108,36 @@ TEST(MessageBox, ASafeQuestionDefaultsToNo)
     PressInNextModal(Qt::Key_Return);
     EXPECT_EQ(ShowMessageBox("Install the older version?", kMessageConfirmation, kButtonsYesNo | kButtonsDefaultNo),
               kResultNo);
+}
+
+// Enter presses the button the focus is on, and that button carries the
+// default frame: Tab from the default to the other answer, then Enter,
+// answers with the other one.
+TEST(MessageBox, EnterPressesTheFocusedButton)
+{
+    struct Row {
+        const char* name;
+        TMessageButtons buttons;
+        std::vector<Qt::Key> keys;
+        const char* framed;         // the button with the default frame before the last key
+        int result;
+    };
+    const Row rows[] = {
+        {"enter_on_the_default", kButtonsYesNo, {Qt::Key_Return}, "&Yes", kResultYes},
+        {"tab_to_no_then_enter", kButtonsYesNo, {Qt::Key_Tab, Qt::Key_Return}, "&No", kResultNo},
+        {"tab_to_no_then_keypad_enter", kButtonsYesNo, {Qt::Key_Tab, Qt::Key_Enter}, "&No", kResultNo},
+        {"safe_question_enter_on_the_default", kButtonsYesNo | kButtonsDefaultNo, {Qt::Key_Return}, "&No", kResultNo},
+        {"safe_question_tab_to_yes_then_enter", kButtonsYesNo | kButtonsDefaultNo, {Qt::Key_Tab, Qt::Key_Return},
+         "&Yes", kResultYes},
+        {"tab_twice_back_to_yes", kButtonsYesNo, {Qt::Key_Tab, Qt::Key_Tab, Qt::Key_Return}, "&Yes", kResultYes},
+        {"space_on_the_focused_button", kButtonsYesNo, {Qt::Key_Tab, Qt::Key_Space}, "&No", kResultNo},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const KeyedAnswer answer = TypeIntoBox(row.buttons, row.keys);
+        EXPECT_EQ(answer.framed.toStdString(), row.framed);
+        EXPECT_EQ(answer.result, row.result);
+    }
 }
 
 TEST(MessageBox, OkIsDefaultAndCancel)
