@@ -4,7 +4,9 @@
 #include "desktop-installer/Installer/QvButtons.h"
 #include "desktop-installer/Installer/TWizardPage.h"
 
+#include <QApplication>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QPushButton>
 
 #include <algorithm>
@@ -45,9 +47,20 @@ TCustomWizard::TCustomWizard(QWidget& ownerForm) : QWidget(&ownerForm)
     setTabOrder(m_buttons[kButtonBack], m_buttons[kButtonNext]);
     setTabOrder(m_buttons[kButtonNext], m_buttons[kButtonCancel]);
     PlaceButtons();
+    // A push button outside a dialog drops its default flag when it loses
+    // the focus, and a focused auto-default button takes one beside the
+    // default button's: the frame is set again at every change of focus.
+    m_focusConnection =
+        connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { FollowFocus(now); });
 }
 
-TCustomWizard::~TCustomWizard() { SetActivePage(nullptr); }
+TCustomWizard::~TCustomWizard()
+{
+    // The focus moves while the base class deletes the children: by then
+    // there is no wizard to follow it.
+    disconnect(m_focusConnection);
+    SetActivePage(nullptr);
+}
 
 QAbstractButton* TCustomWizard::GetButton(int index) const
 {
@@ -94,10 +107,32 @@ void TCustomWizard::SetButtonTabOrder(int index, int order)
 
 void TCustomWizard::SetDefaultButton(int index, bool isDefault)
 {
+    m_defaultIndex = ValidIndex(index) && isDefault ? index : -1;
     for (QPushButton* button : m_buttons) button->setDefault(false);
     if (ValidIndex(index)) m_buttons[static_cast<std::size_t>(index)]->setDefault(isDefault);
     for (std::size_t i = 0; i < m_buttons.size(); ++i) {
         if (m_replacements[i]) SetButtonDefault(*m_replacements[i], m_buttons[i]->isDefault());
+    }
+}
+
+int TCustomWizard::ButtonIndexOf(const QWidget* widget) const
+{
+    for (int index : {kButtonBack, kButtonCancel, kButtonNext}) {
+        if (widget != nullptr && (widget == m_buttons[static_cast<std::size_t>(index)] ||
+                                  widget == m_replacements[static_cast<std::size_t>(index)]))
+            return index;
+    }
+    return -1;
+}
+
+void TCustomWizard::FollowFocus(const QWidget* focus)
+{
+    const int framed = ButtonIndexOf(focus);
+    const int index = framed >= 0 ? framed : m_defaultIndex;
+    for (std::size_t i = 0; i < m_buttons.size(); ++i) {
+        const bool isDefault = static_cast<int>(i) == index;
+        m_buttons[i]->setDefault(isDefault);
+        if (m_replacements[i]) SetButtonDefault(*m_replacements[i], isDefault);
     }
 }
 
@@ -150,10 +185,10 @@ bool TCustomWizard::PressCancel() { return Press(GetButton(kButtonCancel)); }
 
 bool TCustomWizard::PressDefault()
 {
-    for (int index : {kButtonNext, kButtonCancel, kButtonBack}) {
-        if (m_buttons[static_cast<std::size_t>(index)]->isDefault()) return Press(GetButton(index));
-    }
-    return false;
+    // Not the default flag: a push button outside a dialog loses it with the
+    // focus, and on a page Enter means Next while Next can be pressed.
+    if (Press(GetButton(kButtonNext))) return true;
+    return m_defaultIndex >= 0 && Press(GetButton(m_defaultIndex));
 }
 
 void TCustomWizard::SetCustomButtons(QAbstractButton* cancel, QAbstractButton* next, QAbstractButton* back)
@@ -180,6 +215,14 @@ bool TCustomWizard::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == parentWidget() && event->type() == QEvent::Resize) setGeometry(parentWidget()->rect());
     return QWidget::eventFilter(watched, event);
+}
+
+void TCustomWizard::keyPressEvent(QKeyEvent* event)
+{
+    const int key = event->key();
+    if (key == Qt::Key_Escape && PressCancel()) return;
+    if ((key == Qt::Key_Return || key == Qt::Key_Enter) && PressDefault()) return;
+    QWidget::keyPressEvent(event);
 }
 
 void TCustomWizard::resizeEvent(QResizeEvent* event)

@@ -42,7 +42,9 @@ public:
     void SetButtonVisible(int index, bool visible);
     void SetButtonTabOrder(int index, int order);
     // The own buttons lose their default flag; that index gets `isDefault`;
-    // replacements follow their own buttons.
+    // replacements follow their own buttons. While a button has the focus
+    // it carries the default frame (Enter presses it); when the focus goes
+    // anywhere else the frame comes back to this default button.
     void SetDefaultButton(int index, bool isDefault);
     // The only default button and the focused control.
     void FocusButton(int index);
@@ -54,8 +56,9 @@ public:
 
     // Asks the close-query callback; when allowed, the application ends.
     bool CanClose();
-    // The keyboard: Escape presses Cancel (or Close), Enter outside a button
-    // the default button; false when that button is disabled or hidden.
+    // The keyboard: Escape presses Cancel (or Close); Enter outside a button
+    // presses Next while Next is enabled and shown, else the default button.
+    // False when that button is disabled or hidden.
     bool PressCancel();
     bool PressDefault();
     void SetCloseQuery(TCloseQuery query) { m_closeQuery = std::move(query); }
@@ -71,6 +74,9 @@ protected:
     // Places the own buttons (and replacements) after a resize.
     virtual void PlaceButtons();
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // Escape and Enter that no control on the page took (PressCancel,
+    // PressDefault).
+    void keyPressEvent(QKeyEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
     // Distance of each button's left edge from the right edge of its parent.
@@ -80,8 +86,17 @@ protected:
     std::array<QPointer<QAbstractButton>, 3> m_replacements{};
 
 private:
+    // The index of `widget` among the buttons (own or replacement); -1 for
+    // anything else.
+    int ButtonIndexOf(const QWidget* widget) const;
+    // The default frame on the focused button, or on the default button
+    // when no button has the focus.
+    void FollowFocus(const QWidget* focus);
+
     QPointer<TWizardPage> m_activePage;
     TCloseQuery m_closeQuery;
+    int m_defaultIndex = -1;            // the button the wizard made the default, -1 none
+    QMetaObject::Connection m_focusConnection;
 };
 
 } // namespace setup

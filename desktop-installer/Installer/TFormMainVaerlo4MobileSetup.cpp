@@ -5,7 +5,6 @@
 #include "desktop-installer/Installer/TWizard.h"
 
 #include <QCloseEvent>
-#include <QKeyEvent>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QLabel>
@@ -38,14 +37,6 @@ TFormMainVaerlo4MobileSetup::TFormMainVaerlo4MobileSetup(QWidget* parent, TWizar
 }
 
 TFormMainVaerlo4MobileSetup::~TFormMainVaerlo4MobileSetup() = default;
-
-void TFormMainVaerlo4MobileSetup::keyPressEvent(QKeyEvent* event)
-{
-    const int key = event->key();
-    if (key == Qt::Key_Escape && m_wizard->PressCancel()) return;
-    if ((key == Qt::Key_Return || key == Qt::Key_Enter) && m_wizard->PressDefault()) return;
-    QWidget::keyPressEvent(event);
-}
 
 void TFormMainVaerlo4MobileSetup::closeEvent(QCloseEvent* event)
 {

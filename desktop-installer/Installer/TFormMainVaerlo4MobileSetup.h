@@ -31,11 +31,9 @@ public:
     QLabel& ImageLogo() const { return *m_imageLogo; }
 
 protected:
-    // The close request: the wizard's close query decides.
+    // The close request: the wizard's close query decides. (Escape and
+    // Enter are the wizard's own.)
     void closeEvent(QCloseEvent* event) override;
-    // Escape is Cancel (or Close); Enter outside a button presses the
-    // default button.
-    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     std::unique_ptr<TWizard> m_wizard;

@@ -2,9 +2,9 @@
 #include "desktop-installer/QvLib/QvLibLanguages.h"
 
 #include "GoldenImage.h"
+#include "KeyboardInput.h"
 
 #include <QApplication>
-#include <QDialog>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
@@ -13,7 +13,6 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
-#include <QtTest/QTest>
 
 #include <gtest/gtest.h>
 
@@ -40,43 +39,6 @@ void PressInNextModal(Qt::Key key)
 }
 
 int ScreenWidth() { return QGuiApplication::primaryScreen()->geometry().width(); }
-
-// What a key sequence in a shown box did: the caption of the button that
-// carried the default frame before the last key, and the box's answer.
-struct KeyedAnswer {
-    QString framed;
-    int result = 0;
-};
-
-// Shows the box and types `keys` into it as the window system delivers them
-// (spontaneous press and release, to the focused widget), in the box's own
-// event loop once the box has the focus.
-KeyedAnswer TypeIntoBox(TMessageButtons buttons, const std::vector<Qt::Key>& keys)
-{
-    KeyedAnswer answer;
-    QTimer typist;
-    int looks = 0;
-    QObject::connect(&typist, &QTimer::timeout, [&] {
-        auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-        QWidget* focus = QApplication::focusWidget();
-        const bool ready = box != nullptr && focus != nullptr && focus->window() == box;
-        if (!ready && ++looks < 1000) return;          // the bound only a box without focus reaches
-        typist.stop();
-        for (std::size_t i = 0; ready && i < keys.size() && QApplication::activeModalWidget() == box; ++i) {
-            focus = QApplication::focusWidget();
-            if (i + 1 == keys.size()) {
-                for (const QPushButton* button : box->findChildren<QPushButton*>())
-                    if (button->isDefault()) answer.framed += button->text();
-            }
-            QTest::keyClick(focus, keys[i]);
-        }
-        // Still open: the keys did not answer (or the box never had the focus).
-        if (box != nullptr && QApplication::activeModalWidget() == box) box->done(0);
-    });
-    typist.start(1);
-    answer.result = ShowMessageBox("Close the installation?", kMessageConfirmation, buttons);
-    return answer;
-}
 
 } // namespace
 
@@ -134,9 +96,9 @@ TEST(MessageBox, EnterPressesTheFocusedButton)
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        const KeyedAnswer answer = TypeIntoBox(row.buttons, row.keys);
-        EXPECT_EQ(answer.framed.toStdString(), row.framed);
-        EXPECT_EQ(answer.result, row.result);
+        keyboard::MessageBoxTypist typist({row.keys});
+        EXPECT_EQ(ShowMessageBox("Close the installation?", kMessageConfirmation, row.buttons), row.result);
+        EXPECT_EQ(typist.framed, std::vector<std::string>{row.framed});
     }
 }
 

@@ -7,6 +7,7 @@
 #include "tests/desktop-installer/WizardRun.h"
 
 #include "desktop-installer/Installer/QvPictures.h"
+#include "tests/desktop-installer/KeyboardInput.h"
 
 #include <QIcon>
 #include <QKeyEvent>
@@ -375,6 +376,37 @@ TEST(InstallerChain, TheWizardWorksFromTheKeyboard)
     QKeyEvent close(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
     QApplication::sendEvent(wizard.PageFinish().LabelStatus(), &close);
     EXPECT_TRUE(ApplicationTerminating());
+}
+
+// The keys press what the focus shows, in the real wizard with its real
+// message boxes: in the close question Tab moves the frame to No and Enter
+// keeps the program; after a click on a choice Enter still means Next.
+TEST(InstallerChain, TheKeysPressWhatTheFocusShows)
+{
+    WizardRun run;
+    run.environment.showMessage = nullptr;          // the installer's own message box
+    TWizard& wizard = run.Start();
+    QWidget& form = *wizard.window();
+    keyboard::MessageBoxTypist typist({{Qt::Key_Tab, Qt::Key_Return}});
+    std::vector<std::string> steps;
+    const auto type = [&form](Qt::Key key) {
+        if (keyboard::WaitForFocusIn(form)) QTest::keyClick(QApplication::focusWidget(), key);
+    };
+    EXPECT_TRUE(EventLoopEndsByItself([&] {
+        type(Qt::Key_Return);                                   // Next: the checks, then the choice
+        if (wizard.ActivePage() == &wizard.PageSelectType()) steps.push_back("choice");
+        type(Qt::Key_Escape);                                   // the close question: Tab, Enter
+        if (!ApplicationTerminating()) steps.push_back("kept after No");
+        if (keyboard::WaitForFocusIn(form)) QTest::mouseClick(wizard.PageSelectType().RadioInstall(), Qt::LeftButton);
+        type(Qt::Key_Return);                                   // Next: the installation
+        if (wizard.ActivePage() == &wizard.PageFinish() && wizard.InstallSuccess()) steps.push_back("installed");
+        type(Qt::Key_Return);                                   // Close
+        if (!ApplicationTerminating()) TerminateApplication();  // a key that did nothing ends the run here
+    }));
+    EXPECT_EQ(steps, (std::vector<std::string>{"choice", "kept after No", "installed"}));
+    EXPECT_EQ(typist.texts,
+              std::vector<std::string>{"The installation has not yet finished.\n\nDo you really want to close this application?"});
+    EXPECT_EQ(typist.framed, std::vector<std::string>{"&No"});
 }
 
 TEST(InstallerChain, PollTimeLimitOnAFakeClock)

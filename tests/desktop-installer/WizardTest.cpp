@@ -11,16 +11,20 @@
 #include "desktop-installer/QvLib/QvLibLanguages.h"
 
 #include "GoldenImage.h"
+#include "KeyboardInput.h"
 
 #include <QFrame>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string_view>
+#include <vector>
 
 #include <memory>
 
@@ -96,6 +100,17 @@ private:
     TStandardWizard* m_wizard = nullptr;        // child of the form
     QLabel* m_subtitle = nullptr;
 };
+
+// Runs `act` as the first event of the application's own event loop, which
+// ends when it returns.
+void RunInEventLoop(const std::function<void()>& act)
+{
+    QTimer::singleShot(0, [&act] {
+        act();
+        QCoreApplication::exit(0);
+    });
+    QApplication::exec();
+}
 
 // A button as the state table shows it: "-" hidden, else caption and
 // "(off)" when disabled.
@@ -184,6 +199,65 @@ TEST(TCustomWizard, OtherIndicesAreIgnoredAndReplacementsFollow)
     EXPECT_EQ(next.text(), "Go");
     EXPECT_TRUE(next.isDefault());
     EXPECT_FALSE(cancel.isDefault());
+}
+
+// Enter on a page means Next while Next is enabled, wherever the focus went
+// on the page (a choice, by the keyboard or a click); on a button, Enter
+// presses that button. The default frame shows what Enter presses.
+TEST(TCustomWizard, EnterOnAPageMeansNextAndOnAButtonThatButton)
+{
+    enum class Step { Tab, BackTab, Down, ClickInstall, ClickUpdate, Enter };
+    struct Row {
+        const char* name;
+        std::vector<Step> steps;            // on the choice page, the focus on Next
+        const char* framed;                 // the button with the default frame before Enter
+        const char* pressed;                // "next", "back" or "close"
+    };
+    const Row rows[] = {
+        {"enter_on_next", {Step::Enter}, "Next >", "next"},
+        {"tab_tab_down_enter", {Step::Tab, Step::Tab, Step::Down, Step::Enter}, "Next >", "next"},
+        {"click_on_a_choice_then_enter", {Step::ClickUpdate, Step::Enter}, "Next >", "next"},
+        {"click_on_the_checked_choice_then_enter", {Step::ClickInstall, Step::Enter}, "Next >", "next"},
+        {"tab_to_close_then_enter", {Step::Tab, Step::Enter}, "&Close", "close"},
+        {"back_tab_to_back_then_enter", {Step::BackTab, Step::Enter}, "< Back", "back"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        TestWizard test;
+        test.device.onlineVersion = 0x04000800;          // the update choice can be chosen
+        std::string pressed;
+        test.selectType->OnNext = [&pressed](TWizardPage&) { pressed += "next"; };
+        test.Frame().SetCloseQuery([&pressed](TCustomWizard&, bool& allow) {
+            pressed += "close";
+            allow = false;
+        });
+        std::string framed;
+        RunInEventLoop([&] {
+            test.ShowPage(TWizardPageKind::SelectType);
+            ASSERT_TRUE(keyboard::WaitForFocusIn(test.Form()));
+            for (const Step step : row.steps) {
+                QWidget* focus = QApplication::focusWidget();
+                switch (step) {
+                case Step::Tab: QTest::keyClick(focus, Qt::Key_Tab); break;
+                case Step::BackTab: QTest::keyClick(focus, Qt::Key_Backtab, Qt::ShiftModifier); break;
+                case Step::Down: QTest::keyClick(focus, Qt::Key_Down); break;
+                case Step::ClickInstall: QTest::mouseClick(test.selectType->RadioInstall(), Qt::LeftButton); break;
+                case Step::ClickUpdate: QTest::mouseClick(test.selectType->RadioUpdate(), Qt::LeftButton); break;
+                case Step::Enter:
+                    framed = keyboard::FramedButtons(test.Form());
+                    QTest::keyClick(focus, Qt::Key_Return);
+                    break;
+                }
+            }
+        });
+        EXPECT_EQ(framed, row.framed);
+        if (std::string_view(row.pressed) == "back") {
+            EXPECT_EQ(test.Frame().ActivePage(), test.welcome.get());
+            EXPECT_EQ(pressed, "");
+        } else {
+            EXPECT_EQ(pressed, row.pressed);
+        }
+    }
 }
 
 TEST(WizardPages, ButtonStateTable)
