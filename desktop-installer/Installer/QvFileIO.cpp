@@ -146,12 +146,18 @@ std::vector<std::string> SplitParameters(const std::string& parameters)
     return arguments;
 }
 
-bool ExecuteAndWait(const std::string& file, const std::string& parameters,
+bool ExecuteAndWait(const std::string& file, const std::string& parameters, const std::string& folder,
+                    int32_t& exitCode, bool processMessages, const std::string& errorOutputHostPath)
+{
+    return ExecuteAndWait(file, SplitParameters(parameters), folder, exitCode, processMessages, errorOutputHostPath);
+}
+
+bool ExecuteAndWait(const std::string& file, const std::vector<std::string>& arguments,
                     const std::string& /*folder*/, int32_t& exitCode, bool processMessages,
                     const std::string& errorOutputHostPath)
 {
     platform::ProcessStart start;
-    start.arguments = SplitParameters(parameters);
+    start.arguments = arguments;
     start.errorOutputHostPath = errorOutputHostPath;
     platform::Process* process = nullptr;
     if (platform::StartProcess(file, start, process) != platform::kErrorNone) return false;

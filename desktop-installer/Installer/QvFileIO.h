@@ -36,8 +36,8 @@ void DeleteDirTree(const std::string& folder, bool removeFolder);
 // Removes the tree when it holds no file at all (empty folders only).
 void RemoveEmptyTempDir(const std::string& folder);
 
-// Starts `file` with the parameters (a command line: blanks separate,
-// double quotes group and are removed) and waits for the process itself to
+// Starts `file` with `arguments` (each one reaches the program as it
+// stands, quotes and blanks included) and waits for the process itself to
 // end, running pending user-interface events every 50 ms when asked, or
 // until the application is terminating (the process is then left running).
 // exitCode: the full 32-bit code (259 included) when it ended. False when
@@ -45,6 +45,11 @@ void RemoveEmptyTempDir(const std::string& folder);
 // desktop's shell, is not used: programs start in the installer's folder.
 // errorOutputHostPath: when given, the program's standard error goes into
 // that file (what it says when it refuses).
+bool ExecuteAndWait(const std::string& file, const std::vector<std::string>& arguments,
+                    const std::string& folder, int32_t& exitCode, bool processMessages,
+                    const std::string& errorOutputHostPath = std::string());
+// The same with the parameters as one command line (blanks separate,
+// double quotes group and are removed, so no argument can hold a quote).
 bool ExecuteAndWait(const std::string& file, const std::string& parameters,
                     const std::string& folder, int32_t& exitCode, bool processMessages,
                     const std::string& errorOutputHostPath = std::string());

@@ -585,9 +585,11 @@ void TWizard::InstallOnDevice()
     if (IsConnectionLost(error)) return TerminateApplication();
 
     int32_t exitCode = 0;
-    const QString quotedCeIni = '"' + m_ceIniPath + '"';
+    // The CE ini's path is the manager's one argument, as its quoted command
+    // line hands it over; as a list, a quote in a folder's name stays in it.
+    const std::vector<std::string> ceIniArgument = {m_ceIniPath.toStdString()};
     const QString managerReport = m_temporaryFolder.isEmpty() ? QString() : m_temporaryFolder + kManagerReportName;
-    const bool started = ExecuteAndWait(m_appManagerPath.toStdString(), quotedCeIni.toStdString(), std::string(),
+    const bool started = ExecuteAndWait(m_appManagerPath.toStdString(), ceIniArgument, std::string(),
                                         exitCode, true, managerReport.toStdString());
     const QString managerSaid = TakeReport(managerReport);
     if (ApplicationTerminating()) return;

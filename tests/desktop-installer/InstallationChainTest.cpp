@@ -110,6 +110,19 @@ void InstallAndClose(WizardRun& run)
 
 bool Nothing(WizardRun&) { return true; }
 
+// The package (hard links) in a folder whose name holds double quotes, and
+// the wizard started from there.
+bool InAFolderWithQuotes(WizardRun& run)
+{
+    const std::string folder = run.Folder().Path("Vaerlo \"4R\" package");
+    std::filesystem::create_directory(folder);
+    for (const char* name : {"setup.ini", "Vaerlo 4R Mobile.ini", "Vaerlo 4R Mobile"})
+        std::filesystem::copy(run.Folder().Path(name), folder + "/" + name,
+                              std::filesystem::copy_options::recursive | std::filesystem::copy_options::create_hard_links);
+    run.environment.programFolder = QString::fromStdString(folder + "/");
+    return true;
+}
+
 } // namespace
 
 TEST(InstallationChain, WhatTheOwnerSeesAndKeeps)
@@ -183,6 +196,8 @@ TEST(InstallationChain, WhatTheOwnerSeesAndKeeps)
          },
          InstallAndClose, {}, {kInstallFailed + "The PDA reported: the setup library failed"}, kNoUpdate,
          kMayHaveFailed, kPackageVersion, false},
+        {"package_folder_with_quotes", kPackageVersion, InAFolderWithQuotes, InstallAndClose, {}, {}, kNoUpdate,
+         kSucceeded, kPackageVersion, true},
         {"update_service_down", kPackageVersion,
          [](WizardRun& run) {
              run.Service().GoDown();

@@ -168,6 +168,17 @@ TEST(ExecuteAndWait, WaitsForTheProcessAndGivesItsFull32BitCode)
     EXPECT_FALSE(ExecuteAndWait("/nonexistent/program", "", "", exitCode, false));
 }
 
+// A list of arguments reaches the program as it stands: a path whose folder
+// name holds quotes and blanks is one argument, quotes included.
+TEST(ExecuteAndWait, ArgumentsReachTheProgramAsTheyStand)
+{
+    const std::string path = "/tmp/Vaerlo \"4R\" package/Vaerlo 4R Mobile.ini";
+    int32_t exitCode = -1;
+    ASSERT_TRUE(ExecuteAndWait("/bin/sh", std::vector<std::string>{"-c", "test \"$0\" = '" + path + "' && test $# = 0", path},
+                               "", exitCode, false));
+    EXPECT_EQ(exitCode, 0);
+}
+
 TEST(SplitParameters, QuotesGroupAndAreRemoved)
 {
     EXPECT_EQ(SplitParameters("\"/tmp/a folder/setup.ini\""), (std::vector<std::string>{"/tmp/a folder/setup.ini"}));
