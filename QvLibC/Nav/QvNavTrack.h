@@ -15,6 +15,7 @@
 // the previous file.
 #pragma once
 
+#include "QvLibC/Base/QvCallback.h"
 #include "QvLibC/Base/QvObject.h"
 #include "QvLibC/Base/QvStr.h"
 #include "QvLibC/Base/QvStream.h"
@@ -54,6 +55,15 @@ public:
 
     uint32_t Colour = kNewTrackColour;   // drawing colour, ARGB
 
+    // Takes the points recorded before a date jump as a finished track (no
+    // recording state) whose path and name are those of its dated file.
+    // Without a handler they are dropped from memory (they stay on storage).
+    using PartEndedCallback = CCallback<void(std::unique_ptr<CNavTrack> part)>;
+    PartEndedCallback OnPartEnded;
+    // The shortest time between two restarts after date jumps, on the
+    // handheld's own clock: at most 6 an hour whatever the receiver says.
+    static constexpr int64_t kRestartHoldOffMs = 10 * 60 * 1000;
+
     void SetPath(const CStr& path) { m_path = path; }
     // The first 255 characters.
     void SetName(const CStr& name);
@@ -75,10 +85,16 @@ public:
     // ---- recording (QvNavTrackRecording.cpp) ----
     // One position fix (time a DateTime, ignored when untimed; position in
     // radians). A fix that is rejected (same position, bad time step, less
-    // than 0.1 s after the last point) changes nothing and reports 0. A fix
-    // after a jump of the GPS date (more than a minute back, or beyond the
-    // largest step) is logged; a recording to a file then starts again with
-    // it (the points so far stay in their file), one in memory leaves it out. File
+    // than 0.1 s after the last point) changes nothing and reports 0; so
+    // does a fix whose time went back by less than half a day (a looping
+    // log, a receiver that corrected its time): the recording goes on once
+    // the time passes its last point, and the step back is logged once.
+    // A jump of the GPS date (more than half a day back, or beyond the
+    // largest step) confirmed by the next fix starts a recording to a file
+    // again (the points so far stay in their file under its dated name and
+    // go to OnPartEnded), at most once in kRestartHoldOffMs of the
+    // handheld's clock; each restart is logged once. A fix of another date
+    // that is not taken (in memory, or held off) is left out. File
     // errors are reported once after the point was stored; the file is then
     // written whole again at the next point.
     void AddTrackPoint(CNavTrackRecorder* recorder, double time, const CGeoPos& position, int32_t& error);
@@ -131,12 +147,23 @@ private:
     void UpdateFile(CNavTrackRecorder& recorder, double fileTime, int32_t step, bool rewriteLast, int32_t& error);
     void CreateFile(CNavTrackRecorder& recorder, int32_t& error);
     void ReportFileResult(CNavTrackRecorder& recorder, int32_t result, int32_t& error);
-    // A fix whose time no step from the recorded points can reach.
-    bool IsDateJump(const CNavTrackRecorder& recorder, double time) const;
-    // Logs the jump once per recording with what became of the fix.
-    void ReportDateJump(CNavTrackRecorder& recorder, double time, const char* consequence);
-    // Ends the recorded part (kept in its file) so that the fix begins anew.
+    // How a fix's time stands to the recorded points.
+    enum class FixTime { Onward, WentBack, DateJump };
+    FixTime ClassifyFixTime(const CNavTrackRecorder& recorder, double time) const;
+    // A fix of another date: true when it confirmed the one before and the
+    // recording started again with that one as its first point.
+    bool TakeDateJump(CNavTrackRecorder& recorder, double time, const CGeoPos& position);
+    // Logs once per recording that fixes of another date are left out.
+    void ReportDateJumpLeftOut(CNavTrackRecorder& recorder, double time, const char* why);
+    void ReportTimeBack(CNavTrackRecorder& recorder, double time);
+    // Ends the recorded part (kept in its dated file, handed to
+    // OnPartEnded) so that the recording begins anew at `time`.
     void RestartAfterDateJump(CNavTrackRecorder& recorder, double time);
+    // The points before a restart as a finished track, their file kept
+    // under its dated name.
+    std::unique_ptr<CNavTrack> SetAsideRecordedPart(CNavTrackRecorder& recorder);
+    // The points as a finished track at `path`; the recording keeps none.
+    std::unique_ptr<CNavTrack> TakeRecordedPart(const CStr& path);
 
     CStr m_path;
     bool m_timed = true;
@@ -163,6 +190,7 @@ void SetTrackTimeOffsetSource(TrackTimeOffsetSource source);
 // Before a recording creates its file over an existing one, the old file is
 // moved to the dated name of its first point (or "<name> (n).trk" when its
 // header cannot be read), so that the last recording is never overwritten.
-// An empty file is left to be replaced.
-// Errors of the move are returned; the caller then keeps the old file.
-void PreserveExistingTrackFile(const CStr& path, int32_t& error);
+// An empty file is left to be replaced. Returns where the file went (empty
+// when nothing moved). Errors of the move are returned; the caller then
+// keeps the old file.
+CStr PreserveExistingTrackFile(const CStr& path, int32_t& error);

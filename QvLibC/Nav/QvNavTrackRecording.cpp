@@ -33,6 +33,7 @@
 #include "QvLibC/Nav/QvNavClock.h"
 #include "platform/Files.h"
 #include "platform/Log.h"
+#include "platform/SystemTime.h"
 
 #include <cmath>
 #include <string>
@@ -51,8 +52,15 @@ constexpr float kShortestStep = 0.1f;            // seconds between points
 constexpr const char* kDatedNameFormat = "yyyy-mm-dd hh.nn.ss";
 constexpr const char* kTrackExtension = ".trk";
 // Seconds a fix may come before the last point and still be the same clock
-// (the GPS clock smooths small corrections over several fixes).
+// (the GPS clock smooths small corrections over several fixes): nothing to
+// tell the user.
 constexpr double kLargestBackwardStep = 60.0;
+// Seconds back beyond which the date changed, not the time of day: a
+// receiver years off, a week rollover, another day of a replayed log. The
+// GPS clock too puts a time of day on the day nearest to it, half a day
+// either way. A looping log or a receiver that corrected its time goes back
+// less, and its fixes wait until the time passes the last point again.
+constexpr double kLargestTimeOfDayStepBack = 12.0 * 3600.0;
 constexpr const char* kLogTimeFormat = "yyyy-mm-dd hh:nn:ss";
 
 TrackTimeOffsetSource g_timeOffsetSource = &NavDisplayTimeOffset;
@@ -123,12 +131,17 @@ void CNavTrack::AddTrackPoint(CNavTrackRecorder* recorder, double time, const CG
     if (!m_timed) time = 0.0;
     const int32_t latitude = RadiansToTrackUnits(position.latitude);
     const int32_t longitude = RadiansToTrackUnits(position.longitude);
-    if (m_timed && m_points.Count() > 0 && IsDateJump(*recorder, time)) {
-        if (!recorder->writeFile) {
-            ReportDateJump(*recorder, time, "the fix is left out");
+    if (m_timed && m_points.Count() > 0) {
+        switch (ClassifyFixTime(*recorder, time)) {
+        case FixTime::Onward: recorder->pendingJump.reset(); break;
+        case FixTime::WentBack:
+            recorder->pendingJump.reset();
+            ReportTimeBack(*recorder, time);
             return;
+        case FixTime::DateJump:
+            if (!TakeDateJump(*recorder, time, position)) return;
+            break;
         }
-        RestartAfterDateJump(*recorder, time);
     }
     switch (m_points.Count()) {
     case 0: AddFirstPoint(*recorder, time, latitude, longitude, position); break;
@@ -223,47 +236,141 @@ void CNavTrack::AddFurtherPoint(CNavTrackRecorder& recorder, double time, int32_
 
 // ---- a jump of the GPS date ----
 
-// A fix before the last point by more than clock smoothing explains, or too
-// far after the anchor for a time step: a receiver with another date (a
-// replayed log, a week-rollover fault) or a clock that was set.
-bool CNavTrack::IsDateJump(const CNavTrackRecorder& recorder, double time) const
+// A fix more than half a day before the last point, or too far after the
+// anchor for a time step, has another date: a receiver years off, a week
+// rollover, a clock that was set. Less far back it went back in time.
+CNavTrack::FixTime CNavTrack::ClassifyFixTime(const CNavTrackRecorder& recorder, double time) const
 {
-    if (time < m_points.Last().time - kLargestBackwardStep / kSecondsPerDay) return true;
+    const double lastTime = m_points.Last().time;
+    if (time < lastTime - kLargestTimeOfDayStepBack / kSecondsPerDay) return FixTime::DateJump;
     int32_t unused = 0;
-    return time > recorder.anchorTime && !TrackTimeStep(time - recorder.anchorTime, unused);
+    if (time > recorder.anchorTime && !TrackTimeStep(time - recorder.anchorTime, unused)) return FixTime::DateJump;
+    if (time < lastTime - kLargestBackwardStep / kSecondsPerDay) return FixTime::WentBack;
+    return FixTime::Onward;
 }
 
-void CNavTrack::ReportDateJump(CNavTrackRecorder& recorder, double time, const char* consequence)
+namespace {
+
+// The second fix of a new date: after the first by at least the shortest
+// step, and not so long after it that it would be a date of its own.
+bool ConfirmsDate(const CNavTrackRecorder::DatedFix& first, double time)
+{
+    const double seconds = (time - first.time) * kSecondsPerDay;
+    return seconds >= kShortestStep && seconds <= kLargestTimeOfDayStepBack;
+}
+
+bool RestartHeldOff(const CNavTrackRecorder& recorder)
+{
+    return recorder.lastRestartMs &&
+           platform::MonotonicMilliseconds() - *recorder.lastRestartMs < CNavTrack::kRestartHoldOffMs;
+}
+
+std::string LogTime(double time)
+{
+    return std::string(FormatDateTime(CStr(kLogTimeFormat), time).View());
+}
+
+// "track "<path>": the GPS time <what> from <from> to <to>".
+std::string TimeStepText(const CStr& path, const char* what, double from, double to)
+{
+    return "track \"" + std::string(path.View()) + "\": the GPS time " + what + " from " + LogTime(from) + " to " +
+           LogTime(to);
+}
+
+} // namespace
+
+bool CNavTrack::TakeDateJump(CNavTrackRecorder& recorder, double time, const CGeoPos& position)
+{
+    if (!recorder.writeFile) {
+        ReportDateJumpLeftOut(recorder, time, "its fixes are left out");
+        return false;
+    }
+    if (RestartHeldOff(recorder)) {
+        ReportDateJumpLeftOut(recorder, time,
+                              "the recording started again a short while ago, its fixes are left out for now");
+        return false;
+    }
+    if (!recorder.pendingJump || !ConfirmsDate(*recorder.pendingJump, time)) {
+        recorder.pendingJump = CNavTrackRecorder::DatedFix{time, position};
+        return false;
+    }
+    const CNavTrackRecorder::DatedFix first = *recorder.pendingJump;
+    RestartAfterDateJump(recorder, first.time);
+    AddFirstPoint(recorder, first.time, RadiansToTrackUnits(first.position.latitude),
+                  RadiansToTrackUnits(first.position.longitude), first.position);
+    return true;
+}
+
+void CNavTrack::ReportDateJumpLeftOut(CNavTrackRecorder& recorder, double time, const char* why)
 {
     if (recorder.dateJumpReported) return;
     recorder.dateJumpReported = true;
-    std::string line = "track \"";
-    line += m_path.View();
-    line += "\": the GPS time jumped from ";
-    line += FormatDateTime(CStr(kLogTimeFormat), m_points.Last().time).View();
-    line += " to ";
-    line += FormatDateTime(CStr(kLogTimeFormat), time).View();
-    line += "; ";
-    line += consequence;
-    platform::Log(platform::LogLevel::Warning, line);
+    platform::Log(platform::LogLevel::Warning, TimeStepText(m_path, "jumped", m_points.Last().time, time) + "; " + why);
 }
 
-// The points so far stay in the track file as they are (it is brought up to
-// date first when it missed a change); the recording begins again with the
-// new fix, and its file, once it has two points, moves the old one to its
-// dated name.
+void CNavTrack::ReportTimeBack(CNavTrackRecorder& recorder, double time)
+{
+    if (recorder.timeBackReported) return;
+    recorder.timeBackReported = true;
+    const double last = m_points.Last().time;
+    platform::Log(platform::LogLevel::Warning, TimeStepText(m_path, "went back", last, time) +
+                                                   "; its fixes are left out until it passes " + LogTime(last));
+}
+
+// The points so far go to OnPartEnded to be shown and stay on storage (see
+// SetAsideRecordedPart); the recording begins again at its own path, and
+// its file is made at its second point.
 void CNavTrack::RestartAfterDateJump(CNavTrackRecorder& recorder, double time)
 {
-    ReportDateJump(recorder, time, "the points so far stay in their file, recording starts again");
-    if (recorder.fileNeedsRewrite && m_points.Count() >= 2) {
-        int32_t ignored = ErrNone;
-        SaveToFile(m_path, ignored);
+    std::string line = TimeStepText(m_path, "jumped", m_points.Last().time, time);
+    std::unique_ptr<CNavTrack> part = m_points.Count() >= 2 ? SetAsideRecordedPart(recorder) : nullptr;
+    if (part) line += "; the points so far stay in \"" + std::string(part->Path().View()) + "\"";
+    platform::Log(platform::LogLevel::Warning, line + "; recording starts again");
+    if (!recorder.homePath.IsEmpty()) {
+        m_path = recorder.homePath;
+        SetName(recorder.homeName);
+        recorder.homePath = CStr();
+        recorder.homeName = CStr();
     }
     m_points.SetCount(0);
     recorder.lastRecordSize = 0;
     recorder.fileNeedsRewrite = false;
     recorder.fileFailureReported = false;
     recorder.dateJumpReported = false;
+    recorder.timeBackReported = false;
+    recorder.pendingJump.reset();
+    recorder.lastRestartMs = platform::MonotonicMilliseconds();
+    if (part && OnPartEnded) OnPartEnded(std::move(part));
+}
+
+// The file is brought up to date when it missed a change and gets the name
+// of its first point's date (a continuation has it already), as a new
+// recording would give it.
+std::unique_ptr<CNavTrack> CNavTrack::SetAsideRecordedPart(CNavTrackRecorder& recorder)
+{
+    int32_t ignored = ErrNone;
+    if (recorder.fileNeedsRewrite) SaveToFile(m_path, ignored);
+    CStr keptAt = m_path;
+    if (recorder.homePath.IsEmpty()) {
+        const CStr moved = PreserveExistingTrackFile(m_path, ignored);
+        if (!moved.IsEmpty()) keptAt = moved;
+    }
+    return TakeRecordedPart(keptAt);
+}
+
+std::unique_ptr<CNavTrack> CNavTrack::TakeRecordedPart(const CStr& path)
+{
+    auto part = std::make_unique<CNavTrack>(WriteFile::No);
+    part->m_recorder.reset();
+    part->m_path = path;
+    part->SetName(FileNameWithoutExtension(path));
+    part->m_timed = m_timed;
+    part->Colour = Colour;
+    part->m_points.SetCapacity(m_points.Count());
+    for (const CTrackPoint& point : m_points) part->m_points.Add(point);
+    m_points.SetCount(0);
+    m_points.SetCapacity(1);
+    return part;
 }
 
 // ---- writing the changed point ----
@@ -382,6 +489,10 @@ void CNavTrack::SplitFile(CNavTrackRecorder& recorder, int32_t& error)
     m_points.SetCount(0);
     m_points.SetCapacity(std::max(kSplitCapacity, carriedCount));
     for (const CTrackPoint& point : carried) m_points.Add(point);
+    if (recorder.homePath.IsEmpty()) {
+        recorder.homePath = m_path;
+        recorder.homeName = m_name;
+    }
     m_path = newPath;
     SetName(newName);
     recorder.lastRecordSize = lastRecordSize;
@@ -409,10 +520,10 @@ void MakeTrackFileName(CNavTrack& track, const CStr& folder, double time)
     track.SetName(FileNameWithoutExtension(path));
 }
 
-void PreserveExistingTrackFile(const CStr& path, int32_t& error)
+CStr PreserveExistingTrackFile(const CStr& path, int32_t& error)
 {
     error = ErrNone;
-    if (path.IsEmpty() || !FileExists(path)) return;
+    if (path.IsEmpty() || !FileExists(path)) return CStr();
     const CStr folder = ExtractFilePath(path);
     CStr target;
     {
@@ -420,7 +531,7 @@ void PreserveExistingTrackFile(const CStr& path, int32_t& error)
         CBufferedFileStream stream(path, kFileModeReadShareRead, 4096, readError);
         // An empty file holds no recording (the name a replacing create
         // leaves when its writer is killed before the first close).
-        if (readError == ErrNone && stream.GetSize() == 0) return;
+        if (readError == ErrNone && stream.GetSize() == 0) return CStr();
         CTrackFileHeader header;
         if (readError == ErrNone) CNavTrack::ReadHeader(stream, header, readError);
         const bool dated = readError == ErrNone && header.timed && header.startTime > 0.0 &&
@@ -428,5 +539,9 @@ void PreserveExistingTrackFile(const CStr& path, int32_t& error)
         target = dated ? MakeDatedTrackPath(folder, header.startTime)
                        : MakeUniqueFileName(folder, FileNameWithoutExtension(path), CStr(kTrackExtension));
     }
-    if (platform::MoveFile(path.View(), target.View()) != platform::kErrorNone) error = ErrFileRename;
+    if (platform::MoveFile(path.View(), target.View()) != platform::kErrorNone) {
+        error = ErrFileRename;
+        return CStr();
+    }
+    return target;
 }

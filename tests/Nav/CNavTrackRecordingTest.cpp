@@ -6,8 +6,10 @@
 
 #include "QvLibC/Geodesy/QvHorizontalFrame.h"
 #include "tests/support/CapturedLog.h"
+#include "tests/support/FakeTimeSource.h"
 #include "tests/support/ScopedFileFaults.h"
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <random>
@@ -272,26 +274,41 @@ TEST_F(TrackTest, ANewRecordingKeepsTheLastOne)
     EXPECT_NE(ReadFile("Tracks/Track.trk"), old);
 }
 
-// A fix after a jump of the GPS date (another receiver, a replayed log, a
-// week-rollover fault, a clock that was set) is never dropped silently: a
-// recording to a file starts again with it, the points so far staying in
-// their file under its dated name; a track in memory (a download) leaves
-// it out. Both say so in the log. Jitter of the clock is no jump.
+// Files in the "Tracks" folder, by name.
+std::vector<std::string> TrackFolderNames(const TempDeviceRoot& device)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(device.Host("Tracks")))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// A jump of the GPS date (a receiver years off, a week rollover, a clock
+// that was set) that the next fix confirms starts a recording to a file
+// again: the points so far stay in their file under its dated name and go
+// to the owner to be shown; a track in memory (a download) leaves the new
+// date's fixes out. A step back of the time of day (a looping log, a
+// receiver that corrected its clock) starts nothing: its fixes wait until
+// the time passes the last point. Each is logged once; jitter is not.
 TEST_F(TrackTest, AJumpOfTheGPSDateRestartsTheRecordingAndIsLogged)
 {
+    enum class Outcome { Restart, LeftOut, WentBack, Jitter };
     struct Row {
         const char* name;
         double jumpSeconds;          // from the last point
         CNavTrack::WriteFile file;
-        bool jump;
+        Outcome outcome;
     };
     const Row rows[] = {
-        {"log_years_back", -2000.0 * 86400.0, CNavTrack::WriteFile::Yes, true},
-        {"week_rollover_back", -7168.0 * 86400.0, CNavTrack::WriteFile::Yes, true},
-        {"clock_set_200_days_on", 200.0 * 86400.0, CNavTrack::WriteFile::Yes, true},
-        {"two_minutes_back", -120.0, CNavTrack::WriteFile::Yes, true},
-        {"half_a_minute_back_is_jitter", -30.0, CNavTrack::WriteFile::Yes, false},
-        {"download_years_back", -2000.0 * 86400.0, CNavTrack::WriteFile::No, true},
+        {"log_years_back", -2000.0 * 86400.0, CNavTrack::WriteFile::Yes, Outcome::Restart},
+        {"week_rollover_back", -7168.0 * 86400.0, CNavTrack::WriteFile::Yes, Outcome::Restart},
+        {"clock_set_200_days_on", 200.0 * 86400.0, CNavTrack::WriteFile::Yes, Outcome::Restart},
+        {"a_day_back", -86400.0, CNavTrack::WriteFile::Yes, Outcome::Restart},
+        {"eleven_hours_back", -11.0 * 3600.0, CNavTrack::WriteFile::Yes, Outcome::WentBack},
+        {"two_minutes_back_a_looping_log", -141.0, CNavTrack::WriteFile::Yes, Outcome::WentBack},
+        {"half_a_minute_back_is_jitter", -30.0, CNavTrack::WriteFile::Yes, Outcome::Jitter},
+        {"download_years_back", -2000.0 * 86400.0, CNavTrack::WriteFile::No, Outcome::LeftOut},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -299,6 +316,9 @@ TEST_F(TrackTest, AJumpOfTheGPSDateRestartsTheRecordingAndIsLogged)
         m_library.Device().MakeFolder("Tracks");
         CapturedLog log;
         auto track = Recording(row.file);
+        std::vector<std::unique_ptr<CNavTrack>> ended;
+        auto keep = [&](std::unique_ptr<CNavTrack> part) { ended.push_back(std::move(part)); };
+        track->OnPartEnded = CNavTrack::PartEndedCallback::To(keep);
         Fix(*track, 0, Near(0, 0));
         Fix(*track, 10, Near(100, 0));
         Fix(*track, 20, Near(100, 100));           // a turn: a new point
@@ -306,21 +326,94 @@ TEST_F(TrackTest, AJumpOfTheGPSDateRestartsTheRecordingAndIsLogged)
         const double jumped = 20.0 + row.jumpSeconds;
         EXPECT_EQ(Fix(*track, jumped, Near(200, 100)), ErrNone);
         EXPECT_EQ(Fix(*track, jumped + 10, Near(300, 100)), ErrNone);
-        EXPECT_EQ(log.LinesWith("the GPS time jumped").size(), row.jump ? 1U : 0U);
-        if (!row.jump || row.file == CNavTrack::WriteFile::No) {
+        const bool restart = row.outcome == Outcome::Restart;
+        EXPECT_EQ(log.LinesWith("the GPS time jumped").size(), restart || row.outcome == Outcome::LeftOut ? 1U : 0U);
+        EXPECT_EQ(log.LinesWith("the GPS time went back").size(), row.outcome == Outcome::WentBack ? 1U : 0U);
+        if (!restart) {
             EXPECT_EQ(track->Count(), 3) << "the fixes after it are left out";
+            EXPECT_TRUE(ended.empty());
+            EXPECT_LE(TrackFolderNames(m_library.Device()).size(), 1U) << "no file more";
             continue;
         }
         ASSERT_EQ(track->Count(), 2) << "the recording began again at the jumped fix";
         EXPECT_NEAR(track->Point(0).time, kRecordingT0 + jumped * kSecond, 1e-7);
+        EXPECT_EQ(track->Path(), CStr(kTrackPath.c_str()));
         int32_t error = -1;
         const auto current = Load(kTrackPath, error);
         EXPECT_EQ(error, ErrNone);
         EXPECT_EQ(current->Count(), 2);
-        // The recording before the jump, under the name of its start (UTC).
+        // The recording before the jump, under the name of its start (UTC),
+        // in memory for the chart and on storage.
+        ASSERT_EQ(ended.size(), 1U);
+        EXPECT_EQ(ended[0]->Path(), CStr("\\Tracks\\2024-05-17 12.00.00.trk"));
+        EXPECT_EQ(ended[0]->Name(), CStr("2024-05-17 12.00.00"));
+        EXPECT_EQ(ended[0]->Recorder(), nullptr) << "it records no more";
+        EXPECT_EQ(ended[0]->Count(), 3);
         const auto before = Load("\\Tracks\\2024-05-17 12.00.00.trk", error);
         EXPECT_EQ(error, ErrNone);
         EXPECT_EQ(before->Count(), 3);
+        EXPECT_EQ(TrackFolderNames(m_library.Device()),
+                  (std::vector<std::string>{"2024-05-17 12.00.00.trk", "Track.trk"}));
+        const std::vector<std::string> lines = log.LinesWith("the GPS time jumped");
+        ASSERT_EQ(lines.size(), 1U);
+        EXPECT_NE(lines[0].find("2024-05-17 12.00.00.trk"), std::string::npos) << lines[0];
+    }
+}
+
+// A fix of another date between fixes that go on as before is a glitch of
+// the receiver: it starts nothing and the recording keeps every other fix.
+TEST_F(TrackTest, ALoneFixOfAnotherDateIsLeftOut)
+{
+    CapturedLog log;
+    auto track = Recording();
+    Fix(*track, 0, Near(0, 0));
+    Fix(*track, 10, Near(100, 0));
+    Fix(*track, 20, Near(100, 100));
+    Fix(*track, 30 - 7168.0 * 86400.0, Near(100, 200));   // one fix 1024 weeks back
+    Fix(*track, 40, Near(200, 200));
+    Fix(*track, 50, Near(200, 300));
+    EXPECT_EQ(track->Count(), 5);
+    EXPECT_TRUE(log.LinesWith("jumped").empty());
+    EXPECT_EQ(TrackFolderNames(m_library.Device()), std::vector<std::string>{"Track.trk"});
+}
+
+// Whatever the receiver's times do, for an hour of the handheld's clock at
+// a fix a second, the recording makes at most one file more every ten
+// minutes and logs each restart once; small steps back make no file.
+TEST_F(TrackTest, ReceiverTimesMakeABoundedNumberOfFilesAnHour)
+{
+    constexpr double kDay = 86400.0;
+    struct Row {
+        const char* name;
+        double (*time)(int fix);     // receiver seconds from the start, for fix n
+        size_t files;                // in the folder after the hour
+    };
+    const Row rows[] = {
+        // The log: 2 min 21 s replayed again and again.
+        {"looping_2_min_21_s", [](int n) { return static_cast<double>(n % 141); }, 1},
+        {"looping_11_hours_at_a_fix_a_minute", [](int n) { return (n % 660) * 60.0; }, 1},
+        {"every_other_fix_years_back", [](int n) { return n - (n % 2) * 2000.0 * kDay; }, 1},
+        {"pairs_of_fixes_years_apart", [](int n) { return n - (n / 2 % 2) * 2000.0 * kDay; }, 7},
+        {"looping_2_days_at_a_fix_in_10_minutes", [](int n) { return (n % 288) * 600.0; }, 7},
+        {"one_week_rollover", [](int n) { return n < 1800 ? n : n - 7168.0 * kDay; }, 2},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::filesystem::remove_all(m_library.Device().Host("Tracks"));
+        m_library.Device().MakeFolder("Tracks");
+        FakeTimeSource clock;
+        CapturedLog log;
+        auto track = Recording();
+        for (int n = 0; n < 3600; ++n) {
+            // A boat going north at 5 m/s, zigzagging so that fixes make points.
+            Fix(*track, row.time(n), Near(5.0 * n, (n % 2) * 20.0));
+            clock.Advance(1000);
+        }
+        const std::vector<std::string> files = TrackFolderNames(m_library.Device());
+        EXPECT_EQ(files.size(), row.files);
+        EXPECT_LE(files.size(), 7U) << "one file and one more in each ten minutes";
+        EXPECT_EQ(log.LinesWith("recording starts again").size(), row.files - 1) << "each restart said once";
+        EXPECT_LE(log.Lines().size(), 3 * row.files) << "no line per fix";
     }
 }
 
@@ -415,6 +508,47 @@ void ExpectPrefixOf(const CNavTrack& loaded, const std::vector<CTrackPoint>& ref
     for (int32_t i = 0; i + 1 < loaded.Count(); ++i) {
         EXPECT_EQ(loaded.Point(i).latitude, reference[offset + i].latitude) << i;
         EXPECT_EQ(loaded.Point(i).distance, reference[offset + i].distance - reference[offset].distance) << i;
+    }
+}
+
+// A date jump after the continuation at 12,500 points (a week rollover
+// hours into a voyage): the continuation keeps its points under its dated
+// name, the first 10,001 points go to theirs, and the recording begins
+// again in "Track.trk".
+TEST_F(TrackTest, ADateJumpAfterTheContinuationGoesBackToTheRecordingsOwnFile)
+{
+    auto track = Recording(CNavTrack::WriteFile::No);
+    std::vector<std::unique_ptr<CNavTrack>> ended;
+    auto keep = [&](std::unique_ptr<CNavTrack> part) { ended.push_back(std::move(part)); };
+    track->OnPartEnded = CNavTrack::PartEndedCallback::To(keep);
+    double north = 0.0;
+    for (int i = 0; i < CNavTrack::kSplitCount - 1; ++i) Fix(*track, i + 0.5, Zigzag(i, north));
+    int32_t error = -1;
+    track->SaveToFile(CStr(kTrackPath.c_str()), error);
+    ASSERT_EQ(error, ErrNone);
+    track->Recorder()->writeFile = true;
+    const int split = CNavTrack::kSplitCount - 1;
+    Fix(*track, split + 0.5, Zigzag(split, north));
+    const CStr continuation = track->Path();
+    ASSERT_EQ(continuation.View(), "\\Tracks\\2024-05-17 14.46.40.trk");
+
+    const double rollover = split + 1.5 - 7168.0 * 86400.0;
+    Fix(*track, rollover, Near(0, 0));
+    Fix(*track, rollover + 1, Near(0, 5));
+    ASSERT_EQ(ended.size(), 1U);
+    EXPECT_EQ(ended[0]->Path(), continuation);
+    EXPECT_EQ(ended[0]->Count(), 2500);
+    EXPECT_EQ(track->Path(), CStr(kTrackPath.c_str()));
+    EXPECT_EQ(track->Count(), 2);
+    EXPECT_EQ(TrackFolderNames(m_library.Device()),
+              (std::vector<std::string>{"2024-05-17 12.00.00.trk", "2024-05-17 14.46.40.trk", "Track.trk"}));
+    const std::pair<const char*, int32_t> files[] = {{"\\Tracks\\2024-05-17 12.00.00.trk", CNavTrack::kSplitKeep},
+                                                     {"\\Tracks\\2024-05-17 14.46.40.trk", 2500},
+                                                     {"\\Tracks\\Track.trk", 2}};
+    for (const auto& [path, count] : files) {
+        SCOPED_TRACE(path);
+        EXPECT_EQ(Load(path, error)->Count(), count);
+        EXPECT_EQ(error, ErrNone);
     }
 }
 
