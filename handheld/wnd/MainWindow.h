@@ -212,6 +212,9 @@ private:
     void OnNoPositionWarning(CNavBoat* boat, CNavMsgDevice* device, int32_t state);
     void OnPositionRestored(CNavBoat* boat, CNavMsgDevice* device, int32_t state);
     static void OnNoPositionWarningClosed(void* context, CWindow* dialog);
+    // The recording before a date jump, shown with the tracks of earlier
+    // connections while the track is drawn.
+    void OnRecordingPartEnded(std::unique_ptr<CNavTrack> part);
     // The modal "communication has stopped" warning, with the reason below
     // it when there is one, then the stop (written).
     void CommunicationFailed(const CStr& reason = CStr());

@@ -297,6 +297,7 @@ void CMainWindow::StopCommunication(bool writeSetting)
     CNavTrack* recorded = Boat().RecordingTrack;
     Boat().RecordingTrack = nullptr;
     std::unique_ptr<CNavTrack> track(recorded);
+    if (track != nullptr) track->OnPartEnded = {};
     if (track != nullptr && m_settings.DrawTrack) m_tracks.Add(std::move(track));
     track.reset();
     if (writeSetting) {
@@ -312,6 +313,13 @@ void CMainWindow::StopCommunication(bool writeSetting)
     m_chartControl->Invalidate();
 }
 
+void CMainWindow::OnRecordingPartEnded(std::unique_ptr<CNavTrack> part)
+{
+    if (!m_settings.DrawTrack) return;
+    m_tracks.Add(std::move(part));
+    m_chartControl->Invalidate();
+}
+
 void CMainWindow::OnBoatStarted(CNavBoat* boat, int32_t)
 {
     m_startingCursor.reset();
@@ -319,6 +327,7 @@ void CMainWindow::OnBoatStarted(CNavBoat* boat, int32_t)
     m_tracks.DeleteAll();
     auto track = std::make_unique<CNavTrack>(CNavTrack::WriteFile::Yes);
     track->SetPath(m_tracksFolder.ConcatText("Track.trk"));
+    track->OnPartEnded = CNavTrack::PartEndedCallback::Bind<&CMainWindow::OnRecordingPartEnded>(*this);
     // The own ship records into it; the main window owns it until the stop.
     boat->RecordingTrack = track.release();
     if (SimulatorMode()) {

@@ -36,13 +36,19 @@
 #include "tests/UI/DialogBench.h"
 #include "tests/handheld/ProgramWindow.h"
 #include "tests/handheld/SerialFormsFixture.h"
+#include "tests/support/CapturedLog.h"
 #include "tests/support/CapturedMessageBoxes.h"
 #include "tests/support/GoldenPicture.h"
 #include "tests/support/NMEASentencePositions.h"
+#include "tests/support/ScreenColours.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <charconv>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
 #include <cmath>
 #include <cstring>
 #include <fstream>
@@ -66,9 +72,10 @@ struct ReceiverLog {
     std::vector<CGeoPos> positions;
 };
 
+// `name` below tests/fixtures/nmea/ ("receivers/...", "instruments/...").
 ReceiverLog ReadReceiverLog(const char* name)
 {
-    std::ifstream file(std::string(QV_SOURCE_DIR) + "/tests/fixtures/nmea/receivers/" + name);
+    std::ifstream file(std::string(QV_SOURCE_DIR) + "/tests/fixtures/nmea/" + name);
     ReceiverLog log;
     std::string line;
     while (std::getline(file, line)) {
@@ -99,6 +106,56 @@ std::string AtSeaSentence(const std::string& body)
     for (const char c : body) sum ^= static_cast<uint8_t>(c);
     static constexpr char kHex[] = "0123456789ABCDEF";
     return "$" + body + "*" + kHex[sum >> 4] + kHex[sum & 0xF] + "\r\n";
+}
+
+// An RMC sentence ("...\r\n") with its date moved by `days`, as a receiver
+// with the week-rollover fault (1024 weeks back) would send it; other
+// sentences as they are.
+std::string WithRMCDateMoved(const std::string& sentence, int days)
+{
+    if (sentence.compare(3, 3, "RMC") != 0) return sentence;
+    std::vector<std::string> fields;
+    const std::string body = sentence.substr(1, sentence.find('*') - 1);
+    for (std::size_t start = 0;;) {
+        const std::size_t comma = body.find(',', start);
+        fields.push_back(body.substr(start, comma - start));
+        if (comma == std::string::npos) break;
+        start = comma + 1;
+    }
+    std::string& date = fields.at(9);   // ddmmyy
+    const std::chrono::year_month_day day{std::chrono::sys_days{std::chrono::year_month_day{
+                                              std::chrono::year{2000 + std::stoi(date.substr(4, 2))},
+                                              std::chrono::month{static_cast<unsigned>(std::stoi(date.substr(2, 2)))},
+                                              std::chrono::day{static_cast<unsigned>(std::stoi(date.substr(0, 2)))}}} +
+                                          std::chrono::days{days}};
+    char text[32];
+    std::snprintf(text, sizeof text, "%02u%02u%02d", static_cast<unsigned>(day.day()),
+                  static_cast<unsigned>(day.month()), static_cast<int>(day.year()) % 100);
+    date = text;
+    std::string moved = fields[0];
+    for (std::size_t i = 1; i < fields.size(); ++i) moved += "," + fields[i];
+    return AtSeaSentence(moved);
+}
+
+// Pixels from the boat's position that its symbol may cover.
+constexpr double kBoatSymbolReach = 30.0;
+
+// Whether the screen (ScreenColours) shows a track's red (a new track's
+// colour, drawn smoothed: nearly pure red at the line's middle) within 2
+// pixels of `pixel`.
+bool TrackRedNear(const std::vector<uint32_t>& screen, const CPoint2D& pixel)
+{
+    const platform::Surface& surface = platform::ScreenSurface();
+    const auto cx = static_cast<int32_t>(std::lround(pixel.x));
+    const auto cy = static_cast<int32_t>(std::lround(pixel.y));
+    for (int32_t y = std::max(cy - 2, 0); y <= std::min(cy + 2, surface.Height() - 1); ++y)
+        for (int32_t x = std::max(cx - 2, 0); x <= std::min(cx + 2, surface.Width() - 1); ++x)
+        {
+            const uint32_t colour = screen[static_cast<std::size_t>(y * surface.Width() + x)];
+            const uint32_t red = colour >> 16 & 0xFF, green = colour >> 8 & 0xFF, blue = colour & 0xFF;
+            if (red >= 0xD0 && green <= 0x40 && blue <= 0x40) return true;
+        }
+    return false;
 }
 
 bool AtSeaSamePosition(const CGeoPos& a, const CGeoPos& b)
@@ -176,7 +233,7 @@ TEST_F(CMainWindowAtSeaTest, AReceiverDatedYearsBeforeTheClockAfterTheSimulatorR
         << "the simulator's RMC dated the clock by today";
     window.StopCommunication(true);
     StartGPS();
-    const ReceiverLog log = ReadReceiverLog("bundg_zeus_9.log");
+    const ReceiverLog log = ReadReceiverLog("receivers/bundg_zeus_9.log");
     ASSERT_GT(log.sentences.size(), 100U);
     for (const std::string& sentence : log.sentences) Send(sentence);
 
@@ -431,6 +488,119 @@ TEST_F(CMainWindowAtSeaTest, ATapOnAValueOfTheInfoPanelSwitchesItsLabelSet)
         EXPECT_EQ(window.Settings().NavigationType, row.typeAfter);
         EXPECT_EQ(CSettings(*m_registry).NavigationType, row.typeAfter);
     }
+}
+
+// A log replayed in a loop (a boat's instrument network, 2014, 2 min 21 s
+// of fixes, sent again and again as a replay tool at full speed does): its
+// time goes back at every loop. The recording keeps the first loop and
+// waits for the time to pass it again; no file is made after the first,
+// and the step back is logged once.
+TEST_F(CMainWindowAtSeaTest, ALogLoopingBackwardsMakesNoMoreFiles)
+{
+    CMainWindow& window = Show(1, false);
+    StartGPS();
+    const ReceiverLog log = ReadReceiverLog("instruments/gofree-merrimac.log");
+    ASSERT_GT(log.sentences.size(), 500U);
+    CapturedLog lines;
+    constexpr int kLoops = 6;
+    for (int loop = 0; loop < kLoops; ++loop)
+        for (const std::string& sentence : log.sentences) Send(sentence);
+
+    const CNavTrack* track = window.Boat().RecordingTrack;
+    ASSERT_NE(track, nullptr);
+    ASSERT_GE(track->Count(), 2);
+    constexpr double k2014April16 = 41745.0;
+    EXPECT_GE(track->Point(0).time, k2014April16 + (19 * 3600 + 57 * 60 + 19) / 86400.0 - 1e-6);
+    EXPECT_LE(track->Point(track->Count() - 1).time, k2014April16 + (19 * 3600 + 59 * 60 + 40) / 86400.0 + 1e-6)
+        << "the first loop only";
+    std::vector<std::string> files;
+    const std::string folder = std::string(kFixtureProgramFolder) + "Tracks";
+    for (const auto& entry : std::filesystem::directory_iterator(m_toolkit.Device().Host(folder)))
+        files.push_back(entry.path().filename().string());
+    EXPECT_EQ(files, std::vector<std::string>{"Track.trk"}) << "one file, not one a loop";
+    EXPECT_EQ(lines.LinesWith("the GPS time went back").size(), 1U);
+    EXPECT_TRUE(lines.LinesWith("jumped").empty());
+    window.StopCommunication(false);
+}
+
+// A receiver with the week-rollover fault dates its fixes 1024 weeks back
+// (1999 for a run in August 2018), then corrects itself underway: the
+// recording starts again at the right date, and the part before, kept in
+// its dated file, is still drawn on the chart with the new part.
+TEST_F(CMainWindowAtSeaTest, AfterADateJumpTheEarlierPartIsStillDrawn)
+{
+    WriteDemoChartSet();
+    CMainWindow& window = Show(1, false);
+    StartGPS();
+    const ReceiverLog log = ReadReceiverLog("receivers/bundg_zeus_9.log");
+    ASSERT_GT(log.sentences.size(), 100U);
+    const std::size_t half = log.sentences.size() / 2;
+    constexpr int kWeekRollover = -7168;   // days
+    for (std::size_t i = 0; i < half; ++i) Send(WithRMCDateMoved(log.sentences[i], kWeekRollover));
+    const CNavTrack* recording = window.Boat().RecordingTrack;
+    ASSERT_NE(recording, nullptr);
+    const int32_t before = recording->Count();
+    ASSERT_GE(before, 2);
+    for (std::size_t i = half; i < log.sentences.size(); ++i) Send(log.sentences[i]);
+
+    constexpr double k1999January4 = 36164.0;
+    constexpr double k2018August20 = 43332.0;
+    ASSERT_EQ(window.Tracks().Count(), 1) << "the part before the jump is shown";
+    const CNavTrack& earlier = *window.Tracks().Track(0);
+    EXPECT_EQ(earlier.Count(), before);
+    EXPECT_GE(earlier.Point(0).time, k1999January4);
+    EXPECT_LT(earlier.Point(0).time, k1999January4 + 1.0);
+    recording = window.Boat().RecordingTrack;
+    ASSERT_GE(recording->Count(), 2);
+    EXPECT_GE(recording->Point(0).time, k2018August20) << "the new part is dated by the corrected receiver";
+    EXPECT_LT(recording->Point(0).time, k2018August20 + 1.0);
+    for (const CNavTrack* track : {&earlier, recording})
+        for (int32_t i = 0; i < track->Count(); ++i) {
+            bool inLog = false;
+            for (const CGeoPos& p : log.positions)
+                inLog = inLog || AtSeaSamePosition(TrackPointPosition(track->Point(i)), p);
+            EXPECT_TRUE(inLog) << i;
+        }
+    // On storage: the earlier part in its dated file, the new one in "Track.trk".
+    int32_t error = -1;
+    CNavTrack stored(CNavTrack::WriteFile::No);
+    stored.LoadFile(earlier.Path(), error);
+    EXPECT_EQ(error, 0);
+    EXPECT_EQ(stored.Count(), before);
+    EXPECT_EQ(std::string(earlier.Name().Text()).substr(0, 4), "1999") << "named after its first fix";
+    EXPECT_NE(earlier.Path(), recording->Path());
+
+    // What the chart shows: both parts drawn.
+    const CGeoPos start = TrackPointPosition(earlier.Point(0));
+    const CGeoPos end = TrackPointPosition(recording->Point(recording->Count() - 1));
+    window.View().GotoPosition(CGeoPos{(start.latitude + end.latitude) / 2, (start.longitude + end.longitude) / 2},
+                               window.View().ViewCentrePixel());
+    window.View().Zoom(8.0, window.View().ViewCentrePixel());
+    window.ChartControl().Invalidate();
+    ASSERT_TRUE(PumpUntilTilesLoaded(window.TileManager()));
+    EXPECT_GT(window.Tracks().Entry(0).Count(), 0) << "the earlier part is drawn";
+    EXPECT_GT(window.View().BoatTrackRecord.Count(), 0) << "the new part is drawn";
+    // The track's red on the screen halfway along each leg of both parts
+    // (but where the boat symbol covers the newest legs).
+    const std::vector<uint32_t> screen = ScreenColours();
+    const CGeodeticCalibration& view = *window.View().ViewCalibration();
+    CPoint2D boat;
+    view.GeoToPixel(boat, window.Boat().Position());
+    for (const CNavTrack* track : {&earlier, recording}) {
+        const char* part = track == &earlier ? "earlier" : "new";
+        bool seen = false;
+        for (int32_t i = 1; i < track->Count(); ++i) {
+            const CGeoPos a = TrackPointPosition(track->Point(i - 1));
+            const CGeoPos b = TrackPointPosition(track->Point(i));
+            CPoint2D pixel;
+            view.GeoToPixel(pixel, CGeoPos{(a.latitude + b.latitude) / 2, (a.longitude + b.longitude) / 2});
+            if (std::hypot(pixel.x - boat.x, pixel.y - boat.y) < kBoatSymbolReach) continue;
+            EXPECT_TRUE(TrackRedNear(screen, pixel)) << part << " leg " << i;
+            seen = true;
+        }
+        EXPECT_TRUE(seen) << part << ": a leg away from the boat";
+    }
+    window.StopCommunication(false);
 }
 
 }  // namespace
