@@ -462,7 +462,13 @@ public:
     template <class Edit> void EditAIS(Edit&& edit) { EditAndNotify(m_ais, edit); }
     template <class Edit> void EditOwnShip(Edit&& edit) { EditAndNotify(m_ownShip, edit); }
     template <class Edit> void EditWaypoints(Edit&& edit) { EditAndNotify(m_waypoints, edit); }
-    template <class Edit> void EditRoutes(Edit&& edit) { EditAndNotify(m_routes, edit); }
+    template <class Edit> void EditRoutes(Edit&& edit)
+    {
+        edit(m_routes);
+        // The route tool's selected point may have gone with its route.
+        DropStaleRouteSelection();
+        NotifyChange();
+    }
     template <class Edit> void EditGrid(Edit&& edit)
     {
         const CGridDataSet* before = m_grid.GridData;
@@ -594,6 +600,9 @@ private:
     RouteHit HitTestRouteHandles(const CNavRoutePoint& point, const CPoint2I& p, int32_t x, int32_t y, uint32_t mask,
                                 int32_t& offsetX, int32_t& offsetY) const;
     CNavRoutePlan* ActiveRoutePlan() const;
+    // The route tool forgets a selected point that is not one of the
+    // edited route's (CRouteTool::FollowEditedRoute).
+    void DropStaleRouteSelection();
     void StartDragAt(const CGeoPos& position, int32_t x, int32_t y);
     void TakeOverVectorHandle(int32_t x, int32_t y);
     bool ApplyDrag(int32_t m, int32_t x, int32_t y, int32_t& error);

@@ -373,6 +373,8 @@ void CNavChartView::FireItemTapped(void* item, int32_t kind, uint32_t identifier
 
 void CNavChartView::SetActiveRoutePoint(CNavRoutePoint* point) { m_routeTool->SelectPoint(point); }
 
+void CNavChartView::DropStaleRouteSelection() { m_routeTool->FollowEditedRoute(m_routes.EditedRoute); }
+
 // ---- drag conversions ---------------------------------------------------------------
 
 // The boat's pixel (not rounded) and the north angle there; false without a

@@ -34,6 +34,15 @@ void CRouteTool::SelectPoint(CNavRoutePoint* point)
     m_view.NotifyChange();
 }
 
+void CRouteTool::FollowEditedRoute(const CNavRoutePlan* edited)
+{
+    if (m_selectedPoint == nullptr) return;
+    // Compared by address only: a point of a plan that went is freed.
+    for (int32_t i = 0; edited != nullptr && i < edited->PointCount(); ++i)
+        if (&edited->Point(i) == m_selectedPoint) return;
+    m_selectedPoint = nullptr;
+}
+
 void CRouteTool::PenDown(int32_t m, CNavChartView::PenDragState& drag, int32_t& error)
 {
     error = 0;

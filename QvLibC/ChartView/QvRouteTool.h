@@ -15,6 +15,7 @@
 
 #include <cstdint>
 
+class CNavRoutePlan;
 class CNavRoutePoint;
 
 class CRouteTool {
@@ -29,8 +30,10 @@ public:
     CNavRoutePoint* SelectedPoint() const { return m_selectedPoint; }
     // A new selected point: kEventSelectedRoutePoint and the change callback.
     void SelectPoint(CNavRoutePoint* point);
-    // Forgets the selected point without an event (its route goes away).
-    void Deselect() { m_selectedPoint = nullptr; }
+    // The edited route changed (EditRoutes): the selected point is kept
+    // while it is one of the edited route's points and forgotten, without
+    // an event, otherwise (another route, none).
+    void FollowEditedRoute(const CNavRoutePlan* edited);
 
     // The pen-down (modifiers m, already masked): on the edited route's
     // point a point drag, on a handle a leg-value drag, on a leg a new point

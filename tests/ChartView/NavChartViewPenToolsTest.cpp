@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <numbers>
 #include <string>
@@ -214,7 +215,6 @@ protected:
     ~RouteToolTest() override
     {
         V().EditRoutes([&](auto& routes) { routes.EditedRoute = nullptr; });
-        V().RouteTool().Deselect();
     }
     CGeoPos PositionOf(int32_t index) const
     {
@@ -274,6 +274,54 @@ TEST_P(RouteToolTest, ATapBesideTheRouteAppendsAPoint)
     CNavRoutePoint* appended = &m_plan->Point(3);
     EXPECT_EQ(m_view.events, (std::vector<RecordedItem>{PenEvent(PenView::kEventRoutePointInserted, appended),
                                                         PenEvent(PenView::kEventSelectedRoutePoint, appended)}));
+}
+
+TEST_P(RouteToolTest, AChangeOfTheEditedRouteDropsASelectedPointThatIsNoLongerInIt)
+{
+    CNavRoutePlan other(*m_route, CRoutePlanSettings{});   // another plan of the same route
+    CNavRoutePoint* p1 = &m_plan->Point(1);
+    struct Row {
+        const char* name;
+        std::function<void(CNavChartView::RouteLayerOptions&)> change;
+        bool kept;
+    };
+    const Row rows[] = {
+        {"the edit options change", [](auto& routes) { routes.RouteEditOptions = CNavChartView::kRouteEditMovePoints; },
+         true},
+        {"another plan is edited", [&](auto& routes) { routes.EditedRoute = &other; }, false},
+        {"no route is edited", [](auto& routes) { routes.EditedRoute = nullptr; }, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        V().EditRoutes([&](auto& routes) {
+            routes.EditedRoute = m_plan.get();
+            routes.RouteEditOptions = CNavChartView::kRouteEditInsertPoints | CNavChartView::kRouteEditMovePoints;
+        });
+        m_view.Tap(U(160), U(100));
+        ASSERT_EQ(V().RouteTool().SelectedPoint(), p1);
+        V().EditRoutes(row.change);
+        EXPECT_EQ(V().RouteTool().SelectedPoint(), row.kept ? p1 : nullptr);
+    }
+}
+
+// The pen operations called directly: the route changes between the
+// pen-down and the moves, which injected strokes cannot do.
+TEST_P(RouteToolTest, ADragWhoseRouteIsNoLongerEditedMovesNothing)
+{
+    CNavRoutePlan other(*m_route, CRoutePlanSettings{});   // shares the route's points
+    const CGeoPos before = PositionOf(1);
+    int32_t error = -1;
+    V().PenDown(0, 0, U(160), U(100), error);
+    ASSERT_EQ(V().RouteTool().SelectedPoint(), &m_plan->Point(1));
+    V().EditRoutes([&](auto& routes) { routes.EditedRoute = &other; });
+    m_view.events.clear();
+    V().PenMove(8, U(180), U(130), error);
+    V().PenUp(0, 0, U(180), U(130), error);
+    EXPECT_EQ(error, 0);
+    ExpectNear(PositionOf(1), before);
+    EXPECT_EQ(m_route->Point(1).Waypoint(), m_waypoint);
+    EXPECT_TRUE(m_view.events.empty());
+    V().EditRoutes([](auto& routes) { routes.EditedRoute = nullptr; });
 }
 
 TEST_P(RouteToolTest, ALegCurrentDroppedShorterThanFifteenPixelsIsZeroAndKeepsItsDirection)
