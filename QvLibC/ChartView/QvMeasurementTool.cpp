@@ -16,10 +16,18 @@ constexpr int32_t kMeasurementBoatBindUnits = 10;   // a point dropped this near
 
 CMeasurementTool::CMeasurementTool(CNavChartView& view) : m_view(view) {}
 
+bool CMeasurementTool::Holds(const CGeoPos* point) const
+{
+    if (point == nullptr) return false;
+    for (const CGeoPos* listed : m_points)
+        if (listed == point) return true;
+    return false;
+}
+
 void CMeasurementTool::PickPoint(CGeoPos& point)
 {
     m_draggedPoint = &point;
-    m_view.FireItemEvent(&point, CNavChartView::kEventMeasurementPicked);
+    m_view.FireItemEvent({}, &point, CNavChartView::kEventMeasurementPicked);
     m_view.NotifyChange();
 }
 
@@ -27,7 +35,7 @@ bool CMeasurementTool::MoveDraggedPoint(int32_t x, int32_t y)
 {
     if (m_draggedPoint == nullptr) return false;
     m_view.ViewCalibration()->PixelToGeo(*m_draggedPoint, {double(x), double(y)});
-    m_view.FireItemEvent(m_draggedPoint, CNavChartView::kEventMeasurementMoved);
+    m_view.FireItemEvent({}, m_draggedPoint, CNavChartView::kEventMeasurementMoved);
     return true;
 }
 
@@ -38,7 +46,7 @@ void CMeasurementTool::DropDraggedPoint(int32_t x, int32_t y)
     if (PenNearBoat(x, y)) {
         m_boatBoundPoint = m_draggedPoint;
         *m_draggedPoint = boat->Position();
-        m_view.FireItemEvent(m_draggedPoint, CNavChartView::kEventMeasurementMoved);
+        m_view.FireItemEvent({}, m_draggedPoint, CNavChartView::kEventMeasurementMoved);
         m_view.NotifyChange();
     } else if (m_boatBoundPoint == m_draggedPoint) {
         m_boatBoundPoint = nullptr;
@@ -57,7 +65,7 @@ void CMeasurementTool::AddPoint(int32_t x, int32_t y)
     }
     // Reported with or without a boat position: the owner learns of every
     // point the list gains.
-    m_view.FireItemEvent(added, CNavChartView::kEventMeasurementAdded);
+    m_view.FireItemEvent({}, added, CNavChartView::kEventMeasurementAdded);
     m_view.NotifyChange();
 }
 

@@ -26,18 +26,29 @@ public:
     CMeasurementTool(const CMeasurementTool&) = delete;
     CMeasurementTool& operator=(const CMeasurementTool&) = delete;
 
-    // The measured points in their order (the tool owns them).
-    CPtrList<CGeoPos>& Points() { return m_points; }
+    // The measured points in their order (the tool owns them; owners change
+    // them through CNavChartView::EditMeasurement).
     const CPtrList<CGeoPos>& Points() const { return m_points; }
-    // The point that follows the boat, or null; binding does not move it.
+    // Whether the point is one of Points() (compared by address; null is
+    // none).
+    bool Holds(const CGeoPos* point) const;
+    // The point that follows the boat, or null.
     CGeoPos* BoatBoundPoint() const { return m_boatBoundPoint; }
-    void BindToBoat(CGeoPos* point) { m_boatBoundPoint = point; }
     // The point the pen drags, or null while no measurement point is dragged.
     CGeoPos* DraggedPoint() const { return m_draggedPoint; }
 
-    // Starts dragging the point (one of Points()) without an event, as a
-    // pen-down on it would; EndDrag forgets it.
-    void StartDrag(CGeoPos& point) { m_draggedPoint = &point; }
+private:
+    // The view's pen operations drive the tool.
+    friend class CNavChartView;
+
+    // The points as `edit` changes them; the bound and the dragged point
+    // are forgotten when the edit took them out.
+    template <class Edit> void EditPoints(Edit& edit)
+    {
+        edit(m_points);
+        if (!Holds(m_boatBoundPoint)) m_boatBoundPoint = nullptr;
+        if (!Holds(m_draggedPoint)) m_draggedPoint = nullptr;
+    }
     void EndDrag() { m_draggedPoint = nullptr; }
     // The pen-down on a measured point: it is dragged from now on, the
     // owner hears of it (kEventMeasurementPicked), the view repaints.
@@ -55,8 +66,6 @@ public:
     void FollowBoat(const CGeoPos& boatPosition);
     // Forgets the points; the view's teardown.
     void Clear();
-
-private:
     // Whether the pen lies within 10 units of the boat's pixel (a valid
     // boat position needed).
     bool PenNearBoat(int32_t x, int32_t y) const;

@@ -228,8 +228,8 @@ public:
     CNavTrack* HitTestTrack(int32_t x, int32_t y, DateTime& time) const;
     // The waypoint whose symbol lies under the pen, or null.
     CWaypointObject* HitTestWaypointSymbol(int32_t x, int32_t y) const;
-    // The individual tests of HitTest, in its order.
-    void HitTestRoutes(int32_t x, int32_t y);
+    // The individual tests of HitTest, in its order (the route test,
+    // which stores its results itself, is private: HitTestRoutes).
     uint32_t HitTestAIS(int32_t x, int32_t y) const;
     CWaypointObject* HitTestWaypointLabel(int32_t x, int32_t y) const;
     CGeoPos* HitTestMeasurement(int32_t x, int32_t y) const;
@@ -315,14 +315,16 @@ public:
     {
         return (m_routes.RouteEditOptions & (edit | kRouteEditReportRelease)) == edit;
     }
-    // Pen-down of the route-editing tool (modifier bits 0 to 7).
-    void EditRoute(int32_t modifiers, int32_t& error);
-    // The tapped item, in a fixed priority, to the item-tapped callback.
-    void ReportTappedItem();
-    void FireItemEvent(void* item, int32_t kind) const;
-    void FireItemTapped(void* item, int32_t kind, uint32_t identifier = 0) const;
-    // A new selected route point: event 11 and the change callback.
-    void SetActiveRoutePoint(CNavRoutePoint* point);
+    // A key that only the pen tools can make (a badge): with it they tell
+    // the owner what the pen changed through the view's item-event
+    // callback, which no one else may fire.
+    class PenToolKey {
+        friend class CMeasurementTool;
+        friend class CRouteTool;
+        friend class CWaypointTool;
+        PenToolKey() = default;
+    };
+    void FireItemEvent(PenToolKey, void* item, int32_t kind) const { FireItemEvent(item, kind); }
     // A dragged view pixel as a navigation value, measured from the boat's
     // pixel P (zero without a valid boat position); snap (pixels, 0 none):
     // nearer to P than this gives zero.
@@ -488,8 +490,8 @@ public:
         NotifyChange();
     }
 
-    // ---- pen state: read through the getters; the hit tests and the pen
-    // tools set it ----
+    // ---- pen state: read through the getters; only the view's pen
+    // operations (the hit tests and the pen tools) change it ----
     // What the last hit test (HitTest) found under the pen.
     struct HitResults {
         uint32_t AISHit = 0;                  // target found by the last hit test, 0 none
@@ -522,19 +524,24 @@ public:
     const PenDragState& PenDrag() const { return m_drag; }
     const ReplayState& Replaying() const { return m_replay; }
     template <class Edit> void EditReplay(Edit&& edit) { EditAndNotify(m_replay, edit); }
+    // The pen tools, read only: only the view's pen operations drive them.
     // The distance-measurement tool: its points, the point bound to the
     // boat and the point its drag moves.
-    CMeasurementTool& Measurement() { return m_measurement; }
     const CMeasurementTool& Measurement() const { return m_measurement; }
     // The waypoint tool: the waypoint its drag moves and the selection a
     // selection box started with.
-    CWaypointTool& WaypointTool() { return *m_waypointTool; }
+    const CWaypointTool& WaypointTool() const { return *m_waypointTool; }
     // The route tool: the selected point of the edited route.
-    CRouteTool& RouteTool() { return *m_routeTool; }
     const CRouteTool& RouteTool() const { return *m_routeTool; }
-    // Sets the drag state as a pen-down would leave it, for a drag staged
-    // without the pen (the paint and CanPan read it); repaints.
-    template <class Edit> void EditPenDrag(Edit&& edit) { EditAndNotify(m_drag, edit); }
+    // The measured points (the tool owns them) for an owner that lays out
+    // or clears a measurement: `edit` gets the list; a point it takes out
+    // is no longer dragged, bound to the boat or the last hit; repaints.
+    template <class Edit> void EditMeasurement(Edit&& edit)
+    {
+        m_measurement.EditPoints(edit);
+        if (!m_measurement.Holds(m_hits.MeasurementHit)) m_hits.MeasurementHit = nullptr;
+        NotifyChange();
+    }
 
     // ---- fields the painters and the hit tests share, the model
     // references and the owner's callbacks ----
@@ -594,6 +601,16 @@ private:
     bool OwnShipVectorsDrawn() const { return OwnShipDrawn() && !m_ownShip.OwnShipSimpleMarker; }
 
     // -- hit test and pen tool helpers (QvNavChartViewHitTests.cpp, QvNavChartViewPenTools.cpp) --
+    // The route test of HitTest: stores the route hit.
+    void HitTestRoutes(int32_t x, int32_t y);
+    // Pen-down of the route-editing tool (modifier bits 0 to 7).
+    void EditRoute(int32_t modifiers, int32_t& error);
+    // The tapped item, in a fixed priority, to the item-tapped callback.
+    void ReportTappedItem();
+    void FireItemEvent(void* item, int32_t kind) const;
+    void FireItemTapped(void* item, int32_t kind, uint32_t identifier = 0) const;
+    // A new selected route point: event 11 and the change callback.
+    void SetActiveRoutePoint(CNavRoutePoint* point);
     enum class VectorHandleGroup { Ship, WaterAndWind };   // steps 5-9 and 11-13 of HitTest
     void HitTestVectorHandles(int32_t x, int32_t y, VectorHandleGroup group);
     uint32_t EditedRouteHitMask() const;

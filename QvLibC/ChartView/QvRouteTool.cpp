@@ -30,7 +30,7 @@ void CRouteTool::SelectPoint(CNavRoutePoint* point)
 {
     if (point == m_selectedPoint) return;
     m_selectedPoint = point;
-    m_view.FireItemEvent(point, CNavChartView::kEventSelectedRoutePoint);
+    m_view.FireItemEvent({}, point, CNavChartView::kEventSelectedRoutePoint);
     m_view.NotifyChange();
 }
 
@@ -100,7 +100,7 @@ bool CRouteTool::InsertPointOnLeg(CNavChartView::PenDragState& drag, int32_t& er
     auto planned = std::make_unique<CNavRoutePoint>(&edited, routePoint);
     CNavRoutePoint* point = planned.get();
     edited.InsertRoutePoint(std::move(planned), index + 1);
-    m_view.FireItemEvent(point, CNavChartView::kEventRoutePointInserted);
+    m_view.FireItemEvent({}, point, CNavChartView::kEventRoutePointInserted);
     SelectPoint(point);
     drag.DragOffsetX = drag.DragOffsetY = 0;
     drag.DragState = Drag::RoutePoint;
@@ -118,11 +118,11 @@ bool CRouteTool::MoveSelectedPoint(int32_t x, int32_t y, int32_t& error)
     if (routePoint.Waypoint() != nullptr) {
         routePoint.SetWaypoint(nullptr, error);
         if (error != 0) return false;
-        m_view.FireItemEvent(m_selectedPoint, CNavChartView::kEventWaypointAttached);
+        m_view.FireItemEvent({}, m_selectedPoint, CNavChartView::kEventWaypointAttached);
     }
     m_selectedPoint->SetPosition(position, error);
     if (error != 0) return false;
-    m_view.FireItemEvent(m_selectedPoint, CNavChartView::kEventRoutePointMoved);
+    m_view.FireItemEvent({}, m_selectedPoint, CNavChartView::kEventRoutePointMoved);
     m_view.NotifyScroll();
     return true;
 }
@@ -139,7 +139,7 @@ void CRouteTool::DragLegValue(Drag drag, int32_t x, int32_t y, int32_t dy)
         if (current) m_selectedPoint->SetCurrent(PairOf(value));
         else m_selectedPoint->SetWind(PairOf(value));
     }
-    m_view.FireItemEvent(m_selectedPoint, CNavChartView::kEventLegValueSet);
+    m_view.FireItemEvent({}, m_selectedPoint, CNavChartView::kEventLegValueSet);
     m_view.NotifyScroll();
 }
 
@@ -147,7 +147,7 @@ void CRouteTool::ReleasePoint(int32_t m, int32_t x, int32_t y, int32_t& error)
 {
     if (m_selectedPoint == nullptr) return;
     if ((m_view.Routes().RouteEditOptions & CNavChartView::kRouteEditReportRelease) != 0) {
-        m_view.FireItemEvent(m_selectedPoint, CNavChartView::kEventRoutePointReleased);
+        m_view.FireItemEvent({}, m_selectedPoint, CNavChartView::kEventRoutePointReleased);
     } else if (AttachWaypointUnderPen(*m_selectedPoint, m, x, y, error)) {
         m_view.NotifyChange();
     }
@@ -169,7 +169,7 @@ void CRouteTool::SnapLegValue(Drag drag)
         if (current) m_selectedPoint->SetCurrent({0.0f, value.Angle()});
         else m_selectedPoint->SetWind({0.0f, value.Angle()});
     }
-    m_view.FireItemEvent(m_selectedPoint, CNavChartView::kEventLegValueSet);
+    m_view.FireItemEvent({}, m_selectedPoint, CNavChartView::kEventLegValueSet);
     m_view.NotifyScroll();
 }
 
@@ -188,7 +188,7 @@ bool CRouteTool::AppendPoint(int32_t m, int32_t x, int32_t y, int32_t& error)
     CNavRoutePoint* point =
         m_view.Routes().EditedRoute->InsertPointAt(m_view.CursorPosition(), kRouteToolPointRadiusM, error);
     if (error != 0 || point == nullptr) return false;
-    m_view.FireItemEvent(point, CNavChartView::kEventRoutePointInserted);
+    m_view.FireItemEvent({}, point, CNavChartView::kEventRoutePointInserted);
     SelectPoint(point);
     AttachWaypointUnderPen(*point, m, x, y, error);
     return error == 0;
@@ -202,6 +202,6 @@ bool CRouteTool::AttachWaypointUnderPen(CNavRoutePoint& point, int32_t m, int32_
     if (waypoint == nullptr || (m & 1) != 0) return false;
     point.RoutePoint().SetWaypoint(waypoint, error);
     if (error != 0) return false;
-    m_view.FireItemEvent(&point, CNavChartView::kEventWaypointAttached);
+    m_view.FireItemEvent({}, &point, CNavChartView::kEventWaypointAttached);
     return true;
 }

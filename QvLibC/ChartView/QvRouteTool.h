@@ -28,13 +28,17 @@ public:
 
     // The selected point of the edited route, or null.
     CNavRoutePoint* SelectedPoint() const { return m_selectedPoint; }
+
+private:
+    // The view's pen operations drive the tool.
+    friend class CNavChartView;
+
     // A new selected point: kEventSelectedRoutePoint and the change callback.
     void SelectPoint(CNavRoutePoint* point);
     // The edited route changed (EditRoutes): the selected point is kept
     // while it is one of the edited route's points and forgotten, without
     // an event, otherwise (another route, none).
     void FollowEditedRoute(const CNavRoutePlan* edited);
-
     // The pen-down (modifiers m, already masked): on the edited route's
     // point a point drag, on a handle a leg-value drag, on a leg a new point
     // there (kRouteEditInsertPoints); off every route a pan. Sets the drag.
@@ -54,8 +58,6 @@ public:
     // A tap of the pan: a point appended at the cursor when the route may
     // gain points; false when an error ends the operation.
     bool Tap(int32_t m, int32_t x, int32_t y, int32_t& error);
-
-private:
     bool InsertPointOnLeg(CNavChartView::PenDragState& drag, int32_t& error);
     bool AppendPoint(int32_t m, int32_t x, int32_t y, int32_t& error);
     bool AttachWaypointUnderPen(CNavRoutePoint& point, int32_t m, int32_t x, int32_t y, int32_t& error);

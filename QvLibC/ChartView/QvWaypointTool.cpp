@@ -38,12 +38,12 @@ bool CWaypointTool::PenDown(int32_t m, int32_t x, int32_t y, CNavChartView::PenD
     }
     if (m == 4) {
         ToggleSelection(*waypoint);
-        m_view.FireItemEvent(nullptr, CNavChartView::kEventSelectionChanged);
+        m_view.FireItemEvent({}, nullptr, CNavChartView::kEventSelectionChanged);
     } else if (m == 0) {
         selection->Clear();
         m_draggedWaypoint = waypoint;
         selection->Add(*waypoint);
-        m_view.FireItemEvent(waypoint, CNavChartView::kEventSelectionChanged);
+        m_view.FireItemEvent({}, waypoint, CNavChartView::kEventSelectionChanged);
         const CPoint2I offset = PenOffsetToViewPixel(
             *m_view.ViewCalibration(), {waypoint->Position().latitude, waypoint->Position().longitude}, x, y);
         drag.DragOffsetX = offset.x;
@@ -61,7 +61,7 @@ bool CWaypointTool::MoveDraggedWaypoint(int32_t x, int32_t y, int32_t& error)
     m_view.ViewCalibration()->PixelToGeo(position, {double(x), double(y)});
     m_draggedWaypoint->SetLatLon(position, error);
     if (error != 0) return false;
-    m_view.FireItemEvent(m_draggedWaypoint, CNavChartView::kEventWaypointMoved);
+    m_view.FireItemEvent({}, m_draggedWaypoint, CNavChartView::kEventWaypointMoved);
     m_view.NotifyScroll();
     return true;
 }
@@ -70,7 +70,7 @@ void CWaypointTool::DragSelectionBox(int32_t m, int32_t x, int32_t y)
 {
     if (m_view.Selection == nullptr) return;
     SelectInBox(m, x, y);
-    m_view.FireItemEvent(nullptr, CNavChartView::kEventSelectionChanged);
+    m_view.FireItemEvent({}, nullptr, CNavChartView::kEventSelectionChanged);
     m_view.NotifyScroll();
 }
 
@@ -79,7 +79,7 @@ void CWaypointTool::EndSelectionBox(bool tap)
     if (CWaypoint* waypoint = WaypointToolWaypoint(m_view.Hits().WaypointLabelHit);
         waypoint && !waypoint->IsReadOnly() && tap && m_view.Selection != nullptr) {
         ToggleSelection(*waypoint);
-        m_view.FireItemEvent(nullptr, CNavChartView::kEventSelectionChanged);
+        m_view.FireItemEvent({}, nullptr, CNavChartView::kEventSelectionChanged);
     }
     m_view.NotifyChange();
 }
@@ -93,7 +93,7 @@ void CWaypointTool::Tap(int32_t m, int32_t& error)
 void CWaypointTool::ClearSelection()
 {
     if (m_view.Selection != nullptr) m_view.Selection->Clear();
-    m_view.FireItemEvent(nullptr, CNavChartView::kEventSelectionChanged);
+    m_view.FireItemEvent({}, nullptr, CNavChartView::kEventSelectionChanged);
     m_view.NotifyChange();
 }
 
@@ -150,7 +150,7 @@ void CWaypointTool::CreateWaypointAtCursor(int32_t& error)
     CWaypoint* waypoint = database->CreateWaypointAt(m_view.CursorPosition(), error);
     if (error != 0 || waypoint == nullptr) return;
     if (selection != nullptr) selection->Add(*waypoint);
-    m_view.FireItemEvent(waypoint, CNavChartView::kEventWaypointCreated);
-    m_view.FireItemEvent(waypoint, CNavChartView::kEventSelectionChanged);
+    m_view.FireItemEvent({}, waypoint, CNavChartView::kEventWaypointCreated);
+    m_view.FireItemEvent({}, waypoint, CNavChartView::kEventSelectionChanged);
     m_view.NotifyChange();
 }

@@ -27,11 +27,15 @@ public:
     // The waypoint the pen drags, or null while no waypoint is dragged.
     CWaypoint* DraggedWaypoint() const { return m_draggedWaypoint; }
     // The selection as a selection box found it at its pen-down.
-    CPtrList<CWaypoint>& SelectionCopy() { return m_selectionCopy; }
+    const CPtrList<CWaypoint>& SelectionCopy() const { return m_selectionCopy; }
+
+private:
+    // The view's pen operations drive the tool.
+    friend class CNavChartView;
+
     void EndDrag() { m_draggedWaypoint = nullptr; }
     // Forgets the selection copy (the view detaches).
     void Detach();
-
     // The pen-down (modifiers m): with multiple selection and modifier 1 or
     // 3 a selection box; on a writable waypoint's label modifier 4 toggles
     // it in the selection and 0 selects it alone and drags it; elsewhere
@@ -50,8 +54,6 @@ public:
     void Tap(int32_t m, int32_t& error);
     // Clears the selection and tells the owner.
     void ClearSelection();
-
-private:
     void ToggleSelection(CWaypoint& waypoint);
     void SelectInBox(int32_t m, int32_t x, int32_t y);
     void CreateWaypointAtCursor(int32_t& error);

@@ -102,7 +102,20 @@ TEST_F(CNavChartViewTest, AttachRegistersTwoListsWithTheViewersBitAndDetachForge
     EXPECT_EQ(m_view.DrawnObjects->Mark(), 4);
     EXPECT_EQ(m_view.Selection->Mark(), 4);
 
-    m_view.WaypointTool().SelectionCopy().Add(nullptr);
+    // A selection box that the pen starts (modifier 1, which only an owner
+    // passes) copies the selection.
+    auto chart = OpenNavChartViewTestChart();
+    m_view.ShowChart(chart.get());
+    int32_t error = -1;
+    CWaypoint* selected = manager.CreateDatabase().CreateWaypointAt(m_view.ViewCentrePosition(), error);
+    ASSERT_NE(selected, nullptr);
+    m_view.Selection->Add(*selected);
+    m_view.EditPenTools([](auto& penTools) {
+        penTools.ToolMode = CNavChartView::Tool::Waypoints;
+        penTools.MultiSelect = true;
+    });
+    m_view.PenDown(0, 1, 100, 100, error);
+    ASSERT_EQ(m_view.WaypointTool().SelectionCopy().Count(), 1);
     m_view.Detach();
     EXPECT_EQ(m_view.Boat, nullptr);
     EXPECT_EQ(m_view.WaypointManager, nullptr);
@@ -239,28 +252,51 @@ TEST_F(CNavChartViewTest, TheBoatBoundMeasurementPointFollowsTheBoatUnlessItIsBe
     m_view.ShowChart(chart.get());
     NavChartViewBoatRig rig;
     m_view.Attach(nullptr, nullptr, &rig.Boat());
-    auto* bound = new CGeoPos{52.95 * kDeg, 4.7 * kDeg};
-    m_view.Measurement().Points().Add(bound);
-    m_view.Measurement().BindToBoat(bound);
+    auto geoAt = [&](double x, double y) {
+        CGeoPos position;
+        m_view.ViewCalibration()->PixelToGeo(position, {x, y});
+        return position;
+    };
+    auto expectAt = [](const CGeoPos* point, const CGeoPos& position) {
+        EXPECT_EQ(point->latitude, position.latitude);
+        EXPECT_EQ(point->longitude, position.longitude);
+    };
     CBmp32 target(240, 320);
+    // The measurement tool's tap on the boat adds a point bound to it.
+    m_view.EditPenTools([](auto& penTools) { penTools.ToolMode = CNavChartView::Tool::Measurement; });
+    rig.Boat().SetPosition(geoAt(120, 160));
+    int32_t error = -1;
+    m_view.PenDown(0, 0, 120, 160, error);
+    m_view.PenUp(0, 0, 120, 160, error);
+    ASSERT_EQ(m_view.Measurement().Points().Count(), 1);
+    CGeoPos* bound = m_view.Measurement().Points()[0];
+    ASSERT_EQ(m_view.Measurement().BoatBoundPoint(), bound);
 
-    m_view.Draw(target);                          // no position yet: the point stays
-    EXPECT_EQ(bound->latitude, 52.95 * kDeg);
-
-    const CGeoPos first = {53.0 * kDeg, 4.8 * kDeg};
+    const CGeoPos first = geoAt(122, 160);
     rig.Boat().SetPosition(first);
     m_view.Draw(target);
-    EXPECT_EQ(bound->latitude, first.latitude);
-    EXPECT_EQ(bound->longitude, first.longitude);
+    expectAt(bound, first);
 
-    m_view.Measurement().StartDrag(*bound);
-    rig.Boat().SetPosition({53.01 * kDeg, 4.81 * kDeg});
+    NavChartViewBoatRig unplaced;                 // a boat without a position: the point stays
+    m_view.Boat = &unplaced.Boat();
     m_view.Draw(target);
-    EXPECT_EQ(bound->latitude, first.latitude);
+    expectAt(bound, first);
+    m_view.Boat = &rig.Boat();
 
-    m_view.Measurement().EndDrag();
+    // Held by the pen, the point stays where it is while the boat moves on.
+    m_view.PenDown(0, 0, 122, 160, error);
+    ASSERT_EQ(m_view.Measurement().DraggedPoint(), bound);
+    rig.Boat().SetPosition(geoAt(124, 160));
     m_view.Draw(target);
-    EXPECT_EQ(bound->latitude, 53.01 * kDeg);
+    expectAt(bound, first);
+
+    // Let go near the boat, it is bound again and follows it.
+    m_view.PenUp(0, 0, 122, 160, error);
+    EXPECT_EQ(error, 0);
+    const CGeoPos later = geoAt(126, 160);
+    rig.Boat().SetPosition(later);
+    m_view.Draw(target);
+    expectAt(bound, later);
 }
 
 TEST_F(CNavChartViewTest, TheWaypointLayerIsPaintedByItsSwitchOrTheWaypointTools)
@@ -334,7 +370,7 @@ TEST_F(CNavChartViewTest, TheLayersComeInTheirFixedOrder)
         waypoints.WaypointOptions = kWaypointOptionDraw;
     });
     auto* measured = new CGeoPos{m_view.ViewCentrePosition()};
-    m_view.Measurement().Points().Add(measured);
+    m_view.EditMeasurement([&](auto& points) { points.Add(measured); });
     CTrackList tracks;
     m_view.EditTracks([&](auto& trackOptions) { trackOptions.TrackList = &tracks; });
     m_view.EditAIS([&](auto& ais) { ais.AISOptions = AisOptionDraw; });
@@ -348,13 +384,20 @@ TEST_F(CNavChartViewTest, TheLayersComeInTheirFixedOrder)
         for (bool* layerSwitch : {&trackOptions.DrawBoatTrack, &trackOptions.TrackLabels, &trackOptions.DrawTrackList})
             *layerSwitch = true;
     });
+    // The waypoint tool's selection box, drawn by the pen from (60, 60) to
+    // (100, 100) with modifier 1 (which only an owner passes); its move
+    // also places the cursor, which is shown once a pen move placed it.
+    m_view.EditPenTools([](auto& penTools) {
+        penTools.ToolMode = CNavChartView::Tool::Waypoints;
+        penTools.MultiSelect = true;
+    });
     int32_t error = -1;
-    m_view.PenMove(0, 100, 100, error);   // the cursor is shown once a pen move placed it
-    m_view.EditPenDrag([&](auto& drag) { drag.DragState = CNavChartView::Drag::SelectionBox; });
+    m_view.PenDown(0, 1, 60, 60, error);
+    m_view.PenMove(8 | 1, 100, 100, error);
     RecordLayers();
     CBmp32 target(240, 320);
     m_view.Draw(target);
-    m_view.EditPenDrag([&](auto& drag) { drag.DragState = CNavChartView::Drag::Nothing; });
+    m_view.PenUp(0, 1, 100, 100, error);
     EXPECT_NE(std::find(m_layers.begin(), m_layers.end(), NavViewLayer::Cursor), m_layers.end());
     EXPECT_NE(std::find(m_layers.begin(), m_layers.end(), NavViewLayer::SelectionBox), m_layers.end());
     ASSERT_GE(m_layers.size(), 3u);

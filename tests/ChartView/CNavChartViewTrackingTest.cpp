@@ -120,11 +120,24 @@ TEST_F(CNavChartViewTrackingTest, TrackingNeedsTheToolModePanAModeAndARunningBoa
         });
         m_view.EditReplay([&](auto& replay) { replay.Replay = row.replay; });
         EXPECT_EQ(m_view.IsTracking(), row.tracking);
-        m_view.EditPenDrag([&](auto& drag) { drag.DragState = CNavChartView::Drag::Nothing; });
         EXPECT_EQ(m_view.CanPan(), !row.tracking);
-        m_view.EditPenDrag([&](auto& drag) { drag.DragState = CNavChartView::Drag::SelectionBox; });
-        EXPECT_FALSE(m_view.CanPan());
     }
+
+    // Nor while the pen draws a selection box (the waypoint tool's, with
+    // modifier 1, which only an owner passes; it needs a selection).
+    NavChartViewWaypoints waypoints;
+    m_view.Attach(&waypoints.Manager(), nullptr, &m_rig.Boat());
+    m_view.EditPenTools([](auto& penTools) {
+        penTools.ToolMode = Tool::Waypoints;
+        penTools.MultiSelect = true;
+    });
+    ASSERT_TRUE(m_view.CanPan());
+    int32_t error = -1;
+    m_view.PenDown(0, 1, 100, 100, error);
+    EXPECT_FALSE(m_view.CanPan());
+    m_view.PenUp(0, 1, 100, 100, error);
+    EXPECT_TRUE(m_view.CanPan());
+    m_view.Detach();
 }
 
 TEST_F(CNavChartViewTrackingTest, EachModePutsTheMovingBoatAtTheCentreAndTurnsItsDirectionUp)

@@ -191,8 +191,10 @@ TEST_P(HitTestsTest, AISTargetsAreHitWithinTenUnitsAndTheOneDrawnLastWins)
 TEST_P(HitTestsTest, MeasurementPointsAreHitWithinTenUnitsLastFirst)
 {
     const int32_t x = U(150), y = U(60);
-    View().Measurement().Points().Add(new CGeoPos(m_view.GeoAt(x, y)));
-    View().Measurement().Points().Add(new CGeoPos(m_view.GeoAt(x, y)));
+    View().EditMeasurement([&](auto& points) {
+        points.Add(new CGeoPos(m_view.GeoAt(x, y)));
+        points.Add(new CGeoPos(m_view.GeoAt(x, y)));
+    });
     for (const HitOffsetCase& c : HitRadiusCases(10)) {
         SCOPED_TRACE(c.name);
         m_view.Hold(x + Dx(c), y + Dy(c));
@@ -203,7 +205,7 @@ TEST_P(HitTestsTest, MeasurementPointsAreHitWithinTenUnitsLastFirst)
 TEST_P(HitTestsTest, APositionTheViewCannotPlaceIsNeverHit)
 {
     const double nan = std::nan("");
-    View().Measurement().Points().Add(new CGeoPos{nan, nan});
+    View().EditMeasurement([&](auto& points) { points.Add(new CGeoPos{nan, nan}); });
     m_view.Hold(0, 0);
     EXPECT_EQ(View().Hits().MeasurementHit, nullptr);
 }

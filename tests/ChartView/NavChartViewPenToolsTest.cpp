@@ -189,6 +189,35 @@ TEST_P(PenToolsTest, MeasurementPointsAreAddedDraggedAndFollowTheBoatWhenDropped
     ExpectNear(*second, m_view.GeoAt(U(200), U(40)));
 }
 
+// The pen operations called directly, so that the owner's edit comes
+// between the pen-down and the move.
+TEST_P(PenToolsTest, AMeasuredPointTheOwnerTakesOutIsNoLongerDraggedBoundOrHit)
+{
+    V().EditPenTools([&](auto& penTools) { penTools.ToolMode = PenView::Tool::Measurement; });
+    const int32_t bx = U(120), by = U(160);
+    m_view.PlaceBoat(bx, by);
+    m_view.Tap(bx, by);
+    ASSERT_EQ(V().Measurement().Points().Count(), 1);
+    const CGeoPos* point = V().Measurement().Points()[0];
+    ASSERT_EQ(V().Measurement().BoatBoundPoint(), point);
+    int32_t error = -1;
+    V().PenDown(0, 0, bx, by, error);
+    ASSERT_EQ(V().Measurement().DraggedPoint(), point);
+    ASSERT_EQ(V().Hits().MeasurementHit, point);
+
+    V().EditMeasurement([](auto& points) { points.SetCount(0); });   // frees the point
+    EXPECT_EQ(V().Measurement().DraggedPoint(), nullptr);
+    EXPECT_EQ(V().Measurement().BoatBoundPoint(), nullptr);
+    EXPECT_EQ(V().Hits().MeasurementHit, nullptr);
+    m_view.events.clear();
+    V().PenMove(8, bx + U(30), by, error);
+    V().PenUp(0, 0, bx + U(30), by, error);
+    EXPECT_EQ(error, 0);
+    EXPECT_TRUE(m_view.events.empty());
+    m_view.Paint();
+    EXPECT_EQ(V().Measurement().Points().Count(), 0);
+}
+
 // The edited route P0 (60, 100), P1 (160, 100), P2 (160, 200) in reference
 // units; P1 is a waypoint's.
 class RouteToolTest : public PenToolsTest {
