@@ -110,6 +110,7 @@ void CNavMsgGPS::OnDisconnected(int32_t)
         tracker->Clear();
     m_satellites.clear();
     m_talkerCycles.clear();
+    m_gsaCycle = {};
     m_satellitesValid = false;
     m_gsvCount = 0;
     m_motion = {};
@@ -119,6 +120,7 @@ void CNavMsgGPS::OnDisconnected(int32_t)
 
 void CNavMsgGPS::HandlePacket(const CNMEAPacket& packet)
 {
+    if (packet.Formatter != NMEAFormatterId("GSA")) CompleteGSACycle();
     if (packet.IsProprietary() || packet.IsQuery()) return;
     struct Row {
         uint32_t formatter;
@@ -127,7 +129,7 @@ void CNavMsgGPS::HandlePacket(const CNMEAPacket& packet)
     static constexpr Row kSentences[] = {
         {NMEAFormatterId("GGA"), [](CNavMsgGPS& gps, const CNMEAPacket& p) { NMEAGGAData r; NMEAParseGGA(p, r); gps.HandleGGA(r, p.TimeStamp); }},
         {NMEAFormatterId("GLL"), [](CNavMsgGPS& gps, const CNMEAPacket& p) { NMEAGLLData r; NMEAParseGLL(p, r); gps.HandleGLL(r, p.TimeStamp); }},
-        {NMEAFormatterId("GSA"), [](CNavMsgGPS& gps, const CNMEAPacket& p) { NMEAGSAData r; NMEAParseGSA(p, r); gps.HandleGSA(r, p.TimeStamp); }},
+        {NMEAFormatterId("GSA"), [](CNavMsgGPS& gps, const CNMEAPacket& p) { NMEAGSAData r; NMEAParseGSA(p, r); gps.HandleGSA(r, p.TimeStamp, p.Talker); }},
         {NMEAFormatterId("GSV"), [](CNavMsgGPS& gps, const CNMEAPacket& p) { NMEAGSVData r; NMEAParseGSV(p, r); gps.HandleGSV(r, p.TimeStamp, p.Talker); }},
         {NMEAFormatterId("RMC"), [](CNavMsgGPS& gps, const CNMEAPacket& p) { NMEARMCData r; NMEAParseRMC(p, r); gps.HandleRMC(r, p.TimeStamp); }},
         {NMEAFormatterId("VTG"), [](CNavMsgGPS& gps, const CNMEAPacket& p) { NMEAVTGData r; NMEAParseVTG(p, r); gps.HandleVTG(r, p.TimeStamp); }},
@@ -197,29 +199,24 @@ void CNavMsgGPS::HandleVTG(const NMEAVTGData& vtg, int64_t stamp)
     HandleV(kGPSSourceVTG, stamp, CNavMsgVelocity::FromSpeedCourse(speed, vtg.courseTrue));
 }
 
-void CNavMsgGPS::HandleGSA(const NMEAGSAData& gsa, int64_t stamp)
+// The satellites a GSA lists are in use; those of the cycle's other GSAs
+// stay so (QvNavMsgGSACycle.h), and the count is the cycle's. Satellites no
+// GSA of the cycle listed leave use when it is complete.
+void CNavMsgGPS::HandleGSA(const NMEAGSAData& gsa, int64_t stamp, uint32_t talker)
 {
     if (gsa.fixTypeValid) HandleFix(kGPSSourceGSA, stamp, gsa.fixType == 2 ? 2 : gsa.fixType == 3 ? 3 : 0);
-    for (CNavMsgSatellite& satellite : m_satellites) satellite.stale = true;
-    int32_t count = 0;
+    const uint8_t system = CNavMsgGSACycle::SystemOf(gsa, talker);
+    if (m_gsaCycle.Take(gsa, system))
+        for (CNavMsgSatellite& satellite : m_satellites) satellite.listedByGSA = false;
     for (int32_t i = 0; i < 12; ++i) {
         if (!gsa.satellitesValid[i]) continue;
-        ++count;
-        const auto found = std::find_if(m_satellites.rbegin(), m_satellites.rend(),
-                                        [prn = gsa.satellites[i]](const CNavMsgSatellite& s) { return s.prn == prn; });
-        if (found == m_satellites.rend()) continue;
-        if (!found->inUse) ChangeBits |= kGPSChangePrecision;
-        found->inUse = true;
-        found->stale = false;
+        CNavMsgSatellite* entry = InUseEntry(system, gsa.satellites[i]);
+        if (entry == nullptr) continue;
+        if (!entry->inUse) ChangeBits |= kGPSChangePrecision;
+        entry->inUse = true;
+        entry->listedByGSA = true;
     }
-    for (CNavMsgSatellite& satellite : m_satellites) {
-        if (satellite.stale && satellite.inUse) {
-            satellite.inUse = false;
-            ChangeBits |= kGPSChangePrecision;
-        }
-        satellite.stale = false;
-    }
-    HandleSatsUsedCount(kGPSSourceGSA, stamp, count);
+    HandleSatsUsedCount(kGPSSourceGSA, stamp, m_gsaCycle.Count());
     if (gsa.hdopValid && Arbitrate(m_hdopTracker, kGPSSourceGSA, stamp, kFactor)) SetHDOP(gsa.hdop, true, stamp);
     if (gsa.vdopValid && Arbitrate(m_vdopTracker, kGPSSourceGSA, stamp, kFactor)) SetVDOP(gsa.vdop, true, stamp);
 }
@@ -329,6 +326,37 @@ void CNavMsgGPS::ApplySatelliteGroup(int64_t stamp)
     std::erase_if(m_satellites, [](const CNavMsgSatellite& e) { return e.stale; });
     m_gsvCount = 0;
     ChangeBits |= kGPSChangePrecision;
+}
+
+// The table entry a GSA means by `prn`, searched from the end: the one of
+// the GSA's system when it names one; else one already in use (a GSA without
+// a system repeating satellites of the cycle, GPS 2 rather than QZSS 2);
+// else any with that number (a receiver may list GLONASS numbers under "GP").
+CNavMsgSatellite* CNavMsgGPS::InUseEntry(uint8_t system, uint8_t prn)
+{
+    const auto last = [&](auto matches) -> CNavMsgSatellite* {
+        const auto found = std::find_if(m_satellites.rbegin(), m_satellites.rend(), [&](const CNavMsgSatellite& e) {
+            return e.prn == prn && matches(e);
+        });
+        return found != m_satellites.rend() ? &*found : nullptr;
+    };
+    CNavMsgSatellite* entry = nullptr;
+    if (system != 0) entry = last([&](const CNavMsgSatellite& e) { return NavMsgSystemOfTalker(e.talker) == system; });
+    if (entry == nullptr) entry = last([](const CNavMsgSatellite& e) { return e.inUse; });
+    if (entry == nullptr) entry = last([](const CNavMsgSatellite&) { return true; });
+    return entry;
+}
+
+// The sentence after a cycle's GSAs: satellites none of them listed are no
+// longer in use.
+void CNavMsgGPS::CompleteGSACycle()
+{
+    if (!m_gsaCycle.Complete()) return;
+    for (CNavMsgSatellite& satellite : m_satellites) {
+        if (!satellite.inUse || satellite.listedByGSA) continue;
+        satellite.inUse = false;
+        ChangeBits |= kGPSChangePrecision;
+    }
 }
 
 // ---- the Garmin record ------------------------------------------------------------------------

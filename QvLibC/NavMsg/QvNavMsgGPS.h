@@ -28,6 +28,7 @@
 #include "QvLibC/NavMsg/QvNavMsgDataAge.h"
 #include "QvLibC/NavMsg/QvNavMsgDevice.h"
 #include "QvLibC/NavMsg/QvNavMsgFixHistory.h"
+#include "QvLibC/NavMsg/QvNavMsgGSACycle.h"
 #include "QvLibC/NavMsg/QvNavMsgTransfer.h"
 
 #include <cstddef>
@@ -88,7 +89,8 @@ struct CNavMsgSatellite {
     uint8_t prn = 0;
     uint8_t signalToNoise = 0;                     // dB
     bool inUse = false;
-    bool stale = false;                            // mark while a group or GSA is applied
+    bool listedByGSA = false;                      // by a GSA of the current GSA cycle
+    bool stale = false;                            // mark while a group is applied
     uint32_t talker = 0;                           // of its GSV group, packed as CNMEAPacket::Talker
     int64_t groupStamp = 0;                        // of the last group that listed it
 };
@@ -123,7 +125,11 @@ public:
     // ---- sentences (stamp: the packet's)
     void HandleGGA(const NMEAGGAData& gga, int64_t stamp);
     void HandleGLL(const NMEAGLLData& gll, int64_t stamp);
-    void HandleGSA(const NMEAGSAData& gsa, int64_t stamp);
+    // The satellites in use are those of all GSAs of a cycle (one per
+    // constellation); the cycle is complete at the next other sentence
+    // through HandlePacket. talker: the sentence's, which names the
+    // constellation of a GSA without a system id ("GP", ...; "GN" none).
+    void HandleGSA(const NMEAGSAData& gsa, int64_t stamp, uint32_t talker = 0);
     // talker: the sentence's (CNMEAPacket::Talker); each talker's group
     // replaces only that talker's satellites.
     void HandleGSV(const NMEAGSVData& gsv, int64_t stamp, uint32_t talker = 0);
@@ -212,6 +218,8 @@ private:
     void ApplySatelliteGroup(int64_t stamp);
     bool BeginsTalkerCycle(const NMEAGSVData& lastSentence, int64_t stamp);
     CNavMsgSatellite& GroupEntry(uint8_t prn);
+    CNavMsgSatellite* InUseEntry(uint8_t system, uint8_t prn);
+    void CompleteGSACycle();
     template <typename T>
     void SetMeasured(CNavMsgMeasured<T>& measured, T value, bool valid, int64_t stamp, T noValue, uint32_t bit);
 
@@ -232,6 +240,7 @@ private:
         int64_t stamp = 0;                         // of its last complete group
     };
     std::vector<TalkerCycle> m_talkerCycles;       // at most kGPSSatelliteTalkers
+    CNavMsgGSACycle m_gsaCycle;
     CNavMsgMeasured<float> m_hdop{0, kGPSNoValue, false};
     CNavMsgDataAge m_hdopTracker;
     CNavMsgMeasured<CGeoPos> m_position{0, {kGPSNoValue, kGPSNoValue}, false};

@@ -6,13 +6,16 @@
 // groups since the one that began the cycle, one group per signal id), each
 // with the elevation and azimuth some listing gave and the first signal to
 // noise ratio reported, and nothing else (no satellite numbered after a
-// signal id, no entry zeroed by a listing without values).
+// signal id, no entry zeroed by a listing without values). After every run
+// of GSA sentences (one per constellation, with or without a system id) the
+// satellites any of them lists are in use and those none lists are not.
 #include "NMEATestSupport.h"
 #include "QvLibC/NavMsg/QvNavMsgGPS.h"
 #include "tests/NavMsg/support/SentenceFields.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <fstream>
@@ -183,6 +186,183 @@ INSTANTIATE_TEST_SUITE_P(Receivers, CNavMsgGPSSatellitesReplayTest,
                                          "furuno_gl_ga.log", "sirfstarv-nmea.log", "beidou-gb.log",
                                          "skytraq-dgps.log", "nl2008u.log", "quectel-eg25-g.log", "gr8013-w.log",
                                          "ch-4711.log", "ericsson-gru04-02-70sec.log"),
+                         [](const testing::TestParamInfo<const char*>& info) {
+                             std::string name = info.param;
+                             for (char& c : name)
+                                 if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+                             return name;
+                         });
+
+// What a cycle's run of GSA sentences lists: per satellite number the
+// systems named (0: none, the sentence has no system id and a talker such
+// as "GN" names none).
+class GSAOracle {
+public:
+    void Take(const std::vector<std::string>& f)
+    {
+        // Fields: address, selection, fix type, 12 numbers, PDOP, HDOP, VDOP, system id.
+        const std::optional<int> id = f.size() > 18 ? Integer(f[18], 1, 15) : std::nullopt;
+        const int system = id ? *id : SystemOfTalker(f[0].substr(0, 2));
+        for (std::size_t at = 3; at < 15 && at < f.size(); ++at)
+            if (const std::optional<int> number = Integer(f[at], 0, 255)) m_listed[*number].insert(system);
+    }
+    void Clear() { m_listed.clear(); }
+    bool Empty() const { return m_listed.empty(); }
+
+    // Whether the entry must be in use (true), must not be (false), or the
+    // run leaves it open: a number listed for another system, or without a
+    // system while another entry has the same number.
+    std::optional<bool> InUse(const CNavMsgSatellite& entry, const std::vector<CNavMsgSatellite>& table) const
+    {
+        const auto listed = m_listed.find(entry.prn);
+        if (listed == m_listed.end()) return false;
+        const int system = SystemOfTalker(std::string{static_cast<char>(entry.talker & 0xFF),
+                                                      static_cast<char>(entry.talker >> 8)});
+        if (system != 0 && listed->second.count(system) != 0) return true;
+        const bool alone = std::count_if(table.begin(), table.end(),
+                                         [&](const CNavMsgSatellite& e) { return e.prn == entry.prn; }) == 1;
+        if (listed->second.count(0) != 0 && alone) return true;
+        return std::nullopt;
+    }
+
+private:
+    static int SystemOfTalker(const std::string& talker)
+    {
+        static const std::map<std::string, int> kSystems = {{"GP", 1}, {"GL", 2}, {"GA", 3}, {"GB", 4},
+                                                            {"BD", 4}, {"GQ", 5}, {"QZ", 5}, {"GI", 6}};
+        const auto found = kSystems.find(talker);
+        return found != kSystems.end() ? found->second : 0;
+    }
+
+    std::map<int, std::set<int>> m_listed;
+};
+
+class CNavMsgGPSSatellitesInUseReplayTest : public testing::TestWithParam<const char*> {};
+
+TEST_P(CNavMsgGPSSatellitesInUseReplayTest, EverySatelliteOfTheCyclesGSAsIsInUse)
+{
+    std::ifstream log(std::string(QV_SOURCE_DIR) + "/tests/fixtures/nmea/receivers/" + GetParam());
+    ASSERT_TRUE(log);
+    CNavMsgGPS gps(nullptr, kTicksPerSecond);
+    GSAOracle oracle;
+    std::string line;
+    int64_t stamp = 1000;
+    int runsOfSeveral = 0;
+    int gsasInRun = 0;
+    int markedInUse = 0;
+    while (std::getline(log, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (!ChecksumValid(line)) continue;
+        CNMEAPacket packet = MakePacket(line);
+        packet.TimeStamp = ++stamp;
+        gps.HandlePacket(packet);
+        const std::vector<std::string> f = SplitSentenceFields(line);
+        if (line[1] != 'P' && f[0].size() == 5 && f[0].ends_with("GSA")) {
+            if (gsasInRun++ == 0) oracle.Clear();
+            oracle.Take(f);
+            continue;
+        }
+        if (gsasInRun == 0) continue;
+        // The sentence after the run: the cycle is complete.
+        runsOfSeveral += gsasInRun > 1 ? 1 : 0;
+        gsasInRun = 0;
+        SCOPED_TRACE(line);
+        for (const CNavMsgSatellite& entry : gps.Satellites()) {
+            if (entry.groupStamp == stamp) continue;           // listed in view by this very sentence
+            const std::optional<bool> inUse = oracle.InUse(entry, gps.Satellites());
+            if (!inUse) continue;
+            SCOPED_TRACE(static_cast<int>(entry.prn));
+            EXPECT_EQ(entry.inUse, *inUse);
+            markedInUse += *inUse ? 1 : 0;
+        }
+        if (HasFailure()) break;
+    }
+    EXPECT_GT(runsOfSeveral, 0) << "the log sends several GSA sentences a cycle";
+    EXPECT_GT(markedInUse, 0);
+}
+
+// The start of a log up to the sentence that completes its `runs`-th run of
+// GSA sentences, without GGA (whose own count of satellites in use would
+// otherwise compete with the GSAs').
+std::vector<std::string> LogUpToGSARun(const char* name, int runs)
+{
+    std::ifstream log(std::string(QV_SOURCE_DIR) + "/tests/fixtures/nmea/receivers/" + name);
+    std::vector<std::string> sentences;
+    std::string line;
+    bool inRun = false;
+    while (runs > 0 && std::getline(log, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (!ChecksumValid(line) || line.substr(3, 3) == "GGA") continue;
+        sentences.push_back(line);
+        const bool gsa = line.substr(3, 3) == "GSA";
+        if (inRun && !gsa) --runs;
+        inRun = gsa;
+    }
+    return sentences;
+}
+
+// Satellites in use after a cycle of several GSA sentences: every one they
+// list, of its own constellation, and as many as they list together.
+TEST(CNavMsgGPSSatellitesInUse, AllSatellitesOfTheCyclesGSAsStayInUse)
+{
+    struct InUse {
+        const char* talker;
+        int prn;
+    };
+    struct Row {
+        const char* log;
+        int runs;
+        std::vector<InUse> inUse;
+    };
+    const Row rows[] = {
+        // "$GNGSA" without a system id, GPS then GLONASS.
+        {"gr8013-w.log", 2,
+         {{"GP", 21}, {"GP", 13}, {"GP", 27}, {"GP", 18}, {"GP", 20}, {"GP", 26}, {"GP", 7}, {"GP", 16}, {"GP", 22},
+          {"GP", 15}, {"GP", 19}, {"GL", 71}, {"GL", 85}, {"GL", 69}, {"GL", 86}, {"GL", 77}, {"GL", 87},
+          {"GL", 70}, {"GL", 76}}},
+        // System ids 1 to 4; GPS 13 and 21 and BeiDou 13 and 21 are four satellites.
+        {"ublox-zed-f9p-nmea.log", 2,
+         {{"GP", 13}, {"GP", 16}, {"GP", 21}, {"GP", 15}, {"GP", 10}, {"GP", 29}, {"GP", 27}, {"GP", 20},
+          {"GL", 82}, {"GL", 66}, {"GL", 81}, {"GA", 7}, {"GA", 12}, {"GA", 33}, {"GB", 13}, {"GB", 12},
+          {"GB", 22}, {"GB", 19}, {"GB", 8}, {"GB", 21}}},
+        // GPS under "GP" and again under "GN", then GLONASS (72 no longer);
+        // QZSS 2 is not GPS 2.
+        {"quectelLC79D.log", 2,
+         {{"GP", 2}, {"GP", 4}, {"GP", 6}, {"GP", 7}, {"GP", 9}, {"GP", 30}, {"GL", 70}, {"GL", 73}, {"GL", 74},
+          {"GL", 88}}},
+        // A later cycle: GPS 8 joins, GLONASS 75 leaves.
+        {"nl2008u.log", 3,
+         {{"GP", 18}, {"GP", 21}, {"GP", 26}, {"GP", 27}, {"GP", 16}, {"GP", 20}, {"GP", 22}, {"GP", 29}, {"GP", 8},
+          {"GL", 76}, {"GL", 87}, {"GL", 86}, {"GL", 77}, {"GL", 70}, {"GL", 85}, {"GL", 71}}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.log);
+        CNavMsgGPS gps(nullptr, kTicksPerSecond);
+        int64_t stamp = 1000;
+        for (const std::string& sentence : LogUpToGSARun(row.log, row.runs)) {
+            CNMEAPacket packet = MakePacket(sentence);
+            packet.TimeStamp = ++stamp;
+            gps.HandlePacket(packet);
+        }
+        std::set<std::pair<uint32_t, int>> expected;
+        for (const InUse& satellite : row.inUse) expected.insert({TalkerId(satellite.talker), satellite.prn});
+        std::set<std::pair<uint32_t, int>> marked;
+        for (const CNavMsgSatellite& entry : gps.Satellites())
+            if (entry.inUse) marked.insert({entry.talker, entry.prn});
+        EXPECT_EQ(marked, expected);
+        EXPECT_EQ(gps.SatellitesInUse().value, static_cast<int32_t>(row.inUse.size()));
+    }
+}
+
+// Receivers with one GSA per constellation: NMEA 4.10 ones with a system id
+// (ZED-F9P, UM621, PLS83-W, Furuno, NL-8002U) and older ones without, as
+// "GNGSA" (GR-8013W, CH-4711, SiRFstarV), as "GPGSA" and "BDGSA" (SkyTraq)
+// or repeating the GPS satellites under "GP" and "GN" (LC79D).
+INSTANTIATE_TEST_SUITE_P(Receivers, CNavMsgGPSSatellitesInUseReplayTest,
+                         testing::Values("ublox-zed-f9p-nmea.log", "ublox-f9p-hpnmea.log", "unicore-um621.log",
+                                         "telit-pls83-w.log", "furuno_gl_ga.log", "nl2008u.log", "gr8013-w.log",
+                                         "ch-4711.log", "sirfstarv-nmea.log", "skytraq-dgps.log",
+                                         "quectelLC79D.log"),
                          [](const testing::TestParamInfo<const char*>& info) {
                              std::string name = info.param;
                              for (char& c : name)

@@ -66,6 +66,36 @@ TEST_F(NMEAParsers, GGAExample)
     EXPECT_TRUE(r.latitudeValid);
 }
 
+// NMEA 4.10 receivers name the constellation of a GSA's numbers in a
+// field after VDOP (ZED-F9P, Furuno); older ones end with VDOP.
+TEST_F(NMEAParsers, GSASystemId)
+{
+    struct Row {
+        const char* sentence;
+        int systemId;                          // -1: none
+        int firstSatellite;
+    };
+    const Row rows[] = {
+        {"$GNGSA,A,3,13,12,22,19,08,21,,,,,,,1.05,0.64,0.83,4*0B", 4, 13},
+        {"$GNGSA,A,3,68,69,70,78,84,85,,,,,,,1.5,1.3,1.0,2*3D", 2, 68},
+        {"$GNGSA,A,3,71,85,69,86,77,87,70,76,,,,,1.59,0.93,1.29*12", -1, 71},
+        {"$GNGSA,A,1,,,,,,,,,,,,,,,*00", -1, -1},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.sentence);
+        NMEAGSAData r;
+        NMEAParseGSA(MakePacket(row.sentence), r);
+        EXPECT_EQ(r.systemIdValid != 0, row.systemId >= 0);
+        if (row.systemId >= 0) {
+            EXPECT_EQ(r.systemId, row.systemId);
+        }
+        EXPECT_EQ(r.satellitesValid[0] != 0, row.firstSatellite >= 0);
+        if (row.firstSatellite >= 0) {
+            EXPECT_EQ(r.satellites[0], row.firstSatellite);
+        }
+    }
+}
+
 TEST_F(NMEAParsers, GSVWithTwoSatellites)
 {
     NMEAGSVData r;

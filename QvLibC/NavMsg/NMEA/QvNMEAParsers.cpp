@@ -208,6 +208,7 @@ void NMEAParseGLL(const CNMEAPacket& packet, NMEAGLLData& r)
 
 // $GPGSA,A,3,04,05,,09,12,,,24,,,,,2.5,1.3,2.1
 //        0 selection 1 fix type 2..13 satellites 14 PDOP 15 HDOP 16 VDOP
+// NMEA 4.10 receivers add 17 the system id (one GSA per constellation).
 void NMEAParseGSA(const CNMEAPacket& packet, NMEAGSAData& r)
 {
     const CNMEAFields& f = packet.Fields;
@@ -219,6 +220,7 @@ void NMEAParseGSA(const CNMEAPacket& packet, NMEAGSAData& r)
     r.vdopValid = ReadScaled(f, 16, 1.0f, r.vdop);
     r.selectionModeValid = ReadChar(f, 0, r.selectionMode);
     r.fixTypeValid = ReadByte(f, 1, r.fixType);
+    r.systemIdValid = ReadHexDigit(f, 17, r.systemId);
 }
 
 // $GPGSV,2,1,08,01,40,083,46,02,17,308,41,12,07,344,39,14,22,228,45

@@ -82,8 +82,10 @@ struct NMEAGSAData {
     float vdop = 0;
     char selectionMode = 0;              // "A" automatic, "M" manual
     uint8_t fixType = 0;                 // 1 none, 2 2D, 3 3D
+    uint8_t systemId = 0;                // NMEA 4.10: the constellation the numbers belong to (1 GPS .. 6 NavIC)
     uint8_t satellitesValid[12] = {};
     uint8_t pdopValid = 0, hdopValid = 0, vdopValid = 0, selectionModeValid = 0, fixTypeValid = 0;
+    uint8_t systemIdValid = 0;
 };
 
 struct NMEAGSVData {
