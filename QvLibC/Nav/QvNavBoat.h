@@ -162,6 +162,13 @@ public:
     // within its data time-out, or nothing since it opened): its last
     // position, course and speed are no longer current.
     bool GPSDataStale() const;
+    // The vector set's ground track points along a course over ground:
+    // false while running without a velocity from the GPS, and while the GPS
+    // reports a speed below its minimum speed and has had no course since
+    // its velocity became valid (a receiver standing still since it
+    // started; the ground track then keeps its direction). Stopped, the last
+    // course stays known.
+    bool GroundCourseKnown() const { return m_groundCourseKnown; }
     // Local frame at the position: x north, y east, metres.
     const CCoordinateSystem& HorizontalFrame() const { return m_horizontalFrame; }
     void GetNavSnapshot(CNavSnapshot& out) const;
@@ -323,6 +330,7 @@ private:
     Callbacks m_callbacks;
     CGeoPos m_position{kNoValue, kNoValue};
     bool m_positionValid = false;
+    bool m_groundCourseKnown = true;                // the stored course counts until the GPS says otherwise
     CNavMsgMotion m_motion;
     CCoordinateSystem m_horizontalFrame;
     CNavBoatDeviceTriple<CNavMsgDataOutput> m_dataOutput;

@@ -94,6 +94,14 @@ void CNavBoat::ApplyDeviceValues(const CNavSchedulerChannel& tick, uint32_t& cha
     float speed = 0.0F;
     float course = 0.0F;
     const bool groundValid = gps.GetVelocity(speed, course);
+    if (groundValid) {
+        m_groundCourseKnown = gps.CourseKnown();
+        // Without a course yet the boat keeps pointing where it did.
+        if (!m_groundCourseKnown) course = m_vectors->GroundTrack().Angle();
+    } else if (m_state == Running) {
+        // Running, the stored or last session's course is not the GPS's.
+        m_groundCourseKnown = false;
+    }
     const CNavMsgWind& wind = WindSensor()->Wind();
     if (m_vectors->SetDeviceValues(CPolarPair{speed, course}, groundValid, CPolarPair{wind.speed, wind.direction},
                                    WindSensor()->WindValid(), Compass()->Heading(), Compass()->HeadingValid(),

@@ -586,12 +586,15 @@ bool CNavMsgGPS::SetVelocity(const CNavMsgVelocity& velocity, bool valid, int64_
         smoothed.north = (1.0F - w) * old.north + w * velocity.north;
         smoothed.east = (1.0F - w) * old.east + w * velocity.east;
         smoothed.speed = std::sqrt(smoothed.north * smoothed.north + smoothed.east * smoothed.east);
-        if (smoothed.speed < MinimumSpeed) {
-            smoothed.speed = 0.0F;
-            smoothed.course = old.course;
-        } else {
-            smoothed.course = std::atan2(smoothed.east, smoothed.north);
-        }
+        smoothed.course = std::atan2(smoothed.east, smoothed.north);
+    }
+    // Below the minimum speed the boat stands: the course of a receiver
+    // standing still (or of the jitter between its positions) swings at
+    // random, so the course held before stays, smoothing or not.
+    const bool standing = valid && smoothed.speed < MinimumSpeed;
+    if (standing) {
+        smoothed.speed = 0.0F;
+        smoothed.course = old.course;
     }
     const float heldCourse = m_velocity.value.course;
     if (m_velocity.valid && valid && dt > 0.0F)
@@ -609,6 +612,7 @@ bool CNavMsgGPS::SetVelocity(const CNavMsgVelocity& velocity, bool valid, int64_
     if (m_velocity.valid != valid) {
         m_velocity.valid = valid;
         m_smoothedVelocity.valid = valid;
+        m_courseKnown = false;
         if (!valid) {
             for (CNavMsgVelocity* record : {&m_velocity.value, &m_smoothedVelocity.value})
                 record->north = record->east = record->speed = kGPSNoValue;
@@ -616,6 +620,7 @@ bool CNavMsgGPS::SetVelocity(const CNavMsgVelocity& velocity, bool valid, int64_
         ChangeBits |= kGPSChangeVelocity;
     }
     if (!valid) return true;
+    m_courseKnown = m_courseKnown || !standing;
     m_velocity.stamp = stamp;
     const auto differs = [](const CNavMsgVelocity& a, const CNavMsgVelocity& b) {
         return a.speed != b.speed || a.course != b.course;

@@ -163,7 +163,12 @@ public:
     // its validity.
     bool GetPositionAt(CGeoPos& position, DateTime time) const;
     // Speed and course of the smoothed velocity; -9999 both when not valid.
+    // Below MinimumSpeed the speed is 0 and the course the one held before.
     bool GetVelocity(float& speed, float& course) const;
+    // The smoothed course is a course: it came from a speed of at least
+    // MinimumSpeed since the velocity became valid (taken then, held since).
+    // False while a receiver that stands still has not moved.
+    bool CourseKnown() const { return m_courseKnown; }
 
     uint32_t ChangeBits = 0;
     const CNavMsgMeasured<int32_t>& FixState() const { return m_fixState; }
@@ -256,6 +261,7 @@ private:
     CNavMsgDataAge m_timeTracker;
     CNavMsgMeasured<CNavMsgVelocity> m_velocity;
     CNavMsgMeasured<CNavMsgVelocity> m_smoothedVelocity;
+    bool m_courseKnown = false;
     CNavMsgMeasured<float> m_vdop{0, kGPSNoValue, false};
     CNavMsgDataAge m_vdopTracker;
     CNavMsgDataAge m_velocityTracker;

@@ -15,6 +15,7 @@
 #include "QvLibC/UI/QvScreenScale.h"
 
 #include <array>
+#include <cmath>
 #include <numbers>
 
 const CLanguageText kInfoPanelPositionCaption = {{"Position", "Positie", "Position", "", "", "", "", ""}};
@@ -30,6 +31,16 @@ constexpr const char* kInfoPanelNoValue = "---";
 constexpr int32_t kInfoPanelValueAlignment = 7;
 
 char InfoPanelLetter(const CLanguageText& text) { return GetLanguageText(text)[0]; }
+
+// Whole degrees 0 to 359: a course just short of north (359.6) is "0", not
+// "360".
+CStr InfoPanelCourseText(float course)
+{
+    double degrees = NormalizeAngleF(course) * 180.0 / std::numbers::pi;
+    if (degrees < 0) degrees += 360.0;
+    const long whole = std::lround(degrees) % 360;
+    return FloatToStrF(static_cast<double>(whole), 4, 0, kLocaleKindUser);
+}
 
 }  // namespace
 
@@ -141,9 +152,7 @@ void CNavInfoPanel::UpdateValues(const CNavBoat& boat, const CSettings& settings
     const CPolarVector& track = boat.Vectors().GroundTrack();
     const double speed = ConvertQuantity(track.Length(), kUnitMetrePerSecond, settings.UnitSpeed);
     SetLabelText(m_speedValue, FloatToStrF(speed, 4, 1, kLocaleKindUser));
-    double course = NormalizeAngleF(track.Angle());
-    if (course < 0) course += 2 * std::numbers::pi;
-    SetLabelText(m_courseValue, FloatToStrF(course * 180.0 / std::numbers::pi, 4, 0, kLocaleKindUser));
+    SetLabelText(m_courseValue, boat.GroundCourseKnown() ? InfoPanelCourseText(track.Angle()) : CStr(kInfoPanelNoValue));
 }
 
 void CNavInfoPanel::UpdateTexts(const CNavBoat& boat, const CSettings& settings)

@@ -42,7 +42,9 @@ public:
     // Red while the own ship runs and its real GPS has no valid fix.
     void UpdateFixColour(const CNavBoat& boat);
     // The position, speed and course of the own ship, "---" without a
-    // valid position. Only labels whose text changes are invalidated.
+    // valid position, course and speed "---" from a silent GPS, the course
+    // "---" while there is none (GroundCourseKnown). Only labels whose text
+    // changes are invalidated.
     void UpdateValues(const CNavBoat& boat, const CSettings& settings);
     // The speed unit's name, then UpdateValues.
     void UpdateTexts(const CNavBoat& boat, const CSettings& settings);

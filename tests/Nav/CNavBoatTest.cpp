@@ -393,4 +393,33 @@ TEST_F(CNavBoatUpdateTest, LookAheadPredictsAlongTheGroundTrack)
     EXPECT_EQ(boat.GetLookAhead().counter, 1000 + 60 * kFrequency);
 }
 
+// A receiver standing still since it started has no course: the ground
+// track keeps the direction it had (the stored course) and says it is no
+// course; once the boat moves its course is taken, and held when it stops.
+TEST_F(CNavBoatUpdateTest, AGPSStandingStillSinceItStartedGivesTheGroundTrackNoCourse)
+{
+    CNavBoat boat(nullptr, &m_manager, {});
+    const float storedCourse = 1.2F;
+    boat.Vectors().Init(CPolarPair{0.0F, storedCourse}, storedCourse, 0.0F, 0.0F);
+    CNavMsgGPS& gps = *boat.GPS();
+    struct Step {
+        float speed, course;                   // m/s, radians
+        bool courseKnown;
+        float shownCourse;
+    };
+    const Step steps[] = {
+        {0.03F, 2.5F, false, storedCourse}, {0.06F, -1.0F, false, storedCourse}, {0.0F, 0.3F, false, storedCourse},
+        {3.0F, 0.5F, true, 0.5F},           {0.04F, -2.0F, true, 0.5F},
+    };
+    int64_t counter = 1000;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.speed);
+        gps.SetVelocity(CNavMsgVelocity::FromSpeedCourse(step.speed, step.course), true, counter += kFrequency);
+        uint32_t bits = 0;
+        boat.Update(Tick(counter), 0.0F, bits);
+        EXPECT_EQ(boat.GroundCourseKnown(), step.courseKnown);
+        EXPECT_NEAR(boat.Vectors().GroundTrack().Angle(), step.shownCourse, 1e-6F);
+    }
+}
+
 } // namespace nav_boat_test

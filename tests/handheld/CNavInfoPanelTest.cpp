@@ -90,6 +90,39 @@ TEST_F(CNavInfoPanelTest, BeforeTheFirstFixEveryValueIsDashesAndEveryTextRed)
     m_boat.Stop();
 }
 
+// Whole degrees 0 to 359: a course just short of north is "0", never "360".
+TEST_F(CNavInfoPanelTest, TheCourseInWholeDegreesFromZeroTo359)
+{
+    struct Row {
+        double degrees;
+        const char* shown;
+    };
+    const Row rows[] = {{-90.0, "270"}, {359.6, "0"}, {-0.3, "0"}, {359.4, "359"}, {0.4, "0"}, {-179.6, "180"}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.degrees);
+        GiveFix(2.0F, static_cast<float>(row.degrees * kInfoPanelDegree));
+        m_panel->UpdateValues(m_boat, m_settings);
+        EXPECT_EQ(std::string(m_panel->CourseValue()->Text.Text()), row.shown);
+    }
+}
+
+// A receiver standing still since it started (0.03 m/s, below the minimum
+// speed, its course jitter) has no course to show.
+TEST_F(CNavInfoPanelTest, NoCourseFromAReceiverThatHasNotMoved)
+{
+    GiveFix(0.0F, 0.0F);
+    m_boat.GPS()->SetVelocity(CNavMsgVelocity::FromSpeedCourse(0.03F, 2.0F), true, 2);
+    uint32_t bits = 0;
+    CNavSchedulerChannel tick;
+    tick.tick = 2000;
+    tick.time = 45000.6;
+    tick.elapsed[0] = 1.0F;
+    m_boat.Update(tick, 0.0F, bits);
+    m_panel->UpdateValues(m_boat, m_settings);
+    EXPECT_EQ(m_panel->CourseValue()->Text, "---");
+    EXPECT_EQ(m_panel->SpeedValue()->Text, "0.0");
+}
+
 TEST_F(CNavInfoPanelTest, CourseAndSpeedInTheUsersUnits)
 {
     m_settings.UnitSpeed = kUnitKnot;
