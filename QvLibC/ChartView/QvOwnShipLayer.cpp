@@ -232,10 +232,8 @@ void DrawOwnShip(CBmp32& target, const CGeodeticCalibration& calibration, const 
 
 bool OwnShipPositionValid(const CNavBoat& boat)
 {
-    const CNavMsgGPS* gps = boat.GPS();
-    // A position older than the GPS's data time-out is drawn as no position.
-    return boat.GetState() == CNavBoat::Running && gps != nullptr && gps->Position().valid && gps->FixState().valid &&
-           !boat.GPSDataStale();
+    // A stopped, silent or closed GPS's last position is drawn as no position.
+    return boat.GPSValuesCurrent();
 }
 
 void DrawOwnShipMarker(CBmp32& target, const CGeodeticCalibration& calibration, const CPoint2D& pixel,

@@ -190,8 +190,9 @@ void DrawOwnShipMarker(CBmp32& target, const CGeodeticCalibration& calibration, 
 void DrawOwnShipMarkerWith(CBmp32& target, const CGeodeticCalibration& calibration, const CPoint2D& pixel,
                            const CNavVectors& vectors, bool positionValid);
 
-// Whether the own ship's position counts as valid for drawing: the boat is
-// running and its GPS device holds a valid position and a valid fix.
+// Whether the own ship's position counts as valid for drawing: its values
+// are current (CNavBoat::GPSValuesCurrent: running, the GPS sends and holds a
+// position and a fix).
 bool OwnShipPositionValid(const CNavBoat& boat);
 
 // ---- the vectors

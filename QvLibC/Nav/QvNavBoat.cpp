@@ -438,7 +438,16 @@ void CNavBoat::SetPosition(const CGeoPos& position)
 
 bool CNavBoat::GPSDataStale() const
 {
-    return m_state == Running && GPS() != nullptr && GPS()->NoDataState() != kNavMsgDataFlowing;
+    const CNavMsgGPS* gps = GPS();
+    return m_state == Running && gps != nullptr &&
+           (gps->OpenState() != kNavMsgDeviceOpen || gps->NoDataState() != kNavMsgDataFlowing);
+}
+
+bool CNavBoat::GPSValuesCurrent() const
+{
+    const CNavMsgGPS* gps = GPS();
+    return m_state == Running && gps != nullptr && !GPSDataStale() && gps->Position().valid &&
+           gps->FixState().valid && gps->FixState().value != 0;
 }
 
 void CNavBoat::GetNavSnapshot(CNavSnapshot& out) const

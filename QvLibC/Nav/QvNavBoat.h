@@ -158,10 +158,15 @@ public:
     void SetPosition(const CGeoPos& position);
     const CGeoPos& Position() const { return m_position; }
     bool PositionValid() const { return m_positionValid; }
-    // Running while the GPS in use is in a no-data state (nothing received
-    // within its data time-out, or nothing since it opened): its last
+    // Running while the GPS in use sends nothing: it is in a no-data state
+    // (nothing received within its data time-out, or nothing since it
+    // opened) or closed by a port error (the cable pulled). Its last
     // position, course and speed are no longer current.
     bool GPSDataStale() const;
+    // The position, course and speed shown are the GPS's current ones: the
+    // own ship runs, the GPS in use sends and holds a position and a fix.
+    // Otherwise (stopped, no fix, silent, closed) they are the last known.
+    bool GPSValuesCurrent() const;
     // The vector set's ground track points along a course over ground:
     // false while running without a velocity from the GPS, and while the GPS
     // reports a speed below its minimum speed and has had no course since

@@ -113,7 +113,6 @@ constexpr const char* kMainWindowOperationSource = "wnd\\wndMain";
 constexpr int32_t kMainWindowGenericBrand = 1;
 constexpr int32_t kMainWindowNMEAProtocol = 2;
 // Pending change bits the view channel reads.
-constexpr uint32_t kMainWindowChangeValues = 0x1;
 constexpr uint32_t kMainWindowChangePosition = 0x8;
 // The system message box's OK button with the warning icon.
 constexpr uint32_t kMainWindowStopWarningStyle = 0x00000030;
@@ -308,9 +307,7 @@ void CMainWindow::StopCommunication(bool writeSetting)
     m_screenAwake.reset();
     m_simulatorPanel.reset();
     UpdateLayout();
-    UpdateStatusIcons();
-    m_infoPanel->UpdateValues(Boat(), m_settings);
-    m_chartControl->Invalidate();
+    ShowGPSDataState();
 }
 
 void CMainWindow::OnRecordingPartEnded(std::unique_ptr<CNavTrack> part)
@@ -344,9 +341,7 @@ void CMainWindow::OnBoatStarted(CNavBoat* boat, int32_t)
         m_settings.SetOpen(true);
     }
     UpdateLayout();
-    UpdateStatusIcons();
-    m_infoPanel->UpdateValues(*boat, m_settings);
-    m_chartControl->Invalidate();
+    ShowGPSDataState();
 }
 
 void CMainWindow::OnSimulatorPanelClose(CSimulatorPanel*)
@@ -369,6 +364,9 @@ void CMainWindow::OnCommunicationStopped(CNavBoat*, CNavMsgDevice*, int32_t, int
 
 void CMainWindow::CommunicationFailed(const CStr& reason)
 {
+    // The GPS is closed already (a pulled cable): the icon, the panel and
+    // the boat say so while the message is open, not only once answered.
+    ShowGPSDataState();
     const CStr caption = GetLanguageString(kMainWindowWarningCaption);
     CStr text = GetLanguageString(kMainWindowCommunicationStopped);
     if (!reason.IsEmpty()) text += CStr("\n\n") + reason;
@@ -395,7 +393,8 @@ void CMainWindow::OnNoPositionWarning(CNavBoat*, CNavMsgDevice* device, int32_t 
 }
 
 // The panel, the boat and the communication icon follow whether the GPS's
-// values are current (a silent GPS is not shown as a valid one).
+// values are current (a stopped, silent or closed GPS is not shown as a
+// valid one).
 void CMainWindow::ShowGPSDataState()
 {
     // The devices may still report while the window is taken down.
@@ -468,7 +467,10 @@ void CMainWindow::OnTickDevices(CNavSchedulerChannel* channel)
     uint32_t bits = 0;
     Boat().Update(*channel, 0.0F, bits);
     m_pendingChanges |= bits;
-    if ((bits & kMainWindowChangeValues) != 0) m_infoPanel->UpdateFixColour(Boat());
+    // Every tick, not only when the fix changed: a position that comes or
+    // goes makes the values current or not as well (no repaint unless the
+    // colour changes).
+    m_infoPanel->UpdateFixColour(Boat());
 }
 
 void CMainWindow::OnTickView(CNavSchedulerChannel* channel)

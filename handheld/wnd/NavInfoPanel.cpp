@@ -114,13 +114,13 @@ void CNavInfoPanel::SetPositionCaption()
 
 void CNavInfoPanel::UpdateFixColour(const CNavBoat& boat)
 {
-    const CNavMsgGPS* gps = boat.GPSDevices().Real.get();
-    const bool fixValid = gps != nullptr && gps->FixState().valid && gps->FixState().value != 0;
-    // Red also while the GPS is silent: its last values are not current.
-    const bool noFix = boat.GetState() == CNavBoat::Running && (!fixValid || boat.GPSDataStale());
-    SetControlsTextColour(noFix ? kInfoPanelNoFixColour : kInfoPanelFixColour, m_courseCaption, m_speedCaption,
-                          m_courseValue, m_speedValue, m_degreeSign, m_speedUnit, m_positionCaption, m_latitude,
-                          m_longitude, nullptr);
+    // Red whenever the values are not being updated, whatever stopped them
+    // (the communication stopped, no fix, the GPS silent or its cable
+    // pulled): the same rule the boat is drawn by.
+    const platform::ColourRef colour = boat.GPSValuesCurrent() ? kInfoPanelFixColour : kInfoPanelNoFixColour;
+    if (m_latitude->TextColour == colour) return;
+    SetControlsTextColour(colour, m_courseCaption, m_speedCaption, m_courseValue, m_speedValue, m_degreeSign,
+                          m_speedUnit, m_positionCaption, m_latitude, m_longitude, nullptr);
 }
 
 void CNavInfoPanel::SetLabelText(CLabel* label, const CStr& text)

@@ -1,8 +1,9 @@
 // NavInfoPanel.h: the strip below the chart. It shows one of two label sets:
 // course and speed over ground (navigation type 0) or the own ship's
 // position (type 1); a tap on it switches the type (the main window's
-// handler). Its texts are red while the own ship runs without a valid GPS
-// fix on the real ports. Texts are Windows-1252.
+// handler). Its texts are red while the values are not current: the own
+// ship stopped, no fix, the GPS silent or closed (as the boat is drawn).
+// Texts are Windows-1252.
 #pragma once
 
 #include "QvLibC/Base/QvLanguageText.h"
@@ -39,7 +40,9 @@ public:
     // Places the labels inside the panel (the main window's relayout).
     void Layout();
     void SetPositionCaption();
-    // Red while the own ship runs and its real GPS has no valid fix.
+    // Red unless the own ship's values are current
+    // (CNavBoat::GPSValuesCurrent); the labels are invalidated only when the
+    // colour changes.
     void UpdateFixColour(const CNavBoat& boat);
     // The position, speed and course of the own ship, "---" without a
     // valid position, course and speed "---" from a silent GPS, the course

@@ -17,11 +17,15 @@
 #include "QvLibC/UI/QvGUIFolder.h"
 #include "QvLibC/UI/QvLabel.h"
 #include "QvLibC/UI/QvScreenScale.h"
+#include "platform/MessageQueue.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace {
+
+// Posted to the panel by its close button (after the deferred delete, 0x2900).
+constexpr uint32_t kSimulatorPanelCloseMessage = 0x2901;
 
 // What each step button changes: rudder in whole degrees, throttle in
 // fractions of full, and its picture.
@@ -217,10 +221,19 @@ void CSimulatorPanel::OnSteeringClick(CControl* form, CControl* button, int32_t,
     panel->m_simulator.Boat().Autopilot = automatic;
 }
 
+// The owner's answer deletes the panel and with it the close button, whose
+// click is still running here: the request goes through the panel's queue.
 void CSimulatorPanel::OnCloseClick(CControl* form, CControl*, int32_t, int32_t)
 {
     auto* panel = static_cast<CSimulatorPanel*>(form);
-    panel->m_closeRequest(panel);
+    platform::PostMessage(panel->GetWindowHandle(), kSimulatorPanelCloseMessage, 0, 0);
+}
+
+intptr_t CSimulatorPanel::WindowMessage(uint32_t message, uintptr_t wParam, intptr_t lParam)
+{
+    if (message != kSimulatorPanelCloseMessage) return CWindow::WindowMessage(message, wParam, lParam);
+    m_closeRequest(this);
+    return 0;
 }
 
 void CSimulatorPanel::OnDrag(CControl* form, CControl* control, int32_t x, int32_t y)

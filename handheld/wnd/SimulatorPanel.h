@@ -38,7 +38,8 @@ constexpr const char* kSimulatorName = "Simulator";
 class CSimulatorPanel : public CWindow {
 public:
     // What the close button asks of the owner: end the simulated
-    // communication (which deletes the panel), recording the stop.
+    // communication (which deletes the panel), recording the stop. Asked
+    // once the tap has been handled: the button must outlive its own click.
     using CloseRequest = CCallback<void(CSimulatorPanel* panel)>;
 
     // Sets up the simulator port's GPS sentences, restores the stored
@@ -51,6 +52,7 @@ public:
 
     CControl* GetOwnerForm() override { return this; }
     void Relayout(int32_t orientation) override;
+    intptr_t WindowMessage(uint32_t message, uintptr_t wParam, intptr_t lParam) override;
 
     // The rudder and speed texts from the simulator.
     void UpdateDisplay();

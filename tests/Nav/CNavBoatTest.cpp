@@ -25,6 +25,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -391,6 +392,46 @@ TEST_F(CNavBoatUpdateTest, LookAheadPredictsAlongTheGroundTrack)
     EXPECT_NEAR(boat.GetLookAhead().position.latitude - 0.9, 600.0 / 6.37e6, 2e-6);
     EXPECT_NEAR(boat.GetLookAhead().position.longitude, 0.1, 1e-9);
     EXPECT_EQ(boat.GetLookAhead().counter, 1000 + 60 * kFrequency);
+}
+
+// The values shown are current only while the own ship runs with a GPS
+// that sends, holds a fix and a position; stopped, without a fix, silent or
+// closed by a port error (the cable pulled) they are the last known.
+TEST_F(CNavBoatTest, TheGPSValuesAreCurrentOnlyWhileTheGPSSendsAFix)
+{
+    CNavBoat boat(nullptr, &m_manager, RecordingCallbacks(m_recorded));
+    Attach(boat.GPS(), "COM1:");
+    CNavMsgGPS& gps = *boat.GPS();
+    int64_t stamp = 1000;
+    const auto fix = [&](int32_t state) {
+        gps.SetFixState(state, true, stamp += kFrequency, false);
+        CNavMsgVelocity derived;
+        bool wasDerived = false;
+        gps.SetPosition(CGeoPos{0.9, 0.1}, true, 45000.5, stamp, derived, wasDerived);
+    };
+    struct Step {
+        const char* name;
+        std::function<void()> act;
+        bool current, stale;
+    };
+    const Step steps[] = {
+        {"stopped", [] {}, false, false},
+        {"running_without_a_fix", [&] { boat.Start(); }, false, false},
+        {"fix_and_position", [&] { fix(1); }, true, false},
+        {"silent_beyond_the_time_out", [&] { gps.SetDataTimeoutState(kNavMsgDataStopped); }, false, true},
+        {"data_back", [&] { gps.ClearDataTimeout(); }, true, false},
+        {"fix_lost", [&] { fix(0); }, false, false},
+        {"fix_back", [&] { fix(3); }, true, false},
+        {"cable_pulled", [&] { gps.Close(ErrNavPortError); }, false, true},
+        {"communication_stopped", [&] { boat.Stop(); }, false, false},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.act();
+        EXPECT_EQ(boat.GPSValuesCurrent(), step.current);
+        EXPECT_EQ(boat.GPSDataStale(), step.stale);
+    }
+    EXPECT_EQ(m_recorded.stopped.size(), 1U) << "the pulled cable was reported";
 }
 
 // A receiver standing still since it started has no course: the ground

@@ -1,9 +1,16 @@
-// The whole main window on the headless display, on a fake clock: a
-// receiver standing still shows no course.
+// The whole main window on the headless display, on a fake clock: values
+// that are no longer being updated never look current, and a receiver
+// standing still shows no course.
 //
+// - The simulator stopped with its cross: its last course and speed stay on
+//   the panel, in red, the same moment the boat is drawn without a position,
+//   and stay so.
 // - A u-blox ZED-F9P standing still (course fields empty, 0.01 to 0.05 m/s),
 //   its public log fed through a pseudo-terminal at its own 35 lines a
 //   second: no course is shown and the boat does not turn.
+// - The GPS cable pulled: while the "communication has stopped" message is
+//   open the communication icon is grey and the panel red, not only once
+//   the message is answered.
 #include "handheld/wnd/MainWindow.h"
 #include "handheld/wnd/NavInfoPanel.h"
 #include "handheld/wnd/SimulatorPanel.h"
@@ -119,6 +126,36 @@ protected:
     int m_handled = 0;
 };
 
+TEST_F(CMainWindowCurrentValuesTest, TheSimulatorsLastCourseAndSpeedAreNotShownAsCurrentOnceItStops)
+{
+    m_clock = std::make_unique<SteppedWorkerClock>(m_time);
+    CMainWindow& window = Show(true);
+    ASSERT_EQ(window.Boat().GetState(), CNavBoat::Running) << "the simulator runs";
+    ASSERT_TRUE(m_clock->WaitForWorker());
+    for (int second = 0; second < 10; ++second) SailSecond();
+    const CNavInfoPanel& panel = window.InfoPanel();
+    ASSERT_TRUE(OwnShipPositionValid(window.Boat()));
+    ExpectPanelColour(kInfoPanelFixColour);
+    const CStr course = panel.CourseValue()->Text;
+    const CStr speed = panel.SpeedValue()->Text;
+    ASSERT_NE(course, CStr("---"));
+    ASSERT_NE(speed, CStr("---"));
+
+    // The simulator's cross (its worker let go first: the stop ends it).
+    ASSERT_NE(window.SimulatorPanel(), nullptr);
+    m_clock->RunFree();
+    QueueTap(*window.SimulatorPanel()->CloseButton());
+    PumpQueuedMessages();
+    ASSERT_EQ(window.Boat().GetState(), CNavBoat::Stopped);
+    EXPECT_FALSE(OwnShipPositionValid(window.Boat())) << "the boat in the no-position style";
+    ExpectPanelColour(kInfoPanelNoFixColour);
+    EXPECT_EQ(panel.CourseValue()->Text, course) << "the last course stays, as not current";
+    EXPECT_EQ(panel.SpeedValue()->Text, speed);
+    // And for as long as one watches.
+    for (int second = 0; second < 60; ++second) Tick();
+    ExpectPanelColour(kInfoPanelNoFixColour);
+}
+
 TEST_F(CMainWindowCurrentValuesTest, AReceiverStandingStillWithoutCourseShowsNoCourse)
 {
     CMainWindow& window = Show(false);
@@ -154,6 +191,53 @@ TEST_F(CMainWindowCurrentValuesTest, AReceiverStandingStillWithoutCourseShowsNoC
     }
     EXPECT_GT(fixes, 20);
     window.StopCommunication(false);
+}
+
+// The box's presenter for the test: what the window shows while it is open.
+struct ShownWithTheMessage {
+    int boxes = 0;
+    bool iconEnabled = true;
+    bool boatCurrent = true;
+    platform::ColourRef latitudeColour = kInfoPanelFixColour;
+    const CMainWindow* window = nullptr;
+
+    static int32_t Present(void* context, platform::WindowHandle, std::string_view, std::string_view, uint32_t)
+    {
+        auto& self = *static_cast<ShownWithTheMessage*>(context);
+        ++self.boxes;
+        self.iconEnabled = self.window->CommunicationIcon()->Enabled;
+        self.boatCurrent = OwnShipPositionValid(self.window->Boat());
+        self.latitudeColour = self.window->InfoPanel().Latitude()->TextColour;
+        return platform::kMessageBoxAnswerOk;
+    }
+};
+
+TEST_F(CMainWindowCurrentValuesTest, APulledCableGreysTheIconWhileTheMessageIsOpen)
+{
+    CMainWindow& window = Show(false);
+    StartGPS();
+    for (const char* fix : {"GPRMC,120000,A,5257.600,N,00446.800,E,5.0,45.0,170524,,,A",
+                            "GPRMC,120001,A,5257.601,N,00446.801,E,5.0,45.0,170524,,,A"}) {
+        m_time.Advance(1000);
+        Send(WithChecksum(fix));
+        Tick();
+    }
+    ASSERT_TRUE(window.CommunicationIcon()->Enabled);
+    ASSERT_TRUE(OwnShipPositionValid(window.Boat()));
+    ASSERT_EQ(window.InfoPanel().Latitude()->TextColour, kInfoPanelFixColour);
+
+    ShownWithTheMessage shown;
+    shown.window = &window;
+    platform::SetMessageBoxPresenter(&ShownWithTheMessage::Present, &shown);
+    m_pty.CloseBoth();                                 // the cable pulled
+    const bool stopped = PumpUntil([&] { return window.Boat().GetState() == CNavBoat::Stopped; }, 5000);
+    platform::SetMessageBoxPresenter(nullptr, nullptr);
+    ASSERT_TRUE(stopped);
+    EXPECT_EQ(shown.boxes, 1);
+    EXPECT_FALSE(shown.iconEnabled) << "grey while the message is open";
+    EXPECT_FALSE(shown.boatCurrent);
+    EXPECT_EQ(shown.latitudeColour, kInfoPanelNoFixColour);
+    EXPECT_FALSE(window.CommunicationIcon()->Enabled);
 }
 
 } // namespace main_window_current_values_test

@@ -78,11 +78,11 @@ TEST_F(CNavInfoPanelTest, BeforeTheFirstFixEveryValueIsDashesAndEveryTextRed)
         EXPECT_EQ(label->Text, "---");
     EXPECT_EQ(m_panel->CourseCaption()->TextColour, kInfoPanelNoFixColour);
     EXPECT_EQ(m_panel->SpeedUnit()->Text, "m/s");
-    // Stopped, the own ship does not complain about the fix.
+    // Stopped, nothing shown is current: still red.
     m_panel->UpdateFixColour(m_boat);
-    EXPECT_EQ(m_panel->CourseCaption()->TextColour, kInfoPanelFixColour);
-    EXPECT_EQ(m_panel->Longitude()->TextColour, kInfoPanelFixColour);
-    // Running (nothing switched on: at once) without a fix: red again.
+    EXPECT_EQ(m_panel->CourseCaption()->TextColour, kInfoPanelNoFixColour);
+    EXPECT_EQ(m_panel->Longitude()->TextColour, kInfoPanelNoFixColour);
+    // Running (nothing switched on: at once) without a fix: red.
     m_boat.Start();
     ASSERT_EQ(m_boat.GetState(), CNavBoat::Running);
     m_panel->UpdateFixColour(m_boat);
