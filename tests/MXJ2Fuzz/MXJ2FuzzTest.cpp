@@ -23,6 +23,7 @@
 #include "tools/mxj2writer/QvMXJ2ChartSet.h"
 #include "tools/mxj2writer/QvMXJ2ChartWriter.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -261,9 +262,11 @@ TEST_F(MXJ2Fuzz, KnownAwkwardInputs)
     const Row rows[] = {
         {"empty", [] { return Bytes(); }},
         {"tag_and_layout4_version_only", [] {
-             Bytes b(kMXJ2Tag, kMXJ2Tag + 8);
-             Put32(b, 8, 0);
-             b.resize(12);
+             // Built at its final size: GCC 12 at -O2 takes the zeros that
+             // resize() appends to a vector made from the 8-byte tag for a
+             // write past the tag ("-Warray-bounds").
+             Bytes b(12, 0);
+             std::copy(kMXJ2Tag, kMXJ2Tag + 8, b.begin());
              Put32(b, 8, kMXJ2VersionWordLayout4);
              return b;
          }},
