@@ -2,8 +2,9 @@
 // a block never freed and guard bytes overwritten before or after a block,
 // frees of pointers it does not know, and keeps realloc's contract; the
 // installer's own blocks (the pointer list, the stream's window) go through
-// it between InstallQvMemoryManager and RestoreMemoryManager in this (debug)
-// test build, and back to the C library afterwards.
+// it between InstallQvMemoryManager and RestoreMemoryManager in a debug
+// build, and back to the C library afterwards; a release build (NDEBUG)
+// installs nothing and keeps the C library's allocator.
 #include "desktop-installer/Installer/QvMemory.h"
 #include "desktop-installer/Installer/TBufferedFileStream.h"
 #include "desktop-installer/Installer/TFastList.h"
@@ -121,7 +122,7 @@ TEST(QvMemoryManager, ReallocationKeepsTheBytesAndFollowsReallocsContract)
 
 TEST(InstallQvMemoryManager, TheInstallersBlocksGoThroughTheCheckingAllocatorInADebugBuild)
 {
-    ASSERT_TRUE(qvlib::IsDebugBuild()) << "the test tree is a debug build";
+    if (!qvlib::IsDebugBuild()) GTEST_SKIP() << "a release build (NDEBUG) has no checking allocator to install";
     QvMemoryManager& process = qvlib::ProcessMemoryManager();
     ASSERT_TRUE(setup::InstallQvMemoryManager());
     const std::size_t before = process.LiveBlocks();
@@ -158,6 +159,17 @@ TEST(InstallQvMemoryManager, TheInstallersBlocksGoThroughTheCheckingAllocatorInA
     setup::QvFreeMem(leaked);
     EXPECT_FALSE(process.Owns(leaked));
     EXPECT_TRUE(setup::RestoreMemoryManager().empty()) << "nothing installed: nothing to report";
+}
+
+TEST(InstallQvMemoryManager, AReleaseBuildKeepsTheCLibrarysAllocator)
+{
+    if (qvlib::IsDebugBuild()) GTEST_SKIP() << "a debug build installs the checking allocator (the test above)";
+    EXPECT_FALSE(setup::InstallQvMemoryManager());
+    void* block = setup::QvGetMem(4321);
+    ASSERT_NE(block, nullptr);
+    EXPECT_FALSE(qvlib::ProcessMemoryManager().Owns(block)) << "from the C library";
+    EXPECT_TRUE(setup::RestoreMemoryManager().empty()) << "nothing installed: no report, not even of this block";
+    setup::QvFreeMem(block);
 }
 
 } // namespace
