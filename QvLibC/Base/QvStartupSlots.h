@@ -10,10 +10,10 @@
 //
 // How a unit fills its slot:
 //   - a library above Base provides one registration function that fills its
-//     slots, e.g.
-//         void RegisterGraphicsStartup()
+//     slots, e.g. the toolkit's
+//         void RegisterUIStartup()
 //         {
-//             SetStartupSlot(StartupSlot::InitPixelTables, {&InitPixelTables});
+//             RegisterGraphicsStartup();   // InitPixelTables
 //             SetStartupSlot(StartupSlot::InitColourScheme, {&InitColourScheme});
 //             SetStartupSlot(StartupSlot::InitWindowRegistry, {&InitWindowRegistry});
 //         }
@@ -38,7 +38,7 @@ enum class StartupSlot : int32_t {
     InitPixelTables,                 //  9  Graphics: pixel curve table and row functions
     InitScreenMetrics,               // 10  Base: screen metrics and the shared back buffer
     InitColourScheme,                // 11  Graphics: the colour scheme
-    InitWindowRegistry,              // 12  Graphics: the list of top-level windows
+    InitWindowRegistry,              // 12  Toolkit (UI): the list of top-level windows
     CreateGeodeticDatabase,          // 13  Geodesy: the geodetic database
     InitUnitTable,                   // 14  Base: the unit table
     InitWaypointNamePrefix,          // 15, 16  Navigation model: registers ReleaseWaypointNamePrefix, then creates "wp"
