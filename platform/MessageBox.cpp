@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cerrno>
 #include <string>
+#include <vector>
 
 namespace platform {
 namespace {
@@ -52,6 +53,31 @@ int32_t WriteMessageBoxRecord(WindowHandle, std::string_view text, std::string_v
     record += "\nEndMessageBox\n";
     WriteWhole(record);
     return kMessageBoxAnswerOk;
+}
+
+std::vector<MessageBoxRecord> ParseMessageBoxRecords(std::string_view output)
+{
+    constexpr std::string_view kHeader = "MessageBox \"";
+    constexpr std::string_view kStyle = "\" style ";
+    constexpr std::string_view kTrailer = "\nEndMessageBox\n";
+    std::vector<MessageBoxRecord> records;
+    for (std::size_t at = output.find(kHeader); at != std::string_view::npos; at = output.find(kHeader, at)) {
+        const std::size_t lineEnd = output.find('\n', at);
+        if (lineEnd == std::string_view::npos) break;
+        const std::string_view header = output.substr(at, lineEnd - at);
+        const std::size_t styleAt = header.rfind(kStyle);
+        if (styleAt == std::string_view::npos || styleAt < kHeader.size()) {
+            at = lineEnd;                               // not a record's first line
+            continue;
+        }
+        const std::size_t end = output.find(kTrailer, lineEnd + 1);     // an empty text still has its own line
+        if (end == std::string_view::npos) break;
+        records.push_back({std::string(header.substr(kHeader.size(), styleAt - kHeader.size())),
+                           std::string(header.substr(styleAt + kStyle.size())),
+                           std::string(output.substr(lineEnd + 1, end - lineEnd - 1))});
+        at = end + kTrailer.size();
+    }
+    return records;
 }
 
 int32_t ShowMessageBox(WindowHandle owner, std::string_view text, std::string_view caption,

@@ -17,7 +17,9 @@
 #include "platform/WindowHandle.h"
 
 #include <cstdint>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform {
 
@@ -41,6 +43,17 @@ int32_t ShowMessageBox(WindowHandle owner, std::string_view text, std::string_vi
 // For presenters that cannot show a box at the moment.
 int32_t WriteMessageBoxRecord(WindowHandle owner, std::string_view text, std::string_view caption,
                               uint32_t style);
+
+// A record of the headless presenter, read back: the handheld installer
+// reads what the setup library it calls showed.
+struct MessageBoxRecord {
+    std::string caption;     // UTF-8
+    std::string style;       // "0x00000010"
+    std::string text;        // UTF-8, lines joined by '\n'
+};
+// The records in `output` (what the headless presenter wrote, among other
+// lines: those are passed over; an unfinished record at the end too).
+std::vector<MessageBoxRecord> ParseMessageBoxRecords(std::string_view output);
 
 // The box of a display that can show one (the window toolkit's message
 // dialog). Set when it is installed, reset (null) when it goes; null

@@ -7,17 +7,23 @@
 #include "platform/DeviceRoot.h"
 #include "platform/Files.h"
 #include "platform/Log.h"
+#include "platform/MessageBox.h"
 #include "platform/ReadHostFile.h"
 #include "platform/Registry.h"
 #include "platform/SetupLibraryInterface.h"
 #include "platform/ShellFolders.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <set>
+#include <sys/mman.h>
 #include <system_error>
+#include <unistd.h>
 
 namespace platform {
 
@@ -91,31 +97,54 @@ std::string HostOf(const std::string& devicePath)
     return error == kErrorNone || error == kErrorFileNotFound ? host : std::string();
 }
 
+// How the parts of a path below a host folder are named.
+enum class LetterCase {
+    AsGiven,            // our own folders (staging, previous): as the package names them
+    AsOnTheDevice,      // the install folder: a part the device already holds in another
+                        // letter case is that entry (its file system does not tell "GUI"
+                        // from "gui"); the rest as given
+};
+
 // The host path below `hostFolder` of a relative device path ('\' parts,
 // Windows-1252).
-std::filesystem::path HostBelow(const std::string& hostFolder, const std::string& relativeDevicePath)
+std::filesystem::path HostBelow(const std::string& hostFolder, const std::string& relativeDevicePath,
+                                LetterCase letterCase = LetterCase::AsGiven)
 {
-    std::filesystem::path path(hostFolder);
+    std::string path = hostFolder;
+    bool onTheDevice = letterCase == LetterCase::AsOnTheDevice;
     std::size_t start = 0;
     while (start <= relativeDevicePath.size()) {
         const std::size_t end = relativeDevicePath.find('\\', start);
-        path /= Cp1252ToUtf8(relativeDevicePath.substr(start, end == std::string::npos ? std::string::npos : end - start));
+        const std::string part =
+            relativeDevicePath.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        std::string existing;
+        onTheDevice = onTheDevice && FindHostEntry(path, part, existing);
+        path = onTheDevice ? existing : path + "/" + Cp1252ToUtf8(part);
         if (end == std::string::npos) break;
         start = end + 1;
     }
     return path;
 }
 
-// Every missing folder of a device path, from the root down.
-void CreateDeviceFolders(const std::string& devicePath)
+// A package file's place in the install folder.
+std::filesystem::path PlaceOf(const std::filesystem::path& folder, const PackageFile& file)
+{
+    return HostBelow(folder.string(), file.relativeDevicePath, LetterCase::AsOnTheDevice);
+}
+
+// Every missing folder of a device path, from the root down; the error of
+// the first one that cannot be made.
+SystemError CreateDeviceFolders(const std::string& devicePath)
 {
     std::vector<std::string> parts;
-    if (SplitDevicePath(devicePath, parts) != kErrorNone) return;
+    if (const SystemError error = SplitDevicePath(devicePath, parts); error != kErrorNone) return error;
     std::string path;
     for (const std::string& part : parts) {
         path += "\\" + part;
-        CreateFolder(path);                                               // may exist
+        const SystemError error = CreateFolder(path);
+        if (error != kErrorNone && error != kErrorAlreadyExists) return error;
     }
+    return kErrorNone;
 }
 
 bool Exists(const std::filesystem::path& path)
@@ -132,17 +161,35 @@ void RemoveTree(const std::filesystem::path& path)
     if (error) LogErrno("remove_all", path.string(), error.value());
 }
 
-bool Rename(const std::filesystem::path& from, const std::filesystem::path& to)
+// Moves a file, making the folders of its new place; the error of the
+// move (its text names the cause: "No space left on device"...).
+std::error_code Move(const std::filesystem::path& from, const std::filesystem::path& to)
 {
     std::error_code error;
     std::filesystem::create_directories(to.parent_path(), error);
-    std::filesystem::rename(from, to, error);
+    if (!error) std::filesystem::rename(from, to, error);
     ForgetResolvedDevicePaths();
-    if (error) {
-        LogErrno("rename", from.string(), error.value());
-        return false;
-    }
-    return true;
+    if (error) LogErrno("rename", from.string(), error.value());
+    return error;
+}
+
+// The host's text for a platform error that a file or registry write on
+// the device gives (the errno it came from, for the usual causes).
+std::string SystemErrorText(SystemError error)
+{
+    struct Cause {
+        SystemError error;
+        int errnoValue;
+    };
+    static constexpr Cause kCauses[] = {
+        {kErrorDiskFull, ENOSPC},       {kErrorWriteProtect, EROFS},   {kErrorAccessDenied, EACCES},
+        {kErrorFileNotFound, ENOENT},   {kErrorPathNotFound, ENOENT},  {kErrorFileTooLarge, EFBIG},
+        {kErrorTooManyOpenFiles, EMFILE}, {kErrorNotEnoughMemory, ENOMEM}, {kErrorWriteFault, EIO},
+        {kErrorReadFault, EIO},
+    };
+    for (const Cause& cause : kCauses)
+        if (cause.error == error) return std::generic_category().message(cause.errnoValue);
+    return "system error " + std::to_string(error);
 }
 
 // The program folder's files that are no package file (the owner's tracks,
@@ -164,6 +211,14 @@ bool PathsOf(const PackageDescription& package, InstallPaths& paths)
     return true;
 }
 
+// A host path relative to one of our folders as a relative device path.
+std::string DevicePathOf(const std::filesystem::path& relative)
+{
+    std::string path;
+    for (const std::filesystem::path& part : relative) path += (path.empty() ? "" : "\\") + Utf8ToCp1252(part.string());
+    return path;
+}
+
 // Every regular file or link below `folder`, relative to it.
 std::vector<std::filesystem::path> FilesBelow(const std::filesystem::path& folder)
 {
@@ -182,7 +237,7 @@ void RemoveEmptyFolders(const PackageDescription& package, const std::filesystem
 {
     std::set<std::filesystem::path> folders{folder};
     for (const PackageFile& file : package.files) {
-        for (std::filesystem::path at = HostBelow(folder.string(), file.relativeDevicePath).parent_path();
+        for (std::filesystem::path at = PlaceOf(folder, file).parent_path();
              at != folder && at.string().size() > folder.string().size(); at = at.parent_path())
             folders.insert(at);
     }
@@ -237,19 +292,30 @@ bool RoomForPackage(const PackageDescription& package, const InstallPaths& paths
     return false;
 }
 
+// One package file into the staging folder; empty, or why it failed.
+std::string CopyFile(const PackageFile& file, const std::filesystem::path& target)
+{
+    std::error_code made;
+    std::filesystem::create_directories(target.parent_path(), made);
+    if (made) return made.message();
+    std::string bytes;
+    if (const SystemError read = ReadHostFile(file.sourceHostPath, kMaxPackageFileBytes, bytes); read != kErrorNone)
+        return "the package's file " + file.sourceHostPath + " cannot be read: " + SystemErrorText(read);
+    if (const SystemError written = ReplaceHostFile(target.string(), bytes); written != kErrorNone)
+        return SystemErrorText(written);
+    return std::string();
+}
+
 bool CopyFiles(const PackageDescription& package, const std::filesystem::path& staging, std::string& problem)
 {
     for (const PackageFile& file : package.files) {
         const std::filesystem::path target = HostBelow(staging.string(), file.relativeDevicePath);
-        std::error_code error;
-        std::filesystem::create_directories(target.parent_path(), error);
-        std::string bytes;
-        if (error || ReadHostFile(file.sourceHostPath, kMaxPackageFileBytes, bytes) != kErrorNone ||
-            ReplaceHostFile(target.string(), bytes) != kErrorNone) {
-            problem = "cannot copy " + file.sourceHostPath + " to the device";
+        if (const std::string why = CopyFile(file, target); !why.empty()) {
+            problem = "cannot copy " + Cp1252ToUtf8(file.relativeDevicePath) + " to the device: " + why;
             return false;
         }
         // Programs keep their execute bits.
+        std::error_code error;
         std::filesystem::permissions(target, std::filesystem::status(file.sourceHostPath).permissions(), error);
         if (g_stepHook != nullptr) g_stepHook(g_stepContext, file.relativeDevicePath);
     }
@@ -259,18 +325,29 @@ bool CopyFiles(const PackageDescription& package, const std::filesystem::path& s
 // Each package file: the old one (if any) into the previous folder, the
 // new one from the staging folder into its place. The staging folder goes
 // last: its absence says that every new file is in place.
-bool PutNewFilesInPlace(const PackageDescription& package, const InstallPaths& paths)
+bool PutNewFilesInPlace(const PackageDescription& package, const InstallPaths& paths, std::string& problem)
 {
     std::error_code error;
     std::filesystem::create_directories(paths.previous, error);
-    if (error) return false;
+    if (error) {
+        problem = "cannot make " + paths.previous.filename().string() + " on the device: " + error.message();
+        return false;
+    }
     for (const PackageFile& file : package.files) {
-        const std::filesystem::path target = HostBelow(paths.folder.string(), file.relativeDevicePath);
-        if (Exists(target) && !Rename(target, HostBelow(paths.previous.string(), file.relativeDevicePath))) return false;
-        if (!Rename(HostBelow(paths.staging.string(), file.relativeDevicePath), target)) return false;
+        const std::filesystem::path target = PlaceOf(paths.folder, file);
+        if (Exists(target)) error = Move(target, HostBelow(paths.previous.string(), file.relativeDevicePath));
+        if (!error) error = Move(HostBelow(paths.staging.string(), file.relativeDevicePath), target);
+        if (error) {
+            problem = "cannot put " + Cp1252ToUtf8(file.relativeDevicePath) + " in place on the device: " + error.message();
+            return false;
+        }
     }
     RemoveTree(paths.staging);
-    return SyncHostFolder(paths.folder.parent_path().string()) == kErrorNone;
+    if (const SystemError synced = SyncHostFolder(paths.folder.parent_path().string()); synced != kErrorNone) {
+        problem = "cannot write the new files through on the device: " + SystemErrorText(synced);
+        return false;
+    }
+    return true;
 }
 
 // The package's new files out, the old ones back; a file still waiting in
@@ -279,10 +356,10 @@ void TakeBackNewFiles(const PackageDescription& package, const InstallPaths& pat
 {
     for (const PackageFile& file : package.files) {
         if (Exists(HostBelow(paths.staging.string(), file.relativeDevicePath))) continue;
-        const std::filesystem::path target = HostBelow(paths.folder.string(), file.relativeDevicePath);
+        const std::filesystem::path target = PlaceOf(paths.folder, file);
         const std::filesystem::path saved = HostBelow(paths.previous.string(), file.relativeDevicePath);
         if (Exists(saved)) {
-            Rename(saved, target);
+            Move(saved, target);
         } else {
             std::error_code ignored;
             std::filesystem::remove(target, ignored);
@@ -343,28 +420,94 @@ std::string ShortcutPath(const PackageShortcut& shortcut)
     return SpecialFolderDevicePath(kFolderStartMenu) + "\\" + shortcut.relativeDevicePath;
 }
 
-bool WriteShortcuts(const PackageDescription& package)
+bool WriteShortcuts(const PackageDescription& package, std::string& problem)
 {
     for (const PackageShortcut& shortcut : package.shortcuts) {
         const std::string path = ShortcutPath(shortcut);
         CreateDeviceFolders(path.substr(0, path.rfind('\\')));
         const std::string target = "\"" + package.installFolder + "\\" + shortcut.targetRelativePath + "\"";
-        if (WriteShortcut(path, target) != kErrorNone) return false;
+        if (const SystemError error = WriteShortcut(path, target); error != kErrorNone) {
+            problem = "cannot write the shortcut " + Cp1252ToUtf8(path) + " on the device: " + SystemErrorText(error);
+            return false;
+        }
     }
     return true;
 }
 
-// The shortcuts, and the start menu's sub-folders they leave empty.
-void RemoveShortcuts(const PackageDescription& package)
+bool WriteRootDirAndShortcuts(const PackageDescription& package, std::string& problem)
+{
+    const SystemError error = WriteRegistryText(package.registryKey, "RootDir", Cp1252ToUtf8(package.installFolder));
+    if (error != kErrorNone) {
+        problem = "cannot write \"RootDir\" on the device: " + SystemErrorText(error);
+        return false;
+    }
+    return WriteShortcuts(package, problem);
+}
+
+// The shortcut, and the start menu's sub-folders it leaves empty.
+void RemoveShortcut(std::string path)
 {
     const std::string menu = SpecialFolderDevicePath(kFolderStartMenu);
-    for (const PackageShortcut& shortcut : package.shortcuts) {
-        std::string path = ShortcutPath(shortcut);
-        DeleteFile(path);
-        for (path.resize(path.rfind('\\')); path.size() > menu.size(); path.resize(path.rfind('\\'))) {
-            if (RemoveFolder(path) != kErrorNone) break;          // not empty
-        }
+    DeleteFile(path);
+    for (path.resize(path.rfind('\\')); path.size() > menu.size(); path.resize(path.rfind('\\'))) {
+        if (RemoveFolder(path) != kErrorNone) break;          // not empty
     }
+}
+
+void RemoveShortcuts(const PackageDescription& package)
+{
+    for (const PackageShortcut& shortcut : package.shortcuts) RemoveShortcut(ShortcutPath(shortcut));
+}
+
+// A registry value as it stands: its type and bytes.
+struct RegistryValueCopy {
+    uint32_t type = 0;
+    std::vector<uint8_t> bytes;
+};
+
+std::optional<RegistryValueCopy> ReadRegistryValue(const std::string& key, std::u16string_view name)
+{
+    RegistryKey handle = 0;
+    if (RegistryOpenKey(kRegistryMachineRoot, Cp1252ToUtf16(key), kKeyRead, handle) != kErrorNone) return std::nullopt;
+    RegistryValueCopy value;
+    uint32_t size = 0;
+    bool found = RegistryQueryValue(handle, name, &value.type, nullptr, size) == kErrorNone;
+    value.bytes.resize(size);
+    found = found && RegistryQueryValue(handle, name, &value.type, value.bytes.data(), size) == kErrorNone;
+    value.bytes.resize(size);
+    RegistryCloseKey(handle);
+    return found ? std::optional<RegistryValueCopy>(std::move(value)) : std::nullopt;
+}
+
+void WriteRegistryValue(const std::string& key, std::u16string_view name, const RegistryValueCopy& value)
+{
+    RegistryKey handle = 0;
+    if (RegistryCreateKey(kRegistryMachineRoot, Cp1252ToUtf16(key), handle) != kErrorNone) return;
+    RegistrySetValue(handle, name, value.type, value.bytes.data(), static_cast<uint32_t>(value.bytes.size()));
+    RegistryCloseKey(handle);
+}
+
+// What an installation changes besides the package's files, as it was
+// before: a failed installation leaves the device as it found it.
+struct DeviceBefore {
+    std::optional<RegistryValueCopy> rootDir;
+    std::vector<std::optional<std::string>> shortcuts;      // each package shortcut's file, when one was there
+};
+
+DeviceBefore ReadDeviceBefore(const PackageDescription& package)
+{
+    constexpr std::size_t kMaxShortcutBytes = 64 * 1024;
+    DeviceBefore before;
+    before.rootDir = ReadRegistryValue(package.registryKey, u"RootDir");
+    for (const PackageShortcut& shortcut : package.shortcuts) {
+        std::string host;
+        std::string bytes;
+        const bool there = ResolveDevicePath(ShortcutPath(shortcut), host) == kErrorNone &&
+                           std::filesystem::is_regular_file(std::filesystem::symlink_status(host)) &&
+                           ReadHostFile(host, kMaxShortcutBytes, bytes) == kErrorNone;
+        before.shortcuts.push_back(there ? std::optional<std::string>(std::move(bytes)) : std::nullopt);
+    }
+    return before;
 }
 
 InstallReport Report(InstallOutcome outcome, std::string message)
@@ -372,13 +515,90 @@ InstallReport Report(InstallOutcome outcome, std::string message)
     return InstallReport{outcome, std::move(message)};
 }
 
-// The new installation out again, the previous one (if any) back.
-void RollBack(const PackageDescription& package, const InstallPaths& paths, bool hadPrevious)
+// The new installation out again, the device as it was before: the previous
+// files, "RootDir" and shortcuts (if any) back, the new ones gone.
+void RollBack(const PackageDescription& package, const InstallPaths& paths, const DeviceBefore& before)
 {
-    RemoveShortcuts(package);
+    for (std::size_t i = 0; i < package.shortcuts.size(); ++i) {
+        const std::string path = ShortcutPath(package.shortcuts[i]);
+        if (before.shortcuts[i]) ReplaceDeviceFile(path, *before.shortcuts[i]);
+        else RemoveShortcut(path);
+    }
     TakeBackNewFiles(package, paths);
-    if (hadPrevious) WriteRegistryText(package.registryKey, "RootDir", Cp1252ToUtf8(package.installFolder));
+    if (before.rootDir) WriteRegistryValue(package.registryKey, u"RootDir", *before.rootDir);
     else DeleteRegistryValues(package.registryKey, {u"RootDir"});
+}
+
+// What the setup library tells the user while one of its functions runs.
+// On the device it shows message boxes; here the device's headless
+// presenter writes each box to standard error (platform/MessageBox.h), so
+// standard error goes into a memory file for the call and on to where it
+// went before afterwards, and the boxes' texts say why the library failed.
+// (A call that crashes the installer takes what it wrote along.)
+class SetupLibraryMessages {
+public:
+    SetupLibraryMessages()
+    {
+        m_file = memfd_create("setup-library-messages", MFD_CLOEXEC);
+        if (m_file >= 0) m_saved = fcntl(kStandardError, F_DUPFD_CLOEXEC, 3);
+        if (m_saved < 0 || dup2(m_file, kStandardError) < 0) End();
+    }
+    ~SetupLibraryMessages() { End(); }
+    SetupLibraryMessages(const SetupLibraryMessages&) = delete;
+    SetupLibraryMessages& operator=(const SetupLibraryMessages&) = delete;
+
+    // Ends the capture; the boxes' texts (lines joined by blanks), joined
+    // by "; ".
+    std::string Texts()
+    {
+        End();
+        std::string texts;
+        for (MessageBoxRecord& box : ParseMessageBoxRecords(m_written)) {
+            std::replace(box.text.begin(), box.text.end(), '\n', ' ');
+            texts += (texts.empty() ? "" : "; ") + box.text;
+        }
+        return texts;
+    }
+
+private:
+    static constexpr int kStandardError = 2;
+
+    void End()
+    {
+        if (m_saved >= 0) {
+            dup2(m_saved, kStandardError);
+            close(m_saved);
+            m_saved = -1;
+        }
+        if (m_file < 0) return;
+        char buffer[4096];
+        for (ssize_t read = pread(m_file, buffer, sizeof buffer, 0); read > 0;
+             read = pread(m_file, buffer, sizeof buffer, static_cast<off_t>(m_written.size())))
+            m_written.append(buffer, static_cast<std::size_t>(read));
+        for (std::size_t done = 0; done < m_written.size();) {
+            const ssize_t written = write(kStandardError, m_written.data() + done, m_written.size() - done);
+            if (written <= 0) break;
+            done += static_cast<std::size_t>(written);
+        }
+        close(m_file);
+        m_file = -1;
+    }
+
+    int m_file = -1;
+    int m_saved = -1;
+    std::string m_written;
+};
+
+// Runs one of the setup library's functions; `said`: ": " and what it told
+// the user, or nothing when it said nothing.
+template <typename Call>
+int32_t CallSetupLibrary(const Call& call, std::string& said)
+{
+    SetupLibraryMessages messages;
+    const int32_t result = call();
+    const std::string texts = messages.Texts();
+    said = texts.empty() ? texts : ": " + texts;
+    return result;
 }
 
 // The checked description and its setup library; false with the refusal.
@@ -397,6 +617,15 @@ bool OpenPackage(const std::string& descriptionHostPath, PackageDescription& pac
     return true;
 }
 
+// Whether one of the package's files is in the install folder.
+bool HasPackageFiles(const PackageDescription& package, const InstallPaths& paths)
+{
+    if (paths.folder.empty()) return false;
+    for (const PackageFile& file : package.files)
+        if (Exists(PlaceOf(paths.folder, file))) return true;
+    return false;
+}
+
 // Whether any of the package is on the device: "RootDir" or one of its files.
 bool Installed(const PackageDescription& package, const InstallPaths& paths)
 {
@@ -407,10 +636,7 @@ bool Installed(const PackageDescription& package, const InstallPaths& paths)
         RegistryCloseKey(handle);
         if (rootDir) return true;
     }
-    if (paths.folder.empty()) return false;
-    for (const PackageFile& file : package.files)
-        if (Exists(HostBelow(paths.folder.string(), file.relativeDevicePath))) return true;
-    return false;
+    return HasPackageFiles(package, paths);
 }
 
 // What the removal left in the program folder (the owner's files), by name.
@@ -429,34 +655,41 @@ std::string LeftInPlace(const InstallPaths& paths)
 
 InstallReport InstallOpened(const PackageDescription& package, SetupLibrary& setup, WindowHandle parentWindow)
 {
-    CreateDeviceFolders(package.installFolder.substr(0, package.installFolder.rfind('\\')));
+    const SystemError made = CreateDeviceFolders(package.installFolder.substr(0, package.installFolder.rfind('\\')));
     RecoverInterruptedInstall(package);
     InstallPaths paths;
-    if (!PathsOf(package, paths)) return Report(InstallOutcome::Failed, "the install folder cannot be made");
+    if (!PathsOf(package, paths))
+        return Report(InstallOutcome::Failed, "the install folder cannot be made" +
+                                                  (made != kErrorNone ? ": " + SystemErrorText(made) : std::string()));
     std::string problem;
     if (!RoomForPackage(package, paths, problem)) return Report(InstallOutcome::Failed, problem);
-    const bool hadPrevious = Exists(paths.folder);
+    const bool hadPrevious = HasPackageFiles(package, paths);
+    const DeviceBefore before = ReadDeviceBefore(package);
     const std::u16string folderText = Cp1252ToUtf16(package.installFolder);
     const auto parent = static_cast<uint32_t>(parentWindow);
-    if (setup.installInit(parent, 1, hadPrevious ? 1 : 0, folderText.c_str()) != kSetupContinue)
-        return Report(InstallOutcome::Cancelled, "the setup library cancelled the installation");
+    std::string said;
+    if (CallSetupLibrary([&] { return setup.installInit(parent, 1, hadPrevious ? 1 : 0, folderText.c_str()); }, said) !=
+        kSetupContinue)
+        return Report(InstallOutcome::Cancelled, "the setup library cancelled the installation" + said);
 
     if (!CopyFiles(package, paths.staging, problem)) {
         RemoveTree(paths.staging);
         return Report(InstallOutcome::Failed, problem);
     }
-    if (!PutNewFilesInPlace(package, paths)) {
+    if (!PutNewFilesInPlace(package, paths, problem)) {
         TakeBackNewFiles(package, paths);
-        return Report(InstallOutcome::Failed, "cannot put the new files in place on the device");
+        return Report(InstallOutcome::Failed, problem);
     }
-    if (WriteRegistryText(package.registryKey, "RootDir", Cp1252ToUtf8(package.installFolder)) != kErrorNone ||
-        !WriteShortcuts(package)) {
-        RollBack(package, paths, hadPrevious);
-        return Report(InstallOutcome::Failed, "cannot write the registry or the shortcuts on the device");
+    if (!WriteRootDirAndShortcuts(package, problem)) {
+        RollBack(package, paths, before);
+        return Report(InstallOutcome::Failed, problem);
     }
-    if (setup.installExit(parent, folderText.c_str(), 0, 0, 0, 0, 0) != kSetupDone) {
-        RollBack(package, paths, hadPrevious);
-        return Report(InstallOutcome::SetupFailed, "the setup library failed; the package was removed again");
+    if (CallSetupLibrary([&] { return setup.installExit(parent, folderText.c_str(), 0, 0, 0, 0, 0); }, said) !=
+        kSetupDone) {
+        RollBack(package, paths, before);
+        return Report(InstallOutcome::SetupFailed,
+                      "the setup library failed" + said +
+                          (hadPrevious ? "; the earlier installation was put back" : "; the package was removed again"));
     }
     RemoveTree(paths.previous);
     return Report(InstallOutcome::Installed, package.name + " installed in " + Cp1252ToUtf8(package.installFolder));
@@ -495,8 +728,9 @@ void RecoverInterruptedInstall(const PackageDescription& package)
         // complete swap keeps the new files; an old one goes back only
         // where its place is empty.
         for (const std::filesystem::path& relative : FilesBelow(paths.previous)) {
-            const std::filesystem::path target = paths.folder / relative;
-            if (swapUnderWay || !Exists(target)) Rename(paths.previous / relative, target);
+            const std::filesystem::path target =
+                HostBelow(paths.folder.string(), DevicePathOf(relative), LetterCase::AsOnTheDevice);
+            if (swapUnderWay || !Exists(target)) Move(paths.previous / relative, target);
         }
         RemoveTree(paths.previous);
     }
@@ -536,7 +770,7 @@ InstallReport UninstallPackage(const std::string& descriptionHostPath, WindowHan
     if (!paths.folder.empty()) {
         for (const PackageFile& file : package.files) {
             std::error_code ignored;
-            std::filesystem::remove(HostBelow(paths.folder.string(), file.relativeDevicePath), ignored);
+            std::filesystem::remove(PlaceOf(paths.folder, file), ignored);
         }
         RemoveEmptyFolders(package, paths.folder);
     }

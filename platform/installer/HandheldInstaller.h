@@ -21,13 +21,22 @@
 // staging folder goes; "RootDir" = the install folder is written under
 // HKEY_LOCAL_MACHINE\<RegistryKey>; the start menu's shortcuts are written
 // ("<n>#"<target>""); Install_Exit is called. Its 0 completes the
-// installation (the set-aside files are deleted); 1 takes the new files out
-// again, puts the old ones back and removes the shortcuts (and "RootDir"
-// when there was no installation before).
+// installation (the set-aside files are deleted); 1 leaves the device as it
+// was: the new files out, the old ones back, "RootDir" and each shortcut as
+// they were before (an earlier installation's shortcut stays, one this
+// installation made goes).
+//
+// Package files go where the device already has their folders, in
+// whatever letter case it has them (the device's file system does not
+// tell "GUI" from "gui"), never into a second folder beside them.
 //
 // Every outcome other than installed leaves its reason as the string
 // "InstallError" under the package's key (a success deletes it): the
-// desktop installer, which only sees the device's registry, shows it.
+// desktop installer, which only sees the device's registry, shows it. The
+// reason names the cause: the system's text for a copy, move or write that
+// failed ("No space left on device", "Read-only file system"), and what the
+// setup library told the user when it failed (its message boxes, which the
+// installer reads from the library's standard error).
 //
 // A crash at any step leaves a working installation: before the swap the old
 // files are untouched; during it (staging and previous folder both there)
@@ -53,7 +62,7 @@ enum class InstallOutcome {
     Uninstalled,
     Refused,          // the description or the setup library is unusable; nothing changed
     Cancelled,        // Install_Init or Uninstall_Init said no; nothing changed
-    SetupFailed,      // Install_Exit gave 1; the package was removed again
+    SetupFailed,      // Install_Exit gave 1; the device is as it was before (an earlier installation back)
     Failed,           // no room, copying or writing failed; the previous installation stays
     NotInstalled,     // uninstall of a package that is not on the device; nothing changed
 };

@@ -138,6 +138,9 @@ public:
     {
         if (m_package.name.empty() || m_package.installFolder.empty() || m_package.registryKey.empty())
             return Fail("[Package] needs Name, InstallFolder and RegistryKey");
+        // A package without a file would install nothing and be reported
+        // installed: it is a damaged one.
+        if (m_package.files.empty()) return Fail("[Files] lists no file");
         for (const PackageShortcut& shortcut : m_package.shortcuts) {
             bool found = false;
             for (const PackageFile& file : m_package.files)

@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -36,6 +38,24 @@ const std::map<std::string, std::string> kOwnerFiles = {
     {"Program Files/Vaerlo 4R Mobile/NMEA Log.txt", "$GPGGA,120000,5230.000,N,00430.000,E,1,08,0.9,0.0,M,,,,*4B\r\n"},
 };
 const char* const kInstalledPicture = "Program Files/Vaerlo 4R Mobile/GUI/btn_arrow_left_1.bmp";
+const char* const kShortcut = "Windows/Start Menu/Vaerlo 4 Mobile.lnk";
+
+// The first pair of entries of one device folder (at any depth below
+// `folder`) whose names differ only in letter case, which the device's file
+// system cannot tell apart; empty when there is none.
+std::string CaseTwinsBelow(const std::string& folder)
+{
+    std::map<std::string, std::string> seen;       // folded path -> path
+    std::error_code error;
+    for (std::filesystem::recursive_directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+        const std::string path = it->path().string();
+        std::string folded = path;
+        std::transform(folded.begin(), folded.end(), folded.begin(), [](unsigned char c) { return std::tolower(c); });
+        const auto [at, added] = seen.emplace(folded, path);
+        if (!added) return at->second + " and " + path;
+    }
+    return std::string();
+}
 
 uint64_t PackageBytes(const WizardRun& run)
 {
@@ -109,6 +129,13 @@ void InstallAndClose(WizardRun& run)
 }
 
 bool Nothing(WizardRun&) { return true; }
+
+// The package's program cannot tell its version: the setup library fails.
+bool WithAProgramThatCannotTellItsVersion(WizardRun& run)
+{
+    ReplaceWithScript(run.Folder().Path("Vaerlo 4R Mobile/Vaerlo 4R Mobile.exe"), "exit 0");
+    return true;
+}
 
 // The package (hard links) in a folder whose name holds double quotes, and
 // the wizard started from there.
@@ -187,15 +214,34 @@ TEST(InstallationChain, WhatTheOwnerSeesAndKeeps)
          InstallAndClose, {kResultYes},
          {kInstallFailed + "The application manager reported: the package ", kNotFinished}, kNoUpdate, nullptr,
          kPackageVersion, false},
-        {"setup_library_fails", kPackageVersion,
+        // The device's installer puts the earlier release back, shortcut
+        // included, and says why.
+        {"setup_library_fails", kPackageVersion, WithAProgramThatCannotTellItsVersion, InstallAndClose, {},
+         {kInstallFailed + "The PDA reported: the setup library failed: Reading application's version failed; the "
+                           "earlier installation was put back"},
+         kNoUpdate, kMayHaveFailed, kPackageVersion, false},
+        {"setup_library_fails_on_a_fresh_device", std::nullopt, WithAProgramThatCannotTellItsVersion, InstallAndClose,
+         {},
+         {kInstallFailed + "The PDA reported: the setup library failed: Reading application's version failed; the "
+                           "package was removed again"},
+         kNoUpdate, kMayHaveFailed, std::nullopt, false},
+        {"package_without_files", kPackageVersion,
          [](WizardRun& run) {
-             // The new program cannot tell its version: the device's
-             // installer puts the earlier release back and says why.
-             ReplaceWithScript(run.Folder().Path("Vaerlo 4R Mobile/Vaerlo 4R Mobile.exe"), "exit 0");
+             WriteText(run.Folder().Path("Vaerlo 4R Mobile/package.ini"),
+                       "[Package]\nName=Vaerlo 4R Mobile\nInstallFolder=\\Program Files\\Vaerlo 4R Mobile\n"
+                       "RegistryKey=SOFTWARE\\Quorvane\\Vaerlo\\4R Mobile\nSetupLibrary=VAERLO4RMOBILESETUP.so\n"
+                       "[Files]\n");
              return true;
          },
-         InstallAndClose, {}, {kInstallFailed + "The PDA reported: the setup library failed"}, kNoUpdate,
-         kMayHaveFailed, kPackageVersion, false},
+         InstallAndClose, {kResultYes}, {kInstallFailed + "The application manager reported: the package ", kNotFinished},
+         kNoUpdate, nullptr, kPackageVersion, false},
+        {"program_folder_in_another_letter_case", kPackageVersion,
+         [](WizardRun& run) {
+             std::filesystem::rename(run.Device().Host("Program Files/Vaerlo 4R Mobile/Sounds"),
+                                     run.Device().Host("Program Files/Vaerlo 4R Mobile/sounds"));
+             return true;
+         },
+         InstallAndClose, {}, {}, kNoUpdate, kSucceeded, kPackageVersion, true},
         {"package_folder_with_quotes", kPackageVersion, InAFolderWithQuotes, InstallAndClose, {}, {}, kNoUpdate,
          kSucceeded, kPackageVersion, true},
         {"update_service_down", kPackageVersion,
@@ -299,6 +345,9 @@ TEST(InstallationChain, WhatTheOwnerSeesAndKeeps)
         } else {
             EXPECT_FALSE(run.Device().Exists(kInstalledProgram));
         }
+        // The start menu's shortcut is there exactly while the program is.
+        EXPECT_EQ(run.Device().Exists(kShortcut), run.Device().Exists(kInstalledProgram));
+        EXPECT_EQ(CaseTwinsBelow(run.Device().Host("Program Files")), "");
         EXPECT_FALSE(run.Device().Exists("Program Files/Vaerlo 4R Mobile.previous"));
         EXPECT_FALSE(run.Device().Exists("Program Files/Vaerlo 4R Mobile.installing"));
         for (const std::string& path : run.opened) std::filesystem::remove_all(std::filesystem::path(path).parent_path());

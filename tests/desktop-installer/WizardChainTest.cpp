@@ -216,7 +216,7 @@ TEST(InstallerChain, SetupFailureIsShownAtOnce)
     run.Next();
     EXPECT_EQ(run.messages.texts,
               std::vector<std::string>{"Installing Vaerlo 4R Mobile failed.\n\nThe PDA reported: the setup library "
-                                       "failed; the package was removed again"});
+                                       "failed: Reading application's version failed; the package was removed again"});
     EXPECT_EQ(wizard.ActivePage(), &wizard.PageFinish());
     EXPECT_EQ(run.FinishText(), "Vaerlo 4R Mobile may not be successfully installed to your PDA.");
     EXPECT_FALSE(wizard.PollTimerActive());

@@ -22,6 +22,7 @@
 #include "platform/Processes.h"
 #include "platform/Registry.h"
 #include "tests/support/TempDeviceRoot.h"
+#include "tests/support/TempFileSystem.h"
 #include "tests/support/TempFolder.h"
 #include <QApplication>
 #include <QCryptographicHash>
@@ -41,7 +42,6 @@
 #include <optional>
 #include <string>
 #include <vector>
-#include <sys/mount.h>
 #include <unistd.h>
 
 #ifdef QV_PACKAGE_DIR
@@ -217,28 +217,8 @@ private:
 };
 
 // A small tmpfs of its own over the device root (a full or a read-only
-// device), taken away at the run's end. Mounting needs the right to; without
-// it Mounted() is false.
-class DeviceFileSystem {
-public:
-    DeviceFileSystem(const std::string& root, uint64_t bytes) : m_root(root)
-    {
-        const std::string options = "size=" + std::to_string(bytes) + ",mode=0755";
-        m_mounted = mount("tmpfs", root.c_str(), "tmpfs", 0, options.c_str()) == 0;
-    }
-    ~DeviceFileSystem()
-    {
-        if (m_mounted) umount2(m_root.c_str(), MNT_DETACH);
-    }
-    DeviceFileSystem(const DeviceFileSystem&) = delete;
-    DeviceFileSystem& operator=(const DeviceFileSystem&) = delete;
-    bool Mounted() const { return m_mounted; }
-    bool MakeReadOnly() const { return mount(nullptr, m_root.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) == 0; }
-
-private:
-    std::string m_root;
-    bool m_mounted = false;
-};
+// device), taken away at the run's end.
+using DeviceFileSystem = TempFileSystem;
 
 // What the user saw and answered.
 struct MessageLog {

@@ -8,12 +8,14 @@
 #include "platform/installer/PackageDescription.h"
 #include "tests/support/TempFolder.h"
 #include "tests/setup-library/SetupFixture.h"
+#include "tests/support/TempFileSystem.h"
 
 #include "platform/Processes.h"
 #include "platform/ShellFolders.h"
 
 #include <cstdlib>
 #include <functional>
+#include <iostream>
 #include <map>
 #include <fstream>
 #include <set>
@@ -75,6 +77,19 @@ public:
         text += "[Files]\nVaerlo 4R Mobile.exe=Vaerlo 4R Mobile.exe\nGUI\\img_menu.bmp=GUI/img_menu.bmp\n"
                 "[Shortcuts]\nVaerlo 4 Mobile.lnk=Vaerlo 4R Mobile.exe\n";
         Write("package.ini", text);
+        return Path();
+    }
+    // A release whose program crashes under "-d" (the setup library cannot
+    // read its version), with a new picture and the shortcut.
+    std::string DescribeBrokenRelease() const
+    {
+        Write("broken.exe", "#!/bin/sh\nkill -SEGV $$\n");
+        std::filesystem::permissions(Folder() + "/broken.exe", std::filesystem::perms::owner_all);
+        Write("new.bmp", "BM-second-release");
+        Write("package.ini", "[Package]\nName=Vaerlo 4R Mobile\nInstallFolder=\\Program Files\\Vaerlo 4R Mobile\n"
+                             "RegistryKey=SOFTWARE\\Quorvane\\Vaerlo\\4R Mobile\nSetupLibrary=VAERLO4RMOBILESETUP.so\n"
+                             "[Files]\nVaerlo 4R Mobile.exe=broken.exe\nGUI\\img_menu.bmp=new.bmp\n"
+                             "[Shortcuts]\nVaerlo 4 Mobile.lnk=Vaerlo 4R Mobile.exe\n");
         return Path();
     }
     std::string Path() const { return m_package.Path() + "/package.ini"; }
@@ -207,6 +222,7 @@ TEST(PackageDescription, RefusesPathsOutsideThePackagesFolders)
         {"unknown_key", head + "Command=rm -rf /\n", false},
         {"entry_before_section", "Name=P\n", false},
         {"missing_install_folder", "[Package]\nName=P\nRegistryKey=SOFTWARE\\P\n", false},
+        {"no_file", head + "[Files]\n[Shortcuts]\n", false},          // would install nothing and say installed
         {"zero_byte", head + std::string("[Files]\nP.exe=Vaerlo 4R\0 Mobile.exe\n", 36), false},
     };
     for (const Row& row : rows) {
@@ -354,14 +370,7 @@ TEST(HandheldInstaller, TheOwnersFilesSurviveEveryInstallationAndTheRemoval)
          true, "BM-second-release", "installed"},
         {"failing_setup_puts_the_old_files_back",
          [](const TempDeviceRoot& device, TestPackage& package, std::string& output) {
-             package.Write("broken.exe", "#!/bin/sh\nkill -SEGV $$\n");
-             std::filesystem::permissions(package.Folder() + "/broken.exe", std::filesystem::perms::owner_all);
-             package.Write("new.bmp", "BM-second-release");
-             package.Write("package.ini",
-                           "[Package]\nName=Vaerlo 4R Mobile\nInstallFolder=\\Program Files\\Vaerlo 4R Mobile\n"
-                           "RegistryKey=SOFTWARE\\Quorvane\\Vaerlo\\4R Mobile\nSetupLibrary=VAERLO4RMOBILESETUP.so\n"
-                           "[Files]\nVaerlo 4R Mobile.exe=broken.exe\nGUI\\img_menu.bmp=new.bmp\n");
-             const InstallerRun run = RunInstallerWithOutput(device, "install", package.Path());
+             const InstallerRun run = RunInstallerWithOutput(device, "install", package.DescribeBrokenRelease());
              output = run.output;
              return run.exitCode == 0;
          },
@@ -415,6 +424,203 @@ TEST(HandheldInstaller, TheOwnersFilesSurviveEveryInstallationAndTheRemoval)
             EXPECT_EQ(std::filesystem::file_size(device.Host(kInstalledProgram)), std::filesystem::file_size(QV_PROGRAM));
             EXPECT_TRUE(GetMachineValue(u"InstallError").present);
         }
+    }
+}
+
+// Every folder and file below the device's folders (not the registry's hive
+// files at the root), with the files' bytes (a program's as its size and a
+// hash of them, so that a difference prints in a few lines).
+std::map<std::string, std::string> DeviceFiles(const TempDeviceRoot& device)
+{
+    constexpr std::size_t kShownBytes = 256;
+    std::map<std::string, std::string> files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(device.Path())) {
+        const std::string relative = std::filesystem::relative(entry.path(), device.Path()).string();
+        if (relative.find('/') == std::string::npos && !entry.is_directory()) continue;
+        const std::string bytes = entry.is_directory() ? "<folder>" : device.ReadFile(relative);
+        files[relative] = bytes.size() <= kShownBytes ? bytes
+                                                      : std::to_string(bytes.size()) + " bytes, hash " +
+                                                            std::to_string(std::hash<std::string>()(bytes));
+    }
+    return files;
+}
+
+std::string MachineText(const std::u16string& name)
+{
+    const MachineValue value = GetMachineValue(name);
+    return value.present ? std::to_string(value.type) + ":" + std::to_string(value.size) + ":" +
+                               std::to_string(value.dword)
+                         : "absent";
+}
+
+// A failed installation leaves the device as it found it: every file and
+// folder (the start menu's shortcut included, whoever made it), "RootDir"
+// and "Version"; its message says whether the earlier installation is back.
+TEST(HandheldInstaller, AFailedInstallationLeavesTheDeviceAsItWas)
+{
+    struct Row {
+        const char* name;
+        std::function<void(const TempDeviceRoot&, const TestPackage&)> before;
+        const char* saying;
+    };
+    const Row rows[] = {
+        {"fresh_device",
+         [](const TempDeviceRoot& device, const TestPackage&) {
+             device.MakeFolder("Program Files");             // the system's folders, there on every device
+             device.MakeFolder("Windows/Start Menu");
+         },
+         "the setup library failed: Reading application's version failed; the package was removed again"},
+        {"reinstall",
+         [](const TempDeviceRoot& device, const TestPackage& package) {
+             ASSERT_EQ(RunInstaller(device, "install", package.Describe()), 0);
+         },
+         "the setup library failed: Reading application's version failed; the earlier installation was put back"},
+        {"reinstall_over_the_owners_own_shortcut",
+         [](const TempDeviceRoot& device, const TestPackage& package) {
+             ASSERT_EQ(RunInstaller(device, "install", package.Describe()), 0);
+             ASSERT_EQ(platform::WriteShortcut("\\Windows\\Start Menu\\Vaerlo 4 Mobile.lnk",
+                                               "\"\\Program Files\\Vaerlo 4R Mobile\\Vaerlo 4R Mobile.exe\" -nosplash"),
+                       platform::kErrorNone);
+         },
+         "the setup library failed: Reading application's version failed; the earlier installation was put back"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        TempDeviceRoot device;
+        TestPackage package;
+        row.before(device, package);
+        const std::map<std::string, std::string> files = DeviceFiles(device);
+        const std::string rootDir = MachineText(u"RootDir");
+        const std::string version = MachineText(u"Version");
+
+        const InstallerRun run = RunInstallerWithOutput(device, "install", package.DescribeBrokenRelease());
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_NE(run.output.find(row.saying), std::string::npos) << run.output;
+        EXPECT_EQ(DeviceFiles(device), files);
+        EXPECT_EQ(MachineText(u"RootDir"), rootDir);
+        EXPECT_EQ(MachineText(u"Version"), version);
+    }
+}
+
+// The entries of a device folder, by their host names.
+std::set<std::string> EntriesOf(const TempDeviceRoot& device, const std::string& folder)
+{
+    std::set<std::string> names;
+    std::error_code error;
+    for (std::filesystem::directory_iterator it(device.Host(folder), error), end; !error && it != end; it.increment(error))
+        names.insert(it->path().filename().string());
+    return names;
+}
+
+// The device's file system does not tell "GUI" from "gui": where the
+// program folder already has a package folder in another letter case, the
+// installer, its roll-back, the recovery of an interrupted installation and
+// the removal all work in that folder, never in a second one beside it.
+TEST(HandheldInstaller, PackageFilesGoIntoTheFoldersTheDeviceHasInWhateverCase)
+{
+    static constexpr const char* kPicture = "Program Files/Vaerlo 4R Mobile/gui/img_menu.bmp";
+    struct Row {
+        const char* name;
+        std::function<void(const TempDeviceRoot&, TestPackage&)> act;
+        std::set<std::string> gui;          // what "gui" holds afterwards
+        std::string picture;                // its img_menu.bmp; empty: none
+    };
+    const Row rows[] = {
+        {"upgrade",
+         [](const TempDeviceRoot& device, TestPackage& package) {
+             package.Write("GUI/img_menu.bmp", "BM-second-release");
+             EXPECT_EQ(RunInstaller(device, "install", package.Describe()), 0);
+         },
+         {"img_menu.bmp", "own picture.bmp"}, "BM-second-release"},
+        {"failed_upgrade",
+         [](const TempDeviceRoot& device, TestPackage& package) {
+             EXPECT_EQ(RunInstaller(device, "install", package.DescribeBrokenRelease()), 1);
+         },
+         {"img_menu.bmp", "own picture.bmp"}, "BM-not-a-real-picture"},
+        {"interrupted_upgrade_recovered",
+         [](const TempDeviceRoot& device, TestPackage&) {
+             // Stopped after the old picture went aside, before the new one came.
+             device.MakeFolder("Program Files/Vaerlo 4R Mobile.previous/GUI");
+             std::filesystem::rename(device.Host(kPicture),
+                                     device.Host("Program Files/Vaerlo 4R Mobile.previous/GUI/img_menu.bmp"));
+             device.MakeFile("Program Files/Vaerlo 4R Mobile.installing/GUI/img_menu.bmp", "BM-second-release");
+             platform::PackageDescription description;
+             description.installFolder = "\\Program Files\\Vaerlo 4R Mobile";
+             platform::RecoverInterruptedInstall(description);
+         },
+         {"img_menu.bmp", "own picture.bmp"}, "BM-not-a-real-picture"},
+        {"uninstall",
+         [](const TempDeviceRoot& device, TestPackage& package) {
+             EXPECT_EQ(RunInstaller(device, "uninstall", package.Describe()), 0);
+         },
+         {"own picture.bmp"}, ""},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        TempDeviceRoot device;
+        TestPackage package;
+        ASSERT_EQ(RunInstaller(device, "install", package.Describe()), 0);
+        // An earlier release (or the owner) named the folder in lower case.
+        std::filesystem::rename(device.Host("Program Files/Vaerlo 4R Mobile/GUI"),
+                                device.Host("Program Files/Vaerlo 4R Mobile/gui"));
+        device.MakeFile("Program Files/Vaerlo 4R Mobile/gui/own picture.bmp", "BM own");
+        platform::ForgetResolvedDevicePaths();
+
+        row.act(device, package);
+        EXPECT_FALSE(device.Exists("Program Files/Vaerlo 4R Mobile/GUI"));
+        EXPECT_EQ(EntriesOf(device, "Program Files/Vaerlo 4R Mobile/gui"), row.gui);
+        EXPECT_EQ(device.ReadFile(kPicture), row.picture);
+        EXPECT_FALSE(device.Exists("Program Files/Vaerlo 4R Mobile.previous"));
+    }
+}
+
+uint64_t PlentyOfRoom(const std::string&) { return uint64_t(1) << 40; }
+
+// A failure on the device names its cause in the system's words. The
+// device is a small file system of its own; where this machine may not
+// mount one the rows are passed over, saying so.
+TEST(HandheldInstaller, AFailureOnTheDeviceNamesItsCause)
+{
+    struct Row {
+        const char* name;
+        bool installedBefore;
+        bool readOnly;
+        const char* saying;
+    };
+    const Row rows[] = {
+        // The free-space check counted wrong (it is told there is room): the
+        // copy itself fails and says why.
+        {"device_full_while_copying", false, false, "cannot copy Vaerlo 4R Mobile.exe to the device: No space left on device"},
+        {"read_only_device_with_the_program", true, true,
+         "cannot copy Vaerlo 4R Mobile.exe to the device: Read-only file system"},
+        {"read_only_device_without_it", false, true, "the install folder cannot be made: Read-only file system"},
+    };
+    const uint64_t program = std::filesystem::file_size(QV_PROGRAM);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        TempDeviceRoot device;
+        TestPackage package;
+        // Room for one installation, or too little for the program.
+        TempFileSystem fileSystem(device.Path(), row.installedBefore || row.readOnly ? 2 * program + (1 << 20) : program / 2);
+        if (!fileSystem.Mounted()) {
+            std::cout << "[ SKIPPED  ] row " << row.name << ": this machine cannot mount a file system\n";
+            continue;
+        }
+        platform::RegistryForgetCache();
+        if (row.installedBefore) {
+            ASSERT_EQ(RunInstaller(device, "install", package.Describe()), 0);
+        }
+        if (row.readOnly) {
+            ASSERT_TRUE(fileSystem.MakeReadOnly());
+        }
+        platform::ForgetResolvedDevicePaths();
+        platform::SetFreeSpaceQuery(&PlentyOfRoom);
+        const platform::InstallReport report = platform::InstallPackage(package.Describe(), platform::WindowHandle::None);
+        platform::SetFreeSpaceQuery(nullptr);
+        EXPECT_EQ(report.outcome, platform::InstallOutcome::Failed);
+        EXPECT_EQ(report.message, row.saying);
+        EXPECT_EQ(device.Exists(kInstalledProgram), row.installedBefore);
+        EXPECT_FALSE(device.Exists("Program Files/Vaerlo 4R Mobile.installing"));
     }
 }
 

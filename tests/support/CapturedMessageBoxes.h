@@ -3,38 +3,20 @@
 // record format).
 #pragma once
 
+#include "platform/MessageBox.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-struct CapturedMessageBox {
-    std::string caption;
-    std::string style;       // "0x00000010"
-    std::string text;        // UTF-8
-};
+using CapturedMessageBox = platform::MessageBoxRecord;
 
 // Parses the headless presenter's records out of captured standard error;
 // lines outside records are ignored.
 inline std::vector<CapturedMessageBox> ParseMessageBoxes(const std::string& output)
 {
-    std::vector<CapturedMessageBox> boxes;
-    const std::string header = "MessageBox \"";
-    const std::string trailer = "\nEndMessageBox\n";
-    std::size_t at = 0;
-    while ((at = output.find(header, at)) != std::string::npos) {
-        const std::size_t captionEnd = output.find("\" style ", at + header.size());
-        const std::size_t lineEnd = output.find('\n', at);
-        const std::size_t end = output.find(trailer, lineEnd);
-        if (captionEnd == std::string::npos || lineEnd == std::string::npos || end == std::string::npos) break;
-        CapturedMessageBox box;
-        box.caption = output.substr(at + header.size(), captionEnd - at - header.size());
-        box.style = output.substr(captionEnd + 8, lineEnd - captionEnd - 8);
-        box.text = output.substr(lineEnd + 1, end - lineEnd - 1);
-        boxes.push_back(box);
-        at = end + trailer.size();
-    }
-    return boxes;
+    return platform::ParseMessageBoxRecords(output);
 }
 
 class CapturedMessageBoxes {
