@@ -215,7 +215,10 @@ bool PathsOf(const PackageDescription& package, InstallPaths& paths)
 std::string DevicePathOf(const std::filesystem::path& relative)
 {
     std::string path;
-    for (const std::filesystem::path& part : relative) path += (path.empty() ? "" : "\\") + Utf8ToCp1252(part.string());
+    for (const std::filesystem::path& part : relative) {
+        if (!path.empty()) path += '\\';
+        path += Utf8ToCp1252(part.string());
+    }
     return path;
 }
 
@@ -555,7 +558,8 @@ public:
         std::string texts;
         for (MessageBoxRecord& box : ParseMessageBoxRecords(m_written)) {
             std::replace(box.text.begin(), box.text.end(), '\n', ' ');
-            texts += (texts.empty() ? "" : "; ") + box.text;
+            if (!texts.empty()) texts += "; ";
+            texts += box.text;
         }
         return texts;
     }
@@ -658,9 +662,11 @@ InstallReport InstallOpened(const PackageDescription& package, SetupLibrary& set
     const SystemError made = CreateDeviceFolders(package.installFolder.substr(0, package.installFolder.rfind('\\')));
     RecoverInterruptedInstall(package);
     InstallPaths paths;
-    if (!PathsOf(package, paths))
-        return Report(InstallOutcome::Failed, "the install folder cannot be made" +
-                                                  (made != kErrorNone ? ": " + SystemErrorText(made) : std::string()));
+    if (!PathsOf(package, paths)) {
+        std::string why = "the install folder cannot be made";
+        if (made != kErrorNone) why += ": " + SystemErrorText(made);
+        return Report(InstallOutcome::Failed, why);
+    }
     std::string problem;
     if (!RoomForPackage(package, paths, problem)) return Report(InstallOutcome::Failed, problem);
     const bool hadPrevious = HasPackageFiles(package, paths);
