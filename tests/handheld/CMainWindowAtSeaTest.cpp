@@ -18,6 +18,7 @@
 #include "QvLibC/ChartView/QvNavChartView.h"
 #include "QvLibC/ChartView/QvNavChartViewerControl.h"
 #include "QvLibC/ChartView/QvOwnShipLayer.h"
+#include "QvLibC/ChartView/QvWaypointLayer.h"
 #include "QvLibC/Graphics/QvBmp32.h"
 #include "QvLibC/Nav/QvNavBoat.h"
 #include "QvLibC/Nav/QvNavTrack.h"
@@ -137,8 +138,17 @@ std::string WithRMCDateMoved(const std::string& sentence, int days)
     return AtSeaSentence(moved);
 }
 
-// Pixels from the boat's position that its symbol may cover.
-constexpr double kBoatSymbolReach = 30.0;
+// Pixels from the boat's position that its symbol may cover: the farthest
+// point of the boat symbol (reference pixels, drawn at scale 1 by the
+// simple marker the program uses) and the smoothed outline's width.
+double BoatSymbolReach()
+{
+    double reach = 0.0;
+    if (BoatSymbol != nullptr)
+        for (int32_t i = 0; i < BoatSymbol->Count(); ++i)
+            reach = std::max(reach, std::hypot((*BoatSymbol)[i].x, (*BoatSymbol)[i].y));
+    return reach + 3.0;
+}
 
 // Whether the screen (ScreenColours) shows a track's red (a new track's
 // colour, drawn smoothed: nearly pure red at the line's middle) within 2
@@ -570,7 +580,13 @@ TEST_F(CMainWindowAtSeaTest, AfterADateJumpTheEarlierPartIsStillDrawn)
     EXPECT_EQ(std::string(earlier.Name().Text()).substr(0, 4), "1999") << "named after its first fix";
     EXPECT_NE(earlier.Path(), recording->Path());
 
-    // What the chart shows: both parts drawn.
+    // What the chart shows: both parts drawn, once the boat has taken the
+    // last fix on a navigation step (the sentences are handled as they come,
+    // the boat takes the newest on its next step; a boat still back on the
+    // earlier part would cover it, and its vectors the newest legs).
+    ASSERT_TRUE(PumpUntil([&] {
+        return AtSeaSamePosition(window.Boat().Position(), window.Boat().GPS()->Position().value);
+    }, 5000));
     const CGeoPos start = TrackPointPosition(earlier.Point(0));
     const CGeoPos end = TrackPointPosition(recording->Point(recording->Count() - 1));
     window.View().GotoPosition(CGeoPos{(start.latitude + end.latitude) / 2, (start.longitude + end.longitude) / 2},
@@ -586,6 +602,8 @@ TEST_F(CMainWindowAtSeaTest, AfterADateJumpTheEarlierPartIsStillDrawn)
     const CGeodeticCalibration& view = *window.View().ViewCalibration();
     CPoint2D boat;
     view.GeoToPixel(boat, window.Boat().Position());
+    const double symbolReach = BoatSymbolReach();
+    ASSERT_GT(symbolReach, 3.0) << "the boat symbol is loaded";
     for (const CNavTrack* track : {&earlier, recording}) {
         const char* part = track == &earlier ? "earlier" : "new";
         bool seen = false;
@@ -594,7 +612,7 @@ TEST_F(CMainWindowAtSeaTest, AfterADateJumpTheEarlierPartIsStillDrawn)
             const CGeoPos b = TrackPointPosition(track->Point(i));
             CPoint2D pixel;
             view.GeoToPixel(pixel, CGeoPos{(a.latitude + b.latitude) / 2, (a.longitude + b.longitude) / 2});
-            if (std::hypot(pixel.x - boat.x, pixel.y - boat.y) < kBoatSymbolReach) continue;
+            if (std::hypot(pixel.x - boat.x, pixel.y - boat.y) < symbolReach) continue;
             EXPECT_TRUE(TrackRedNear(screen, pixel)) << part << " leg " << i;
             seen = true;
         }
