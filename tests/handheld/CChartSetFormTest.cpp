@@ -24,6 +24,7 @@
 #include "tests/UI/DialogBench.h"
 #include "tests/handheld/MainWindowFixture.h"
 #include "tests/handheld/ProgramWindow.h"
+#include "platform/DeviceRoot.h"
 #include "platform/MessageQueue.h"
 #include "platform/StorageCards.h"
 
@@ -431,6 +432,11 @@ TEST_F(CChartSetFormTest, TheCardWithTheOnlySetPutBackBringsItsChartsWithoutTheL
         int32_t ignored = 0;
         m_registry->DeleteKey(kPerUserKey, CStr("DeSelectedCharts"), ignored);
         std::filesystem::remove_all(device.Host("Storage Card"));
+        // Removed from outside: the program is told, so that the set written
+        // next does not go to the folders it still knows (within the few
+        // milliseconds an outside change may go unnoticed, which a fast
+        // build of the suite can fall into).
+        platform::NoticeOutsideDeviceChange();
         WriteSet("A", 1, 3);
         StoreSwitchedOff("A", row.storedOff);
         const auto window = ShowMainWindow();
