@@ -89,6 +89,7 @@ void CNavChartView::UnregisterColours()
 
 void CNavChartView::Attach(CWaypointManager* manager, void*, CNavBoat* boat)
 {
+    ForgetHits();
     WaypointManager = manager;
     Boat = boat;
     m_waypoints.WaypointDatabase = nullptr;
@@ -121,6 +122,15 @@ void CNavChartView::Detach()
     m_routes.RouteCollection = nullptr;
     m_tracks.TrackList = nullptr;
     Boat = nullptr;
+    ForgetHits();
+}
+
+// What the last hit test found lay in the model (or was reached through
+// it) and goes with it, unread: the model may be on its way out.
+void CNavChartView::ForgetHits()
+{
+    m_hits = HitResults{};
+    m_drag.ReplayCandidateTrack = nullptr;
 }
 
 // -- calibration changes ------------------------------------------------------------------

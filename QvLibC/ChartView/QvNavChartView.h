@@ -459,7 +459,7 @@ public:
     const PenToolOptions& PenTools() const { return m_penTools; }
     const ViewColours& Colours() const { return m_colours; }
     template <class Edit> void EditAnnotations(Edit&& edit) { EditAndNotify(m_annotations, edit); }
-    template <class Edit> void EditTracks(Edit&& edit) { EditAndNotify(m_tracks, edit); }
+    template <class Edit> void EditTracks(Edit&& edit) { EditAndFollow(m_tracks, edit); }
     template <class Edit> void EditUnits(Edit&& edit) { EditAndNotify(m_units, edit); }
     template <class Edit> void EditAIS(Edit&& edit) { EditAndNotify(m_ais, edit); }
     template <class Edit> void EditOwnShip(Edit&& edit) { EditAndNotify(m_ownShip, edit); }
@@ -467,8 +467,10 @@ public:
     template <class Edit> void EditRoutes(Edit&& edit)
     {
         edit(m_routes);
-        // The route tool's selected point may have gone with its route.
+        // The route tool's selected point and the last route hit may have
+        // gone with their route.
         DropStaleRouteSelection();
+        DropStaleHits();
         NotifyChange();
     }
     template <class Edit> void EditGrid(Edit&& edit)
@@ -480,7 +482,7 @@ public:
         if (m_grid.GridData != before) DiscardGridGeometry();
         NotifyChange();
     }
-    template <class Edit> void EditStations(Edit&& edit) { EditAndNotify(m_stations, edit); }
+    template <class Edit> void EditStations(Edit&& edit) { EditAndFollow(m_stations, edit); }
     template <class Edit> void EditPenTools(Edit&& edit) { EditAndNotify(m_penTools, edit); }
     template <class Edit> void EditTracking(Edit&& edit)
     {
@@ -492,7 +494,10 @@ public:
 
     // ---- pen state: read through the getters; only the view's pen
     // operations (the hit tests and the pen tools) change it ----
-    // What the last hit test (HitTest) found under the pen.
+    // What the last hit test (HitTest) found under the pen. A result whose
+    // item the view no longer reaches (DropStaleHits) is dropped after the
+    // edits of the routes, stations, tracks and measurement and at every
+    // pen-up; Attach and Detach drop them all.
     struct HitResults {
         uint32_t AISHit = 0;                  // target found by the last hit test, 0 none
         CGeoPos* MeasurementHit = nullptr;
@@ -539,7 +544,7 @@ public:
     template <class Edit> void EditMeasurement(Edit&& edit)
     {
         m_measurement.EditPoints(edit);
-        if (!m_measurement.Holds(m_hits.MeasurementHit)) m_hits.MeasurementHit = nullptr;
+        DropStaleHits();
         NotifyChange();
     }
 
@@ -620,6 +625,18 @@ private:
     // The route tool forgets a selected point that is not one of the
     // edited route's (CRouteTool::FollowEditedRoute).
     void DropStaleRouteSelection();
+    // Each hit result, and the replay candidate, kept only while the view
+    // still reaches its item through what it shows now: the route hit's
+    // plan (edited, active or listed) holding its point, a drawn waypoint,
+    // a measured point, a series of the series set, an entry of the boat's
+    // logbook, a track of the track list. Compared by address only: an item
+    // that went may be freed. What the owner or the model took away is
+    // thus never reported or changed by the pen.
+    void DropStaleHits();
+    // Attach and Detach: every hit result and the replay candidate dropped.
+    void ForgetHits();
+    void ForgetRouteHit();
+    bool ReachesRoutePlan(const CNavRoutePlan* plan) const;
     void StartDragAt(const CGeoPos& position, int32_t x, int32_t y);
     void TakeOverVectorHandle(int32_t x, int32_t y);
     bool ApplyDrag(int32_t m, int32_t x, int32_t y, int32_t& error);
@@ -643,6 +660,13 @@ private:
     template <class Record, class Edit> void EditAndNotify(Record& record, Edit& edit)
     {
         edit(record);
+        NotifyChange();
+    }
+    // The same for a record that holds what hit results point into.
+    template <class Record, class Edit> void EditAndFollow(Record& record, Edit& edit)
+    {
+        edit(record);
+        DropStaleHits();
         NotifyChange();
     }
     // The colours the scheme dims in night mode, in the order they are

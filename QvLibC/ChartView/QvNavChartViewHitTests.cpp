@@ -83,14 +83,72 @@ void CNavChartView::HitTest(int32_t x, int32_t y)
     m_hits.LogbookHit = HitTestLogbook(x, y);
 }
 
+// ---- hits whose items went ------------------------------------------------------------
+
+namespace {
+
+// Whether one of the `count` items `at(i)` is `item` (by address).
+template <class At> bool HitTestsListHolds(int32_t count, At&& at, const void* item)
+{
+    for (int32_t i = 0; i < count; ++i)
+        if (static_cast<const void*>(at(i)) == item) return true;
+    return false;
+}
+
+} // namespace
+
+void CNavChartView::DropStaleHits()
+{
+    const CNavRoutePlan* plan = m_hits.RouteHitRoute;
+    if (plan != nullptr &&
+        (!ReachesRoutePlan(plan) ||
+         !HitTestsListHolds(plan->PointCount(), [&](int32_t i) { return &plan->Point(i); }, m_hits.RouteHitPoint)))
+        ForgetRouteHit();
+    if (!m_measurement.Holds(m_hits.MeasurementHit)) m_hits.MeasurementHit = nullptr;
+    const CDrawnObjectList* drawn = DrawnObjects;
+    if (drawn == nullptr ||
+        !HitTestsListHolds(drawn->Count(), [&](int32_t i) { return drawn->Entry(i).waypoint; },
+                           m_hits.WaypointLabelHit))
+        m_hits.WaypointLabelHit = nullptr;
+    const CTimeSeriesSet* series = m_stations.SeriesSet;
+    if (series == nullptr ||
+        !HitTestsListHolds(series->Count(), [&](int32_t i) { return &series->Series(i); }, m_hits.EnvironmentHit))
+        m_hits.EnvironmentHit = nullptr;
+    const CNavLogbook* logbook = Boat != nullptr ? Boat->Logbook : nullptr;
+    if (logbook == nullptr ||
+        !HitTestsListHolds(logbook->Count(), [&](int32_t i) { return &logbook->Entry(i); }, m_hits.LogbookHit))
+        m_hits.LogbookHit = nullptr;
+    const CTrackList* tracks = m_tracks.TrackList;
+    if (tracks == nullptr ||
+        !HitTestsListHolds(tracks->Count(), [&](int32_t i) { return tracks->Track(i); },
+                           m_drag.ReplayCandidateTrack))
+        m_drag.ReplayCandidateTrack = nullptr;
+}
+
+// The plans HitTestRoutes tries: the edited route, the active route and
+// the listed routes' plans in the route collection.
+bool CNavChartView::ReachesRoutePlan(const CNavRoutePlan* plan) const
+{
+    if (plan == m_routes.EditedRoute || plan == ActiveRoutePlan()) return true;
+    if (m_routes.RouteList == nullptr || m_routes.RouteCollection == nullptr) return false;
+    for (const CRoute* route : *m_routes.RouteList)
+        if (m_routes.RouteCollection->FindByRoute(route) == plan) return true;
+    return false;
+}
+
 // ---- routes --------------------------------------------------------------------------
 
-void CNavChartView::HitTestRoutes(int32_t x, int32_t y)
+void CNavChartView::ForgetRouteHit()
 {
     m_hits.RouteHitRoute = nullptr;
     m_hits.RouteHitPoint = nullptr;
     m_hits.RouteHitKind = RouteHit::Nothing;
     m_hits.RouteHitOffsetX = m_hits.RouteHitOffsetY = 0;
+}
+
+void CNavChartView::HitTestRoutes(int32_t x, int32_t y)
+{
+    ForgetRouteHit();
     auto tryRoute = [&](CNavRoutePlan* plan, uint32_t mask) {
         if (plan == nullptr) return false;
         m_hits.RouteHitKind =

@@ -264,6 +264,8 @@ void CNavChartView::PenUp(int32_t button, int32_t modifiers, int32_t x, int32_t 
             view.m_waypointTool->EndDrag();
         }
     } endDrag{*this};
+    // The owner and the model may have taken away what the pen-down hit.
+    DropStaleHits();
     if (ViewCalibration() == nullptr) return;
     const int32_t m = PenToolsModifiers(modifiers);
     const bool tap = DragDistance() < kPenToolsTapDistance;
@@ -297,7 +299,7 @@ void CNavChartView::PenUp(int32_t button, int32_t modifiers, int32_t x, int32_t 
         m_routeTool->ReleasePoint(m, x, y, error);
         break;
     case Drag::Replay:
-        if (!tap) break;
+        if (!tap || m_drag.ReplayCandidateTrack == nullptr) break;
         m_replay.ReplayTrack = m_drag.ReplayCandidateTrack;
         m_replay.ReplayTime = m_drag.ReplayCandidateTime;
         FireItemEvent(m_replay.ReplayTrack, kEventReplayChosen);

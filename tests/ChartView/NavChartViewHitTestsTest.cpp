@@ -429,17 +429,9 @@ TEST_P(HitTestsTest, WaypointLabelsBySecondRectangleSymbolsByFirst)
 TEST_P(HitTestsTest, TracksWithinFiveUnitsAcrossGiveTheTimeThere)
 {
     CTrackList tracks;
-    auto track = std::make_unique<CNavTrack>(CNavTrack::WriteFile::No);
-    track->SetTimed(true);
-    CTrackPoint p0, p1;
-    p0.time = 46000.0;
-    p1.time = 46000.0 + 100.0 / 86400.0;   // 100 s later
-    track->AppendPoint(p0);
-    track->AppendPoint(p1);
-    CNavTrack* shown = track.get();
-    tracks.Add(std::move(track));
-    // Drawn from (U(40), U(200)) to (U(140), U(200)).
-    tracks.Entry(0).Append({float(U(40)), float(U(200)), float(U(140)), float(U(200)), 0, 1});
+    // 100 s, drawn from (U(40), U(200)) to (U(140), U(200)).
+    CNavTrack* shown =
+        AddDrawnTwoPointTrack(tracks, 46000.0, 100.0, float(U(40)), float(U(200)), float(U(140)), float(U(200)));
     View().EditTracks([&](auto& trackOptions) { trackOptions.TrackList = &tracks; });
     DateTime time = 0.0;
     EXPECT_EQ(View().HitTestTrack(U(65), U(200) + U(4), time), shown);

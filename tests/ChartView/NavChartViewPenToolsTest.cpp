@@ -448,16 +448,8 @@ TEST_P(PenToolsTest, TheSelectionBoxAddsOrRemovesTheBoxedWaypoints)
 TEST_P(PenToolsTest, ATapOnATrackInReplayChoosesTheReplayTime)
 {
     CTrackList tracks;
-    auto track = std::make_unique<CNavTrack>(CNavTrack::WriteFile::No);
-    track->SetTimed(true);
-    CTrackPoint a, b;
-    a.time = 46000.0;
-    b.time = 46000.0 + 200.0 / 86400.0;
-    track->AppendPoint(a);
-    track->AppendPoint(b);
-    CNavTrack* shown = track.get();
-    tracks.Add(std::move(track));
-    tracks.Entry(0).Append({float(U(20)), float(U(300)), float(U(220)), float(U(300)), 0, 1});
+    CNavTrack* shown =
+        AddDrawnTwoPointTrack(tracks, 46000.0, 200.0, float(U(20)), float(U(300)), float(U(220)), float(U(300)));
     V().EditTracks([&](auto& trackOptions) { trackOptions.TrackList = &tracks; });
     V().EditReplay([&](auto& replay) { replay.Replay = true; });
     m_view.Tap(U(170), U(302));

@@ -16,7 +16,10 @@
 #include "QvLibC/Geodesy/QvMapProjections.h"
 #include "QvLibC/MXJ2/QvTileManager.h"
 #include "QvLibC/Nav/QvNavBoat.h"
+#include "QvLibC/Nav/QvNavTrack.h"
 #include "QvLibC/Nav/QvNavVectors.h"
+#include "QvLibC/Nav/QvTrackList.h"
+#include "QvLibC/Nav/QvTrackPoint.h"
 #include "QvLibC/Nav/QvWaypointManager.h"
 #include "QvLibC/NavMsg/QvNavMsgDeviceManager.h"
 #include "platform/Display.h"
@@ -51,6 +54,25 @@ struct RecordedItem {
 inline void PrintTo(const RecordedItem& r, std::ostream* os)
 {
     *os << "{kind " << r.kind << ", item " << r.item << ", id " << r.identifier << "}";
+}
+
+// A timed track of two points, `seconds` apart from `start`, appended to
+// the list with the one segment the track layer would have drawn from
+// (x1, y1) to (x2, y2) (view pixels); the track.
+inline CNavTrack* AddDrawnTwoPointTrack(CTrackList& tracks, DateTime start, double seconds, float x1, float y1,
+                                        float x2, float y2)
+{
+    auto track = std::make_unique<CNavTrack>(CNavTrack::WriteFile::No);
+    track->SetTimed(true);
+    CTrackPoint first, second;
+    first.time = start;
+    second.time = start + seconds / 86400.0;
+    track->AppendPoint(first);
+    track->AppendPoint(second);
+    CNavTrack* added = track.get();
+    tracks.Add(std::move(track));
+    tracks.Entry(tracks.Count() - 1).Append({x1, y1, x2, y2, 0, 1});
+    return added;
 }
 
 class PenToolsView {
