@@ -2,11 +2,18 @@
 // boat owner meets: the wizard offscreen in the program's own event loop,
 // CeAppMgr, the handheld installer, the setup library and the program's
 // "-d". Each row checks what the user saw, that the program ended by itself
-// (within a bound only a hang reaches), and the device's files and registry
-// afterwards: the owner's tracks, logbook and "NMEA Log.txt" stay byte for
-// byte whatever happens.
+// (within a bound only a hang reaches), how long the wizard waited for the
+// device on its own clock, and the device's files and registry afterwards:
+// the owner's tracks, logbook and "NMEA Log.txt" stay byte for byte
+// whatever happens.
 //
-// The full and the read-only device are small file systems of their own
+// The wizard's clock is the test's: it moves one poll interval (a second,
+// as in the program) each time the wizard looks at it, that is at the start
+// of the poll and at every poll that found no answer. A failure found before
+// the device was asked ends at 0 s; the program's ten-minute limit is the
+// limit here too.
+//
+// The full and the read-only devices are small file systems of their own
 // (tmpfs) mounted over the device root; where mounting is not allowed those
 // rows are reported and passed over.
 #include "tests/desktop-installer/WizardRun.h"
@@ -23,6 +30,7 @@
 #include <fstream>
 #include <iostream>
 #include <map>
+#include <set>
 
 using namespace setup;
 using namespace chain;
@@ -97,6 +105,18 @@ struct ChainRow {
     const char* finish;                             // the finish page's text when the run got there
     std::optional<uint32_t> versionAfter;           // "Version" on the device afterwards
     bool newRelease;                                // the package's picture replaced the earlier one
+    std::optional<int64_t> waitsAtMostMs = {};      // on the wizard's clock, when the row bounds it
+};
+
+// The rows whose device is a small file system of its own.
+const std::set<std::string> kOwnFileSystem = {"full_device", "read_only_device"};
+
+// The wizard's clock: one poll interval further each time it is read.
+struct PollClock {
+    int64_t reads = 0;
+    int64_t Now() { return reads++ * TWizardEnvironment::kPollIntervalMs; }
+    // From the first reading to the last.
+    int64_t WaitedMs() const { return reads == 0 ? 0 : (reads - 1) * TWizardEnvironment::kPollIntervalMs; }
 };
 
 const std::string kLost = "The connection with the PDA has lost (Errorcode 0x00040001).";
@@ -148,6 +168,75 @@ bool InAFolderWithQuotes(WizardRun& run)
                               std::filesystem::copy_options::recursive | std::filesystem::copy_options::create_hard_links);
     run.environment.programFolder = QString::fromStdString(folder + "/");
     return true;
+}
+
+// One row: the device and the surroundings, the user's presses in the
+// program's event loop, then what the user saw and what the device holds.
+void RunChainRow(const ChainRow& row)
+{
+    WizardRun run;
+    const std::string name = row.name;
+    if (kOwnFileSystem.count(name) != 0) {
+        // Room for the earlier release and more: the row makes it small.
+        if (!run.MountDevice(PackageBytes(run) * 3 + 1024 * 1024)) {
+            std::cout << "[ SKIPPED  ] row " << name << ": this machine cannot mount a file system\n";
+            return;
+        }
+    }
+    if (row.installedBefore) InstallBefore(run, *row.installedBefore);
+    if (!row.prepare(run)) {
+        std::cout << "[ SKIPPED  ] row " << name << ": this machine cannot prepare the device\n";
+        return;
+    }
+    PollClock clock;
+    run.environment.clockMs = [&clock] { return clock.Now(); };
+    run.environment.pollIntervalMs = 100;
+    run.environment.pollLimitMs = TWizardEnvironment::kPollLimitMs;
+    run.Start();
+    run.messages.answers = row.answers;
+    EXPECT_TRUE(EventLoopEndsByItself([&run, &row] { row.act(run); }));
+    EXPECT_TRUE(ApplicationTerminating());
+    std::cout << "[ WAITED   ] row " << name << ": " << clock.WaitedMs() / 1000 << " s on the wizard's clock\n";
+    if (row.waitsAtMostMs) {
+        EXPECT_LE(clock.WaitedMs(), *row.waitsAtMostMs);
+    }
+
+    // What the user saw.
+    std::string seen;
+    for (const std::string& text : run.messages.texts) seen += "[" + text + "] ";
+    ASSERT_EQ(run.messages.texts.size(), row.messages.size()) << seen;
+    for (std::size_t i = 0; i < row.messages.size(); ++i) {
+        EXPECT_EQ(run.messages.texts[i].rfind(row.messages[i], 0), 0u) << seen;
+    }
+    EXPECT_EQ(run.seenUpdateChoice, row.updateChoice);
+    TWizard& wizard = run.Wizard();
+    EXPECT_EQ(wizard.ActivePage() == &wizard.PageFinish(), row.finish != nullptr);
+    if (row.finish != nullptr) {
+        EXPECT_EQ(run.FinishText().toStdString(), row.finish);
+    }
+
+    // What the device holds.
+    run.Folder().WaitForInstallerEnd();
+    EXPECT_EQ(run.DeviceVersion(), row.versionAfter);
+    if (row.installedBefore) {
+        for (const auto& [path, bytes] : kOwnerFiles) EXPECT_EQ(run.Device().ReadFile(path), bytes) << path;
+    }
+    if (row.newRelease) {
+        std::ifstream in(run.Folder().Path("Vaerlo 4R Mobile/GUI/btn_arrow_left_1.bmp"), std::ios::binary);
+        EXPECT_EQ(run.Device().ReadFile(kInstalledPicture), std::string(std::istreambuf_iterator<char>(in), {}));
+        EXPECT_EQ(RunInstalledProgram(run.Device()), static_cast<int32_t>(kPackageVersion));
+    } else if (row.installedBefore) {
+        EXPECT_EQ(run.Device().ReadFile(kInstalledPicture), "BM picture of the earlier release");
+        EXPECT_TRUE(run.Device().Exists(kInstalledProgram));
+    } else {
+        EXPECT_FALSE(run.Device().Exists(kInstalledProgram));
+    }
+    // The start menu's shortcut is there exactly while the program is.
+    EXPECT_EQ(run.Device().Exists(kShortcut), run.Device().Exists(kInstalledProgram));
+    EXPECT_EQ(CaseTwinsBelow(run.Device().Host("Program Files")), "");
+    EXPECT_FALSE(run.Device().Exists("Program Files/Vaerlo 4R Mobile.previous"));
+    EXPECT_FALSE(run.Device().Exists("Program Files/Vaerlo 4R Mobile.installing"));
+    for (const std::string& path : run.opened) std::filesystem::remove_all(std::filesystem::path(path).parent_path());
 }
 
 } // namespace
@@ -203,7 +292,15 @@ TEST(InstallationChain, WhatTheOwnerSeesAndKeeps)
          InstallAndClose, {kResultYes},
          {"The installed version of Vaerlo 4R Mobile cannot be cleared on the PDA: ", kNotFinished}, kNoUpdate, nullptr,
          kPackageVersion, false},
-        {"full_device", kPackageVersion, [](WizardRun& run) { return run.FileSystem() != nullptr; }, InstallAndClose, {},
+        {"full_device", kPackageVersion,
+         [](WizardRun& run) {
+             // Room for what the earlier release really takes and half of it
+             // again: never for a second copy of the program, whatever the
+             // build made its size.
+             const DeviceFileSystem* device = run.FileSystem();
+             return device != nullptr && device->Resize(device->UsedBytes() * 3 / 2);
+         },
+         InstallAndClose, {},
          {kInstallFailed + "The PDA reported: not enough free space on the device: Vaerlo 4R Mobile needs "}, kNoUpdate,
          kMayHaveFailed, kPackageVersion, false},
         {"damaged_package", kPackageVersion,
@@ -296,61 +393,7 @@ TEST(InstallationChain, WhatTheOwnerSeesAndKeeps)
     };
     for (const ChainRow& row : rows) {
         SCOPED_TRACE(row.name);
-        WizardRun run;
-        const std::string name = row.name;
-        if (name == "full_device" || name == "read_only_device") {
-            // Room for the earlier release and half of another copy.
-            if (!run.MountDevice(PackageBytes(run) * 3 / 2 + 1024 * 1024)) {
-                std::cout << "[ SKIPPED  ] row " << name << ": this machine cannot mount a file system\n";
-                continue;
-            }
-        }
-        if (row.installedBefore) InstallBefore(run, *row.installedBefore);
-        if (!row.prepare(run)) {
-            std::cout << "[ SKIPPED  ] row " << name << ": this machine cannot prepare the device\n";
-            continue;
-        }
-        run.Start();
-        run.messages.answers = row.answers;
-        EXPECT_TRUE(EventLoopEndsByItself([&run, &row] { row.act(run); }));
-        EXPECT_TRUE(ApplicationTerminating());
-
-        // What the user saw.
-        std::string seen;
-        for (const std::string& text : run.messages.texts) seen += "[" + text + "] ";
-        ASSERT_EQ(run.messages.texts.size(), row.messages.size()) << seen;
-        for (std::size_t i = 0; i < row.messages.size(); ++i) {
-            EXPECT_EQ(run.messages.texts[i].rfind(row.messages[i], 0), 0u) << seen;
-        }
-        EXPECT_EQ(run.seenUpdateChoice, row.updateChoice);
-        TWizard& wizard = run.Wizard();
-        EXPECT_EQ(wizard.ActivePage() == &wizard.PageFinish(), row.finish != nullptr);
-        if (row.finish != nullptr) {
-            EXPECT_EQ(run.FinishText().toStdString(), row.finish);
-        }
-
-        // What the device holds.
-        run.Folder().WaitForInstallerEnd();
-        EXPECT_EQ(run.DeviceVersion(), row.versionAfter);
-        if (row.installedBefore) {
-            for (const auto& [path, bytes] : kOwnerFiles) EXPECT_EQ(run.Device().ReadFile(path), bytes) << path;
-        }
-        if (row.newRelease) {
-            std::ifstream in(run.Folder().Path("Vaerlo 4R Mobile/GUI/btn_arrow_left_1.bmp"), std::ios::binary);
-            EXPECT_EQ(run.Device().ReadFile(kInstalledPicture), std::string(std::istreambuf_iterator<char>(in), {}));
-            EXPECT_EQ(RunInstalledProgram(run.Device()), static_cast<int32_t>(kPackageVersion));
-        } else if (row.installedBefore) {
-            EXPECT_EQ(run.Device().ReadFile(kInstalledPicture), "BM picture of the earlier release");
-            EXPECT_TRUE(run.Device().Exists(kInstalledProgram));
-        } else {
-            EXPECT_FALSE(run.Device().Exists(kInstalledProgram));
-        }
-        // The start menu's shortcut is there exactly while the program is.
-        EXPECT_EQ(run.Device().Exists(kShortcut), run.Device().Exists(kInstalledProgram));
-        EXPECT_EQ(CaseTwinsBelow(run.Device().Host("Program Files")), "");
-        EXPECT_FALSE(run.Device().Exists("Program Files/Vaerlo 4R Mobile.previous"));
-        EXPECT_FALSE(run.Device().Exists("Program Files/Vaerlo 4R Mobile.installing"));
-        for (const std::string& path : run.opened) std::filesystem::remove_all(std::filesystem::path(path).parent_path());
+        RunChainRow(row);
     }
 }
 

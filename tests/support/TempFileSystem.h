@@ -6,6 +6,7 @@
 #pragma once
 
 #include <sys/mount.h>
+#include <sys/statvfs.h>
 
 #include <cstdint>
 #include <string>
@@ -26,6 +27,19 @@ public:
 
     bool Mounted() const { return m_mounted; }
     bool MakeReadOnly() const { return mount(nullptr, m_folder.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) == 0; }
+    // Bytes its files and folders take now.
+    uint64_t UsedBytes() const
+    {
+        struct statvfs status {};
+        if (statvfs(m_folder.c_str(), &status) != 0) return 0;
+        return static_cast<uint64_t>(status.f_blocks - status.f_bfree) * status.f_frsize;
+    }
+    // A new size, what is stored kept; false when that is less than what is stored.
+    bool Resize(uint64_t bytes) const
+    {
+        const std::string options = "size=" + std::to_string(bytes);
+        return mount("tmpfs", m_folder.c_str(), "tmpfs", MS_REMOUNT, options.c_str()) == 0;
+    }
 
 private:
     std::string m_folder;
