@@ -1,7 +1,11 @@
-// TPageFinish.h: the last page: whether the installation succeeded.
+// TPageFinish.h: the last page: how the installation ended, and after a
+// failure what caused it.
 #pragma once
 
+#include "desktop-installer/Installer/TFinishResult.h"
 #include "desktop-installer/Installer/TInstallerPage.h"
+
+#include <QString>
 
 namespace setup {
 
@@ -12,15 +16,22 @@ public:
 
     void DoShow() override;
 
-    // Set by the wizard before the page is shown.
-    void SetSuccess(bool success) { m_success = success; }
-    bool Success() const { return m_success; }
+    // Set by the wizard before the page is shown. SetSuccess(true) is
+    // SetResult(Installed), SetSuccess(false) SetResult(Uncertain).
+    void SetSuccess(bool success) { SetResult(success ? TFinishResult::Installed : TFinishResult::Uncertain); }
+    bool Success() const { return m_result == TFinishResult::Installed; }
+    // `reason`: what caused a failure, shown below the result; empty: nothing.
+    void SetResult(TFinishResult result, const QString& reason = QString());
+    TFinishResult Result() const { return m_result; }
 
     QLabel* LabelStatus() const { return m_labelStatus; }
+    QLabel* LabelReason() const { return m_labelReason; }
 
 private:
-    QLabel* m_labelStatus = nullptr;            // child: the page owns it
-    bool m_success = false;
+    QLabel* m_labelStatus = nullptr;            // children: the page owns them
+    QLabel* m_labelReason = nullptr;
+    TFinishResult m_result = TFinishResult::Uncertain;
+    QString m_reason;
 };
 
 } // namespace setup

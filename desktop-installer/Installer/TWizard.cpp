@@ -119,6 +119,8 @@ const TLanguageText kStopWaiting = {
     "De pda is %1 nog aan het installeren en gaat daarmee door, wat dit programma ook doet.\n\n"
     "Wilt u stoppen met wachten op de pda?"};
 const TLanguageText kManagerReported = {"The application manager reported: %1", "De toepassingsbeheerder meldt: %1"};
+const TLanguageText kManagerNotStarted = {"The application manager %1 could not be started.",
+                                          "De toepassingsbeheerder %1 kan niet worden gestart."};
 const TLanguageText kDeviceReported = {"The PDA reported: %1", "De pda meldt: %1"};
 const TLanguageText kVersionNotCleared = {
     "The installed version of %1 cannot be cleared on the PDA: %2\n\n"
@@ -569,16 +571,17 @@ void TWizard::InstallOnDevice()
 {
     m_installSuccess = false;
     m_installDone = false;
+    m_installResult = TFinishResult::Uncertain;
+    m_installFailure.clear();
     uint32_t error = 0;
     QvRapiRegDeleteValue(kMachineRoot, m_productKey, "Version", error);
     if (IsConnectionLost(error)) return TerminateApplication();
     // An absent value counts as cleared. One that stays would be read back
     // by the poll as the new installation's: nothing starts.
     if (error != qvlib::kQvOk) {
-        ShowMessage(GetLanguageText(kVersionNotCleared)
-                        .arg(m_productName, QString::fromStdString(qvlib::ErrorToStr(error))),
-                    kMessageError, kButtonsOK);
-        return;
+        const QString notCleared = GetLanguageText(kVersionNotCleared)
+                                       .arg(m_productName, QString::fromStdString(qvlib::ErrorToStr(error)));
+        return FailBeforeHandOver(notCleared, notCleared);
     }
     // A reason left by an earlier failed run must not end this one.
     QvRapiRegDeleteValue(kMachineRoot, m_productKey, kInstallErrorValue, error);
@@ -593,18 +596,12 @@ void TWizard::InstallOnDevice()
                                         exitCode, true, managerReport.toStdString());
     const QString managerSaid = TakeReport(managerReport);
     if (ApplicationTerminating()) return;
-    if (!started) {
-        RestoreDeviceVersion();
-        ShowMessage(GetLanguageText(kInstallFailed).arg(m_productName), kMessageError, kButtonsOK);
-        return;
-    }
-    if (exitCode != 0) {
+    if (!started || exitCode != 0) {
         // Refused before anything reached the device: said at once.
         RestoreDeviceVersion();
-        ShowMessage(GetLanguageText(kInstallFailed).arg(m_productName) + "\n\n" +
-                        GetLanguageText(kManagerReported).arg(managerSaid),
-                    kMessageError, kButtonsOK);
-        return;
+        const QString reason = started ? GetLanguageText(kManagerReported).arg(managerSaid)
+                                       : GetLanguageText(kManagerNotStarted).arg(m_appManagerPath);
+        return FailBeforeHandOver(GetLanguageText(kInstallFailed).arg(m_productName) + "\n\n" + reason, reason);
     }
     m_pollStartMs = NowMs();
     m_pollTimer->start();
@@ -614,9 +611,32 @@ void TWizard::InstallOnDevice()
     // A cancel ends the wait: the poll ends with it.
     m_pollTimer->stop();
     if (ApplicationTerminating()) return;
-    if (m_installSuccess && !m_cancelRequested) m_pageFinish->SetSuccess(true);
+    if (m_cancelRequested) ShowFinish(TFinishResult::Uncertain, QString());
+    else ShowFinish(m_installResult, m_installFailure);
+}
+
+void TWizard::FailBeforeHandOver(const QString& message, const QString& reason)
+{
+    ShowMessage(message, kMessageError, kButtonsOK);
+    const TFinishResult result = CertainFailureResult();
+    if (ApplicationTerminating()) return;
+    ShowFinish(result, reason);
+}
+
+void TWizard::ShowFinish(TFinishResult result, const QString& reason)
+{
+    m_pageFinish->SetResult(result, reason);
     SetActivePage(m_pageFinish.get());
     SetPhase(TPhase::Finished);
+}
+
+TFinishResult TWizard::CertainFailureResult()
+{
+    if (!m_deviceInfo.installed) return TFinishResult::NotInstalled;
+    uint32_t error = 0;
+    const bool programThere = QvRapiFileExists(m_deviceInfo.rootFolder + m_programFileName, error);
+    if (IsConnectionLost(error)) TerminateApplication();
+    return programThere && error == qvlib::kQvOk ? TFinishResult::EarlierVersionKept : TFinishResult::NotInstalled;
 }
 
 void TWizard::PollTimer()
@@ -638,16 +658,18 @@ void TWizard::PollTimer()
         }
         if (!deviceSaid.isEmpty()) {
             RestoreDeviceVersion();
-            ShowMessage(GetLanguageText(kInstallFailed).arg(m_productName) + "\n\n" +
-                            GetLanguageText(kDeviceReported).arg(deviceSaid),
-                        kMessageError, kButtonsOK);
-            EndPoll(false);
+            const QString reason = GetLanguageText(kDeviceReported).arg(deviceSaid);
+            ShowMessage(GetLanguageText(kInstallFailed).arg(m_productName) + "\n\n" + reason, kMessageError,
+                        kButtonsOK);
+            const TFinishResult result = CertainFailureResult();
+            EndPoll(result, reason);
             return;
         }
         if (NowMs() - m_pollStartMs >= m_environment.pollLimitMs) {
             const int64_t minutes = m_environment.pollLimitMs / 60000;
-            ShowMessage(GetLanguageText(kPollTimedOut).arg(m_productName).arg(minutes), kMessageError, kButtonsOK);
-            EndPoll(false);
+            const QString timedOut = GetLanguageText(kPollTimedOut).arg(m_productName).arg(minutes);
+            ShowMessage(timedOut, kMessageError, kButtonsOK);
+            EndPoll(TFinishResult::Uncertain, timedOut);
             return;
         }
         m_pollTimer->start();
@@ -659,7 +681,7 @@ void TWizard::PollTimer()
         TerminateApplication();
         return;
     }
-    EndPoll(value == m_packageVersion);
+    EndPoll(value == m_packageVersion ? TFinishResult::Installed : TFinishResult::Uncertain);
 }
 
 QString TWizard::ReadInstallError(uint32_t& error) const
@@ -692,10 +714,12 @@ QString TWizard::TakeReport(const QString& path)
     return last;
 }
 
-void TWizard::EndPoll(bool success)
+void TWizard::EndPoll(TFinishResult result, const QString& reason)
 {
     m_installDone = true;
-    m_installSuccess = success;
+    m_installSuccess = result == TFinishResult::Installed;
+    m_installResult = result;
+    m_installFailure = reason;
 }
 
 bool TWizard::PollTimerActive() const { return m_pollTimer->isActive(); }

@@ -29,6 +29,12 @@
 //     finish page reports the possibly failed installation. A cancel stops
 //     the poll timer too (it used to go on reading the device until the
 //     program ended).
+//   - Every failure of the installation ends on the finish page, which says
+//     what caused it; closing then asks nothing. A failure that is certain
+//     (refused before anything reached the device, or reported by the
+//     device) reads "not installed", with "the earlier version was kept"
+//     when the program found before is still there, instead of "may not be
+//     successfully installed".
 //   - A downloaded update is never started: it must match the SHA-256 its
 //     version record carried and be an archive the desktop opens without
 //     running anything (TUpdateCheck.h); the user is told what will be
@@ -36,6 +42,7 @@
 #pragma once
 
 #include "desktop-installer/Installer/TInstalledAppInfo.h"
+#include "desktop-installer/Installer/TFinishResult.h"
 #include "desktop-installer/Installer/TStandardWizard.h"
 #include "desktop-installer/Installer/TWizardEnvironment.h"
 #include "desktop-installer/Installer/TWizardPageOwner.h"
@@ -142,7 +149,14 @@ private:
     void PUSUpdateFileProgress(int32_t progress, int32_t size, const QString& fileName);
     // True when the update was checked and the user was told what opens.
     bool OpenCheckedUpdate(const QString& path);
-    void EndPoll(bool success);
+    void EndPoll(TFinishResult result, const QString& reason = QString());
+    // A failure before the device had the package: the message, then the
+    // finish page with the cause.
+    void FailBeforeHandOver(const QString& message, const QString& reason);
+    void ShowFinish(TFinishResult result, const QString& reason);
+    // What a certain failure left: the earlier version when its program
+    // file is still where it was found.
+    TFinishResult CertainFailureResult();
     // The handheld installer's reason for a failed installation; empty: none.
     QString ReadInstallError(uint32_t& error) const;
     // "Version" back as it was before the installation cleared it, after a
@@ -156,6 +170,8 @@ private:
     TInstalledAppInfo m_deviceInfo;
     bool m_installSuccess = false;
     bool m_installDone = false;
+    TFinishResult m_installResult = TFinishResult::Uncertain;     // set with install done
+    QString m_installFailure;                   // the cause the finish page names; empty: none
     QString m_appManagerPath;
     std::unique_ptr<TPUSClient> m_updateClient;
     bool m_commandDone = false;

@@ -92,20 +92,44 @@ bool IsWithin(const std::filesystem::path& inner, const std::filesystem::path& f
 // A regular file inside the package folder, named by a relative path
 // without "..". The check is made on the path with every symbolic link
 // followed, so a link in the package cannot name a host file outside it;
-// hostPath is that resolved, absolute path.
-bool ResolveSource(std::string_view relative, const std::string& packageFolder, std::string& hostPath)
+// hostPath is that resolved, absolute path. False with why, naming the
+// file as the description does ("Sounds/GPS lost.wav is missing from the
+// package").
+bool ResolveSource(std::string_view relative, const std::string& packageFolder, std::string& hostPath,
+                   std::string& why)
 {
+    const std::string name(relative);
     const std::filesystem::path path(relative);
-    if (relative.empty() || path.is_absolute()) return false;
-    for (const auto& part : path)
-        if (part == ".." || part.empty()) return false;
+    bool plain = !relative.empty() && !path.is_absolute();
+    for (const auto& part : path) plain = plain && part != ".." && !part.empty();
+    if (!plain) {
+        why = name + " is no path inside the package";
+        return false;
+    }
     std::error_code error;
     const std::filesystem::path folder = std::filesystem::canonical(packageFolder, error);
-    if (error) return false;
+    if (error) {
+        why = "the package's folder cannot be read (" + error.message() + ")";
+        return false;
+    }
     const std::filesystem::path source = std::filesystem::canonical(folder / path, error);
-    if (error || source == folder || !IsWithin(source, folder)) return false;
+    if (error == std::errc::no_such_file_or_directory) {
+        why = name + " is missing from the package";
+        return false;
+    }
+    if (error) {
+        why = name + " cannot be read (" + error.message() + ")";
+        return false;
+    }
+    if (source == folder || !IsWithin(source, folder)) {
+        why = name + " leads outside the package";
+        return false;
+    }
     struct stat status {};
-    if (stat(source.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) return false;
+    if (stat(source.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) {
+        why = name + " is not a regular file";
+        return false;
+    }
     hostPath = source.string();
     return true;
 }
@@ -176,9 +200,11 @@ private:
                    Fail("the install folder is not a folder below \\Program Files\\");
         if (key == "RegistryKey")
             return NormaliseRegistryKey(value, m_package.registryKey) || Fail("the registry key is not below SOFTWARE\\");
-        if (key == "SetupLibrary")
-            return ResolveSource(value, m_folder, m_package.setupLibraryHostPath) ||
-                   Fail("the setup library is not a file inside the package");
+        if (key == "SetupLibrary") {
+            std::string why;
+            return ResolveSource(value, m_folder, m_package.setupLibraryHostPath, why) ||
+                   Fail("the setup library " + why);
+        }
         return Fail("an unknown key of [Package]");
     }
 
@@ -187,7 +213,7 @@ private:
         PackageFile file;
         if (!NormaliseRelativeDevicePath(key, file.relativeDevicePath))
             return Fail("the path leaves the package's folders");
-        if (!ResolveSource(value, m_folder, file.sourceHostPath)) return Fail("the source is not a file inside the package");
+        if (std::string why; !ResolveSource(value, m_folder, file.sourceHostPath, why)) return Fail("the file " + why);
         m_package.files.push_back(std::move(file));
         return true;
     }

@@ -105,6 +105,7 @@ struct ChainRow {
     const char* finish;                             // the finish page's text when the run got there
     std::optional<uint32_t> versionAfter;           // "Version" on the device afterwards
     bool newRelease;                                // the package's picture replaced the earlier one
+    std::string cause = {};                         // named in the last message and on the finish page
     std::optional<int64_t> waitsAtMostMs = {};      // on the wizard's clock, when the row bounds it
 };
 
@@ -125,6 +126,9 @@ const std::string kOlder = "The installed version is more recent than the versio
 const std::string kInstallFailed = "Installing Vaerlo 4R Mobile failed.\n\n";
 const char* const kSucceeded = "Vaerlo 4R Mobile was successfully installed to your PDA.";
 const char* const kMayHaveFailed = "Vaerlo 4R Mobile may not be successfully installed to your PDA.";
+const char* const kKept = "Vaerlo 4R Mobile was not installed to your PDA; the earlier version was kept.";
+const char* const kNotInstalled = "Vaerlo 4R Mobile was not installed to your PDA.";
+const std::string kManagerReported = kInstallFailed + "The application manager reported: ";
 const std::string kNoUpdate = "No update available.";
 const std::string kUnknownUpdate = "It is unknown if there is an update available.";
 
@@ -214,6 +218,11 @@ void RunChainRow(const ChainRow& row)
     if (row.finish != nullptr) {
         EXPECT_EQ(run.FinishText().toStdString(), row.finish);
     }
+    if (!row.cause.empty()) {
+        EXPECT_NE(run.messages.texts.back().find(row.cause), std::string::npos) << seen;
+        EXPECT_NE(wizard.PageFinish().LabelReason()->text().toStdString().find(row.cause), std::string::npos)
+            << wizard.PageFinish().LabelReason()->text().toStdString();
+    }
 
     // What the device holds.
     run.Folder().WaitForInstallerEnd();
@@ -287,11 +296,12 @@ TEST(InstallationChain, WhatTheOwnerSeesAndKeeps)
          },
          ToChoice, {}, {"Microsoft ActiveSync has not been installed on your system."}, "", nullptr, kPackageVersion,
          false},
+        // Refused before anything reached the device: the finish page says
+        // so at once, and closing asks nothing.
         {"read_only_device", kPackageVersion,
          [](WizardRun& run) { return run.FileSystem() != nullptr && run.FileSystem()->MakeReadOnly(); },
-         InstallAndClose, {kResultYes},
-         {"The installed version of Vaerlo 4R Mobile cannot be cleared on the PDA: ", kNotFinished}, kNoUpdate, nullptr,
-         kPackageVersion, false},
+         InstallAndClose, {}, {"The installed version of Vaerlo 4R Mobile cannot be cleared on the PDA: "}, kNoUpdate,
+         kKept, kPackageVersion, false, "The registry of the device could not be read or written.", 0},
         {"full_device", kPackageVersion,
          [](WizardRun& run) {
              // Room for what the earlier release really takes and half of it
@@ -302,26 +312,39 @@ TEST(InstallationChain, WhatTheOwnerSeesAndKeeps)
          },
          InstallAndClose, {},
          {kInstallFailed + "The PDA reported: not enough free space on the device: Vaerlo 4R Mobile needs "}, kNoUpdate,
-         kMayHaveFailed, kPackageVersion, false},
+         kKept, kPackageVersion, false},
         {"damaged_package", kPackageVersion,
          [](WizardRun& run) {
              WriteText(run.Folder().Path("Vaerlo 4R Mobile/package.ini"), "[Package]\nName=Vaerlo 4R Mobile\nCommand=format\n");
              return true;
          },
-         InstallAndClose, {kResultYes},
-         {kInstallFailed + "The application manager reported: the package ", kNotFinished}, kNoUpdate, nullptr,
-         kPackageVersion, false},
+         InstallAndClose, {}, {kManagerReported + "the package "}, kNoUpdate, kKept, kPackageVersion, false,
+         "line 3: an unknown key of [Package]", 0},
+        {"package_file_missing", kPackageVersion,
+         [](WizardRun& run) {
+             std::filesystem::remove(run.Folder().Path("Vaerlo 4R Mobile/Sounds/GPS lost.wav"));
+             return true;
+         },
+         InstallAndClose, {}, {kManagerReported + "the package "}, kNoUpdate, kKept, kPackageVersion, false,
+         "the file Sounds/GPS lost.wav is missing from the package", 0},
+        {"application_manager_cannot_start", kPackageVersion,
+         [](WizardRun& run) {
+             WriteText(run.Folder().Path("CeAppMgr"), "#!/nonexistent/interpreter\n", true);
+             return true;
+         },
+         InstallAndClose, {}, {kInstallFailed + "The application manager "}, kNoUpdate, kKept, kPackageVersion, false,
+         "CeAppMgr could not be started.", 0},
         // The device's installer puts the earlier release back, shortcut
         // included, and says why.
         {"setup_library_fails", kPackageVersion, WithAProgramThatCannotTellItsVersion, InstallAndClose, {},
          {kInstallFailed + "The PDA reported: the setup library failed: Reading application's version failed; the "
                            "earlier installation was put back"},
-         kNoUpdate, kMayHaveFailed, kPackageVersion, false},
+         kNoUpdate, kKept, kPackageVersion, false},
         {"setup_library_fails_on_a_fresh_device", std::nullopt, WithAProgramThatCannotTellItsVersion, InstallAndClose,
          {},
          {kInstallFailed + "The PDA reported: the setup library failed: Reading application's version failed; the "
                            "package was removed again"},
-         kNoUpdate, kMayHaveFailed, std::nullopt, false},
+         kNoUpdate, kNotInstalled, std::nullopt, false},
         {"package_without_files", kPackageVersion,
          [](WizardRun& run) {
              WriteText(run.Folder().Path("Vaerlo 4R Mobile/package.ini"),
@@ -330,8 +353,7 @@ TEST(InstallationChain, WhatTheOwnerSeesAndKeeps)
                        "[Files]\n");
              return true;
          },
-         InstallAndClose, {kResultYes}, {kInstallFailed + "The application manager reported: the package ", kNotFinished},
-         kNoUpdate, nullptr, kPackageVersion, false},
+         InstallAndClose, {}, {kManagerReported + "the package "}, kNoUpdate, kKept, kPackageVersion, false},
         {"program_folder_in_another_letter_case", kPackageVersion,
          [](WizardRun& run) {
              std::filesystem::rename(run.Device().Host("Program Files/Vaerlo 4R Mobile/Sounds"),

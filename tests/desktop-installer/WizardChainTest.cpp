@@ -218,7 +218,9 @@ TEST(InstallerChain, SetupFailureIsShownAtOnce)
               std::vector<std::string>{"Installing Vaerlo 4R Mobile failed.\n\nThe PDA reported: the setup library "
                                        "failed: Reading application's version failed; the package was removed again"});
     EXPECT_EQ(wizard.ActivePage(), &wizard.PageFinish());
-    EXPECT_EQ(run.FinishText(), "Vaerlo 4R Mobile may not be successfully installed to your PDA.");
+    // The device said so: certainly not installed, and nothing was there before.
+    EXPECT_EQ(run.FinishText(), "Vaerlo 4R Mobile was not installed to your PDA.");
+    EXPECT_TRUE(wizard.PageFinish().LabelReason()->text().startsWith("The PDA reported: the setup library failed"));
     EXPECT_FALSE(wizard.PollTimerActive());
     run.Folder().WaitForInstallerEnd();
     EXPECT_FALSE(run.DeviceVersion().has_value());
@@ -268,6 +270,8 @@ TEST(InstallerChain, OlderVersionQuestion)
     EXPECT_EQ(run.DeviceVersion(), kPackageVersion);
 }
 
+// A failure before the device had the package ends on the finish page, which
+// names the cause; Close then asks nothing.
 TEST(InstallerChain, ApplicationManagerThatCannotStart)
 {
     WizardRun run;
@@ -275,11 +279,17 @@ TEST(InstallerChain, ApplicationManagerThatCannotStart)
     TWizard& wizard = run.Start();
     run.Next();
     run.Next();
-    EXPECT_EQ(run.messages.texts, std::vector<std::string>{"Installing Vaerlo 4R Mobile failed."});
-    EXPECT_EQ(wizard.ActivePage(), &wizard.PageInstall());
+    const std::string cause = "The application manager " + run.Folder().Path("CeAppMgr") + " could not be started.";
+    EXPECT_EQ(run.messages.texts, std::vector<std::string>{"Installing Vaerlo 4R Mobile failed.\n\n" + cause});
+    EXPECT_EQ(wizard.ActivePage(), &wizard.PageFinish());
+    EXPECT_EQ(run.FinishText(), "Vaerlo 4R Mobile was not installed to your PDA.");
+    EXPECT_EQ(wizard.PageFinish().LabelReason()->text().toStdString(), cause);
+    EXPECT_EQ(wizard.Phase(), TWizard::TPhase::Finished);
     EXPECT_FALSE(wizard.PollTimerActive());
-    EXPECT_TRUE(wizard.GetButton(TCustomWizard::kButtonCancel)->isEnabled());
+    EXPECT_EQ(wizard.GetButton(TCustomWizard::kButtonCancel)->text(), "&Close");
     EXPECT_FALSE(ApplicationTerminating());
+    EXPECT_TRUE(wizard.CanClose());
+    EXPECT_EQ(run.messages.texts.size(), 1u);       // no question
 }
 
 // The device keeps "Version" (a read-only registry): the installation must
@@ -307,8 +317,9 @@ TEST(InstallerChain, VersionThatCannotBeClearedStopsTheInstallation)
                                        "The installation has not been started; the PDA was not changed."});
     EXPECT_FALSE(run.Folder().InstallerStarted());
     EXPECT_FALSE(wizard.InstallSuccess());
-    EXPECT_NE(wizard.ActivePage(), &wizard.PageFinish());
-    EXPECT_TRUE(wizard.GetButton(TCustomWizard::kButtonCancel)->isEnabled());
+    EXPECT_EQ(wizard.ActivePage(), &wizard.PageFinish());
+    EXPECT_EQ(run.FinishText(), "Vaerlo 4R Mobile was not installed to your PDA; the earlier version was kept.");
+    EXPECT_EQ(wizard.Phase(), TWizard::TPhase::Finished);
     EXPECT_EQ(run.DeviceVersion(), kPackageVersion);
     EXPECT_EQ(run.Device().ReadFile(kInstalledProgram), "installed program");
 }

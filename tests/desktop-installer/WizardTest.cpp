@@ -368,6 +368,42 @@ TEST(WizardPages, ProgressBarOnlyWithAMaximumAndTheInstallAnimationRuns)
     EXPECT_EQ(test.finish->LabelStatus()->text(), "Vaerlo 4R Mobile was successfully installed to your PDA.");
 }
 
+// The finish page says what is known: "may not" only when it is not known,
+// "was not installed" when it is certain, and the cause below it.
+TEST(WizardPages, FinishPageSaysWhatIsKnown)
+{
+    const struct {
+        TFinishResult result;
+        const char* english;
+        const char* dutch;
+    } rows[] = {
+        {TFinishResult::Installed, "Vaerlo 4R Mobile was successfully installed to your PDA.",
+         "Vaerlo 4R Mobile is succesvol op uw pda ge\xC3\xAFnstalleerd."},
+        {TFinishResult::Uncertain, "Vaerlo 4R Mobile may not be successfully installed to your PDA.",
+         "Vaerlo 4R Mobile is mogelijk niet succesvol op uw pda ge\xC3\xAFnstalleerd."},
+        {TFinishResult::NotInstalled, "Vaerlo 4R Mobile was not installed to your PDA.",
+         "Vaerlo 4R Mobile is niet op uw pda ge\xC3\xAFnstalleerd."},
+        {TFinishResult::EarlierVersionKept, "Vaerlo 4R Mobile was not installed to your PDA; the earlier version was kept.",
+         "Vaerlo 4R Mobile is niet op uw pda ge\xC3\xAFnstalleerd; de eerdere versie is behouden."},
+    };
+    const int old = qvlib::GetCurrentLanguage();
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.english);
+        const QString cause = "The application manager reported: the package is damaged.";
+        for (const auto& [language, text] : {std::pair{qvlib::kLanguageEnglish, row.english},
+                                             std::pair{qvlib::kLanguageDutch, row.dutch}}) {
+            qvlib::SetCurrentLanguage(language);
+            TestWizard test;
+            test.finish->SetResult(row.result, cause);
+            test.ShowPage(TWizardPageKind::Finish);
+            EXPECT_EQ(test.finish->LabelStatus()->text(), QString::fromUtf8(text));
+            EXPECT_EQ(test.finish->LabelReason()->text(), cause);
+            EXPECT_EQ(test.finish->Success(), row.result == TFinishResult::Installed);
+        }
+    }
+    qvlib::SetCurrentLanguage(old);
+}
+
 TEST(WizardPages, DutchTexts)
 {
     const int old = qvlib::GetCurrentLanguage();

@@ -187,6 +187,7 @@ TEST(PackageDescription, RefusesPathsOutsideThePackagesFolders)
         const char* name;
         std::string text;
         bool accepted;
+        std::string names = {};         // what the refusal says, besides the line
     };
     const Row rows[] = {
         {"good", head + "[Files]\nP.exe=Vaerlo 4R Mobile.exe\n[Shortcuts]\nP.lnk=P.exe\n", true},
@@ -196,9 +197,10 @@ TEST(PackageDescription, RefusesPathsOutsideThePackagesFolders)
         {"file_forbidden_character", head + "[Files]\nx?.exe=Vaerlo 4R Mobile.exe\n", false},
         {"source_dot_dot", head + "[Files]\nP.exe=../etc/passwd\n", false},
         {"source_absolute", head + "[Files]\nP.exe=/etc/passwd\n", false},
-        {"source_missing", head + "[Files]\nP.exe=nothing.exe\n", false},
-        {"source_folder", head + "[Files]\nP.exe=GUI\n", false},
-        {"source_link_to_a_host_file", head + "[Files]\nP.txt=secret.txt\n", false},
+        {"source_missing", head + "[Files]\nP.exe=nothing.exe\n", false, "line 6: the file nothing.exe is missing from the package"},
+        {"source_folder", head + "[Files]\nP.exe=GUI\n", false, "line 6: the file GUI is not a regular file"},
+        {"source_link_to_a_host_file", head + "[Files]\nP.txt=secret.txt\n", false,
+         "line 6: the file secret.txt leads outside the package"},
         {"source_relative_link_out", head + "[Files]\nP.txt=relative-secret.txt\n", false},
         {"source_link_to_an_absolute_host_file", head + "[Files]\nP.txt=passwd\n", false},
         {"source_below_a_folder_link_out", head + "[Files]\nP.txt=outside-folder/secret.txt\n", false},
@@ -233,6 +235,9 @@ TEST(PackageDescription, RefusesPathsOutsideThePackagesFolders)
             << problem;
         if (!row.accepted) {
             EXPECT_EQ(problem.rfind("line ", 0), 0u) << problem;
+        }
+        if (!row.names.empty()) {
+            EXPECT_EQ(problem, row.names);
         }
     }
 }
