@@ -2,14 +2,59 @@
 
 #include "desktop-installer/QvLib/QvLibErrors.h"
 #include "desktop-installer/QvLib/QvLibRapi.h"
+#include "platform/CodePage.h"
 #include "platform/DeviceRoot.h"
 #include "platform/Module.h"
 #include "platform/Processes.h"
 #include "platform/installer/PackageDescription.h"
 
+#include <cerrno>
 #include <cstdlib>
+#include <system_error>
+#include <unistd.h>
 
 namespace appmgr {
+namespace {
+
+struct DeviceFolder {
+    std::string devicePath;     // "\" for the root
+    std::string hostPath;
+};
+
+// The folder nearest to `devicePath` that exists on the device: the folder
+// itself, or the one above it in which the device's installer would create
+// it ("\Program Files\Vaerlo 4R Mobile", "\Program Files", the root).
+DeviceFolder NearestExistingFolder(std::string devicePath)
+{
+    std::string hostPath;
+    while (!devicePath.empty() && platform::ResolveDevicePath(devicePath, hostPath) != platform::kErrorNone) {
+        const std::size_t split = devicePath.rfind('\\');
+        devicePath.resize(split == std::string::npos ? 0 : split);
+    }
+    if (devicePath.empty()) return {"\\", platform::DeviceRoot()};
+    return {devicePath, hostPath};
+}
+
+// The device's installer writes the package's folder and the registry,
+// whose hives lie in the device's root folder. On a device it cannot write
+// to it fails at once and cannot record why either, so the desktop would
+// wait for an answer that never comes: that is found out here, before.
+// False with where and why.
+bool DeviceWritable(const platform::PackageDescription& package, std::string& problem)
+{
+    const DeviceFolder places[] = {NearestExistingFolder(package.installFolder), {"\\", platform::DeviceRoot()}};
+    for (const DeviceFolder& place : places) {
+        if (access(place.hostPath.c_str(), W_OK | X_OK) == 0) continue;
+        const std::string why = std::generic_category().message(errno);
+        const std::string where =
+            place.devicePath == "\\" ? std::string("its root folder") : platform::Cp1252ToUtf8(place.devicePath);
+        problem = "the PDA cannot be written (" + where + ": " + why + ")";
+        return false;
+    }
+    return true;
+}
+
+} // namespace
 
 std::string HandheldInstallerPath()
 {
@@ -21,11 +66,12 @@ std::string HandheldInstallerPath()
 
 bool HandOverToDevice(const AppManagerRequest& request, const std::string& installerHostPath, std::string& problem)
 {
-    for (const std::string& cab : request.cabFiles) {
-        platform::PackageDescription package;
+    std::vector<platform::PackageDescription> packages(request.cabFiles.size());
+    for (std::size_t i = 0; i < request.cabFiles.size(); ++i) {
         std::string why;
-        if (!platform::LoadPackageDescription(cab, package, why)) {
-            problem = "the package " + cab + " is damaged (" + why + "); " + request.component + " is not installed.";
+        if (!platform::LoadPackageDescription(request.cabFiles[i], packages[i], why)) {
+            problem = "the package " + request.cabFiles[i] + " is damaged (" + why + "); " + request.component +
+                      " is not installed.";
             return false;
         }
     }
@@ -36,6 +82,12 @@ bool HandOverToDevice(const AppManagerRequest& request, const std::string& insta
         return false;
     }
     qvlib::RapiDisconnect();
+    for (const platform::PackageDescription& package : packages) {
+        if (!DeviceWritable(package, problem)) {
+            problem += "; " + request.component + " is not installed.";
+            return false;
+        }
+    }
     for (const std::string& cab : request.cabFiles) {
         platform::ProcessStart start;
         start.arguments = {"install", cab};

@@ -14,6 +14,9 @@
 // A package whose description the handheld's installer would refuse is
 // refused here already, with the reason: the device would have nothing to
 // report under a key it cannot read.
+//
+// So is a device the installer could not write to (a read-only store): its
+// installer would fail at once without being able to record why.
 #pragma once
 
 #include "desktop-installer/CeAppMgr/AppManagerIni.h"
@@ -27,9 +30,9 @@ namespace appmgr {
 std::string HandheldInstallerPath();
 
 // Starts the installer for each package of the request. False with the
-// problem when a package description is damaged or no device is connected
-// (nothing started), or an installer could not be started (those before it
-// were).
+// problem when a package description is damaged, no device is connected or
+// the device cannot be written where a package goes (nothing started), or
+// an installer could not be started (those before it were).
 bool HandOverToDevice(const AppManagerRequest& request, const std::string& installerHostPath, std::string& problem);
 
 } // namespace appmgr

@@ -110,7 +110,7 @@ struct ChainRow {
 };
 
 // The rows whose device is a small file system of its own.
-const std::set<std::string> kOwnFileSystem = {"full_device", "read_only_device"};
+const std::set<std::string> kOwnFileSystem = {"full_device", "read_only_device", "fresh_read_only_device"};
 
 // The wizard's clock: one poll interval further each time it is read.
 struct PollClock {
@@ -302,6 +302,10 @@ TEST(InstallationChain, WhatTheOwnerSeesAndKeeps)
          [](WizardRun& run) { return run.FileSystem() != nullptr && run.FileSystem()->MakeReadOnly(); },
          InstallAndClose, {}, {"The installed version of Vaerlo 4R Mobile cannot be cleared on the PDA: "}, kNoUpdate,
          kKept, kPackageVersion, false, "The registry of the device could not be read or written.", 0},
+        {"fresh_read_only_device", std::nullopt,
+         [](WizardRun& run) { return run.FileSystem() != nullptr && run.FileSystem()->MakeReadOnly(); },
+         InstallAndClose, {}, {kManagerReported + "the PDA cannot be written (its root folder: Read-only file system)"},
+         kNoUpdate, kNotInstalled, std::nullopt, false, "Read-only file system", 0},
         {"full_device", kPackageVersion,
          [](WizardRun& run) {
              // Room for what the earlier release really takes and half of it
