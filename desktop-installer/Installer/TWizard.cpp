@@ -348,7 +348,6 @@ void TWizard::RunChecks()
     if (ApplicationTerminating()) return;
     CheckForUpdates();
     if (ApplicationTerminating()) return;
-    if (m_cancelRequested) m_deviceInfo.onlineVersion = 0;
     SetPhase(TPhase::Waiting);
     SetActivePage(m_pageSelectType.get());
 }
@@ -427,7 +426,7 @@ void TWizard::ReadDeviceInstallation()
 void TWizard::CheckForUpdates()
 {
     m_updateCheckOk = false;
-    SetPhase(TPhase::Service);
+    SetPhase(TPhase::UpdateCheck);
     SetButtonEnabled(kButtonCancel, true);
     SetStatus(GetLanguageText(kStatusUpdates));
     m_pageProgress->SetProgress(0, 0);
@@ -768,6 +767,15 @@ void TWizard::CloseQuery(bool& allow)
         m_cancelRequested = true;
         allow = false;
         SetButtonEnabled(kButtonCancel, false);
+        return;
+    case TPhase::UpdateCheck:
+        // Nothing has changed yet: closing closes, asked as while the user
+        // chooses; No lets the check go on.
+        allow = ShowMessage(GetLanguageText(kNotFinished), kMessageConfirmation, kButtonsYesNo) == kResultYes;
+        if (allow) {
+            m_updateClient->Abort();
+            m_commandDone = true;
+        }
         return;
     case TPhase::Service:
         m_cancelRequested = true;

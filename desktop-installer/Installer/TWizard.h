@@ -35,6 +35,9 @@
 //     device) reads "not installed", with "the earlier version was kept"
 //     when the program found before is still there, instead of "may not be
 //     successfully installed".
+//   - Closing while the update service is asked for a newer version closes
+//     the program (after the question asked while the user chooses) instead
+//     of skipping the check and going on to the choice.
 //   - A downloaded update is never started: it must match the SHA-256 its
 //     version record carried and be an archive the desktop opens without
 //     running anything (TUpdateCheck.h); the user is told what will be
@@ -76,8 +79,9 @@ public:
         Finished = 1,
         Installing = 2,         // polling the device
         CheckingDevice = 3,
-        Service = 4,            // update check or download
+        Service = 4,            // download of an update
         StartingUpdate = 5,
+        UpdateCheck = 6,        // asking the update service for a newer version: asks before closing
     };
 
     static constexpr char kProductKeyBase[] = "Software\\Quorvane\\Vaerlo\\";

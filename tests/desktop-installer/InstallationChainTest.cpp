@@ -373,24 +373,26 @@ TEST(InstallationChain, WhatTheOwnerSeesAndKeeps)
              return true;
          },
          InstallAndClose, {}, {}, kUnknownUpdate, kSucceeded, kPackageVersion, true},
-        {"update_service_slow_and_cancelled", kPackageVersion,
+        {"close_while_checking_for_updates", kPackageVersion,
          [](WizardRun& run) {
              run.Service().HoldReplies();
              return true;
          },
          [](WizardRun& run) {
-             // The user gives up on the update check once it is waiting.
+             // The user closes once the check is waiting: No goes on
+             // waiting, Yes closes the program.
+             int closes = 0;
              QTimer check;
-             QObject::connect(&check, &QTimer::timeout, [&run] {
-                 if (run.Service().Holding() && run.Wizard().Phase() == TWizard::TPhase::Service) Close(run);
+             QObject::connect(&check, &QTimer::timeout, [&run, &closes] {
+                 if (run.Service().Holding() && closes < 2) {
+                     ++closes;
+                     Close(run);
+                 }
              });
              check.start(5);
              ToChoice(run);
-             check.stop();
-             run.Next();
-             Close(run);
          },
-         {}, {}, kUnknownUpdate, kSucceeded, kPackageVersion, true},
+         {kResultNo, kResultYes}, {kNotFinished, kNotFinished}, "", nullptr, kPackageVersion, false, "", 0},
         {"update_service_garbage", kPackageVersion,
          [](WizardRun& run) {
              run.Service().ReplyRaw("<html>502 Bad Gateway</html>");
