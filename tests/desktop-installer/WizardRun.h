@@ -116,12 +116,14 @@ public:
     // The device's installer, run through a script that logs its output and
     // marks its end, so that a run knows when the device side has settled.
     // `first`: a shell command run before the installer (on the device's
-    // side, as the installation begins).
+    // side, as the installation begins). The log is made before `first`
+    // runs: a run that ends on what `first` does (a link it takes away)
+    // then still waits for the installer that comes after it.
     void MarkInstallerEnd(const std::string& first = "") const
     {
         WriteText(Path("installer-wrapper"),
-                  "#!/bin/sh\n" + first + "\n\"" + Path("vaerlo-ce-installer") + "\" \"$@\" >\"" + Path("installer.log") +
-                      "\" 2>&1\ntouch \"" + Path("installer-ended") + "\"\n",
+                  "#!/bin/sh\n: >\"" + Path("installer.log") + "\"\n" + first + "\n\"" + Path("vaerlo-ce-installer") +
+                      "\" \"$@\" >\"" + Path("installer.log") + "\" 2>&1\ntouch \"" + Path("installer-ended") + "\"\n",
                   true);
     }
     bool InstallerStarted() const { return std::filesystem::exists(Path("installer.log")); }
