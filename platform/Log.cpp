@@ -1,5 +1,7 @@
 #include "platform/Log.h"
 
+#include "platform/QuietHostFailures.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -58,7 +60,8 @@ void LogErrno(std::string_view operation, std::string_view hostPath, int errnoVa
     message += " (";
     message += std::to_string(errnoValue);
     message += ')';
-    Log(IsRoutineErrno(errnoValue) ? LogLevel::Debug : LogLevel::Warning, message);
+    const bool routine = IsRoutineErrno(errnoValue) || QuietHostFailures::Active();
+    Log(routine ? LogLevel::Debug : LogLevel::Warning, message);
 }
 
 SystemError FailWithErrno(std::string_view operation, std::string_view hostPath)

@@ -19,7 +19,8 @@ enum class LogLevel { Debug, Warning, Error };
 void Log(LogLevel level, std::string_view message);
 
 // Logs "<operation> "<hostPath>": <errno name> (<number>)" at Debug for the
-// failures that are normal answers (a missing file) and Warning otherwise.
+// failures that are normal answers (a missing file) and for the repeats of a
+// streak its caller reports itself (QuietHostFailures.h), Warning otherwise.
 void LogErrno(std::string_view operation, std::string_view hostPath, int errnoValue);
 
 // LogErrno of the current errno, then the device's number for it: the last
