@@ -89,6 +89,8 @@ public:
     using RouteArrivalCallback = CCallback<void(CNavBoat* boat)>;
     // The track being recorded could not write its file (a full or removed
     // card); the track reports once per run of failures and keeps the points.
+    // Called inside the delivery of a fix: the owner must not open a modal
+    // box here (it would hold up every later fix), only note it.
     using TrackFileErrorCallback = CCallback<void(CNavBoat* boat, int32_t error)>;
     struct Callbacks {
         StartedCallback Started;

@@ -26,6 +26,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 class CNavTrack : public CObject {
 public:
@@ -96,13 +97,32 @@ public:
     // handheld's clock; each restart is logged once. A fix of another date
     // that is not taken (in memory, or held off) is left out. File
     // errors are reported once after the point was stored; the file is then
-    // written whole again at the next point.
+    // written whole again at the next point, and past
+    // kMostUnwrittenTrackPoints the points not yet written are thinned.
     void AddTrackPoint(CNavTrackRecorder* recorder, double time, const CGeoPos& position, int32_t& error);
     // The recording rule: true when the fix starts a new point.
     bool FilterPoint(const CNavTrackRecorder& recorder, double time, const CGeoPos& fix, float speed,
                      float course) const;
     // The continuation at 12,500 points (see the file comment).
     void SplitFile(CNavTrackRecorder& recorder, int32_t& error);
+
+    // ---- a recording whose file cannot be written (a full or read-only card) ----
+    // Whether the file misses changes of the recording: they wait in memory.
+    bool FileMissesChanges() const;
+    // One more try to write the whole file (a finished recording waiting
+    // for room); FileMissesChanges tells whether it worked.
+    void WriteMissedChanges();
+    // A finished recording that still waits leaves its path to the next
+    // recording: it takes the dated name of its first point (as
+    // MakeTrackFileName), and its first write there moves aside whatever
+    // then holds that name.
+    void LeaveRecordingPath();
+    // Lets go of every other point not yet in the file (never the first,
+    // the anchor or the last point); false when there are too few to thin.
+    bool ThinUnwrittenPoints();
+    // A track with the same points, path and colour that does not record:
+    // what the chart draws while the recording waits for room.
+    std::unique_ptr<CNavTrack> CopyToDraw() const { return CopyAt(m_path); }
 
     // ---- files (QvNavTrackFile.cpp) ----
     void WriteHeader(CStream& stream, double firstTime, int32_t firstLatitude, int32_t firstLongitude,
@@ -146,7 +166,13 @@ private:
     // or rewriting the last record; the whole file after a failure.
     void UpdateFile(CNavTrackRecorder& recorder, double fileTime, int32_t step, bool rewriteLast, int32_t& error);
     void CreateFile(CNavTrackRecorder& recorder, int32_t& error);
+    // The whole file: through CreateFile while this recording has made none.
+    void RewriteFile(CNavTrackRecorder& recorder, int32_t& error);
+    // Records the write's result; a failure goes to `error` at the first
+    // write of a streak only.
     void ReportFileResult(CNavTrackRecorder& recorder, int32_t result, int32_t& error);
+    // One "storage:" line about the file: the start and end of a streak.
+    void LogFileStreak(const std::string& what) const;
     // How a fix's time stands to the recorded points.
     enum class FixTime { Onward, WentBack, DateJump };
     FixTime ClassifyFixTime(const CNavTrackRecorder& recorder, double time) const;
@@ -164,6 +190,8 @@ private:
     std::unique_ptr<CNavTrack> SetAsideRecordedPart(CNavTrackRecorder& recorder);
     // The points as a finished track at `path`; the recording keeps none.
     std::unique_ptr<CNavTrack> TakeRecordedPart(const CStr& path);
+    // A track of the same points at `path`, named after it, that does not record.
+    std::unique_ptr<CNavTrack> CopyAt(const CStr& path) const;
 
     CStr m_path;
     bool m_timed = true;

@@ -10,6 +10,14 @@
 #include <cstdint>
 #include <optional>
 
+// The points a recording keeps in memory while its file cannot be written
+// (a full or read-only card): 20 bytes each, so about 1 MB, or 14 hours of a
+// new point every second (a straight run moves one point and adds none).
+// At the bound every other point not yet in the file is let go, so that a
+// voyage of any length keeps its whole path, more coarsely the longer the
+// card refuses.
+constexpr int32_t kMostUnwrittenTrackPoints = 50000;
+
 struct CNavTrackRecorder {
     int32_t lastRecordSize = 0;        // bytes of the last point record in the file
     CCoordinateSystem localFrame{};    // horizontal frame at the anchor (x north, y east, metres)
@@ -48,4 +56,17 @@ struct CNavTrackRecorder {
     // When the recording last started again after a date jump
     // (platform::MonotonicMilliseconds, the handheld's own clock); none yet.
     std::optional<int64_t> lastRestartMs;
+
+    // Writes that failed since the file was last brought up to date: the
+    // failure streak, logged at its first write and with this count at the
+    // write that ends it.
+    int32_t failedWrites = 0;
+    // Whether this recording made its file: until then a whole write first
+    // moves an earlier recording at the path to its dated name.
+    bool fileMade = false;
+    // The leading points the file holds as they are (the last point written
+    // may still move, so it is not counted).
+    int32_t pointsInFile = 0;
+    // kMostUnwrittenTrackPoints; a test may set a smaller bound.
+    int32_t mostUnwrittenPoints = kMostUnwrittenTrackPoints;
 };

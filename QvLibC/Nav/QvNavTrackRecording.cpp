@@ -2,7 +2,7 @@
 // current while recording.
 //
 // Sections: the recording rule; adding a fix; a jump of the GPS date;
-// writing the changed point;
+// writing the changed point; a file that cannot be written;
 // the continuation at 12,500 points; dated file names.
 //
 // Durability (the track is the user's data):
@@ -15,6 +15,11 @@
 //   cut after it; that case is written whole instead, so that no moment
 //   exists in which stale bytes follow the trailer.
 // - A failed write is reported once; the next point writes the whole file.
+//   The points wait in memory meanwhile, up to kMostUnwrittenTrackPoints;
+//   the log says when a streak of failed writes begins (with the error's
+//   text) and when it ends (with the count), not once per fix.
+// - The first whole write of a recording moves an earlier recording at its
+//   path aside first, also when it is a retry after a failure.
 // - An existing file at the recording's path (the last recording) is moved
 //   to a dated name before the first file of the new recording replaces it.
 #include "QvLibC/Nav/QvNavTrack.h"
@@ -31,11 +36,15 @@
 #include "QvLibC/Geodesy/QvGreatCircle.h"
 #include "QvLibC/Geodesy/QvHorizontalFrame.h"
 #include "QvLibC/Nav/QvNavClock.h"
+#include "platform/CodePage.h"
 #include "platform/Files.h"
 #include "platform/Log.h"
+#include "platform/QuietHostFailures.h"
 #include "platform/SystemTime.h"
 
+#include <algorithm>
 #include <cmath>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -129,6 +138,10 @@ void CNavTrack::AddTrackPoint(CNavTrackRecorder* recorder, double time, const CG
     // A fix without a usable position or time (a GPS without a fix) is no point.
     if (!std::isfinite(position.latitude) || !std::isfinite(position.longitude) || !std::isfinite(time)) return;
     if (!m_timed) time = 0.0;
+    // The streak's first failed write was logged with its host detail; the
+    // retries at the fixes after it are not.
+    std::optional<platform::QuietHostFailures> quiet;
+    if (recorder->failedWrites > 0) quiet.emplace();
     const int32_t latitude = RadiansToTrackUnits(position.latitude);
     const int32_t longitude = RadiansToTrackUnits(position.longitude);
     if (m_timed && m_points.Count() > 0) {
@@ -154,6 +167,10 @@ void CNavTrack::AddFirstPoint(CNavTrackRecorder& recorder, double time, int32_t 
                               const CGeoPos& position)
 {
     m_points.Add(CTrackPoint{time, latitude, longitude, 0});
+    // A recording that begins (again, after a date jump) has no file yet.
+    recorder.fileMade = false;
+    recorder.failedWrites = 0;
+    recorder.pointsInFile = 0;
     recorder.anchorLatitude = latitude;
     recorder.anchorLongitude = longitude;
     recorder.anchorTime = time;
@@ -223,6 +240,7 @@ void CNavTrack::AddFurtherPoint(CNavTrackRecorder& recorder, double time, int32_
         recorder.anchorDistance + MetresToTrackDistance(GreatCircleDistance(AnchorPosition(recorder), position));
     m_points.Add(CTrackPoint{candidateTime, latitude, longitude, distance});
     if (!recorder.writeFile) return;
+    if (recorder.fileNeedsRewrite && m_points.Count() >= recorder.mostUnwrittenPoints) ThinUnwrittenPoints();
     double fileTime = 0.0;
     int32_t fileStep = 0;
     if (m_timed) {
@@ -349,7 +367,7 @@ void CNavTrack::RestartAfterDateJump(CNavTrackRecorder& recorder, double time)
 std::unique_ptr<CNavTrack> CNavTrack::SetAsideRecordedPart(CNavTrackRecorder& recorder)
 {
     int32_t ignored = ErrNone;
-    if (recorder.fileNeedsRewrite) SaveToFile(m_path, ignored);
+    if (recorder.fileNeedsRewrite) RewriteFile(recorder, ignored);
     CStr keptAt = m_path;
     if (recorder.homePath.IsEmpty()) {
         const CStr moved = PreserveExistingTrackFile(m_path, ignored);
@@ -360,17 +378,23 @@ std::unique_ptr<CNavTrack> CNavTrack::SetAsideRecordedPart(CNavTrackRecorder& re
 
 std::unique_ptr<CNavTrack> CNavTrack::TakeRecordedPart(const CStr& path)
 {
-    auto part = std::make_unique<CNavTrack>(WriteFile::No);
-    part->m_recorder.reset();
-    part->m_path = path;
-    part->SetName(FileNameWithoutExtension(path));
-    part->m_timed = m_timed;
-    part->Colour = Colour;
-    part->m_points.SetCapacity(m_points.Count());
-    for (const CTrackPoint& point : m_points) part->m_points.Add(point);
+    std::unique_ptr<CNavTrack> part = CopyAt(path);
     m_points.SetCount(0);
     m_points.SetCapacity(1);
     return part;
+}
+
+std::unique_ptr<CNavTrack> CNavTrack::CopyAt(const CStr& path) const
+{
+    auto copy = std::make_unique<CNavTrack>(WriteFile::No);
+    copy->m_recorder.reset();
+    copy->m_path = path;
+    copy->SetName(FileNameWithoutExtension(path));
+    copy->m_timed = m_timed;
+    copy->Colour = Colour;
+    copy->m_points.SetCapacity(m_points.Count());
+    for (const CTrackPoint& point : m_points) copy->m_points.Add(point);
+    return copy;
 }
 
 // ---- writing the changed point ----
@@ -378,14 +402,27 @@ std::unique_ptr<CNavTrack> CNavTrack::TakeRecordedPart(const CStr& path)
 void CNavTrack::ReportFileResult(CNavTrackRecorder& recorder, int32_t result, int32_t& error)
 {
     if (result == ErrNone) {
+        if (recorder.failedWrites > 0)
+            LogFileStreak("written again after " + std::to_string(recorder.failedWrites) + " failed writes");
+        recorder.failedWrites = 0;
         recorder.fileNeedsRewrite = false;
         recorder.fileFailureReported = false;
+        recorder.pointsInFile = m_points.Count() - 1;
         return;
     }
     recorder.fileNeedsRewrite = true;
+    if (++recorder.failedWrites == 1)
+        LogFileStreak(std::string("not written: ") + platform::Cp1252ToUtf8(GetErrorText(result)) +
+                      "; its points wait in memory and are written when the storage allows");
     if (recorder.fileFailureReported) return;
     recorder.fileFailureReported = true;
     error = result;
+}
+
+void CNavTrack::LogFileStreak(const std::string& what) const
+{
+    platform::Log(platform::LogLevel::Warning,
+                  "storage: track \"" + platform::Cp1252ToUtf8(m_path.View()) + "\" " + what);
 }
 
 void CNavTrack::CreateFile(CNavTrackRecorder& recorder, int32_t& error)
@@ -393,6 +430,18 @@ void CNavTrack::CreateFile(CNavTrackRecorder& recorder, int32_t& error)
     int32_t result = ErrNone;
     PreserveExistingTrackFile(m_path, result);
     if (result == ErrNone) SaveToFile(m_path, result);
+    if (result == ErrNone) recorder.fileMade = true;
+    ReportFileResult(recorder, result, error);
+}
+
+void CNavTrack::RewriteFile(CNavTrackRecorder& recorder, int32_t& error)
+{
+    if (!recorder.fileMade) {
+        CreateFile(recorder, error);
+        return;
+    }
+    int32_t result = ErrNone;
+    SaveToFile(m_path, result);
     ReportFileResult(recorder, result, error);
 }
 
@@ -415,18 +464,14 @@ void CNavTrack::UpdateFile(CNavTrackRecorder& recorder, double fileTime, int32_t
 {
     if (recorder.fileNeedsRewrite) {
         // The file missed a change: write it whole.
-        int32_t result = ErrNone;
-        SaveToFile(m_path, result);
-        ReportFileResult(recorder, result, error);
+        RewriteFile(recorder, error);
         return;
     }
     uint8_t bytes[kTrackRecordMaxSize + kTrackTrailerSize];
     const CTrackPoint& point = m_points.Last();
     const int32_t size = EncodeTrackRecord(bytes, m_timed, fileTime, step, point, m_points[m_points.Count() - 2]);
     if (rewriteLast && size < recorder.lastRecordSize) {
-        int32_t result = ErrNone;
-        SaveToFile(m_path, result);
-        ReportFileResult(recorder, result, error);
+        RewriteFile(recorder, error);
         return;
     }
     EncodeTrackTrailer(bytes + size, point.time, point.distance, static_cast<uint32_t>(m_points.Count()));
@@ -461,8 +506,46 @@ void CNavTrack::UpdateFile(CNavTrackRecorder& recorder, double fileTime, int32_t
     ReportFileResult(recorder, result, error);
 }
 
-// Puts the file back as it was before a failed append: its old length and
-// the replaced bytes (the old trailer), which takes no new space.
+// ---- a file that cannot be written ----
+
+bool CNavTrack::FileMissesChanges() const
+{
+    return m_recorder != nullptr && m_recorder->writeFile && m_recorder->fileNeedsRewrite && m_points.Count() >= 2;
+}
+
+void CNavTrack::WriteMissedChanges()
+{
+    if (!FileMissesChanges()) return;
+    const platform::QuietHostFailures quiet;
+    int32_t ignored = ErrNone;
+    RewriteFile(*m_recorder, ignored);
+}
+
+void CNavTrack::LeaveRecordingPath()
+{
+    if (m_recorder == nullptr || m_points.Count() == 0) return;
+    MakeTrackFileName(*this, ExtractFilePath(m_path), m_points[0].time);
+    m_recorder->fileMade = false;
+}
+
+bool CNavTrack::ThinUnwrittenPoints()
+{
+    if (m_recorder == nullptr) return false;
+    // Never the first point or those the file holds, never the anchor and
+    // the last point (the recording still measures from them).
+    const int32_t first = std::max(m_recorder->pointsInFile, 1);
+    const int32_t anchor = m_points.Count() - 2;
+    if (anchor - first < 2) return false;
+    const int32_t before = m_points.Count();
+    int32_t kept = first;
+    for (int32_t from = first; from < anchor; from += 2) m_points[kept++] = m_points[from];
+    for (int32_t from = anchor; from < before; ++from) m_points[kept++] = m_points[from];
+    m_points.SetCount(kept);
+    LogFileStreak("still not written: " + std::to_string(before - m_points.Count()) + " of its " +
+                  std::to_string(before) + " points in memory let go, every other one since the file was written");
+    return true;
+}
+
 // ---- the continuation ----
 
 void CNavTrack::SplitFile(CNavTrackRecorder& recorder, int32_t& error)
@@ -496,6 +579,7 @@ void CNavTrack::SplitFile(CNavTrackRecorder& recorder, int32_t& error)
     m_path = newPath;
     SetName(newName);
     recorder.lastRecordSize = lastRecordSize;
+    recorder.pointsInFile = m_points.Count() - 1;
     error = cutError;
 }
 

@@ -4,6 +4,8 @@
 // continuation at 12,500 points, and children killed while they record.
 #include "tests/Nav/TrackTestSupport.h"
 
+#include "QvLibC/Base/QvFileMode.h"
+#include "QvLibC/Base/QvFileStream.h"
 #include "QvLibC/Geodesy/QvHorizontalFrame.h"
 #include "tests/support/CapturedLog.h"
 #include "tests/support/FakeTimeSource.h"
@@ -47,6 +49,14 @@ int32_t Fix(CNavTrack& track, double seconds, const CGeoPos& position)
     int32_t error = -1;
     track.AddTrackPoint(track.Recorder(), kRecordingT0 + seconds * kSecond, position, error);
     return error;
+}
+
+// Alternating 1 m/s and 3 m/s north, one fix a second: every fix is a new
+// point (speed change 2 m/s).
+CGeoPos Zigzag(int i, double& north)
+{
+    north += (i % 2 == 0) ? 1.0 : 3.0;
+    return Near(north, 0);
 }
 
 TEST_F(TrackTest, RecordingRule)
@@ -170,6 +180,7 @@ TEST_F(TrackTest, AFailedAppendIsReportedOnceAndTheFileRewrittenWhole)
     Fix(*track, 0, Near(0, 0));
     Fix(*track, 10, Near(100, 0));
     int failures = 0;
+    CapturedLog log;
     {
         // Every write fails (a full card).
         ScopedFileFaults faults([&](platform::FileOperation operation, uint32_t, int, platform::FileFault& fault) {
@@ -195,6 +206,97 @@ TEST_F(TrackTest, AFailedAppendIsReportedOnceAndTheFileRewrittenWhole)
     EXPECT_EQ(error, ErrNone);
     EXPECT_EQ(loaded->Count(), track->Count());
     EXPECT_EQ(loaded->Point(track->Count() - 1).latitude, track->Point(track->Count() - 1).latitude);
+    // The log says the streak once, by the error's text, and its end with
+    // the writes of the three fixes that failed.
+    const std::vector<std::string> started = log.WarningsWith("not written");
+    ASSERT_EQ(started.size(), 1U);
+    EXPECT_NE(started[0].find("Track.trk\" not written: The disk is full"), std::string::npos) << started[0];
+    EXPECT_EQ(log.WarningsWith("written again after 3 failed writes").size(), 1U);
+    EXPECT_EQ(log.WarningsWith("storage: track").size(), 2U) << "nothing at the fixes in between";
+}
+
+// The first write of a new recording cannot move the last recording aside
+// (a read-only card; here the file is held open, which the move refuses):
+// the retries at the next fixes move it aside first too, so that the last
+// recording is never overwritten, and once the card takes the new file it
+// is under its dated name, whole.
+TEST_F(TrackTest, ANewRecordingThatCannotMoveTheLastOneAsideNeverOverwritesIt)
+{
+    auto first = Recording();
+    Fix(*first, 0, Near(0, 0));
+    Fix(*first, 10, Near(100, 0));
+    const std::string old = ReadFile("Tracks/Track.trk");
+    first.reset();
+
+    auto second = Recording();
+    int32_t error = -1;
+    second->AddTrackPoint(second->Recorder(), kRecordingT0 + 1.0, Near(0, 0), error);
+    {
+        int32_t openError = -1;
+        const CFileStream holder(CStr(kTrackPath.c_str()), kFileModeReadShareRead, openError);
+        ASSERT_EQ(openError, ErrNone);
+        second->AddTrackPoint(second->Recorder(), kRecordingT0 + 1.0 + 10 * kSecond, Near(0, 100), error);
+        EXPECT_NE(error, ErrNone) << "the first failure is reported";
+        second->AddTrackPoint(second->Recorder(), kRecordingT0 + 1.0 + 20 * kSecond, Near(100, 100), error);
+        EXPECT_EQ(ReadFile("Tracks/Track.trk"), old) << "the retry did not write over it";
+    }
+    second->AddTrackPoint(second->Recorder(), kRecordingT0 + 1.0 + 30 * kSecond, Near(100, 200), error);
+    EXPECT_EQ(error, ErrNone);
+    EXPECT_EQ(ReadFile("Tracks/2024-05-17 12.00.00.trk"), old);
+    const auto current = Load(kTrackPath, error);
+    EXPECT_EQ(error, ErrNone);
+    EXPECT_EQ(current->Count(), second->Count());
+}
+
+// A card that stays full for a long time: the points wait in memory up to
+// the bound, where every other point since the file was last written is let
+// go (the written ones, the first, the anchor and the last point stay), so
+// memory stays bounded and the whole path is kept, more coarsely. Once
+// there is room the file holds exactly what memory holds.
+TEST_F(TrackTest, PointsWaitingForRoomAreThinnedAtTheBound)
+{
+    constexpr int32_t kBound = 40;
+    auto track = Recording();
+    track->Recorder()->mostUnwrittenPoints = kBound;
+    double north = 0.0;
+    int i = 0;
+    for (; i < 10; ++i) ASSERT_EQ(Fix(*track, i, Zigzag(i, north)), ErrNone);
+    const std::vector<CTrackPoint> written(track->Points().begin(), track->Points().end() - 1);
+    CapturedLog log;
+    {
+        ScopedFileFaults faults([](platform::FileOperation operation, uint32_t, int, platform::FileFault& fault) {
+            if (operation != platform::FileOperation::Write) return false;
+            fault.error = platform::kErrorDiskFull;
+            return true;
+        });
+        for (; i < 200; ++i) {
+            SCOPED_TRACE(i);
+            Fix(*track, i, Zigzag(i, north));
+            ASSERT_LT(track->Count(), kBound) << "bounded";
+            EXPECT_NEAR(track->Points().Last().time, kRecordingT0 + i * kSecond, 1e-9)
+                << "the last fix is the last point";
+        }
+    }
+    EXPECT_FALSE(log.WarningsWith("let go").empty());
+    for (size_t k = 0; k < written.size(); ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_EQ(track->Point(static_cast<int32_t>(k)).time, written[k].time) << "the written points stay";
+    }
+    for (int32_t k = 1; k < track->Count(); ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_GT(track->Point(k).time, track->Point(k - 1).time);
+        EXPECT_GE(track->Point(k).distance, track->Point(k - 1).distance) << "distances run on";
+    }
+    ASSERT_EQ(Fix(*track, i, Zigzag(i, north)), ErrNone);
+    int32_t error = -1;
+    const auto loaded = Load(kTrackPath, error);
+    EXPECT_EQ(error, ErrNone);
+    ASSERT_EQ(loaded->Count(), track->Count());
+    for (int32_t k = 0; k < track->Count(); ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_EQ(loaded->Point(k).latitude, track->Point(k).latitude);
+        EXPECT_EQ(loaded->Point(k).distance, track->Point(k).distance);
+    }
 }
 
 // A card that fills during appends: a write that stores nothing, or only
@@ -420,14 +522,6 @@ TEST_F(TrackTest, ReceiverTimesMakeABoundedNumberOfFilesAnHour)
 int32_t OffsetOfOneHour()
 {
     return 60;
-}
-
-// Alternating 1 m/s and 3 m/s north, one fix a second: every fix is a new
-// point (speed change 2 m/s).
-CGeoPos Zigzag(int i, double& north)
-{
-    north += (i % 2 == 0) ? 1.0 : 3.0;
-    return Near(north, 0);
 }
 
 TEST_F(TrackTest, TheContinuationAt12500Points)
