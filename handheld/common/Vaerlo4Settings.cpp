@@ -8,12 +8,14 @@
 #include "QvLibC/Base/QvRegistry.h"
 #include "QvLibC/Geodesy/QvGeodeticDatabase.h"
 #include "platform/Log.h"
+#include "platform/QuietHostFailures.h"
 
 #include <bit>
 #include <cmath>
 #include <iterator>
 #include <limits>
 #include <numbers>
+#include <optional>
 #include <type_traits>
 #include <variant>
 
@@ -552,28 +554,47 @@ void CSettings::SetUTCOffset(int32_t minutes)
 
 void CSettings::Store(const std::string& key, Where where, Writer write)
 {
+    const bool first = m_unsaved.empty();
+    // Within a streak the host's failure lines are repeats of its first.
+    std::optional<platform::QuietHostFailures> quiet;
+    if (!first) quiet.emplace();
     int32_t error = 0;
     write(error);
     if (error == 0) {
         m_unsaved.erase(key);
+        EndStreakWhenSaved();
         return;
     }
-    const bool first = m_unsaved.empty();
     m_unsaved[key] = std::move(write);
     ++m_failedWrites;
+    ++m_streakFailures;
     if (!first) return;
-    platform::Log(platform::LogLevel::Warning, std::string(MakeErrorText(error, CStr(), where).View()) + ": " + key +
+    platform::Log(platform::LogLevel::Warning, "storage: " + std::string(MakeErrorText(error, CStr(), where).View()) +
+                                                   ": " + key +
                                                    " not saved; kept in memory and saved when the storage allows");
     OnSaveFailed(error);
 }
 
 bool CSettings::RetryUnsaved()
 {
+    const platform::QuietHostFailures quiet;
     while (!m_unsaved.empty()) {
         int32_t error = 0;
         m_unsaved.begin()->second(error);
-        if (error != 0) return false;
+        if (error != 0) {
+            ++m_streakFailures;
+            return false;
+        }
         m_unsaved.erase(m_unsaved.begin());
     }
+    EndStreakWhenSaved();
     return true;
+}
+
+void CSettings::EndStreakWhenSaved()
+{
+    if (!m_unsaved.empty() || m_streakFailures == 0) return;
+    platform::Log(platform::LogLevel::Warning,
+                  "storage: settings saved again after " + std::to_string(m_streakFailures) + " failed writes");
+    m_streakFailures = 0;
 }

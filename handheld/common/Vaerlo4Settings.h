@@ -41,10 +41,12 @@
 //
 // A write that fails (a full or read-only card) never throws: the member
 // keeps the new value, the write waits in the record and is tried again by
-// RetryUnsaved and by the next write of the same value; the log names the
-// first failure of a run (MakeErrorText with this file's line), and
-// OnSaveFailed tells the owner once per run, so that the voyage goes on and
-// the user is told. Only the user-interface thread uses the record.
+// RetryUnsaved and by the next write of the same value. The log names the
+// first failure of a streak (MakeErrorText with this file's line: the error's
+// text) and its end with the count of the writes that failed; the host's
+// lines of the retries in between stay out of it. OnSaveFailed tells the
+// owner at the start of a streak, so that the voyage goes on and the user is
+// told. Only the user-interface thread uses the record.
 #pragma once
 
 #include "QvLibC/Base/QvCallback.h"
@@ -205,10 +207,13 @@ private:
     // Runs the write; on failure keeps it under `key` ("section\name") until
     // it succeeds (a later write of the same value replaces it).
     void Store(const std::string& key, Where where, Writer write);
+    // Logs the end of a failure streak once nothing waits any more.
+    void EndStreakWhenSaved();
 
     const CRegistryApp& m_registry;
     std::map<std::string, Writer> m_unsaved;
     uint32_t m_failedWrites = 0;
+    uint32_t m_streakFailures = 0;     // writes and retries failed since nothing waited
     // What SetLastPosition kept for SaveLastPosition.
     bool m_courseUnsaved = false;
     bool m_positionUnsaved = false;

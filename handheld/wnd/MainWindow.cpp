@@ -242,9 +242,11 @@ void CMainWindow::TakeDown()
     m_screenAwake.reset();
     m_startingCursor.reset();
     m_noPositionWarning.reset();
-    // The last position is written now; a failure can no longer be shown.
+    // The last position and the recordings that wait for room are written
+    // now; a failure can no longer be shown.
     m_settings.OnSaveFailed = {};
     m_settings.SaveLastPosition();
+    m_unwrittenTracks.RetryWrites();
     if (m_program.HasBoat()) {
         CNavMsgGPS* gps = Boat().GPSDevices().Real.get();
         gps->FixLostSound = nullptr;

@@ -26,6 +26,7 @@
 #include "QvLibC/Base/QvThread.h"
 #include "QvLibC/Nav/QvNavBoat.h"
 #include "QvLibC/Nav/QvTrackList.h"
+#include "QvLibC/Nav/QvUnwrittenTracks.h"
 #include "QvLibC/UI/QvWindow.h"
 #include "platform/Cursor.h"
 #include "platform/IdleInhibit.h"
@@ -239,11 +240,26 @@ private:
     void OnSimulatorPanelClose(CSimulatorPanel* panel);
 
     // Storage that fails (MainWindowStorage.cpp): each problem is told once
-    // per run, in a warning box and in the log; the voyage goes on.
+    // per run, in a warning box and in the log; the voyage goes on. One
+    // message at a time: a problem waits while the no-position question or
+    // another storage message is open, and one that comes up inside the
+    // data path (a fix, a device's report) waits for the view channel.
     enum class StorageProblem : int32_t { SettingsNotSaved, TrackNotWritten, ChartsRefused, SettingsDamaged, Count };
+    // Noted, then told at once unless another message is open.
     void TellStorageProblem(StorageProblem problem, const std::string& detail);
+    // Noted (and logged) only: told by TellWaitingStorageProblems.
+    void NoteStorageProblem(StorageProblem problem, const std::string& detail);
+    void TellWaitingStorageProblems();
+    // The warning box of a problem, marked told; no no-position question
+    // opens while it is open (one that came up meanwhile is asked after).
+    void ShowStorageMessage(StorageProblem problem);
+    void ShowWaitingNoPositionWarning();
     void OnSettingsSaveFailed(int32_t error);
     void OnTrackFileError(CNavBoat* boat, int32_t error);
+    // The recording at the end of the communication: into the chart's
+    // tracks (when drawn); one whose file missed changes is written once
+    // more, and waits for room when that fails too.
+    void FinishRecording(std::unique_ptr<CNavTrack> track);
     // The view channel's saving: the last position every few seconds of the
     // channel's clock, and the settings that wait after a failure.
     void SaveSettingsOnTick(const CNavSchedulerChannel& channel);
@@ -263,6 +279,16 @@ private:
     CImage* m_zoomIcon = nullptr;
     CImage* m_unsavedIcon = nullptr;
     std::array<bool, static_cast<size_t>(StorageProblem::Count)> m_storageProblemsTold{};
+    std::array<bool, static_cast<size_t>(StorageProblem::Count)> m_storageProblemsWaiting{};
+    bool m_storageMessageOpen = false;
+    // A no-position question that came up while a storage message was open.
+    struct NoPositionQuestion {
+        CNavMsgDevice* device = nullptr;
+        int32_t state = 0;
+    };
+    NoPositionQuestion m_noPositionWaiting;
+    // Finished recordings whose file waits for room (retried with the settings).
+    CUnwrittenTracks m_unwrittenTracks;
     double m_lastSettingsSave = 0.0;             // the view channel's time (days) of the last save
     CButton* m_menuButton = nullptr;
     CButton* m_zoomInButton = nullptr;

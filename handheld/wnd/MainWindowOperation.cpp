@@ -293,12 +293,10 @@ bool CMainWindow::SimulatorMode() const
 void CMainWindow::StopCommunication(bool writeSetting)
 {
     m_startingCursor.reset();
-    CNavTrack* recorded = Boat().RecordingTrack;
+    std::unique_ptr<CNavTrack> recorded(Boat().RecordingTrack);
     Boat().RecordingTrack = nullptr;
-    std::unique_ptr<CNavTrack> track(recorded);
-    if (track != nullptr) track->OnPartEnded = {};
-    if (track != nullptr && m_settings.DrawTrack) m_tracks.Add(std::move(track));
-    track.reset();
+    if (recorded != nullptr) recorded->OnPartEnded = {};
+    FinishRecording(std::move(recorded));
     if (writeSetting) {
         if (SimulatorMode()) m_settings.SetSimulatorOn(false);
         else m_settings.SetOpen(false);
@@ -325,6 +323,7 @@ void CMainWindow::OnBoatStarted(CNavBoat* boat, int32_t)
     auto track = std::make_unique<CNavTrack>(CNavTrack::WriteFile::Yes);
     track->SetPath(m_tracksFolder.ConcatText("Track.trk"));
     track->OnPartEnded = CNavTrack::PartEndedCallback::Bind<&CMainWindow::OnRecordingPartEnded>(*this);
+    m_unwrittenTracks.LeavePath(track->Path());
     // The own ship records into it; the main window owns it until the stop.
     boat->RecordingTrack = track.release();
     if (SimulatorMode()) {
@@ -379,6 +378,12 @@ void CMainWindow::CommunicationFailed(const CStr& reason)
 
 void CMainWindow::OnNoPositionWarning(CNavBoat*, CNavMsgDevice* device, int32_t state)
 {
+    if (m_storageMessageOpen) {
+        // Never on top of a storage message: asked once that is answered.
+        m_noPositionWaiting = {device, state};
+        ShowGPSDataState();
+        return;
+    }
     const CStr source = MainWindowSourceNameOf(device);
     const int32_t seconds = device != nullptr ? static_cast<int32_t>(std::lround(device->DataTimeout)) : 0;
     CStr question = GetLanguageString(kMainWindowUnknownError);
@@ -446,6 +451,7 @@ void CMainWindow::CloseNoPositionWarning()
 
 void CMainWindow::OnPositionRestored(CNavBoat*, CNavMsgDevice*, int32_t)
 {
+    m_noPositionWaiting = {};
     CloseNoPositionWarning();
     ShowGPSDataState();
 }
@@ -485,6 +491,7 @@ void CMainWindow::OnTickView(CNavSchedulerChannel* channel)
     }
     m_pendingChanges = 0;
     SaveSettingsOnTick(*channel);
+    TellWaitingStorageProblems();
 }
 
 void CMainWindow::KeepScreenAwakeWhileRunning()

@@ -4,18 +4,30 @@
 // program: it is told once per run, in a warning box and in the log, and the
 // voyage goes on. Settings that wait to be saved also show a status icon
 // until a later save succeeds; a form's OK tells its own failure at once.
+//
+// No box opens inside the data path: a problem that comes up while a fix or
+// a device's report is delivered is noted there and told from the view
+// channel, whose box leaves the fixes flowing (the scheduler and the
+// delivery of the devices' data go on in its loop). One message at a time:
+// a problem waits while the no-position question is open, and that question
+// waits while a storage message is open. The settings and the track log
+// their own failure streaks (the error's text at the start, a count at the
+// end).
 #include "handheld/wnd/MainWindow.h"
 
 #include "QvLibC/Base/QvErrors.h"
 #include "QvLibC/MXJ2/QvMXJ2PDACharts.h"
 #include "QvLibC/Nav/QvNavBoat.h"
 #include "QvLibC/Nav/QvNavSchedulerChannel.h"
+#include "QvLibC/Nav/QvNavTrack.h"
+#include "QvLibC/NavMsg/QvNavMsgDevice.h"
 #include "QvLibC/UI/QvImage.h"
 #include "platform/Log.h"
 #include "platform/MessageBox.h"
 #include "platform/Registry.h"
 
 #include <string>
+#include <utility>
 
 const CLanguageText kMainWindowSettingsNotSaved = {
     {"The settings could not be saved. Vaerlo 4 goes on with the settings as they are and saves them as soon as "
@@ -59,13 +71,25 @@ constexpr double kStorageSecondsPerDay = 86400.0;
 
 struct StorageProblemText {
     const CLanguageText* text;
-    const char* logName;
+    const char* logName;       // null: the settings and the track log their own streaks
 };
 constexpr StorageProblemText kStorageProblemTexts[] = {
-    {&kMainWindowSettingsNotSaved, "settings not saved"},
-    {&kMainWindowTrackNotWritten, "track not written"},
+    {&kMainWindowSettingsNotSaved, nullptr},
+    {&kMainWindowTrackNotWritten, nullptr},
     {&kMainWindowChartsUnreadable, "no chart on the card could be read"},
     {&kMainWindowSettingsDamaged, "damaged settings file set aside"},
+};
+
+// Holds a flag set for as long as it lives (also when the box's loop throws).
+class StorageFlagScope {
+public:
+    explicit StorageFlagScope(bool& flag) : m_flag(flag) { m_flag = true; }
+    ~StorageFlagScope() { m_flag = false; }
+    StorageFlagScope(const StorageFlagScope&) = delete;
+    StorageFlagScope& operator=(const StorageFlagScope&) = delete;
+
+private:
+    bool& m_flag;
 };
 
 void ShowStorageWarning(const CLanguageText& text)
@@ -80,31 +104,78 @@ void ShowStorageWarning(const CLanguageText& text)
 
 void CMainWindow::TellStorageProblem(StorageProblem problem, const std::string& detail)
 {
-    const auto index = static_cast<size_t>(problem);
-    if (m_storageProblemsTold[index]) return;
-    m_storageProblemsTold[index] = true;
-    platform::Log(platform::LogLevel::Warning,
-                  std::string("storage: ") + kStorageProblemTexts[index].logName + (detail.empty() ? "" : ": ") + detail);
-    ShowStorageWarning(*kStorageProblemTexts[index].text);
+    NoteStorageProblem(problem, detail);
+    TellWaitingStorageProblems();
 }
 
-void CMainWindow::OnSettingsSaveFailed(int32_t error)
+void CMainWindow::NoteStorageProblem(StorageProblem problem, const std::string& detail)
+{
+    const auto index = static_cast<size_t>(problem);
+    if (m_storageProblemsTold[index] || m_storageProblemsWaiting[index]) return;
+    m_storageProblemsWaiting[index] = true;
+    if (const char* logName = kStorageProblemTexts[index].logName; logName != nullptr)
+        platform::Log(platform::LogLevel::Warning,
+                      std::string("storage: ") + logName + (detail.empty() ? "" : ": ") + detail);
+}
+
+void CMainWindow::TellWaitingStorageProblems()
+{
+    for (size_t index = 0; index < m_storageProblemsWaiting.size(); ++index) {
+        if (!m_storageProblemsWaiting[index]) continue;
+        if (m_storageMessageOpen || m_noPositionWarning != nullptr) return;
+        ShowStorageMessage(static_cast<StorageProblem>(index));
+    }
+}
+
+void CMainWindow::ShowStorageMessage(StorageProblem problem)
+{
+    const auto index = static_cast<size_t>(problem);
+    m_storageProblemsWaiting[index] = false;
+    m_storageProblemsTold[index] = true;
+    {
+        const StorageFlagScope open(m_storageMessageOpen);
+        ShowStorageWarning(*kStorageProblemTexts[index].text);
+    }
+    ShowWaitingNoPositionWarning();
+}
+
+void CMainWindow::ShowWaitingNoPositionWarning()
+{
+    const NoPositionQuestion waiting = std::exchange(m_noPositionWaiting, NoPositionQuestion{});
+    if (waiting.device == nullptr || !ShowsModel() || Boat().GetState() != CNavBoat::Running) return;
+    if (waiting.device->NoDataState() == waiting.state) OnNoPositionWarning(&Boat(), waiting.device, waiting.state);
+}
+
+// Both may come inside the data path (a fix's track write; a setting
+// written by a device's report): noted, told from the view channel.
+void CMainWindow::OnSettingsSaveFailed(int32_t)
 {
     if (m_unsavedIcon != nullptr) UpdateStatusIcons();
-    TellStorageProblem(StorageProblem::SettingsNotSaved, "error " + std::to_string(error));
+    NoteStorageProblem(StorageProblem::SettingsNotSaved, "");
 }
 
-void CMainWindow::OnTrackFileError(CNavBoat*, int32_t error)
+void CMainWindow::OnTrackFileError(CNavBoat*, int32_t)
 {
-    TellStorageProblem(StorageProblem::TrackNotWritten, "error " + std::to_string(error));
+    NoteStorageProblem(StorageProblem::TrackNotWritten, "");
+}
+
+void CMainWindow::FinishRecording(std::unique_ptr<CNavTrack> track)
+{
+    if (track == nullptr) return;
+    track->WriteMissedChanges();
+    if (track->FileMissesChanges()) {
+        if (m_settings.DrawTrack) m_tracks.Add(track->CopyToDraw());
+        m_unwrittenTracks.Add(std::move(track));
+        return;
+    }
+    if (m_settings.DrawTrack) m_tracks.Add(std::move(track));
 }
 
 void CMainWindow::TellIfSettingsNotSaved(uint32_t failedWritesBefore)
 {
     if (m_settings.FailedWrites() == failedWritesBefore) return;
-    m_storageProblemsTold[static_cast<size_t>(StorageProblem::SettingsNotSaved)] = true;
     UpdateStatusIcons();
-    ShowStorageWarning(kMainWindowSettingsNotSaved);
+    ShowStorageMessage(StorageProblem::SettingsNotSaved);
 }
 
 void CMainWindow::SaveSettingsOnTick(const CNavSchedulerChannel& channel)
@@ -114,9 +185,10 @@ void CMainWindow::SaveSettingsOnTick(const CNavSchedulerChannel& channel)
     if ((channel.time - m_lastSettingsSave) * kStorageSecondsPerDay < kStoragePositionSaveSeconds - 0.01) return;
     m_lastSettingsSave = channel.time;
     const bool waited = m_settings.HasUnsavedValues();
-    if (waited && m_settings.RetryUnsaved()) platform::Log(platform::LogLevel::Warning, "storage: settings saved again");
+    if (waited) m_settings.RetryUnsaved();
     m_settings.SaveLastPosition();
     if (waited != m_settings.HasUnsavedValues()) UpdateStatusIcons();
+    m_unwrittenTracks.RetryWrites();
 }
 
 void CMainWindow::TellStartProblems()

@@ -9,6 +9,14 @@
 // - The last position is written every few seconds as one hive save.
 // - A track that cannot be written: said once; Track.trk decodes after every
 //   second and holds every point once there is room again.
+// - A track write failing while fixes arrive, the box left open for two
+//   minutes: the fixes keep coming, the boat sails on, no question opens on
+//   top of the box, the log says it once, and every fix is in Track.trk
+//   once there is room.
+// - The communication stopped while the card is full: the recording is
+//   written once there is room, also after the next recording began.
+// - One message at a time: the no-position question waits for a storage
+//   box to be answered, and a storage problem for the question.
 // - An exception leaving the main window: a clean end, nothing left running.
 // - A card whose charts are all damaged, a damaged settings file: said once.
 #include "handheld/wnd/MainWindow.h"
@@ -23,12 +31,19 @@
 #include "QvLibC/Nav/QvNavSchedulerChannel.h"
 #include "QvLibC/Nav/QvNavTrack.h"
 #include "QvLibC/NavMsg/QvNavMsgGPS.h"
+#include "QvLibC/UI/QvButton.h"
 #include "QvLibC/UI/QvImage.h"
+#include "QvLibC/UI/QvLabel.h"
+#include "QvLibC/UI/QvMessageDialog.h"
+#include "handheld/wnd/NavInfoPanel.h"
+#include "platform/MessageBox.h"
 #include "tests/MXJ2/MXJ2TestCharts.h"
 #include "tests/Nav/support/SimulatorVoyage.h"
 #include "tests/Nav/support/SteppedWorkerClock.h"
 #include "tests/handheld/MainWindowFixture.h"
 #include "tests/handheld/ProgramWindow.h"
+#include "tests/UI/DialogBench.h"
+#include "tests/support/CapturedLog.h"
 #include "tests/support/CapturedMessageBoxes.h"
 #include "tests/support/FakeTimeSource.h"
 #include "tests/support/ScopedFileFaults.h"
@@ -36,9 +51,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <regex>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -75,12 +96,33 @@ protected:
         window.OnTickView(&tick);
     }
 
+    // One second without the simulator (stopped): the clock moves on, then
+    // the scheduler's device and view channels.
+    void TickSecond(CMainWindow& window)
+    {
+        m_time.Advance(1000);
+        CNavSchedulerChannel tick = OneSecondTick();
+        window.OnTickDevices(&tick);
+        window.OnTickView(&tick);
+    }
+
     // The worker may wait in a sleep: let it go before its port stops it;
     // the next window gets a new clock.
     void End(ProgramWindow& window)
     {
         m_clock->RunFree();
         window.reset();
+        m_clock.reset();
+        m_clock = std::make_unique<SteppedWorkerClock>(m_time);
+    }
+
+    // The skipper stops the communication: the worker is let go first (it
+    // may wait in a sleep while its port stops it), and the next start gets
+    // a new clock.
+    void StopSailing(CMainWindow& window)
+    {
+        m_clock->RunFree();
+        window.StopCommunication(true);
         m_clock.reset();
         m_clock = std::make_unique<SteppedWorkerClock>(m_time);
     }
@@ -96,6 +138,126 @@ protected:
     std::unique_ptr<SteppedWorkerClock> m_clock = std::make_unique<SteppedWorkerClock>(m_time);
 };
 
+// A full card: every write of more than `fits` bytes fails (16: the old
+// trailer's bytes still fit where they were).
+ScopedFileFaults::Rule FullCard(uint32_t fits = 0)
+{
+    return [fits](platform::FileOperation operation, uint32_t requested, int, platform::FileFault& fault) {
+        if (operation != platform::FileOperation::Write || requested <= fits) return false;
+        fault.error = platform::kErrorDiskFull;
+        return true;
+    };
+}
+
+// The message dialogs on the screen.
+int VisibleMessageDialogs()
+{
+    int count = 0;
+    for (int32_t i = 0; i < WindowRegistry->Count(); ++i) {
+        const auto* dialog = dynamic_cast<const CMessageDialog*>((*WindowRegistry)[i]);
+        count += dialog != nullptr && dialog->Visible() ? 1 : 0;
+    }
+    return count;
+}
+
+// A skipper who reads the box with `text` and leaves it open: the box as the
+// window toolkit shows it (a message dialog in its modal loop), in which
+// `whileOpen` runs once a posted step for `steps` steps before OK is
+// tapped (`tap` queues a tap on a control). Every other box is only
+// recorded and answered OK.
+class LeftOpenBox {
+public:
+    LeftOpenBox(std::function<void(const CControl&)> tap, std::string text, int steps,
+                std::function<void()> whileOpen)
+        : m_tap(std::move(tap)), m_text(std::move(text)), m_steps(steps), m_whileOpen(std::move(whileOpen))
+    {
+        platform::SetMessageBoxPresenter(&Present, this);
+    }
+    ~LeftOpenBox() { platform::SetMessageBoxPresenter(nullptr, nullptr); }
+    LeftOpenBox(const LeftOpenBox&) = delete;
+    LeftOpenBox& operator=(const LeftOpenBox&) = delete;
+
+    int Shown() const { return m_shown; }
+    const std::string& Caption() const { return m_caption; }
+
+private:
+    static int32_t Present(void* context, platform::WindowHandle owner, std::string_view text,
+                           std::string_view caption, uint32_t style)
+    {
+        auto* self = static_cast<LeftOpenBox*>(context);
+        if (text != self->m_text) return platform::WriteMessageBoxRecord(owner, text, caption, style);
+        ++self->m_shown;
+        self->m_caption = caption;
+        CMessageDialog dialog(ActiveWindow, CStr(caption), CStr(text), kMessageIconWarning, kMessageButtonOK, CStr(""));
+        DialogScript script;
+        for (int step = 0; step < self->m_steps; ++step) script.Then(self->m_whileOpen);
+        script.Then([&] {
+            // A tap would reach whatever covers the box (a question's button).
+            if (VisibleMessageDialogs() == 1) self->m_tap(*dialog.Buttons().front());
+        });
+        script.Then([&] {
+            if (dialog.ModalResult != kModalNone) return;
+            ADD_FAILURE() << "the box's OK cannot be tapped: something covers it";
+            dialog.ModalResult = kModalOK;
+        });
+        script.Start();
+        return dialog.ShowModal();
+    }
+
+    const std::function<void(const CControl&)> m_tap;
+    const std::string m_text;
+    const int m_steps;
+    const std::function<void()> m_whileOpen;
+    int m_shown = 0;
+    std::string m_caption;
+};
+
+// The counter's rate of a started clock, for as long as it lives (the test
+// process never starts the clock): the GPS's data time-out then runs on the
+// voyage's time, as the no-position question needs.
+class StartedCounterRate {
+public:
+    StartedCounterRate()
+        : m_saved(std::exchange(CHighResolutionClock::SecondsPerTick, 1.0 / FakeTimeSource::kFrequency))
+    {
+    }
+    ~StartedCounterRate() { CHighResolutionClock::SecondsPerTick = m_saved; }
+    StartedCounterRate(const StartedCounterRate&) = delete;
+    StartedCounterRate& operator=(const StartedCounterRate&) = delete;
+
+private:
+    const double m_saved;
+};
+
+// Every fix the GPS hands to the own ship (fix time, position), passed on.
+class FixesToTheBoat {
+public:
+    explicit FixesToTheBoat(CNavMsgGPS& gps) : m_gps(gps), m_boat(gps.OnPosition)
+    {
+        gps.OnPosition = CNavMsgGPS::PositionCallback::Bind<&FixesToTheBoat::OnFix>(*this);
+    }
+    ~FixesToTheBoat() { m_gps.OnPosition = m_boat; }
+    FixesToTheBoat(const FixesToTheBoat&) = delete;
+    FixesToTheBoat& operator=(const FixesToTheBoat&) = delete;
+
+    struct Fix {
+        DateTime time;
+        CGeoPos position;
+    };
+    const std::vector<Fix>& Fixes() const { return m_fixes; }
+
+private:
+    void OnFix(DateTime time, const CGeoPos& position)
+    {
+        m_fixes.push_back({time, position});
+        m_boat(time, position);
+    }
+
+    CNavMsgGPS& m_gps;
+    const CNavMsgGPS::PositionCallback m_boat;
+    std::vector<Fix> m_fixes;
+};
+
 TEST_F(CMainWindowStorageTest, SettingsThatCannotBeSavedWhileSailingAreToldOnceAndSavedLater)
 {
     struct Row {
@@ -107,6 +269,7 @@ TEST_F(CMainWindowStorageTest, SettingsThatCannotBeSavedWhileSailingAreToldOnceA
         SCOPED_TRACE(row.what);
         StoreSailing();
         std::optional<CapturedMessageBoxes> captured(std::in_place);
+        CapturedLog log;
         ScopedRegistrySaveFaults faults(row.error);
         auto window = ShowMainWindow();     // its start writes "Simluator on": the first failure
         ASSERT_EQ(window->Boat().GetState(), CNavBoat::Running);
@@ -125,6 +288,13 @@ TEST_F(CMainWindowStorageTest, SettingsThatCannotBeSavedWhileSailingAreToldOnceA
         EXPECT_FALSE(window->UnsavedIcon()->Visible());
         EXPECT_TRUE(captured->Take().empty());
         EXPECT_TRUE(CSettings(*m_registry).SimulatorOn) << "the start's write was saved later";
+        // The streak in the log: its start once, by the error's text, and
+        // its end with the count of the writes that failed.
+        EXPECT_EQ(log.WarningsWith("not saved").size(), 1U);
+        EXPECT_EQ(log.WarningsWith(": Registry error").size(), 1U);
+        const std::vector<std::string> ended = log.WarningsWith("settings saved again");
+        ASSERT_EQ(ended.size(), 1U);
+        EXPECT_TRUE(std::regex_search(ended[0], std::regex("after [1-9][0-9]* failed writes$"))) << ended[0];
         const CGeoPos last = window->Boat().Position();
         End(window);
         const CSettings stored(*m_registry);
@@ -188,6 +358,204 @@ TEST_F(CMainWindowStorageTest, ATrackThatCannotBeWrittenIsToldOnceAndWrittenWhen
     EXPECT_EQ(reread.Count(), recording->Count()) << "every point once there is room";
     EXPECT_TRUE(captured->Take().empty());
     End(window);
+}
+
+// The card fills while the boat sails and turns, and the skipper leaves the
+// "track could not be written" box open for two minutes (the program told it
+// from inside the delivery of a fix, whose box stopped the fixes: the boat
+// stood still, course and speed showed "---", and the no-position question
+// opened on top of the box). While the box is open the fixes keep coming,
+// the boat moves every second with its course shown, its position is
+// saved, and no question opens; the log says the streak once, with its
+// error, and once more with a count when it ends. Once there is room
+// Track.trk holds every fix the GPS gave, one a second, as the recording
+// rule keeps them.
+TEST_F(CMainWindowStorageTest, ATrackWriteFailingWhileFixesArriveLeavesTheBoatSailingAndRecording)
+{
+    constexpr int kSecondsOpen = 120;
+    const StartedCounterRate counterRate;
+    StoreSailing(0.5F);
+    auto window = ProgramWindow(CStr(kProgramName));
+    // However the test ends, the worker must not wait in a sleep while the
+    // window stops it.
+    struct FreeWorkerAtEnd {
+        SteppedWorkerClock& clock;
+        ~FreeWorkerAtEnd() { clock.RunFree(); }
+    } freeWorker{*m_clock};
+    const FixesToTheBoat fixes(*window->Boat().GPSDevices().Real);     // the GPS on the simulator's port
+    window->SetVisible(true);
+    PumpQueuedMessages();
+    ASSERT_TRUE(m_clock->WaitForWorker());
+    for (int second = 0; second < 5; ++second) SailSecond(*window);
+
+    struct Seen {
+        CGeoPos position;
+        std::string course;
+        bool question;
+        int dialogs;
+    };
+    std::vector<Seen> seen;
+    const CLabel& course = *window->InfoPanel().CourseValue();
+    LeftOpenBox box([this](const CControl& control) { QueueTap(control); },
+                    GetLanguageString(kMainWindowTrackNotWritten).Text(), kSecondsOpen, [&] {
+        CNavSchedulerChannel tick = OneSecondTick();
+        window->OnTickDevices(&tick);
+        window->OnTickView(&tick);
+        seen.push_back({window->Boat().Position(), course.Text.Text(), window->NoPositionWarning() != nullptr,
+                        VisibleMessageDialogs()});
+        ASSERT_TRUE(m_clock->Run(kWorkerSleepsPerSecond));
+    });
+    std::optional<CapturedLog> log(std::in_place);
+    const CGeoPos storedBefore = CSettings(*m_registry).LastPosition;
+    {
+        ScopedFileFaults faults(FullCard(16));
+        SailSecond(*window);
+        ASSERT_EQ(box.Shown(), 1) << "the box is shown";
+        EXPECT_EQ(box.Caption(), "Warning");
+    }
+    ASSERT_EQ(seen.size(), size_t{kSecondsOpen});
+    for (size_t second = 1; second < seen.size(); ++second) {
+        SCOPED_TRACE(second);
+        EXPECT_FALSE(PositionsEqual(seen[second].position, seen[second - 1].position)) << "the boat moves";
+        EXPECT_NE(seen[second].course, "---");
+        EXPECT_FALSE(seen[second].question) << "no question on top of the box";
+        EXPECT_EQ(seen[second].dialogs, 1);
+    }
+    EXPECT_FALSE(PositionsEqual(CSettings(*m_registry).LastPosition, storedBefore))
+        << "the last position was saved while the box was open";
+
+    for (int second = 0; second < 3; ++second) SailSecond(*window);     // room again
+    EXPECT_EQ(box.Shown(), 1) << "told once";
+    EXPECT_EQ(window->NoPositionWarning(), nullptr);
+    EXPECT_EQ(log->WarningsWith("not written").size(), 1U) << "the streak's start, once";
+    const std::vector<std::string> ended = log->WarningsWith("written again");
+    ASSERT_EQ(ended.size(), 1U);
+    EXPECT_TRUE(std::regex_search(ended[0], std::regex("Track\\.trk\" written again after [1-9][0-9]* failed writes")))
+        << ended[0];
+    EXPECT_TRUE(log->WarningsWith("The disk is full").size() == 1U) << "the error by its text";
+    log.reset();
+
+    // One fix a second all along, none held back or lost.
+    const std::vector<FixesToTheBoat::Fix>& given = fixes.Fixes();
+    ASSERT_GT(given.size(), size_t{kSecondsOpen});
+    for (size_t i = 1; i < given.size(); ++i)
+        EXPECT_LE((given[i].time - given[i - 1].time) * 86400.0, 1.5) << "after fix " << i;
+    // The file holds the recording, and the recording is what the rule
+    // makes of every one of them.
+    const CNavTrack* recording = window->Boat().RecordingTrack;
+    ASSERT_NE(recording, nullptr);
+    CNavTrack file(CNavTrack::WriteFile::No);
+    int32_t error = -1;
+    file.LoadFile(recording->Path(), error);
+    ASSERT_EQ(error, ErrNone);
+    CNavTrack replay(CNavTrack::WriteFile::No);
+    for (const FixesToTheBoat::Fix& fix : given) replay.AddTrackPoint(replay.Recorder(), fix.time, fix.position, error);
+    ASSERT_EQ(file.Count(), recording->Count());
+    ASSERT_EQ(replay.Count(), recording->Count());
+    for (int32_t i = 0; i < recording->Count(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(file.Point(i).latitude, recording->Point(i).latitude);
+        EXPECT_EQ(file.Point(i).longitude, recording->Point(i).longitude);
+        EXPECT_EQ(replay.Point(i).latitude, recording->Point(i).latitude);
+        EXPECT_EQ(replay.Point(i).longitude, recording->Point(i).longitude);
+    }
+}
+
+// No question stacks on another. A GPS that falls silent while the storage
+// box is open asks once the box is answered (if it is still silent); a
+// setting that cannot be saved while the no-position question is open is
+// told once the question is answered.
+TEST_F(CMainWindowStorageTest, OneMessageAtATime)
+{
+    const StartedCounterRate counterRate;
+    StoreSailing();
+    auto window = ShowMainWindow();
+    ASSERT_TRUE(m_clock->WaitForWorker());
+    SailSecond(*window);
+    CNavMsgGPS& gps = *window->Boat().GPS();
+    {
+        bool questionUnderTheBox = true;
+        LeftOpenBox box([this](const CControl& control) { QueueTap(control); },
+                        GetLanguageString(kMainWindowTrackNotWritten).Text(), 1, [&] {
+                            gps.SetDataTimeoutState(kNavMsgDataStopped);
+                            questionUnderTheBox = window->NoPositionWarning() != nullptr || VisibleMessageDialogs() != 1;
+                        });
+        ScopedFileFaults faults(FullCard());
+        SailSecond(*window);
+        ASSERT_EQ(box.Shown(), 1);
+        EXPECT_FALSE(questionUnderTheBox) << "no question while the box is open";
+        EXPECT_NE(window->NoPositionWarning(), nullptr) << "asked once the box was answered";
+    }
+    // The question is open (the GPS stays silent: no second of the voyage).
+    ASSERT_NE(window->NoPositionWarning(), nullptr);
+    std::optional<CapturedMessageBoxes> captured(std::in_place);
+    ScopedRegistrySaveFaults faults(platform::kErrorDiskFull);
+    window->Settings().SetPort(5);
+    for (int second = 0; second < 3; ++second) TickSecond(*window);
+    EXPECT_EQ(Count(captured->Take(), kMainWindowSettingsNotSaved), 0) << "not on top of the question";
+    captured.emplace();
+    QueueTap(*window->NoPositionWarning()->Buttons()[0]);   // Yes: keep the communication open
+    PumpQueuedMessages();
+    ASSERT_EQ(window->NoPositionWarning(), nullptr);
+    TickSecond(*window);
+    EXPECT_EQ(Count(captured->Take(), kMainWindowSettingsNotSaved), 1) << "told once the question is answered";
+    End(window);
+}
+
+// The skipper stops the communication while the card is full (or answers
+// the no-position question with No): the recording waits in memory and is
+// written once the card has room, also when the next recording has begun by
+// then (it then takes the dated name of its start, and the next recording
+// keeps Track.trk).
+TEST_F(CMainWindowStorageTest, ARecordingStoppedWhileTheCardIsFullIsWrittenWhenThereIsRoom)
+{
+    struct Row {
+        const char* name;
+        bool nextRecordingFirst;
+    };
+    const Row rows[] = {{"room_before_the_next_recording", false}, {"room_after_the_next_recording_began", true}};
+    const std::string tracks = "Program Files/Vaerlo 4R Mobile/Tracks";
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::filesystem::remove_all(m_toolkit.Device().Host(tracks));
+        StoreSailing(0.5F);
+        auto window = ShowMainWindow();
+        ASSERT_TRUE(m_clock->WaitForWorker());
+        for (int second = 0; second < 5; ++second) SailSecond(*window);
+        int32_t stopped = 0;
+        {
+            ScopedFileFaults faults(FullCard());
+            for (int second = 0; second < 10; ++second) SailSecond(*window);
+            ASSERT_NE(window->Boat().RecordingTrack, nullptr);
+            stopped = window->Boat().RecordingTrack->Count();
+            StopSailing(*window);
+            if (row.nextRecordingFirst) {
+                window->StartSimulator();
+                ASSERT_TRUE(m_clock->WaitForWorker());
+                for (int second = 0; second < 3; ++second) SailSecond(*window);
+            }
+        }
+        // The stopped recording is retried with the settings, every five seconds.
+        for (int second = 0; second < 6; ++second) {
+            if (row.nextRecordingFirst) SailSecond(*window);
+            else TickSecond(*window);
+        }
+        std::vector<int32_t> counts;
+        for (const auto& entry : std::filesystem::directory_iterator(m_toolkit.Device().Host(tracks))) {
+            CNavTrack file(CNavTrack::WriteFile::No);
+            int32_t error = -1;
+            const std::string name = entry.path().filename().string();
+            file.LoadFile(CStr(("\\Program Files\\Vaerlo 4R Mobile\\Tracks\\" + name).c_str()), error);
+            EXPECT_EQ(error, ErrNone) << entry.path();
+            if (entry.path().filename() == "Track.trk" && row.nextRecordingFirst) {
+                EXPECT_EQ(file.Count(), window->Boat().RecordingTrack->Count()) << "the next recording's file";
+                continue;
+            }
+            counts.push_back(file.Count());
+        }
+        EXPECT_NE(std::find(counts.begin(), counts.end(), stopped), counts.end()) << "the whole stopped recording";
+        End(window);
+    }
 }
 
 // An exception that leaves the main window while the communication runs (as
