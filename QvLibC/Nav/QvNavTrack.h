@@ -56,9 +56,13 @@ public:
 
     uint32_t Colour = kNewTrackColour;   // drawing colour, ARGB
 
-    // Takes the points recorded before a date jump as a finished track (no
-    // recording state) whose path and name are those of its dated file.
-    // Without a handler they are dropped from memory (they stay on storage).
+    // Takes the points recorded before a date jump as a finished track
+    // whose path and name are those of its dated file. It has no recording
+    // state, unless the storage refused its file (a full or read-only
+    // card): then it keeps its file state like a stopped recording
+    // (FileMissesChanges, WriteMissedChanges) and the owner keeps it until
+    // the storage takes it (CUnwrittenTracks). Without a handler it is
+    // dropped from memory: what its file holds stays on storage.
     using PartEndedCallback = CCallback<void(std::unique_ptr<CNavTrack> part)>;
     PartEndedCallback OnPartEnded;
     // The shortest time between two restarts after date jumps, on the
@@ -188,6 +192,9 @@ private:
     // The points before a restart as a finished track, their file kept
     // under its dated name.
     std::unique_ptr<CNavTrack> SetAsideRecordedPart(CNavTrackRecorder& recorder);
+    // A set-aside part whose file the storage refused keeps the recording's
+    // file state, away from the recording's path.
+    void KeepUnwrittenFile(const CNavTrackRecorder& recorder, bool atRecordingPath);
     // The points as a finished track at `path`; the recording keeps none.
     std::unique_ptr<CNavTrack> TakeRecordedPart(const CStr& path);
     // A track of the same points at `path`, named after it, that does not record.

@@ -342,7 +342,10 @@ void CNavTrack::RestartAfterDateJump(CNavTrackRecorder& recorder, double time)
 {
     std::string line = TimeStepText(m_path, "jumped", m_points.Last().time, time);
     std::unique_ptr<CNavTrack> part = m_points.Count() >= 2 ? SetAsideRecordedPart(recorder) : nullptr;
-    if (part) line += "; the points so far stay in \"" + std::string(part->Path().View()) + "\"";
+    if (part) {
+        line += part->FileMissesChanges() ? "; the points so far wait in memory for \"" : "; the points so far stay in \"";
+        line += std::string(part->Path().View()) + "\"";
+    }
     platform::Log(platform::LogLevel::Warning, line + "; recording starts again");
     if (!recorder.homePath.IsEmpty()) {
         m_path = recorder.homePath;
@@ -363,17 +366,38 @@ void CNavTrack::RestartAfterDateJump(CNavTrackRecorder& recorder, double time)
 
 // The file is brought up to date when it missed a change and gets the name
 // of its first point's date (a continuation has it already), as a new
-// recording would give it.
+// recording would give it. Until this recording made its file, what lies at
+// its path is an earlier recording's, and stays there. When the storage
+// refuses the file, the part keeps what it needs to be written later
+// (KeepUnwrittenFile).
 std::unique_ptr<CNavTrack> CNavTrack::SetAsideRecordedPart(CNavTrackRecorder& recorder)
 {
     int32_t ignored = ErrNone;
     if (recorder.fileNeedsRewrite) RewriteFile(recorder, ignored);
     CStr keptAt = m_path;
-    if (recorder.homePath.IsEmpty()) {
+    if (recorder.homePath.IsEmpty() && recorder.fileMade) {
         const CStr moved = PreserveExistingTrackFile(m_path, ignored);
         if (!moved.IsEmpty()) keptAt = moved;
     }
-    return TakeRecordedPart(keptAt);
+    const bool atRecordingPath = recorder.homePath.IsEmpty() && keptAt == m_path;
+    std::unique_ptr<CNavTrack> part = TakeRecordedPart(keptAt);
+    if (recorder.fileNeedsRewrite) part->KeepUnwrittenFile(recorder, atRecordingPath);
+    return part;
+}
+
+// The recording's file state goes with the part, so that FileMissesChanges
+// and WriteMissedChanges work on it as on a stopped recording. The
+// recording's own path belongs to the recording that begins now: a part
+// still there (its file never made, or not moved on a read-only card) takes
+// the dated name of its start, and its first write there moves aside
+// whatever then holds that name.
+void CNavTrack::KeepUnwrittenFile(const CNavTrackRecorder& recorder, bool atRecordingPath)
+{
+    m_recorder = std::make_unique<CNavTrackRecorder>(recorder);
+    m_recorder->homePath = CStr();
+    m_recorder->homeName = CStr();
+    m_recorder->pendingJump.reset();
+    if (atRecordingPath) LeaveRecordingPath();
 }
 
 std::unique_ptr<CNavTrack> CNavTrack::TakeRecordedPart(const CStr& path)

@@ -1,7 +1,8 @@
 // QvUnwrittenTracks.h: finished recordings whose track file could not be
-// brought up to date when the communication stopped (a full or read-only
-// card). They wait here, each tried again when the owner asks (every few
-// seconds and at the program's end), and leave the list once written.
+// brought up to date when the communication stopped, or when a date jump
+// set them aside (a full or read-only card). They wait here, each tried
+// again when the owner asks (every few seconds and at the program's end),
+// and leave the list once written.
 //
 // Together they keep at most kMostUnwrittenTrackPoints points (unless told
 // otherwise): a recording

@@ -214,7 +214,8 @@ private:
     void OnPositionRestored(CNavBoat* boat, CNavMsgDevice* device, int32_t state);
     static void OnNoPositionWarningClosed(void* context, CWindow* dialog);
     // The recording before a date jump, shown with the tracks of earlier
-    // connections while the track is drawn.
+    // connections while the track is drawn; when the card refused its file
+    // it waits for room as a stopped recording does.
     void OnRecordingPartEnded(std::unique_ptr<CNavTrack> part);
     // The modal "communication has stopped" warning, with the reason below
     // it when there is one, then the stop (written).
@@ -260,6 +261,10 @@ private:
     // tracks (when drawn); one whose file missed changes is written once
     // more, and waits for room when that fails too.
     void FinishRecording(std::unique_ptr<CNavTrack> track);
+    // A finished recording (also the part before a date jump) into the
+    // chart's tracks (when drawn); one whose file misses changes waits for
+    // room in m_unwrittenTracks and the chart draws a copy.
+    void KeepFinishedRecording(std::unique_ptr<CNavTrack> track);
     // The view channel's saving: the last position every few seconds of the
     // channel's clock, and the settings that wait after a failure.
     void SaveSettingsOnTick(const CNavSchedulerChannel& channel);

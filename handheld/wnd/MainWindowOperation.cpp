@@ -310,9 +310,8 @@ void CMainWindow::StopCommunication(bool writeSetting)
 
 void CMainWindow::OnRecordingPartEnded(std::unique_ptr<CNavTrack> part)
 {
-    if (!m_settings.DrawTrack) return;
-    m_tracks.Add(std::move(part));
-    m_chartControl->Invalidate();
+    KeepFinishedRecording(std::move(part));
+    if (m_settings.DrawTrack) m_chartControl->Invalidate();
 }
 
 void CMainWindow::OnBoatStarted(CNavBoat* boat, int32_t)

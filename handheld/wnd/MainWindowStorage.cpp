@@ -163,6 +163,11 @@ void CMainWindow::FinishRecording(std::unique_ptr<CNavTrack> track)
 {
     if (track == nullptr) return;
     track->WriteMissedChanges();
+    KeepFinishedRecording(std::move(track));
+}
+
+void CMainWindow::KeepFinishedRecording(std::unique_ptr<CNavTrack> track)
+{
     if (track->FileMissesChanges()) {
         if (m_settings.DrawTrack) m_tracks.Add(track->CopyToDraw());
         m_unwrittenTracks.Add(std::move(track));

@@ -1,14 +1,22 @@
 // Finished recordings that wait for room: written when the card takes them
 // (a waiting one gives its path up to the next recording first), and kept
-// within their bound of points by thinning, the oldest first.
+// within their bound of points by thinning, the oldest first; the part of a
+// recording set aside at a date jump while the card refuses it waits with
+// them.
 #include "QvLibC/Nav/QvUnwrittenTracks.h"
 
+#include "QvLibC/Base/QvFileMode.h"
+#include "QvLibC/Base/QvFileStream.h"
 #include "tests/Nav/TrackTestSupport.h"
 #include "tests/support/CapturedLog.h"
 #include "tests/support/ScopedFileFaults.h"
 
+#include <algorithm>
+#include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -16,15 +24,16 @@ constexpr double kWaitingT0 = 45429.5;     // 2024-05-17 12:00:00 UTC
 constexpr double kWaitingSecond = 1.0 / 86400.0;
 const std::string kWaitingPath = "\\Tracks\\Track.trk";
 
-// `fixes` fixes one a second from `start` seconds on, alternating 1 and
-// 3 m/s north (every fix a new point), into a recording at Track.trk.
-void Sail(CNavTrack& track, int start, int fixes)
+// `fixes` fixes one a second from `start` seconds after `t0` on,
+// alternating 1 and 3 m/s north (every fix a new point), into a recording
+// at Track.trk.
+void Sail(CNavTrack& track, int start, int fixes, double t0 = kWaitingT0)
 {
     for (int i = start; i < start + fixes; ++i) {
         const double north = 2.0 * i + (i % 2 == 0 ? 0.0 : 1.0);
         const double latitude = 0.5 + north / 6378137.0;
         int32_t error = ErrNone;
-        track.AddTrackPoint(track.Recorder(), kWaitingT0 + i * kWaitingSecond, CGeoPos{latitude, 0.1}, error);
+        track.AddTrackPoint(track.Recorder(), t0 + i * kWaitingSecond, CGeoPos{latitude, 0.1}, error);
     }
 }
 
@@ -45,7 +54,40 @@ ScopedFileFaults::Rule FullCard()
     };
 }
 
-class CUnwrittenTracksTest : public TrackTest {};
+// Every write fails while it lives, and so does every move of the file at
+// `held` (when there is one): a read-only card. (The file is held open,
+// which a move refuses.)
+class ReadOnlyCard {
+public:
+    explicit ReadOnlyCard(const std::string& held)
+        : m_faults([](platform::FileOperation operation, uint32_t, int, platform::FileFault& fault) {
+              if (operation != platform::FileOperation::Write) return false;
+              fault.error = platform::kErrorWriteProtect;
+              return true;
+          })
+    {
+        int32_t error = ErrNone;
+        m_holder.emplace(CStr(held.c_str()), kFileModeReadShareRead, error);
+        if (error != ErrNone) m_holder.reset();
+    }
+
+private:
+    ScopedFileFaults m_faults;
+    std::optional<CFileStream> m_holder;
+};
+
+class CUnwrittenTracksTest : public TrackTest {
+protected:
+    // Files in the "Tracks" folder, by name.
+    std::vector<std::string> FolderNames() const
+    {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(m_library.Device().Host("Tracks")))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+};
 
 // The communication stops while the card is full; the card takes files again
 // before or only after the next recording began.
@@ -93,6 +135,82 @@ TEST_F(CUnwrittenTracksTest, AWaitingRecordingIsWrittenWhenThereIsRoomWithoutTou
             EXPECT_EQ(error, ErrNone);
             EXPECT_EQ(current->Count(), next->Count()) << "the next recording's file is its own";
         }
+    }
+}
+
+// A receiver's date jumps (a week rollover corrected underway) while the
+// card refuses the recording's writes, before or after the recording made
+// its file: the part before the jump cannot be written where it is set
+// aside, so it waits for room as a stopped recording does, and is then
+// written whole to the dated file of its start. The last recording's file
+// and the next recording's "Track.trk" are left as they are; on a
+// read-only card the part's file as it was when the card refused (at
+// "Track.trk", which the next recording moves aside) stays beside it.
+TEST_F(CUnwrittenTracksTest, APartSetAsideAtADateJumpWaitsForRoomLikeAStoppedRecording)
+{
+    constexpr double kVoyageT0 = kWaitingT0 + 1.0;               // 2024-05-18 12:00:00 UTC
+    constexpr double kRolledBackT0 = kVoyageT0 - 7168.0;         // 1024 weeks back
+    const std::string lastRecording = "2024-05-17 12.00.00.trk";
+    const std::string part = "2024-05-18 12.00.00.trk";
+    struct Row {
+        const char* name;
+        bool readOnly;          // else full: files still move
+        int writtenFixes;       // of the voyage, before the card refuses
+        std::vector<std::string> files;
+    };
+    const Row rows[] = {
+        {"full_card_after_the_file_was_made", false, 3, {lastRecording, part, "Track.trk"}},
+        {"read_only_card_after_the_file_was_made", true, 3,
+         {lastRecording, "2024-05-18 12.00.00 (1).trk", part, "Track.trk"}},
+        {"full_card_before_the_file_was_made", false, 1, {lastRecording, part, "Track.trk"}},
+        {"read_only_card_before_the_file_was_made", true, 1, {lastRecording, part, "Track.trk"}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::filesystem::remove_all(m_library.Device().Host("Tracks"));
+        m_library.Device().MakeFolder("Tracks");
+        {
+            auto last = NewRecording();
+            Sail(*last, 0, 4);
+        }
+        const std::string lastBytes = ReadFile("Tracks/Track.trk");
+        CUnwrittenTracks waiting;
+        auto recording = NewRecording();
+        auto wait = [&](std::unique_ptr<CNavTrack> ended) { waiting.Add(std::move(ended)); };
+        recording->OnPartEnded = CNavTrack::PartEndedCallback::To(wait);
+        Sail(*recording, 0, row.writtenFixes, kVoyageT0);
+        std::vector<CTrackPoint> beforeTheJump;
+        {
+            std::optional<ScopedFileFaults> full;
+            std::optional<ReadOnlyCard> readOnly;
+            if (row.readOnly) readOnly.emplace(kWaitingPath);
+            else full.emplace(FullCard());
+            Sail(*recording, row.writtenFixes, 12 - row.writtenFixes, kVoyageT0);
+            beforeTheJump.assign(recording->Points().begin(), recording->Points().end());
+            Sail(*recording, 12, 2, kRolledBackT0);
+            ASSERT_EQ(recording->Count(), 2) << "the recording began again";
+            ASSERT_EQ(waiting.Count(), 1) << "the part waits for room";
+            waiting.RetryWrites();
+            EXPECT_EQ(waiting.Count(), 1) << "still no room";
+        }
+        Sail(*recording, 14, 1, kRolledBackT0);
+        waiting.RetryWrites();
+        EXPECT_EQ(waiting.Count(), 0) << "written";
+
+        EXPECT_EQ(FolderNames(), row.files);
+        EXPECT_EQ(ReadFile("Tracks/" + lastRecording), lastBytes) << "the last recording as it was";
+        int32_t error = -1;
+        const auto written = Load("\\Tracks\\" + part, error);
+        EXPECT_EQ(error, ErrNone);
+        ASSERT_EQ(written->Count(), static_cast<int32_t>(beforeTheJump.size())) << "the whole part";
+        for (int32_t i = 0; i < written->Count(); ++i) {
+            EXPECT_EQ(written->Point(i).latitude, beforeTheJump[i].latitude) << i;
+            EXPECT_NEAR(written->Point(i).time, beforeTheJump[i].time, 1e-9) << i;
+        }
+        const auto current = Load(kWaitingPath, error);
+        EXPECT_EQ(error, ErrNone);
+        EXPECT_EQ(current->Count(), recording->Count()) << "the next recording's file is its own";
+        EXPECT_LT(current->Point(0).time, kWaitingT0);
     }
 }
 

@@ -6,7 +6,8 @@
 // or cannot be opened is reported and ends the communication; the port in
 // use looks present in the GPS settings and is the GPS autodetect finds;
 // the simulator panel stays above the chart after a menu; a tap on the info
-// panel's values switches it.
+// panel's values switches it; a receiver that corrects its date loses no
+// point, also while the card refuses the track.
 #include "handheld/wnd/GPSAutodetectForm.h"
 #include "handheld/wnd/GPSSettingsForm.h"
 #include "handheld/wnd/MainMenu.h"
@@ -14,6 +15,8 @@
 #include "handheld/wnd/NavInfoPanel.h"
 #include "handheld/wnd/SimulatorPanel.h"
 
+#include "QvLibC/Base/QvFileMode.h"
+#include "QvLibC/Base/QvFileStream.h"
 #include "QvLibC/Base/QvHighResolutionClock.h"
 #include "QvLibC/ChartView/QvNavChartView.h"
 #include "QvLibC/ChartView/QvNavChartViewerControl.h"
@@ -21,6 +24,7 @@
 #include "QvLibC/ChartView/QvWaypointLayer.h"
 #include "QvLibC/Graphics/QvBmp32.h"
 #include "QvLibC/Nav/QvNavBoat.h"
+#include "QvLibC/Nav/QvNavSchedulerChannel.h"
 #include "QvLibC/Nav/QvNavTrack.h"
 #include "QvLibC/Nav/QvTrackPoint.h"
 #include "QvLibC/NavMsg/QvGPSClock.h"
@@ -41,6 +45,7 @@
 #include "tests/support/CapturedMessageBoxes.h"
 #include "tests/support/GoldenPicture.h"
 #include "tests/support/NMEASentencePositions.h"
+#include "tests/support/ScopedFileFaults.h"
 #include "tests/support/ScreenColours.h"
 
 #include <gtest/gtest.h>
@@ -619,6 +624,105 @@ TEST_F(CMainWindowAtSeaTest, AfterADateJumpTheEarlierPartIsStillDrawn)
         EXPECT_TRUE(seen) << part << ": a leg away from the boat";
     }
     window.StopCommunication(false);
+}
+
+// The same receiver corrects its date while the card refuses the track's
+// writes (full; or read-only, where the file cannot even be moved aside):
+// the part before the jump is drawn and waits in memory, and once the card
+// takes files again it is written whole to the dated file of its start, by
+// the retry every few seconds or at the program's end, beside the new
+// part's "Track.trk". (Its unwritten points used to be only drawn: they
+// were gone at the end.)
+TEST_F(CMainWindowAtSeaTest, APartSetAsideWhileTheCardRefusesItIsWrittenWhenThereIsRoom)
+{
+    struct Row {
+        const char* name;
+        bool readOnly;
+        bool roomWhileSailing;      // else only at the program's end
+    };
+    const Row rows[] = {
+        {"full_card_room_while_sailing", false, true},
+        {"read_only_card_room_at_the_end", true, false},
+    };
+    const ReceiverLog log = ReadReceiverLog("receivers/bundg_zeus_9.log");
+    ASSERT_GT(log.sentences.size(), 100U);
+    const std::size_t quarter = log.sentences.size() / 4;
+    constexpr int kWeekRollover = -7168;   // days
+    const std::string folder = std::string(kFixtureProgramFolder) + "Tracks";
+    const CStr trackPath("\\Program Files\\Vaerlo 4R Mobile\\Tracks\\Track.trk");
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::filesystem::remove_all(m_toolkit.Device().Host(folder));
+        const CapturedMessageBoxes boxes;
+        CMainWindow& window = Show(1, false);
+        StartGPS();
+        for (std::size_t i = 0; i < quarter; ++i) Send(WithRMCDateMoved(log.sentences[i], kWeekRollover));
+        ASSERT_NE(window.Boat().RecordingTrack, nullptr);
+        ASSERT_GE(window.Boat().RecordingTrack->Count(), 2);
+        ASSERT_TRUE(m_toolkit.Device().Exists(folder + "/Track.trk")) << "the file was made";
+        const std::size_t written = static_cast<std::size_t>(window.Boat().RecordingTrack->Count());
+        std::vector<CTrackPoint> part;
+        {
+            const platform::SystemError refusal = row.readOnly ? platform::kErrorWriteProtect : platform::kErrorDiskFull;
+            const ScopedFileFaults refused([refusal](platform::FileOperation operation, uint32_t, int,
+                                                     platform::FileFault& fault) {
+                if (operation != platform::FileOperation::Write) return false;
+                fault.error = refusal;
+                return true;
+            });
+            std::optional<CFileStream> unmovable;    // held open: a move of it fails
+            int32_t error = -1;
+            if (row.readOnly) unmovable.emplace(trackPath, kFileModeReadShareRead, error);
+            for (std::size_t i = quarter; i < 2 * quarter; ++i) Send(WithRMCDateMoved(log.sentences[i], kWeekRollover));
+            const CNavTrack& recording = *window.Boat().RecordingTrack;
+            part.assign(recording.Points().begin(), recording.Points().end());
+            ASSERT_GT(part.size(), written) << "points the card refused";
+            for (std::size_t i = 2 * quarter; i < 3 * quarter; ++i) Send(log.sentences[i]);
+            ASSERT_EQ(window.Tracks().Count(), 1) << "the part before the jump is drawn";
+            EXPECT_EQ(window.Tracks().Track(0)->Count(), static_cast<int32_t>(part.size()));
+        }
+        const std::string partName = std::string(window.Tracks().Track(0)->Name().Text());
+        EXPECT_EQ(partName.substr(0, 4), "1999") << "named after its first fix";
+        const int32_t newPart = window.Boat().RecordingTrack->Count();
+        if (row.roomWhileSailing) {
+            // Two ticks of the view channel six seconds apart: the retry
+            // every five seconds comes at one of them.
+            CNavSchedulerChannel tick;
+            tick.time = 43332.5;    // any time: the interval counts from it
+            tick.elapsed[0] = 1.0F;
+            tick.rate = 1.0F;
+            window.OnTickView(&tick);
+            tick.time += 6.0 / 86400.0;
+            window.OnTickView(&tick);
+        } else {
+            m_window.reset();
+        }
+
+        // Every file whole; the part, all of it, in its dated file; the new
+        // part in "Track.trk" (once written: at the end).
+        bool partFound = false;
+        for (const auto& entry : std::filesystem::directory_iterator(m_toolkit.Device().Host(folder))) {
+            const std::string name = entry.path().filename().string();
+            SCOPED_TRACE(name);
+            CNavTrack file(CNavTrack::WriteFile::No);
+            int32_t error = -1;
+            file.LoadFile(CStr(("\\Program Files\\Vaerlo 4R Mobile\\Tracks\\" + name).c_str()), error);
+            EXPECT_EQ(error, 0);
+            if (name == "Track.trk" && !row.roomWhileSailing) {
+                EXPECT_EQ(file.Count(), newPart);
+            }
+            if (name != partName + ".trk") continue;
+            partFound = true;
+            ASSERT_EQ(file.Count(), static_cast<int32_t>(part.size())) << "the whole part";
+            for (int32_t i = 0; i < file.Count(); ++i) {
+                EXPECT_EQ(file.Point(i).latitude, part[i].latitude) << i;
+                EXPECT_EQ(file.Point(i).longitude, part[i].longitude) << i;
+            }
+        }
+        EXPECT_TRUE(partFound) << partName;
+        if (m_window != nullptr) window.StopCommunication(false);
+        m_window.reset();
+    }
 }
 
 }  // namespace
