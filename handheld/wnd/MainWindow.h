@@ -35,6 +35,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -217,9 +218,14 @@ private:
     // connections while the track is drawn; when the card refused its file
     // it waits for room as a stopped recording does.
     void OnRecordingPartEnded(std::unique_ptr<CNavTrack> part);
-    // The modal "communication has stopped" warning, with the reason below
-    // it when there is one, then the stop (written).
+    // A device that failed to open or closed, inside its callback: the
+    // icon, the panel and the boat show it at once, and the "communication
+    // has stopped" warning (with the reason below its text when there is
+    // one) waits for the view channel. A communication that has not started
+    // ends at once; a running one keeps its other devices until the warning
+    // is answered, then ends (written).
     void CommunicationFailed(const CStr& reason = CStr());
+    void ShowWaitingCommunicationWarning();
     // Status icons, info panel and chart after the GPS's data went silent
     // or came back.
     void ShowGPSDataState();
@@ -240,19 +246,27 @@ private:
     static void OnChartViewNotify(CControl* form, CControl* control, int32_t x, int32_t y);
     void OnSimulatorPanelClose(CSimulatorPanel* panel);
 
-    // Storage that fails (MainWindowStorage.cpp): each problem is told once
-    // per run, in a warning box and in the log; the voyage goes on. One
-    // message at a time: a problem waits while the no-position question or
-    // another storage message is open, and one that comes up inside the
-    // data path (a fix, a device's report) waits for the view channel.
+    // The warning boxes (MainWindowStorage.cpp): one message at a time, and
+    // none inside the data path (a fix, a device's report or failure): what
+    // comes up there is noted and told from the view channel, whose box
+    // leaves the scheduler and the delivery of the devices' data running.
+    // The communication warning goes first, then the storage problems; both
+    // wait while the no-position question or another warning is open (the
+    // communication warning closes the question: the failure answers it).
+    void TellWaitingMessages();
+    // The modal "Warning" box with OK; no other warning and no no-position
+    // question opens while it is open.
+    void ShowWarning(const CStr& text);
+    // Storage that fails: each problem is told once per run, in a warning
+    // box and in the log; the voyage goes on.
     enum class StorageProblem : int32_t { SettingsNotSaved, TrackNotWritten, ChartsRefused, SettingsDamaged, Count };
     // Noted, then told at once unless another message is open.
     void TellStorageProblem(StorageProblem problem, const std::string& detail);
-    // Noted (and logged) only: told by TellWaitingStorageProblems.
+    // Noted (and logged) only: told by TellWaitingMessages.
     void NoteStorageProblem(StorageProblem problem, const std::string& detail);
     void TellWaitingStorageProblems();
-    // The warning box of a problem, marked told; no no-position question
-    // opens while it is open (one that came up meanwhile is asked after).
+    // The warning box of a problem, marked told; a no-position question
+    // that came up while it was open is asked after.
     void ShowStorageMessage(StorageProblem problem);
     void ShowWaitingNoPositionWarning();
     void OnSettingsSaveFailed(int32_t error);
@@ -285,8 +299,14 @@ private:
     CImage* m_unsavedIcon = nullptr;
     std::array<bool, static_cast<size_t>(StorageProblem::Count)> m_storageProblemsTold{};
     std::array<bool, static_cast<size_t>(StorageProblem::Count)> m_storageProblemsWaiting{};
-    bool m_storageMessageOpen = false;
-    // A no-position question that came up while a storage message was open.
+    bool m_warningOpen = false;
+    // The reason of a communication warning that waits for the view channel
+    // (empty: the stop text alone).
+    std::optional<CStr> m_communicationWarning;
+    // A running communication whose device closed: it ends when its warning
+    // is answered (or sooner, when it is stopped otherwise).
+    bool m_stopWhenWarningAnswered = false;
+    // A no-position question that came up while a warning was open.
     struct NoPositionQuestion {
         CNavMsgDevice* device = nullptr;
         int32_t state = 0;

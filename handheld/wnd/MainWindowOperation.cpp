@@ -46,7 +46,6 @@
 #include "QvLibC/UI/QvScreenScale.h"
 #include "platform/Cursor.h"
 #include "platform/IdleInhibit.h"
-#include "platform/MessageBox.h"
 #include "platform/StorageCards.h"
 #include "platform/WindowSystem.h"
 
@@ -114,8 +113,6 @@ constexpr int32_t kMainWindowGenericBrand = 1;
 constexpr int32_t kMainWindowNMEAProtocol = 2;
 // Pending change bits the view channel reads.
 constexpr uint32_t kMainWindowChangePosition = 0x8;
-// The system message box's OK button with the warning icon.
-constexpr uint32_t kMainWindowStopWarningStyle = 0x00000030;
 
 // The no-position question and its help by the device's no-data state.
 struct MainWindowNoPositionTexts {
@@ -293,6 +290,7 @@ bool CMainWindow::SimulatorMode() const
 void CMainWindow::StopCommunication(bool writeSetting)
 {
     m_startingCursor.reset();
+    m_stopWhenWarningAnswered = false;
     std::unique_ptr<CNavTrack> recorded(Boat().RecordingTrack);
     Boat().RecordingTrack = nullptr;
     if (recorded != nullptr) recorded->OnPartEnded = {};
@@ -360,25 +358,47 @@ void CMainWindow::OnCommunicationStopped(CNavBoat*, CNavMsgDevice*, int32_t, int
     CommunicationFailed();
 }
 
+// Inside the device's report: a port's failure comes inside the delivery of
+// the ports' events (a modal box here stopped every port's data, the
+// simulator's too, for as long as it was open, while the scheduler went on
+// and opened the no-position question or a storage box on top of it); an
+// open that fails comes inside the own ship's start.
 void CMainWindow::CommunicationFailed(const CStr& reason)
 {
     // The GPS is closed already (a pulled cable): the icon, the panel and
-    // the boat say so while the message is open, not only once answered.
+    // the boat say so at once, not only once the warning is answered.
     ShowGPSDataState();
-    const CStr caption = GetLanguageString(kMainWindowWarningCaption);
+    // This communication's warning waits or is open already; its answer
+    // ends the whole communication.
+    if (m_stopWhenWarningAnswered) return;
+    m_communicationWarning = reason;
+    // A start that failed never runs; a running communication keeps its
+    // other devices, its update and its recording while the user reads.
+    if (Boat().GetState() == CNavBoat::Running) m_stopWhenWarningAnswered = true;
+    else StopCommunication(true);
+}
+
+void CMainWindow::ShowWaitingCommunicationWarning()
+{
+    if (!m_communicationWarning.has_value() || m_warningOpen) return;
+    // The failure answers the question whether to keep the communication open.
+    m_noPositionWaiting = {};
+    CloseNoPositionWarning();
     CStr text = GetLanguageString(kMainWindowCommunicationStopped);
-    if (!reason.IsEmpty()) text += CStr("\n\n") + reason;
-    platform::ShowMessageBox(ActiveWindow != nullptr ? ActiveWindow->GetWindowHandle() : platform::WindowHandle::None,
-                             text.View(), caption.View(), kMainWindowStopWarningStyle);
-    StopCommunication(true);
+    if (!m_communicationWarning->IsEmpty()) text += CStr("\n\n") + *m_communicationWarning;
+    m_communicationWarning.reset();
+    ShowWarning(text);
+    if (m_stopWhenWarningAnswered) StopCommunication(true);
+    ShowWaitingNoPositionWarning();
 }
 
 // ---- the no-position warning --------------------------------------------------------------
 
 void CMainWindow::OnNoPositionWarning(CNavBoat*, CNavMsgDevice* device, int32_t state)
 {
-    if (m_storageMessageOpen) {
-        // Never on top of a storage message: asked once that is answered.
+    if (m_warningOpen || m_stopWhenWarningAnswered) {
+        // Never on top of a warning, nor while the communication ends with
+        // one: asked once that is answered, if the communication still runs.
         m_noPositionWaiting = {device, state};
         ShowGPSDataState();
         return;
@@ -490,7 +510,7 @@ void CMainWindow::OnTickView(CNavSchedulerChannel* channel)
     }
     m_pendingChanges = 0;
     SaveSettingsOnTick(*channel);
-    TellWaitingStorageProblems();
+    TellWaitingMessages();
 }
 
 void CMainWindow::KeepScreenAwakeWhileRunning()

@@ -8,11 +8,12 @@
 // No box opens inside the data path: a problem that comes up while a fix or
 // a device's report is delivered is noted there and told from the view
 // channel, whose box leaves the fixes flowing (the scheduler and the
-// delivery of the devices' data go on in its loop). One message at a time:
-// a problem waits while the no-position question is open, and that question
-// waits while a storage message is open. The settings and the track log
-// their own failure streaks (the error's text at the start, a count at the
-// end).
+// delivery of the devices' data go on in its loop). The communication
+// warning (MainWindowOperation.cpp) waits there the same way. One message at
+// a time: a problem waits while the no-position question or another warning
+// is open, and that question waits while a warning is open. The settings and
+// the track log their own failure streaks (the error's text at the start, a
+// count at the end).
 #include "handheld/wnd/MainWindow.h"
 
 #include "QvLibC/Base/QvErrors.h"
@@ -63,7 +64,7 @@ const CLanguageText kMainWindowSettingsDamaged = {
 namespace {
 
 // The system message box's OK button with the warning icon.
-constexpr uint32_t kStorageWarningStyle = 0x00000030;
+constexpr uint32_t kWarningBoxStyle = 0x00000030;
 // Seconds between saves of the last position: a kill loses at most these
 // seconds of the voyage's end.
 constexpr double kStoragePositionSaveSeconds = 5.0;
@@ -81,31 +82,37 @@ constexpr StorageProblemText kStorageProblemTexts[] = {
 };
 
 // Holds a flag set for as long as it lives (also when the box's loop throws).
-class StorageFlagScope {
+class WarningOpenScope {
 public:
-    explicit StorageFlagScope(bool& flag) : m_flag(flag) { m_flag = true; }
-    ~StorageFlagScope() { m_flag = false; }
-    StorageFlagScope(const StorageFlagScope&) = delete;
-    StorageFlagScope& operator=(const StorageFlagScope&) = delete;
+    explicit WarningOpenScope(bool& flag) : m_flag(flag) { m_flag = true; }
+    ~WarningOpenScope() { m_flag = false; }
+    WarningOpenScope(const WarningOpenScope&) = delete;
+    WarningOpenScope& operator=(const WarningOpenScope&) = delete;
 
 private:
     bool& m_flag;
 };
 
-void ShowStorageWarning(const CLanguageText& text)
+} // namespace
+
+void CMainWindow::TellWaitingMessages()
 {
-    const CStr caption = GetLanguageString(kMainWindowWarningCaption);
-    const CStr message = GetLanguageString(text);
-    platform::ShowMessageBox(ActiveWindow != nullptr ? ActiveWindow->GetWindowHandle() : platform::WindowHandle::None,
-                             message.View(), caption.View(), kStorageWarningStyle);
+    ShowWaitingCommunicationWarning();
+    TellWaitingStorageProblems();
 }
 
-} // namespace
+void CMainWindow::ShowWarning(const CStr& text)
+{
+    const WarningOpenScope open(m_warningOpen);
+    const CStr caption = GetLanguageString(kMainWindowWarningCaption);
+    platform::ShowMessageBox(ActiveWindow != nullptr ? ActiveWindow->GetWindowHandle() : platform::WindowHandle::None,
+                             text.View(), caption.View(), kWarningBoxStyle);
+}
 
 void CMainWindow::TellStorageProblem(StorageProblem problem, const std::string& detail)
 {
     NoteStorageProblem(problem, detail);
-    TellWaitingStorageProblems();
+    TellWaitingMessages();
 }
 
 void CMainWindow::NoteStorageProblem(StorageProblem problem, const std::string& detail)
@@ -122,7 +129,8 @@ void CMainWindow::TellWaitingStorageProblems()
 {
     for (size_t index = 0; index < m_storageProblemsWaiting.size(); ++index) {
         if (!m_storageProblemsWaiting[index]) continue;
-        if (m_storageMessageOpen || m_noPositionWarning != nullptr) return;
+        // The communication warning goes first (it waits behind an open warning).
+        if (m_warningOpen || m_noPositionWarning != nullptr || m_communicationWarning.has_value()) return;
         ShowStorageMessage(static_cast<StorageProblem>(index));
     }
 }
@@ -132,10 +140,7 @@ void CMainWindow::ShowStorageMessage(StorageProblem problem)
     const auto index = static_cast<size_t>(problem);
     m_storageProblemsWaiting[index] = false;
     m_storageProblemsTold[index] = true;
-    {
-        const StorageFlagScope open(m_storageMessageOpen);
-        ShowStorageWarning(*kStorageProblemTexts[index].text);
-    }
+    ShowWarning(GetLanguageString(*kStorageProblemTexts[index].text));
     ShowWaitingNoPositionWarning();
 }
 

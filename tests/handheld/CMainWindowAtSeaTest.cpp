@@ -3,8 +3,11 @@
 // whose date is years before the clock after a simulator session records
 // its whole track; a GPS that falls silent is shown as not current (panel,
 // boat, communication icon) until data comes back; a port that is absent
-// or cannot be opened is reported and ends the communication; the port in
-// use looks present in the GPS settings and is the GPS autodetect finds;
+// or cannot be opened is reported and ends the communication; a cable
+// pulled while another instrument sends is told from the view channel while
+// the other instrument's data keeps coming, with nothing on top of the
+// warning, and its answer ends the communication; the port in use looks
+// present in the GPS settings and is the GPS autodetect finds;
 // the simulator panel stays above the chart after a menu; a tap on the info
 // panel's values switches it; a receiver that corrects its date loses no
 // point, also while the card refuses the track.
@@ -23,12 +26,16 @@
 #include "QvLibC/ChartView/QvOwnShipLayer.h"
 #include "QvLibC/ChartView/QvWaypointLayer.h"
 #include "QvLibC/Graphics/QvBmp32.h"
+#include "QvLibC/Nav/QvAisTargetList.h"
 #include "QvLibC/Nav/QvNavBoat.h"
+#include "QvLibC/Nav/QvNavScheduler.h"
 #include "QvLibC/Nav/QvNavSchedulerChannel.h"
 #include "QvLibC/Nav/QvNavTrack.h"
 #include "QvLibC/Nav/QvTrackPoint.h"
 #include "QvLibC/NavMsg/QvGPSClock.h"
 #include "QvLibC/NavMsg/QvNMEASimulatorPort.h"
+#include "QvLibC/NavMsg/QvNavMsgAISReceiver.h"
+#include "QvLibC/NavMsg/QvNavMsgDeviceManager.h"
 #include "QvLibC/NavMsg/QvNavMsgGPS.h"
 #include "QvLibC/NavMsg/QvNavMsgPort.h"
 #include "QvLibC/NavMsg/QvSerialPort.h"
@@ -38,7 +45,9 @@
 #include "QvLibC/UI/QvMessageDialog.h"
 #include "tests/MXJ2/ChartViewFixture.h"
 #include "tests/MXJ2/MXJ2TestCharts.h"
+#include "tests/Nav/support/SimulatorVoyage.h"
 #include "tests/UI/DialogBench.h"
+#include "tests/handheld/LeftOpenBox.h"
 #include "tests/handheld/ProgramWindow.h"
 #include "tests/handheld/SerialFormsFixture.h"
 #include "tests/support/CapturedLog.h"
@@ -46,6 +55,7 @@
 #include "tests/support/GoldenPicture.h"
 #include "tests/support/NMEASentencePositions.h"
 #include "tests/support/ScopedFileFaults.h"
+#include "tests/support/ScopedRegistrySaveFaults.h"
 #include "tests/support/ScreenColours.h"
 
 #include <gtest/gtest.h>
@@ -357,9 +367,9 @@ TEST_F(CMainWindowAtSeaTest, AGPSThatFallsSilentIsShownAsNotCurrentUntilDataCome
 }
 
 // A stored COM "Open" on a port that is not there, and "Start
-// communication" on one: the device-error message naming the port that
-// could not be opened, communication off (and stored so), no question about
-// missing data, nothing left open.
+// communication" on one: communication off at once (and stored so), the
+// device-error message naming the port that could not be opened from the
+// view channel, no question about missing data, nothing left open.
 TEST_F(CMainWindowAtSeaTest, APortThatCannotBeOpenedIsReportedAndEndsTheCommunication)
 {
     SetSerialPorts({1, 2});   // COM2 is listed but its device does not exist
@@ -388,6 +398,9 @@ TEST_F(CMainWindowAtSeaTest, APortThatCannotBeOpenedIsReportedAndEndsTheCommunic
         CMainWindow& window = Show(row.port, row.atStart);
         if (!row.atStart) window.StartCommunication();
         PumpQueuedMessages();
+        EXPECT_EQ(window.Boat().GetState(), CNavBoat::Stopped) << "the start ends at once";
+        CNavSchedulerChannel tick = OneSecondTick();
+        window.OnTickView(&tick);
         std::vector<CapturedMessageBox> boxes = captured.Take();
         const std::string stopped = GetLanguageString(kMainWindowCommunicationStopped).Text();
         std::erase_if(boxes, [&](const CapturedMessageBox& box) { return !box.text.starts_with(stopped); });
@@ -403,6 +416,182 @@ TEST_F(CMainWindowAtSeaTest, APortThatCannotBeOpenedIsReportedAndEndsTheCommunic
         m_window.reset();
     }
     SetLanguage(LanguageEnglish);
+}
+
+// AIS messages of the public examples with their published decode: the
+// sentence as the receiver relayed it, and the vessel's MMSI.
+struct AisExample {
+    std::string sentence;
+    uint32_t mmsi;
+};
+
+// The examples of the position reports (types 1, 3 and 18), each ended by
+// CR LF without the receiver's tag fields after the checksum.
+std::vector<AisExample> ReadAisPositionReports()
+{
+    const std::string folder = std::string(QV_SOURCE_DIR) + "/tests/fixtures/ais/";
+    std::ifstream sentences(folder + "typeexamples.nmea");
+    std::ifstream decodes(folder + "typeexamples.json");
+    std::vector<AisExample> examples;
+    std::string sentence;
+    std::string decode;
+    while (std::getline(sentences, sentence) && std::getline(decodes, decode)) {
+        auto number = [&](const std::string& key) {
+            const std::size_t at = decode.find("\"" + key + "\": ");
+            return at == std::string::npos ? 0U : static_cast<uint32_t>(std::stoul(decode.substr(at + key.size() + 4)));
+        };
+        const uint32_t type = number("type");
+        if (type != 1 && type != 3 && type != 18) continue;
+        examples.push_back({sentence.substr(0, sentence.find('*') + 3) + "\r\n", number("mmsi")});
+    }
+    return examples;
+}
+
+// The cable of one instrument is pulled while the other keeps sending: the
+// GPS on COM1 and an AIS receiver on COM2, each on its own port. The port's
+// failure reaches the main window inside the delivery of the ports' events,
+// where the "communication has stopped" box stopped the delivery of every
+// port's data for as long as it was open, while the scheduler went on and
+// opened the no-position question or a storage box on top of it. Now the
+// failed instrument is shown at once (the GPS's: grey icon, no-position
+// boat), the warning comes from the view channel (it closes a no-position
+// question that was open: the failure answers it), the other instrument's
+// data keeps coming while it is open, nothing opens on top of it (a GPS
+// falling silent, a setting that cannot be saved: told after, if still
+// due), and its answer ends the communication.
+TEST_F(CMainWindowAtSeaTest, ACablePulledWhileTheOtherInstrumentSendsIsToldWithoutStoppingItsData)
+{
+    const std::vector<AisExample> ais = ReadAisPositionReports();
+    ASSERT_EQ(ais.size(), 3U);
+    struct Row {
+        const char* name;
+        bool gpsPulled;          // else the AIS receiver's cable
+        bool questionOpen;       // the GPS has been silent: the no-position question is open at the pull
+    };
+    const Row rows[] = {{"gps_cable_pulled_while_ais_sends", true, false},
+                        {"ais_cable_pulled_while_gps_sends", false, false},
+                        {"ais_cable_pulled_while_the_question_is_open", false, true}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        PseudoTerminal gpsPort;
+        PseudoTerminal aisPort;
+        gpsPort.Register("COM1:");
+        aisPort.Register("COM2:");
+        CMainWindow& window = Show(1, false);
+        // The channels run when the test says, as once a second.
+        window.Scheduler().Timer().Enabled = false;
+        window.Scheduler().Timer().UpdateTimer();
+        auto tick = [&] {
+            CNavSchedulerChannel channel = OneSecondTick();
+            window.OnTickDevices(&channel);
+            window.OnTickView(&channel);
+        };
+        CNavMsgAISReceiver& receiver = *window.Boat().AISReceivers().Real;
+        int32_t error = -1;
+        receiver.SetPort(window.DeviceManager().GetPort(CStr("COM2:")), error);
+        ASSERT_EQ(error, 0);
+        receiver.SetEnabled(true);
+        StartGPS();
+        if (HasFatalFailure()) return;
+        int fixes = 0;
+        auto sendFix = [&] {
+            char body[128];
+            std::snprintf(body, sizeof body, "GPRMC,1200%02d,A,5257.6%02d,N,00446.8%02d,E,5.0,45.0,170524,,,A", fixes,
+                          fixes, fixes);
+            ++fixes;
+            const int before = m_handled;
+            gpsPort.Send(AtSeaSentence(body));
+            return PumpUntil([&] { return m_handled > before; }, 5000);
+        };
+        size_t aisSent = 0;
+        auto sendAis = [&] {
+            const AisExample& example = ais.at(aisSent++);
+            aisPort.Send(example.sentence);
+            CAisTarget* target = nullptr;
+            return PumpUntil([&] { return window.Boat().AisTargets().FindByMmsi(example.mmsi, target) >= 0; }, 5000);
+        };
+        ASSERT_TRUE(sendFix());
+        tick();
+        ASSERT_TRUE(window.CommunicationIcon()->Enabled);
+
+        struct Seen {
+            bool dataCame;
+            bool running;
+            bool question;
+            int dialogs;
+        };
+        std::vector<Seen> seen;
+        std::optional<ScopedRegistrySaveFaults> fullCard;
+        CGeoPos boatBefore = window.Boat().Position();
+        const std::string stopped = GetLanguageString(kMainWindowCommunicationStopped).Text();
+        constexpr int kStepsOpen = 3;
+        bool stalled = false;     // data that does not come waits five seconds: once is enough
+        LeftOpenBox box([this](const CControl& control) { QueueTap(control); }, stopped, kStepsOpen, [&] {
+            if (stalled) return;
+            // What the screen shows with the box since it opened or since the
+            // last step (the box's OK is tapped only when it is alone).
+            Seen now{false, false, window.NoPositionWarning() != nullptr, VisibleMessageDialogs()};
+            if (seen.empty()) {
+                // The card is full: a setting the skipper changes is not saved.
+                fullCard.emplace(platform::kErrorDiskFull);
+                window.Settings().SetNavigationType(window.Settings().NavigationType == 0 ? 1 : 0);
+            }
+            bool dataCame = row.gpsPulled ? sendAis() : sendFix();
+            tick();
+            if (!row.gpsPulled) {
+                dataCame = dataCame && !PositionsEqual(window.Boat().Position(), boatBefore);
+                boatBefore = window.Boat().Position();
+            }
+            stalled = !dataCame;
+            if (seen.size() + 1 == kStepsOpen) {
+                // The GPS in use falls silent; the card has room again.
+                if (!row.gpsPulled) window.Boat().GPS()->SetDataTimeoutState(kNavMsgDataStopped);
+                fullCard.reset();
+            }
+            now.dataCame = dataCame;
+            now.running = window.Boat().GetState() == CNavBoat::Running;
+            seen.push_back(now);
+        });
+        if (row.questionOpen) window.Boat().GPS()->SetDataTimeoutState(kNavMsgDataStopped);
+        std::optional<CapturedMessageBoxes> captured(std::in_place);
+        (row.gpsPulled ? gpsPort : aisPort).CloseBoth();
+        CNavMsgDevice& pulled = row.gpsPulled ? static_cast<CNavMsgDevice&>(*window.Boat().GPS()) : receiver;
+        ASSERT_TRUE(PumpUntil([&] { return pulled.OpenState() == kNavMsgDeviceClosed; }, 5000));
+        EXPECT_EQ(box.Shown(), 0) << "not from inside the port's report";
+        const bool gpsCurrent = !row.gpsPulled && !row.questionOpen;
+        EXPECT_EQ(window.CommunicationIcon()->Enabled, gpsCurrent) << "the pulled GPS is shown at once";
+        EXPECT_EQ(OwnShipPositionValid(window.Boat()), gpsCurrent);
+        EXPECT_EQ(NoPositionQuestion() != nullptr, row.questionOpen);
+        tick();
+        ASSERT_EQ(box.Shown(), 1) << "told from the view channel";
+        EXPECT_EQ(box.Caption(), "Warning");
+        EXPECT_EQ(seen.size(), size_t{kStepsOpen}) << "stalled at the step that saw no data";
+        for (size_t step = 0; step < seen.size(); ++step) {
+            SCOPED_TRACE(step);
+            EXPECT_TRUE(seen[step].dataCame) << "the other instrument's data keeps coming";
+            EXPECT_TRUE(seen[step].running);
+            EXPECT_FALSE(seen[step].question) << "no question on top of the warning";
+            EXPECT_EQ(seen[step].dialogs, 1);
+        }
+        EXPECT_TRUE(box.OnTop().empty()) << box.OnTop().front();
+
+        // The answer ends the communication, stored; then the setting that
+        // was not saved is told, once; the silent GPS is no question any more.
+        EXPECT_EQ(window.Boat().GetState(), CNavBoat::Stopped);
+        EXPECT_FALSE(CSettings(*m_registry).Open);
+        EXPECT_EQ(NoPositionQuestion(), nullptr);
+        for (int second = 0; second < 3; ++second) tick();
+        std::vector<CapturedMessageBox> boxes = captured->Take();
+        captured.reset();
+        ASSERT_EQ(boxes.size(), 1U);
+        EXPECT_EQ(boxes[0].text, GetLanguageString(kMainWindowSettingsNotSaved).Text());
+        EXPECT_EQ(box.Shown(), 1);
+        EXPECT_FALSE(window.CommunicationIcon()->Enabled);
+        uint32_t rate = 0;
+        EXPECT_FALSE(FindOpenSerialPort(1, rate)) << "nothing left open";
+        EXPECT_FALSE(FindOpenSerialPort(2, rate));
+        m_window.reset();
+    }
 }
 
 // While the GPS runs on COM1 the settings show its port and rate as

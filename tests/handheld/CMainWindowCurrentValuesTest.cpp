@@ -230,9 +230,11 @@ TEST_F(CMainWindowCurrentValuesTest, APulledCableGreysTheIconWhileTheMessageIsOp
     shown.window = &window;
     platform::SetMessageBoxPresenter(&ShownWithTheMessage::Present, &shown);
     m_pty.CloseBoth();                                 // the cable pulled
-    const bool stopped = PumpUntil([&] { return window.Boat().GetState() == CNavBoat::Stopped; }, 5000);
+    const bool closed = PumpUntil([&] { return window.Boat().GPS()->OpenState() == kNavMsgDeviceClosed; }, 5000);
+    Tick();                                            // the message comes from the view channel
     platform::SetMessageBoxPresenter(nullptr, nullptr);
-    ASSERT_TRUE(stopped);
+    ASSERT_TRUE(closed);
+    EXPECT_EQ(window.Boat().GetState(), CNavBoat::Stopped) << "stopped once the message is answered";
     EXPECT_EQ(shown.boxes, 1);
     EXPECT_FALSE(shown.iconEnabled) << "grey while the message is open";
     EXPECT_FALSE(shown.boatCurrent);

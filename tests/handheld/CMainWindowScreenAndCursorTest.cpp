@@ -8,10 +8,12 @@
 
 #include "QvLibC/Base/QvErrors.h"
 #include "QvLibC/Nav/QvNavBoat.h"
+#include "QvLibC/Nav/QvNavSchedulerChannel.h"
 #include "QvLibC/NavMsg/QvNavMsgPort.h"
 #include "QvLibC/NavMsg/QvNavMsgWindSensor.h"
 #include "platform/Cursor.h"
 #include "platform/IdleInhibit.h"
+#include "tests/Nav/support/SimulatorVoyage.h"
 #include "tests/handheld/ProgramWindow.h"
 #include "tests/handheld/SerialFormsFixture.h"
 #include "tests/support/CapturedMessageBoxes.h"
@@ -55,9 +57,11 @@ TEST_F(CMainWindowScreenAndCursorTest, TheScreenIsHeldAwakeExactlyWhileTheOwnShi
     };
     const Row rows[] = {
         {"the user stops", [](ProgramWindow& window) { window->StopCommunication(true); }},
-        {"the port fails",
+        {"the port fails and its warning is answered",
          [](ProgramWindow& window) {
              window->Boat().SimulatorPort()->NotifyPortError(ErrDeviceRead, nullptr);
+             CNavSchedulerChannel tick = OneSecondTick();     // the view channel tells it
+             window->OnTickView(&tick);
          }},
         {"the window ends", [](ProgramWindow& window) { window.reset(); }},
     };

@@ -40,6 +40,7 @@
 #include "tests/MXJ2/MXJ2TestCharts.h"
 #include "tests/Nav/support/SimulatorVoyage.h"
 #include "tests/Nav/support/SteppedWorkerClock.h"
+#include "tests/handheld/LeftOpenBox.h"
 #include "tests/handheld/MainWindowFixture.h"
 #include "tests/handheld/ProgramWindow.h"
 #include "tests/UI/DialogBench.h"
@@ -148,69 +149,6 @@ ScopedFileFaults::Rule FullCard(uint32_t fits = 0)
         return true;
     };
 }
-
-// The message dialogs on the screen.
-int VisibleMessageDialogs()
-{
-    int count = 0;
-    for (int32_t i = 0; i < WindowRegistry->Count(); ++i) {
-        const auto* dialog = dynamic_cast<const CMessageDialog*>((*WindowRegistry)[i]);
-        count += dialog != nullptr && dialog->Visible() ? 1 : 0;
-    }
-    return count;
-}
-
-// A skipper who reads the box with `text` and leaves it open: the box as the
-// window toolkit shows it (a message dialog in its modal loop), in which
-// `whileOpen` runs once a posted step for `steps` steps before OK is
-// tapped (`tap` queues a tap on a control). Every other box is only
-// recorded and answered OK.
-class LeftOpenBox {
-public:
-    LeftOpenBox(std::function<void(const CControl&)> tap, std::string text, int steps,
-                std::function<void()> whileOpen)
-        : m_tap(std::move(tap)), m_text(std::move(text)), m_steps(steps), m_whileOpen(std::move(whileOpen))
-    {
-        platform::SetMessageBoxPresenter(&Present, this);
-    }
-    ~LeftOpenBox() { platform::SetMessageBoxPresenter(nullptr, nullptr); }
-    LeftOpenBox(const LeftOpenBox&) = delete;
-    LeftOpenBox& operator=(const LeftOpenBox&) = delete;
-
-    int Shown() const { return m_shown; }
-    const std::string& Caption() const { return m_caption; }
-
-private:
-    static int32_t Present(void* context, platform::WindowHandle owner, std::string_view text,
-                           std::string_view caption, uint32_t style)
-    {
-        auto* self = static_cast<LeftOpenBox*>(context);
-        if (text != self->m_text) return platform::WriteMessageBoxRecord(owner, text, caption, style);
-        ++self->m_shown;
-        self->m_caption = caption;
-        CMessageDialog dialog(ActiveWindow, CStr(caption), CStr(text), kMessageIconWarning, kMessageButtonOK, CStr(""));
-        DialogScript script;
-        for (int step = 0; step < self->m_steps; ++step) script.Then(self->m_whileOpen);
-        script.Then([&] {
-            // A tap would reach whatever covers the box (a question's button).
-            if (VisibleMessageDialogs() == 1) self->m_tap(*dialog.Buttons().front());
-        });
-        script.Then([&] {
-            if (dialog.ModalResult != kModalNone) return;
-            ADD_FAILURE() << "the box's OK cannot be tapped: something covers it";
-            dialog.ModalResult = kModalOK;
-        });
-        script.Start();
-        return dialog.ShowModal();
-    }
-
-    const std::function<void(const CControl&)> m_tap;
-    const std::string m_text;
-    const int m_steps;
-    const std::function<void()> m_whileOpen;
-    int m_shown = 0;
-    std::string m_caption;
-};
 
 // The counter's rate of a started clock, for as long as it lives (the test
 // process never starts the clock): the GPS's data time-out then runs on the

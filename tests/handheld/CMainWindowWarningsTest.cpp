@@ -1,6 +1,8 @@
 // The main window's communication warnings on a headless screen: the
 // "communication has stopped" message when a device fails to open or its
-// port fails while running (and the stop it records), and the non-modal
+// port fails while running, told from the view channel (and the stop it
+// records: a failed start at once, a running communication once the
+// message is answered), and the non-modal
 // no-position question with its texts by the device's no-data state, its
 // answers and its end when data arrives. The program keeps running after
 // each.
@@ -11,6 +13,7 @@
 #include "QvLibC/Graphics/QvBmp32.h"
 #include "QvLibC/Nav/QvNavBoat.h"
 #include "QvLibC/Nav/QvNavScheduler.h"
+#include "QvLibC/Nav/QvNavSchedulerChannel.h"
 #include "QvLibC/NavMsg/QvNavMsgDevice.h"
 #include "QvLibC/NavMsg/QvNavMsgDeviceManager.h"
 #include "QvLibC/NavMsg/QvNavMsgGPS.h"
@@ -19,11 +22,13 @@
 #include "QvLibC/UI/QvButton.h"
 #include "QvLibC/UI/QvMessageBoxDialog.h"
 #include "QvLibC/UI/QvMessageDialog.h"
+#include "tests/Nav/support/SimulatorVoyage.h"
 #include "tests/NavMsg/support/PseudoTerminal.h"
 #include "tests/UI/DialogBench.h"
 #include "tests/handheld/MainWindowFixture.h"
 #include "tests/handheld/ProgramWindow.h"
 #include "tests/support/CapturedMessageBoxes.h"
+#include "tests/support/FakeTimeSource.h"
 
 #include <gtest/gtest.h>
 
@@ -48,6 +53,12 @@ protected:
     {
         window.SetVisible(true);
         PumpQueuedMessages();
+    }
+    // The scheduler's view channel, where the communication warning is told.
+    static void ViewTick(CMainWindow& window)
+    {
+        CNavSchedulerChannel tick = OneSecondTick();
+        window.OnTickView(&tick);
     }
     static CMessageDialog* NewestMessageDialog()
     {
@@ -93,6 +104,7 @@ struct BoxPresenter {
 
 TEST_F(CMainWindowWarningsTest, ADeviceThatCannotOpenShowsTheStopMessageAndStopsTheCommunication)
 {
+    const FakeTimeSource time;    // the scheduler's timer runs no channel on its own
     {
         CSettings stored(*m_registry);
         stored.SetOpen(true);
@@ -101,6 +113,9 @@ TEST_F(CMainWindowWarningsTest, ADeviceThatCannotOpenShowsTheStopMessageAndStops
     // A wind sensor switched on without a port cannot open.
     window->Boat().WindSensor()->SetEnabled(true);
     BoxPresenter presenter;
+    Show(*window);    // the first show starts the communication
+    EXPECT_EQ(window->Boat().GetState(), CNavBoat::Stopped) << "the start ends at once";
+    EXPECT_EQ(MessageDialogCount(), 0) << "no box inside the own ship's start";
     std::string caption;
     std::string text;
     std::vector<std::string> buttons;
@@ -116,7 +131,7 @@ TEST_F(CMainWindowWarningsTest, ADeviceThatCannotOpenShowsTheStopMessageAndStops
         QueueTap(*dialog->Buttons().front());
     });
     script.Start();
-    Show(*window);    // the first show starts the communication
+    ViewTick(*window);
     EXPECT_EQ(caption, "Warning");
     EXPECT_EQ(text, kStoppedText);
     EXPECT_EQ(buttons, std::vector<std::string>{"OK"});
@@ -140,6 +155,11 @@ TEST_F(CMainWindowWarningsTest, APortThatFailsWhileTheSimulatorRunsShowsTheStopM
     // No dialog without a display a person sees: the message is recorded.
     CapturedMessageBoxes captured;
     window->Boat().SimulatorPort()->NotifyPortError(ErrDeviceRead, nullptr);
+    // Nothing modal inside the port's report: the simulator runs on until
+    // the message, told from the view channel, is answered.
+    EXPECT_EQ(window->Boat().GetState(), CNavBoat::Running);
+    EXPECT_NE(window->SimulatorPanel(), nullptr);
+    ViewTick(*window);
     const std::vector<CapturedMessageBox> boxes = captured.Take();
     ASSERT_EQ(boxes.size(), 1U);
     EXPECT_EQ(boxes[0].caption, "Warning");
