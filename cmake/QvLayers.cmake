@@ -2,8 +2,8 @@
 # directly. What a used layer may use is allowed too, and nothing else is:
 # a file of a layer includes only headers of its own folder, of the layers
 # below it here, and from outside the source tree (the standard library,
-# GoogleTest, Qt, generated headers). Dependencies point one way, so a cycle
-# cannot be written down here.
+# GoogleTest, Qt, generated headers). A layer uses only layers written
+# before it, so the table cannot hold a cycle.
 #
 # The chart engine (MXJ2) and the navigation model (Nav) stay off the toolkit
 # (UI): only the chart view joins the three. A folder inside another layer's
@@ -15,6 +15,11 @@
 set(QV_LAYERS "")
 macro(qv_layer name folder)
     cmake_parse_arguments(QV_LAYER_ARG "" "" "USES" ${ARGN})
+    foreach(used IN LISTS QV_LAYER_ARG_USES)
+        if(NOT used IN_LIST QV_LAYERS)
+            message(FATAL_ERROR "Layer ${name} uses ${used}, which is not a layer written before it")
+        endif()
+    endforeach()
     list(APPEND QV_LAYERS ${name})
     set(QV_LAYER_${name}_FOLDER ${folder})
     set(QV_LAYER_${name}_USES ${QV_LAYER_ARG_USES})
