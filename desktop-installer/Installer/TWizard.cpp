@@ -352,11 +352,17 @@ void TWizard::RunChecks()
     SetActivePage(m_pageSelectType.get());
 }
 
+bool TWizard::ShowDeviceCheckStep(const TLanguageText& status, int step)
+{
+    SetStatus(GetLanguageText(status) + "...");
+    m_pageProgress->SetProgress(step, kDeviceCheckSteps);
+    return !ApplicationTerminating();
+}
+
 bool TWizard::CheckDevice()
 {
     SetPhase(TPhase::CheckingDevice);
-    SetStatus(GetLanguageText(kStatusActiveSync) + "...");
-    m_pageProgress->SetProgress(0, kDeviceCheckSteps);
+    if (!ShowDeviceCheckStep(kStatusActiveSync, 0)) return false;
     std::string managerPath;
     const bool found = FindCEAppMgr(managerPath);
     m_appManagerPath = QString::fromStdString(managerPath);
@@ -365,8 +371,7 @@ bool TWizard::CheckDevice()
         return false;
     }
 
-    SetStatus(GetLanguageText(kStatusConnecting) + "...");
-    m_pageProgress->SetProgress(1, kDeviceCheckSteps);
+    if (!ShowDeviceCheckStep(kStatusConnecting, 1)) return false;
     uint32_t error = 0;
     qvlib::RapiConnect(error);
     if (error != qvlib::kQvOk) {
@@ -374,8 +379,7 @@ bool TWizard::CheckDevice()
         return false;
     }
 
-    SetStatus(GetLanguageText(kStatusDeviceSystem) + "...");
-    m_pageProgress->SetProgress(2, kDeviceCheckSteps);
+    if (!ShowDeviceCheckStep(kStatusDeviceSystem, 2)) return false;
     qvlib::RapiVersionInfo version;
     qvlib::RapiGetVersionEx(version, error);
     if (error != qvlib::kQvOk) {
@@ -402,6 +406,7 @@ bool TWizard::CheckDevice()
 void TWizard::ReadDeviceInstallation()
 {
     SetStatus(GetLanguageText(kStatusInstallation).arg(m_productName));
+    if (ApplicationTerminating()) return;       // closed while the status was shown
     m_deviceInfo = TInstalledAppInfo{};
     uint32_t error = 0;
     QvRapiRegReadString(kMachineRoot, m_productKey, "RootDir", QString(), error, m_deviceInfo.rootFolder);
@@ -762,15 +767,15 @@ void TWizard::CloseQuery(bool& allow)
             allow = false;
             return;
         }
-        [[fallthrough]];
-    case TPhase::CheckingDevice:
         m_cancelRequested = true;
         allow = false;
         SetButtonEnabled(kButtonCancel, false);
         return;
+    case TPhase::CheckingDevice:
     case TPhase::UpdateCheck:
-        // Nothing has changed yet: closing closes, asked as while the user
-        // chooses; No lets the check go on.
+        // The checks only read, so nothing has changed yet: closing closes,
+        // asked as while the user chooses; No lets the check go on. (Abort
+        // does nothing while the device is checked: no request is out.)
         allow = ShowMessage(GetLanguageText(kNotFinished), kMessageConfirmation, kButtonsYesNo) == kResultYes;
         if (allow) {
             m_updateClient->Abort();

@@ -35,9 +35,10 @@
 //     device) reads "not installed", with "the earlier version was kept"
 //     when the program found before is still there, instead of "may not be
 //     successfully installed".
-//   - Closing while the update service is asked for a newer version closes
-//     the program (after the question asked while the user chooses) instead
-//     of skipping the check and going on to the choice.
+//   - Closing while the device is checked or the update service is asked
+//     for a newer version closes the program (after the question asked
+//     while the user chooses) instead of being ignored until the device
+//     check ended or skipping the update check and going on to the choice.
 //   - A downloaded update is never started: it must match the SHA-256 its
 //     version record carried and be an archive the desktop opens without
 //     running anything (TUpdateCheck.h); the user is told what will be
@@ -49,6 +50,7 @@
 #include "desktop-installer/Installer/TStandardWizard.h"
 #include "desktop-installer/Installer/TWizardEnvironment.h"
 #include "desktop-installer/Installer/TWizardPageOwner.h"
+#include "desktop-installer/Installer/QvLanguage.h"
 #include "desktop-installer/Installer/QvUtils.h"
 
 #include <QString>
@@ -78,7 +80,7 @@ public:
         Waiting = 0,            // for the user: asks before closing
         Finished = 1,
         Installing = 2,         // polling the device
-        CheckingDevice = 3,
+        CheckingDevice = 3,     // and reading what it holds: asks before closing
         Service = 4,            // download of an update
         StartingUpdate = 5,
         UpdateCheck = 6,        // asking the update service for a newer version: asks before closing
@@ -146,6 +148,9 @@ private:
     void BuildPages();
     int ShowMessage(const QString& text, uint8_t messageType, TMessageButtons buttons);
     void SetStatus(const QString& text);
+    // One step of the device check on the progress page; false when the
+    // user closed the program while the page was repainted.
+    bool ShowDeviceCheckStep(const TLanguageText& status, int step);
     // Runs the event loop until `done` is true or the application ends.
     void ProcessMessagesUntil(const bool& done);
     void PUSCommandDone(TPUSCommand command, int32_t result);

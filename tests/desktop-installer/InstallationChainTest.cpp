@@ -145,6 +145,25 @@ void ToChoice(WizardRun& run)
         run.seenUpdateChoice = run.Wizard().PageSelectType().RadioUpdate()->text().toStdString();
 }
 
+// Next, and Close at each step of the device check (each status it shows
+// lets pending events through), `closes` times at most. The timer has no
+// interval: it runs at every pass of the event loop, whatever a step takes.
+// A close answered Yes ends the checks where they were: the update check
+// never begins.
+void CloseWhileCheckingTheDevice(WizardRun& run, int closes)
+{
+    QTimer check;
+    QObject::connect(&check, &QTimer::timeout, [&run, &closes] {
+        if (run.Wizard().Phase() == TWizard::TPhase::CheckingDevice && closes > 0) {
+            --closes;
+            Close(run);
+        }
+    });
+    check.start(0);
+    ToChoice(run);
+    EXPECT_EQ(run.Wizard().Phase(), TWizard::TPhase::CheckingDevice);
+}
+
 void InstallAndClose(WizardRun& run)
 {
     ToChoice(run);
@@ -393,6 +412,20 @@ TEST(InstallationChain, WhatTheOwnerSeesAndKeeps)
              ToChoice(run);
          },
          {kResultNo, kResultYes}, {kNotFinished, kNotFinished}, "", nullptr, kPackageVersion, false, "", 0},
+        // The device check only reads: closing during it closes at once,
+        // after the same question, with the device as it was; No lets the
+        // check go on. The wizard's clock never moves: no poll began.
+        {"close_while_checking_the_device", kPackageVersion, Nothing,
+         [](WizardRun& run) { CloseWhileCheckingTheDevice(run, 2); }, {kResultNo, kResultYes},
+         {kNotFinished, kNotFinished}, "", nullptr, kPackageVersion, false, "", 0},
+        // Closed before the link was tried: "Cannot connect" is never shown.
+        {"close_while_checking_an_unplugged_device", kPackageVersion,
+         [](WizardRun& run) {
+             run.Unplug();
+             return true;
+         },
+         [](WizardRun& run) { CloseWhileCheckingTheDevice(run, 1); }, {kResultYes}, {kNotFinished}, "", nullptr,
+         kPackageVersion, false, "", 0},
         {"update_service_garbage", kPackageVersion,
          [](WizardRun& run) {
              run.Service().ReplyRaw("<html>502 Bad Gateway</html>");
