@@ -434,6 +434,7 @@ void TWizard::CheckForUpdates()
     SetPhase(TPhase::UpdateCheck);
     SetButtonEnabled(kButtonCancel, true);
     SetStatus(GetLanguageText(kStatusUpdates));
+    if (ApplicationTerminating()) return;       // closed while the status was shown: nothing is asked
     m_pageProgress->SetProgress(0, 0);
     m_commandDone = false;
     m_updateClient->RequestVersion(m_productGuid);
@@ -521,6 +522,9 @@ void TWizard::DownloadAndRunUpdate()
     SetActivePage(m_pageProgress.get());
     m_pageProgress->SetProgress(0, 0);
     SetStatus(GetLanguageText(kStatusDownloading).arg(m_productName));
+    // Still waiting for the user while the status shows: a close answered
+    // Yes there ends the program before anything is requested.
+    if (ApplicationTerminating()) return;
     SetHeaderSubtitle(GetLanguageText(kSubtitleDownloading));
     QString path;
     bool cancelled = false;
@@ -529,6 +533,7 @@ void TWizard::DownloadAndRunUpdate()
         ShowMessage(GetLanguageText(kDownloadCancelled), kMessageWarning, kButtonsOK);
     } else if (downloaded) {
         SetStatus(GetLanguageText(kStatusInstalling).arg(m_productName));
+        if (ApplicationTerminating()) return;   // closed while the status was shown: nothing is opened
         m_pageProgress->SetAnimation(TPageProgress::TAnimationShown::CopyFiles);
         m_nameBeingInstalled = m_productName;
         SetPhase(TPhase::StartingUpdate);

@@ -39,6 +39,9 @@
 //     for a newer version closes the program (after the question asked
 //     while the user chooses) instead of being ignored until the device
 //     check ended or skipping the update check and going on to the choice.
+//     A close answered Yes at any status line (they let events through)
+//     ends the program there, with nothing more requested, opened or said
+//     (the download's status used to be followed by "Downloading failed.").
 //   - A downloaded update is never started: it must match the SHA-256 its
 //     version record carried and be an archive the desktop opens without
 //     running anything (TUpdateCheck.h); the user is told what will be

@@ -131,6 +131,10 @@ const char* const kNotInstalled = "Vaerlo 4R Mobile was not installed to your PD
 const std::string kManagerReported = kInstallFailed + "The application manager reported: ";
 const std::string kNoUpdate = "No update available.";
 const std::string kUnknownUpdate = "It is unknown if there is an update available.";
+const std::string kUpdateChoice = "I want to download and install the update (v4.0.9.0) on my PDA.";
+const std::string kUpdateChecked = "The update of Vaerlo 4R Mobile has been downloaded and checked:\n";
+const std::string kDownloadingStatus = "Downloading the on-line version of Vaerlo 4R Mobile.";
+const std::string kInstallingStatus = "Installing Vaerlo 4R Mobile.";
 
 void Close(WizardRun& run)
 {
@@ -162,6 +166,43 @@ void CloseWhileCheckingTheDevice(WizardRun& run, int closes)
     check.start(0);
     ToChoice(run);
     EXPECT_EQ(run.Wizard().Phase(), TWizard::TPhase::CheckingDevice);
+}
+
+// Next to the choice, the update chosen, and Next: the download.
+void DownloadTheUpdate(WizardRun& run)
+{
+    ToChoice(run);
+    run.Wizard().PageSelectType().RadioUpdate()->setChecked(true);
+    run.Next();
+}
+
+// `presses`, and Close each time the progress page shows a status that
+// begins with `status` while the wizard is in `phase` (showing a status lets
+// pending events through), `closes` times at most. Whatever the answers, no
+// request is left with the update service when the program ends.
+void CloseAtTheStatus(WizardRun& run, const std::string& status, TWizard::TPhase phase, int closes,
+                      void (*presses)(WizardRun&))
+{
+    QTimer check;
+    QObject::connect(&check, &QTimer::timeout, [&run, &status, phase, &closes] {
+        const std::string shown = run.Wizard().PageProgress().LabelStatus()->text().toStdString();
+        if (closes > 0 && run.Wizard().Phase() == phase && shown.rfind(status, 0) == 0) {
+            --closes;
+            Close(run);
+        }
+    });
+    check.start(0);
+    presses(run);
+    EXPECT_EQ(closes, 0);
+    EXPECT_EQ(run.Wizard().UpdateClient().CurrentCommand(), TPUSCommand::pcNone);
+}
+
+// The update the rows below download: newer, with its checksum.
+bool WithAnUpdate(WizardRun& run)
+{
+    run.Service().OfferVersion("4.0.9.0", Sha256Field(kZip));
+    run.Service().OfferFile("Vaerlo4RMobile-4.0.9.0.zip", kZip);
+    return true;
 }
 
 void InstallAndClose(WizardRun& run)
@@ -426,6 +467,34 @@ TEST(InstallationChain, WhatTheOwnerSeesAndKeeps)
          },
          [](WizardRun& run) { CloseWhileCheckingTheDevice(run, 1); }, {kResultYes}, {kNotFinished}, "", nullptr,
          kPackageVersion, false, "", 0},
+        // A close at any status line answered Yes ends the program there:
+        // nothing further is asked of the update service, opened or said
+        // (the download's "Downloading failed." was shown after the user
+        // had closed); No lets the download go on.
+        {"close_at_the_update_check_status", kPackageVersion, Nothing,
+         [](WizardRun& run) {
+             CloseAtTheStatus(run, "Checking for updates", TWizard::TPhase::UpdateCheck, 1, ToChoice);
+         },
+         {kResultYes}, {kNotFinished}, "", nullptr, kPackageVersion, false, "", 0},
+        {"close_at_the_download_status", kPackageVersion, WithAnUpdate,
+         [](WizardRun& run) {
+             CloseAtTheStatus(run, kDownloadingStatus, TWizard::TPhase::Waiting, 1, DownloadTheUpdate);
+             EXPECT_TRUE(run.opened.empty());
+         },
+         {kResultYes}, {kNotFinished}, kUpdateChoice, nullptr, kPackageVersion, false, "", 0},
+        {"close_at_the_download_status_answered_no", kPackageVersion, WithAnUpdate,
+         [](WizardRun& run) {
+             CloseAtTheStatus(run, kDownloadingStatus, TWizard::TPhase::Waiting, 1, DownloadTheUpdate);
+             EXPECT_EQ(run.opened.size(), 1u);
+         },
+         {kResultNo, kResultYes}, {kNotFinished, kUpdateChecked}, kUpdateChoice, nullptr, kPackageVersion, false, "",
+         0},
+        {"close_at_the_downloaded_updates_status", kPackageVersion, WithAnUpdate,
+         [](WizardRun& run) {
+             CloseAtTheStatus(run, kInstallingStatus, TWizard::TPhase::Waiting, 1, DownloadTheUpdate);
+             EXPECT_TRUE(run.opened.empty());
+         },
+         {kResultYes}, {kNotFinished}, kUpdateChoice, nullptr, kPackageVersion, false, "", 0},
         {"update_service_garbage", kPackageVersion,
          [](WizardRun& run) {
              run.Service().ReplyRaw("<html>502 Bad Gateway</html>");
