@@ -1,21 +1,29 @@
 // CNMEADetectorTest.cpp: the serial auto-detection over pseudo-terminals.
-// The test plays the instruments at the masters; an instrument thread looks
-// at the line speed the port under test set on its pty (termios belongs to
-// the terminal, so the test's own slave descriptor shows it) and talks only
-// at the speed it is meant to. Listen times are a few tenths of a second.
+// The test plays the instruments at the masters, on the detector's clock: a
+// fake one whose every sleep of the worker (between two looks at its ports)
+// lets each instrument answer. An instrument looks at the line speed the
+// port under test set on its pty (termios belongs to the terminal, so the
+// test's own slave descriptor shows it) and talks only at the speed it is
+// meant to, and only until the port has read what it said; so what a
+// listening pass hears does not hang on how soon any thread runs on a busy
+// machine. Listen times are a few tenths of a second of the fake clock.
 #include "QvLibC/NavMsg/QvNMEADetector.h"
 #include "tests/NavMsg/NMEATestSupport.h"
 #include "tests/NavMsg/support/PseudoTerminal.h"
+#include "tests/support/FakeTimeSource.h"
 #include "tests/support/ScopedLibrary.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <set>
 #include <string>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <thread>
 #include <vector>
@@ -24,6 +32,10 @@ namespace {
 
 constexpr uint32_t kDetectorRates[] = {4800, 9600, 19200};   // 38400 is a new pty's own speed
 constexpr float kDetectorListenSeconds = 0.3F;
+// How long the instrument waits for the port under test to read what it
+// sent, and the worker for the owner: a bound for a broken run, never
+// reached by a working one.
+constexpr auto kPeerTimeLimit = std::chrono::seconds(10);
 
 speed_t SpeedCode(uint32_t rate)
 {
@@ -34,57 +46,6 @@ speed_t SpeedCode(uint32_t rate)
     default: return B0;
     }
 }
-
-// An instrument on one pty: repeats `text` while the port under test has
-// set `talkRate` (0: never talks), and records every speed it saw.
-class DetectorInstrument {
-public:
-    DetectorInstrument(std::string text, uint32_t talkRate) : m_text(std::move(text)), m_talkRate(talkRate) {}
-    ~DetectorInstrument() { Stop(); }
-    DetectorInstrument(const DetectorInstrument&) = delete;
-    DetectorInstrument& operator=(const DetectorInstrument&) = delete;
-
-    PseudoTerminal pty;
-
-    void Run(int slaveFd)
-    {
-        m_thread = std::thread([this, slaveFd] {
-            while (!m_stop) {
-                termios settings{};
-                if (tcgetattr(slaveFd, &settings) == 0) {
-                    const speed_t speed = cfgetispeed(&settings);
-                    {
-                        std::lock_guard<std::mutex> guard(m_lock);
-                        m_seen.insert(speed);
-                    }
-                    if (m_talkRate != 0 && speed == SpeedCode(m_talkRate)) pty.Send(m_text);
-                }
-                std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            }
-        });
-    }
-    void Stop()
-    {
-        m_stop = true;
-        if (m_thread.joinable()) m_thread.join();
-    }
-    bool Saw(uint32_t rate)
-    {
-        std::lock_guard<std::mutex> guard(m_lock);
-        return m_seen.count(SpeedCode(rate)) != 0;
-    }
-
-private:
-    std::string m_text;
-    uint32_t m_talkRate;
-    std::atomic<bool> m_stop{false};
-    std::thread m_thread;
-    std::mutex m_lock;
-    std::set<speed_t> m_seen;
-};
-
-// The pty's slave as seen by the test: a descriptor of its own.
-int OpenSlave(const PseudoTerminal& pty) { return open(pty.SlavePath().c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC); }
 
 // Descriptors of this process open on `path`.
 int DescriptorsOn(const std::string& path)
@@ -104,33 +65,112 @@ int ThreadCount()
     return count;
 }
 
+// An instrument on one pty: sends `text` while the port under test holds
+// the line open at `talkRate` (0: never talks), and records every speed it
+// saw. It answers in Answer, which the worker's sleeps call.
+class DetectorInstrument {
+public:
+    DetectorInstrument(std::string text, uint32_t talkRate) : m_text(std::move(text)), m_talkRate(talkRate)
+    {
+        if (!pty.Ok()) return;
+        m_slave = open(pty.SlavePath().c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC);
+        m_ownDescriptors = DescriptorsOn(pty.SlavePath());
+    }
+    ~DetectorInstrument()
+    {
+        if (m_slave >= 0) close(m_slave);
+    }
+    DetectorInstrument(const DetectorInstrument&) = delete;
+    DetectorInstrument& operator=(const DetectorInstrument&) = delete;
+
+    PseudoTerminal pty;
+
+    bool Ok() const { return pty.Ok() && m_slave >= 0; }
+
+    // On the worker's thread, in its sleep: the ports are opened and closed
+    // on that thread too, so the line stays as the instrument finds it.
+    void Answer()
+    {
+        termios settings{};
+        if (tcgetattr(m_slave, &settings) != 0) return;
+        const speed_t speed = cfgetispeed(&settings);
+        {
+            std::lock_guard<std::mutex> guard(m_lock);
+            m_seen.insert(speed);
+        }
+        if (m_talkRate == 0 || speed != SpeedCode(m_talkRate) || !PortHoldsTheLine()) return;
+        pty.Send(m_text);
+        EXPECT_TRUE(WaitUntilTaken()) << "the port under test did not read what " << pty.SlavePath() << " sent";
+    }
+    bool Saw(uint32_t rate)
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        return m_seen.count(SpeedCode(rate)) != 0;
+    }
+
+private:
+    // The port under test has the slave open besides the pty's and our own descriptor.
+    bool PortHoldsTheLine() const { return DescriptorsOn(pty.SlavePath()) > m_ownDescriptors; }
+
+    // Until the port's reader has emptied the terminal's input queue. A poll
+    // on our slave descriptor first moves what the master wrote into that
+    // queue (the terminal hands bytes on from a work queue), so an empty
+    // queue means read, not still under way.
+    bool WaitUntilTaken() const
+    {
+        const auto deadline = std::chrono::steady_clock::now() + kPeerTimeLimit;
+        for (;;) {
+            pollfd entry{m_slave, POLLIN, 0};
+            poll(&entry, 1, 0);
+            int queued = 0;
+            if (ioctl(m_slave, FIONREAD, &queued) != 0) return false;
+            if (queued == 0) return true;
+            if (std::chrono::steady_clock::now() > deadline) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+
+    std::string m_text;
+    uint32_t m_talkRate;
+    int m_slave = -1;
+    int m_ownDescriptors = 0;
+    std::mutex m_lock;
+    std::set<speed_t> m_seen;
+};
+
+using Instruments = std::vector<std::unique_ptr<DetectorInstrument>>;
+
 class CNMEADetectorTest : public ::testing::Test {
 protected:
-    // Ports 1 and 2, three rates each, from the highest port down as the
-    // autodetect dialog lists them.
-    void Prepare(std::vector<std::unique_ptr<DetectorInstrument>>& instruments)
+    CNMEADetectorTest()
     {
+        clock.SetSleepHook([this] { OnWorkerSleep(); });
+    }
+
+    // The instruments on ports 1, 2, ... (replacing any earlier ones), three
+    // rates each, from the highest port down as the autodetect dialog lists
+    // them.
+    void Prepare(Instruments made)
+    {
+        std::lock_guard<std::mutex> guard(instrumentsLock);
+        instruments = std::move(made);
         for (int32_t port = static_cast<int32_t>(instruments.size()); port >= 1; --port) {
             DetectorInstrument& instrument = *instruments[static_cast<std::size_t>(port - 1)];
-            ASSERT_TRUE(instrument.pty.Ok());
+            ASSERT_TRUE(instrument.Ok());
             instrument.pty.Register("COM" + std::to_string(port) + ":");
-            const int slave = OpenSlave(instrument.pty);
-            ASSERT_GE(slave, 0);
-            m_slaves.push_back(slave);
-            instrument.Run(slave);
             for (uint32_t rate : kDetectorRates) detector.InsertCandidate({port, rate, 8, 0, 0, 0});
         }
         detector.SetListenTime(kDetectorListenSeconds);
         detector.SetProgressCallback(CNMEADetector::Callback::Bind<&CNMEADetectorTest::OnProgress>(*this));
         detector.SetFinishedCallback(CountFinished());
     }
-    ~CNMEADetectorTest() override
-    {
-        for (int slave : m_slaves) close(slave);
-    }
     bool RunToEnd() { return PumpUntil([&] { return finished > 0; }, 20000); }
 
-    void OnProgress(CNMEADetector* detector) { progress.push_back(detector->Progress()); }
+    void OnProgress(CNMEADetector* detector)
+    {
+        progress.push_back(detector->Progress());
+        ++progressReports;
+    }
     void OnFinished(CNMEADetector*) { ++finished; }
     CNMEADetector::Callback CountFinished()
     {
@@ -148,28 +188,54 @@ protected:
         }
     }
 
+    // Declared before the detector, so that its worker has stopped before
+    // the instruments it talks to go.
+    FakeTimeSource clock;
     ScopedLibrary library;
+    std::mutex instrumentsLock;
+    Instruments instruments;        // read by the test only while no scan runs
+    // While set, the worker's sleeps wait for the user's stop, so that the
+    // stop reaches a running scan however late the test runs.
+    std::atomic<bool> holdUntilStopped{false};
     CNMEADetector detector;
     std::vector<float> progress;
+    std::atomic<int> progressReports{0};
     int finished = 0;
 
 private:
-    std::vector<int> m_slaves;
+    // The worker, between two looks at its ports. The owner reads the
+    // progress only when a report reaches it, so the worker first waits for
+    // the start report (0 %) to have arrived; then every instrument answers.
+    void OnWorkerSleep()
+    {
+        if (holdUntilStopped) WaitOnWorker([&] { return detector.StoppedByUser(); });
+        WaitOnWorker([&] { return progressReports > 0; });
+        std::lock_guard<std::mutex> guard(instrumentsLock);
+        for (auto& instrument : instruments) instrument->Answer();
+    }
+    static void WaitOnWorker(const std::function<bool()>& done)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + kPeerTimeLimit;
+        while (!done() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
 };
+
+Instruments MakeInstruments(std::initializer_list<std::pair<std::string, uint32_t>> talks)
+{
+    Instruments made;
+    for (const auto& [text, rate] : talks) made.push_back(std::make_unique<DetectorInstrument>(text, rate));
+    return made;
+}
 
 TEST_F(CNMEADetectorTest, GGAAtTheSecondRateEndsTheScanWithThatCandidate)
 {
-    std::vector<std::unique_ptr<DetectorInstrument>> instruments;
-    instruments.push_back(std::make_unique<DetectorInstrument>("", 0));
-    instruments.push_back(std::make_unique<DetectorInstrument>(
-        WithChecksum("$GPGGA,195719,5310.8115,N,00525.7025,E,1,00,1.10,-2,M,,M,,"), 9600));
-    Prepare(instruments);
+    Prepare(MakeInstruments({{"", 0}, {WithChecksum("$GPGGA,195719,5310.8115,N,00525.7025,E,1,00,1.10,-2,M,,M,,"), 9600}}));
     detector.AddSentence(NMEAFormatterId("GGA"));
     detector.AddSentence(NMEAFormatterId("RMC"));
     detector.Start();
     EXPECT_TRUE(detector.IsRunning());
     ASSERT_TRUE(RunToEnd());
-    for (auto& instrument : instruments) instrument->Stop();
     EXPECT_FALSE(detector.IsRunning());
     EXPECT_EQ(finished, 1);
     const std::vector<CNMEADetectorCandidate> results = detector.Results();
@@ -184,17 +250,12 @@ TEST_F(CNMEADetectorTest, GGAAtTheSecondRateEndsTheScanWithThatCandidate)
 
 TEST_F(CNMEADetectorTest, SilentPortsTryEveryCandidateAndFindNothing)
 {
-    std::vector<std::unique_ptr<DetectorInstrument>> instruments;
-    instruments.push_back(std::make_unique<DetectorInstrument>("", 0));
-    instruments.push_back(std::make_unique<DetectorInstrument>("", 0));
-    Prepare(instruments);
+    Prepare(MakeInstruments({{"", 0}, {"", 0}}));
     detector.AddSentence(NMEAFormatterId("GGA"));
     detector.Start();
     ASSERT_TRUE(RunToEnd());
-    for (auto& instrument : instruments) {
-        instrument->Stop();
+    for (auto& instrument : instruments)
         for (uint32_t rate : kDetectorRates) EXPECT_TRUE(instrument->Saw(rate)) << rate;
-    }
     EXPECT_EQ(finished, 1);
     EXPECT_TRUE(detector.Results().empty());
     ExpectProgressFromZeroToHundred();
@@ -205,23 +266,17 @@ TEST_F(CNMEADetectorTest, ChecksumErrorsQueriesAndProprietarySentencesNeverCount
     std::string bad = WithChecksum("$GPGGA,195719,5310.8115,N,00525.7025,E,1,00,1.10,-2,M,,M,,");
     bad[bad.size() - 3] = bad[bad.size() - 3] == '0' ? '1' : '0';
     const std::string noise = bad + WithChecksum("$GPECQ,GGA") + WithChecksum("$PGRMZ,246,f,3");
-    std::vector<std::unique_ptr<DetectorInstrument>> instruments;
-    instruments.push_back(std::make_unique<DetectorInstrument>(noise, 4800));
-    Prepare(instruments);                        // empty sentence set: any standard sentence would count
+    Prepare(MakeInstruments({{noise, 4800}}));   // empty sentence set: any standard sentence would count
     detector.Start();
     ASSERT_TRUE(RunToEnd());
-    instruments[0]->Stop();
     EXPECT_TRUE(detector.Results().empty());
 
     // The same port with one good standard sentence among the noise.
-    instruments.clear();
-    instruments.push_back(std::make_unique<DetectorInstrument>(noise + WithChecksum("$HEHDT,274.07,T"), 4800));
     detector.ClearCandidates();
-    Prepare(instruments);
+    Prepare(MakeInstruments({{noise + WithChecksum("$HEHDT,274.07,T"), 4800}}));
     finished = 0;
     detector.Start();
     ASSERT_TRUE(RunToEnd());
-    instruments[0]->Stop();
     ASSERT_EQ(detector.Results().size(), 1U);
     EXPECT_EQ(detector.Results()[0].BaudRate, 4800U);
 }
@@ -234,9 +289,7 @@ TEST_F(CNMEADetectorTest, StartWithoutCandidatesOrWhileRunning)
     PumpQueuedMessages();
     EXPECT_EQ(finished, 0);
 
-    std::vector<std::unique_ptr<DetectorInstrument>> instruments;
-    instruments.push_back(std::make_unique<DetectorInstrument>("", 0));
-    Prepare(instruments);
+    Prepare(MakeInstruments({{"", 0}}));
     detector.Start();
     detector.Start();                            // ignored
     detector.SetListenTime(10.0F);               // ignored while running
@@ -247,16 +300,16 @@ TEST_F(CNMEADetectorTest, StartWithoutCandidatesOrWhileRunning)
 
 TEST_F(CNMEADetectorTest, StopByUserEndsTheScanWithoutResultsAndTheNextStartClearsTheMark)
 {
-    std::vector<std::unique_ptr<DetectorInstrument>> instruments;
-    instruments.push_back(std::make_unique<DetectorInstrument>("", 0));
-    Prepare(instruments);
+    Prepare(MakeInstruments({{"", 0}}));
     detector.SetListenTime(30.0F);
     detector.StopByUser();                       // not running: nothing
     EXPECT_FALSE(detector.StoppedByUser());
+    holdUntilStopped = true;
     detector.Start();
     detector.StopByUser();
     EXPECT_TRUE(detector.StoppedByUser());
-    ASSERT_TRUE(RunToEnd());                     // within a poll, not after 30 s
+    ASSERT_TRUE(RunToEnd());                     // at the next look, not after the 30 s
+    holdUntilStopped = false;
     EXPECT_EQ(finished, 1) << "the end is still reported";
     EXPECT_TRUE(detector.Results().empty());
     EXPECT_NE(progress.back(), 100.0F) << "a stopped scan does not report its end as 100 %";
@@ -269,14 +322,15 @@ TEST_F(CNMEADetectorTest, StopByUserEndsTheScanWithoutResultsAndTheNextStartClea
     EXPECT_FALSE(detector.StoppedByUser());
 }
 
+// On the real clock: the worker is still listening when the detector goes.
 TEST(CNMEADetector, DestroyedMidScanClosesItsPortsAndJoinsItsThreads)
 {
     ScopedLibrary library;
-    DetectorInstrument instrument("", 0);
-    ASSERT_TRUE(instrument.pty.Ok());
-    instrument.pty.Register("COM1:");
+    PseudoTerminal pty;
+    ASSERT_TRUE(pty.Ok());
+    pty.Register("COM1:");
     const int threadsBefore = ThreadCount();
-    const int descriptorsBefore = DescriptorsOn(instrument.pty.SlavePath());
+    const int descriptorsBefore = DescriptorsOn(pty.SlavePath());
     int finishedCalls = 0;
     {
         CNMEADetector detector;
@@ -285,9 +339,9 @@ TEST(CNMEADetector, DestroyedMidScanClosesItsPortsAndJoinsItsThreads)
         auto countFinished = [&finishedCalls](CNMEADetector*) { ++finishedCalls; };
         detector.SetFinishedCallback(CNMEADetector::Callback::To(countFinished));
         detector.Start();
-        ASSERT_TRUE(PumpUntil([&] { return DescriptorsOn(instrument.pty.SlavePath()) > descriptorsBefore; }, 5000));
+        ASSERT_TRUE(PumpUntil([&] { return DescriptorsOn(pty.SlavePath()) > descriptorsBefore; }, 5000));
     }                                            // destroyed while listening
-    EXPECT_EQ(DescriptorsOn(instrument.pty.SlavePath()), descriptorsBefore);
+    EXPECT_EQ(DescriptorsOn(pty.SlavePath()), descriptorsBefore);
     // Joined threads leave the task list at once; allow the kernel a moment.
     EXPECT_TRUE(PumpUntil([&] { return ThreadCount() <= threadsBefore; }, 2000)) << ThreadCount();
     PumpQueuedMessages();

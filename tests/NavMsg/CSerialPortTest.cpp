@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -72,10 +73,15 @@ protected:
     // stored `count` records since construction.
     bool WaitForRecords(int64_t count)
     {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while (m_port.ReceivedRecords() < count && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        WaitWithoutPumping([&] { return m_port.ReceivedRecords() >= count; });
         return m_port.ReceivedRecords() == count;
+    }
+    // Likewise until `count` events wait in the user-interface thread's
+    // queue: the reader posts a record's event just after storing it.
+    bool WaitForQueuedEvents(int32_t count)
+    {
+        WaitWithoutPumping([&] { return MainThreadEventQueue->Count() >= count; });
+        return MainThreadEventQueue->Count() == count;
     }
     void OpenPort(SerialPortMode mode = SerialPortMode::ReadWrite)
     {
@@ -87,6 +93,14 @@ protected:
     ScopedLibrary m_library;
     PseudoTerminal m_pty;
     CSerialPort m_port{nullptr};
+
+private:
+    static void WaitWithoutPumping(const std::function<bool()>& done)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (!done() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
 };
 
 TEST_F(CSerialPortTest, OpeningTwiceChangesNothingAndASecondOpenerFindsTheDeviceInUse)
@@ -198,6 +212,7 @@ TEST_F(CSerialPortTest, WithoutAReceiveCallbackEachNotificationDropsTheOldestRec
     ASSERT_TRUE(WaitForRecords(1));
     m_pty.Send("second");
     ASSERT_TRUE(WaitForRecords(2));
+    ASSERT_TRUE(WaitForQueuedEvents(2));
     EXPECT_TRUE(MainThreadEventQueue->ProcessNextEvent());      // one event more is queued
     uint8_t buffer[CSerialPort::kRecordSize];
     int32_t length = 0;

@@ -5,7 +5,9 @@
 // ticks of a fixed frequency. Nothing moves on its own: Sleep (and Advance)
 // move both together, Sleep by at least 1 ms so that a wait that spins on
 // Sleep(0) still ends. The counter may be frozen (a device whose counter
-// stops while suspended) or set apart from the system time.
+// stops while suspended) or set apart from the system time. A sleep hook
+// lets a peer of the code under test (an instrument at a pty) answer on
+// every Sleep, in step with the sleeper instead of racing it in real time.
 #pragma once
 
 #include "platform/SystemTime.h"
@@ -14,6 +16,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <thread>
 
@@ -65,9 +68,22 @@ public:
         // A worker that paces itself by sleeping still yields real time, so
         // an owner thread that drains its events can keep up with it.
         if (m_realSleepMicroseconds > 0) std::this_thread::sleep_for(std::chrono::microseconds(m_realSleepMicroseconds));
+        std::function<void()> hook;
+        {
+            std::lock_guard lock(m_mutex);
+            hook = m_sleepHook;
+        }
+        if (hook) hook();
     }
     // Each Sleep also waits this long in real time (0: not at all).
     void SetRealSleep(int32_t microseconds) { m_realSleepMicroseconds = microseconds; }
+    // Runs at the end of every Sleep, on the sleeping thread, once the clock
+    // has moved (empty: nothing).
+    void SetSleepHook(std::function<void()> hook)
+    {
+        std::lock_guard lock(m_mutex);
+        m_sleepHook = std::move(hook);
+    }
 
     // Moves the system time and (unless frozen) the counter.
     void Advance(int64_t milliseconds)
@@ -139,4 +155,5 @@ private:
     bool m_hasCounter = true;
     int m_systemTimeReads = 0;
     std::atomic<int32_t> m_realSleepMicroseconds{0};
+    std::function<void()> m_sleepHook;
 };
