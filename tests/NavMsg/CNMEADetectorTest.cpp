@@ -1,144 +1,30 @@
 // CNMEADetectorTest.cpp: the serial auto-detection over pseudo-terminals.
-// The test plays the instruments at the masters, on the detector's clock: a
-// fake one whose every sleep of the worker (between two looks at its ports)
-// lets each instrument answer. An instrument looks at the line speed the
-// port under test set on its pty (termios belongs to the terminal, so the
-// test's own slave descriptor shows it) and talks only at the speed it is
-// meant to, and only until the port has read what it said; so what a
-// listening pass hears does not hang on how soon any thread runs on a busy
-// machine. Listen times are a few tenths of a second of the fake clock.
+// The test plays the instruments at the masters (PtyInstrument), on the
+// detector's clock: a fake one whose every sleep of the worker (between two
+// looks at its ports) lets each instrument answer, so what a listening pass
+// hears does not hang on how soon any thread runs on a busy machine. Listen
+// times are a few tenths of a second of the fake clock.
 #include "QvLibC/NavMsg/QvNMEADetector.h"
 #include "tests/NavMsg/NMEATestSupport.h"
 #include "tests/NavMsg/support/PseudoTerminal.h"
+#include "tests/NavMsg/support/PtyInstrument.h"
 #include "tests/support/FakeTimeSource.h"
 #include "tests/support/ScopedLibrary.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <chrono>
-#include <filesystem>
-#include <functional>
 #include <memory>
 #include <mutex>
-#include <set>
 #include <string>
-#include <sys/ioctl.h>
-#include <termios.h>
-#include <thread>
 #include <vector>
 
 namespace {
 
 constexpr uint32_t kDetectorRates[] = {4800, 9600, 19200};   // 38400 is a new pty's own speed
 constexpr float kDetectorListenSeconds = 0.3F;
-// How long the instrument waits for the port under test to read what it
-// sent, and the worker for the owner: a bound for a broken run, never
-// reached by a working one.
-constexpr auto kPeerTimeLimit = std::chrono::seconds(10);
 
-speed_t SpeedCode(uint32_t rate)
-{
-    switch (rate) {
-    case 4800: return B4800;
-    case 9600: return B9600;
-    case 19200: return B19200;
-    default: return B0;
-    }
-}
-
-// Descriptors of this process open on `path`.
-int DescriptorsOn(const std::string& path)
-{
-    int count = 0;
-    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
-        std::error_code error;
-        if (std::filesystem::read_symlink(entry.path(), error).string() == path) ++count;
-    }
-    return count;
-}
-
-int ThreadCount()
-{
-    int count = 0;
-    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) ++count;
-    return count;
-}
-
-// An instrument on one pty: sends `text` while the port under test holds
-// the line open at `talkRate` (0: never talks), and records every speed it
-// saw. It answers in Answer, which the worker's sleeps call.
-class DetectorInstrument {
-public:
-    DetectorInstrument(std::string text, uint32_t talkRate) : m_text(std::move(text)), m_talkRate(talkRate)
-    {
-        if (!pty.Ok()) return;
-        m_slave = open(pty.SlavePath().c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC);
-        m_ownDescriptors = DescriptorsOn(pty.SlavePath());
-    }
-    ~DetectorInstrument()
-    {
-        if (m_slave >= 0) close(m_slave);
-    }
-    DetectorInstrument(const DetectorInstrument&) = delete;
-    DetectorInstrument& operator=(const DetectorInstrument&) = delete;
-
-    PseudoTerminal pty;
-
-    bool Ok() const { return pty.Ok() && m_slave >= 0; }
-
-    // On the worker's thread, in its sleep: the ports are opened and closed
-    // on that thread too, so the line stays as the instrument finds it.
-    void Answer()
-    {
-        termios settings{};
-        if (tcgetattr(m_slave, &settings) != 0) return;
-        const speed_t speed = cfgetispeed(&settings);
-        {
-            std::lock_guard<std::mutex> guard(m_lock);
-            m_seen.insert(speed);
-        }
-        if (m_talkRate == 0 || speed != SpeedCode(m_talkRate) || !PortHoldsTheLine()) return;
-        pty.Send(m_text);
-        EXPECT_TRUE(WaitUntilTaken()) << "the port under test did not read what " << pty.SlavePath() << " sent";
-    }
-    bool Saw(uint32_t rate)
-    {
-        std::lock_guard<std::mutex> guard(m_lock);
-        return m_seen.count(SpeedCode(rate)) != 0;
-    }
-
-private:
-    // The port under test has the slave open besides the pty's and our own descriptor.
-    bool PortHoldsTheLine() const { return DescriptorsOn(pty.SlavePath()) > m_ownDescriptors; }
-
-    // Until the port's reader has emptied the terminal's input queue. A poll
-    // on our slave descriptor first moves what the master wrote into that
-    // queue (the terminal hands bytes on from a work queue), so an empty
-    // queue means read, not still under way.
-    bool WaitUntilTaken() const
-    {
-        const auto deadline = std::chrono::steady_clock::now() + kPeerTimeLimit;
-        for (;;) {
-            pollfd entry{m_slave, POLLIN, 0};
-            poll(&entry, 1, 0);
-            int queued = 0;
-            if (ioctl(m_slave, FIONREAD, &queued) != 0) return false;
-            if (queued == 0) return true;
-            if (std::chrono::steady_clock::now() > deadline) return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-    }
-
-    std::string m_text;
-    uint32_t m_talkRate;
-    int m_slave = -1;
-    int m_ownDescriptors = 0;
-    std::mutex m_lock;
-    std::set<speed_t> m_seen;
-};
-
-using Instruments = std::vector<std::unique_ptr<DetectorInstrument>>;
+using Instruments = std::vector<std::unique_ptr<PtyInstrument>>;
 
 class CNMEADetectorTest : public ::testing::Test {
 protected:
@@ -155,7 +41,7 @@ protected:
         std::lock_guard<std::mutex> guard(instrumentsLock);
         instruments = std::move(made);
         for (int32_t port = static_cast<int32_t>(instruments.size()); port >= 1; --port) {
-            DetectorInstrument& instrument = *instruments[static_cast<std::size_t>(port - 1)];
+            PtyInstrument& instrument = *instruments[static_cast<std::size_t>(port - 1)];
             ASSERT_TRUE(instrument.Ok());
             instrument.pty.Register("COM" + std::to_string(port) + ":");
             for (uint32_t rate : kDetectorRates) detector.InsertCandidate({port, rate, 8, 0, 0, 0});
@@ -208,23 +94,17 @@ private:
     // the start report (0 %) to have arrived; then every instrument answers.
     void OnWorkerSleep()
     {
-        if (holdUntilStopped) WaitOnWorker([&] { return detector.StoppedByUser(); });
-        WaitOnWorker([&] { return progressReports > 0; });
+        if (holdUntilStopped) WaitForPeer([&] { return detector.StoppedByUser(); });
+        WaitForPeer([&] { return progressReports > 0; });
         std::lock_guard<std::mutex> guard(instrumentsLock);
         for (auto& instrument : instruments) instrument->Answer();
-    }
-    static void WaitOnWorker(const std::function<bool()>& done)
-    {
-        const auto deadline = std::chrono::steady_clock::now() + kPeerTimeLimit;
-        while (!done() && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
 };
 
 Instruments MakeInstruments(std::initializer_list<std::pair<std::string, uint32_t>> talks)
 {
     Instruments made;
-    for (const auto& [text, rate] : talks) made.push_back(std::make_unique<DetectorInstrument>(text, rate));
+    for (const auto& [text, rate] : talks) made.push_back(std::make_unique<PtyInstrument>(text, rate));
     return made;
 }
 
@@ -329,7 +209,7 @@ TEST(CNMEADetector, DestroyedMidScanClosesItsPortsAndJoinsItsThreads)
     PseudoTerminal pty;
     ASSERT_TRUE(pty.Ok());
     pty.Register("COM1:");
-    const int threadsBefore = ThreadCount();
+    const int threadsBefore = ProcessThreadCount();
     const int descriptorsBefore = DescriptorsOn(pty.SlavePath());
     int finishedCalls = 0;
     {
@@ -343,7 +223,7 @@ TEST(CNMEADetector, DestroyedMidScanClosesItsPortsAndJoinsItsThreads)
     }                                            // destroyed while listening
     EXPECT_EQ(DescriptorsOn(pty.SlavePath()), descriptorsBefore);
     // Joined threads leave the task list at once; allow the kernel a moment.
-    EXPECT_TRUE(PumpUntil([&] { return ThreadCount() <= threadsBefore; }, 2000)) << ThreadCount();
+    EXPECT_TRUE(PumpUntil([&] { return ProcessThreadCount() <= threadsBefore; }, 2000)) << ProcessThreadCount();
     PumpQueuedMessages();
     EXPECT_EQ(finishedCalls, 0);
 }

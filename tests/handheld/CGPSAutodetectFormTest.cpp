@@ -3,8 +3,11 @@
 // pseudo-terminal ports fed with real receiver output (GPSD's regression
 // logs, tests/fixtures/nmea/receivers), Apply only after a find, Cancel
 // mid-search, the progress bar's whole percent and its repaint, and the
-// layout on a screen twice the reference size. Listen times are tenths of
-// a second, not the dialog's 3 s.
+// layout on a screen twice the reference size. The dialog runs on a fake
+// clock whose every sleep of the detector (between two looks at its ports)
+// lets each receiver answer (PtyInstrument), so what a listening pass hears
+// does not hang on how soon any thread runs on a busy machine. Listen times
+// are tenths of a second of that clock, not the dialog's 3 s.
 #include "handheld/wnd/GPSAutodetectForm.h"
 
 #include "QvLibC/UI/QvButton.h"
@@ -12,26 +15,22 @@
 #include "QvLibC/UI/QvProgressBar.h"
 #include "platform/Cursor.h"
 #include "platform/WindowSystem.h"
-#include "tests/NavMsg/support/PseudoTerminal.h"
+#include "tests/NavMsg/support/PtyInstrument.h"
 #include "tests/UI/DialogBench.h"
+#include "tests/support/FakeTimeSource.h"
 #include "tests/support/RecordingCursor.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <chrono>
-#include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
 #include <string>
-#include <termios.h>
-#include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
-
-using AutodetectClock = std::chrono::steady_clock;
 
 // The form with the port list and each port's settable rates given by the
 // test, for devices a pseudo-terminal cannot stand for (every pty takes
@@ -65,6 +64,7 @@ private:
 
 // One second of a receiver's output: the log's first sentences up to the
 // second RMC or GGA time stamp, comment lines skipped, each ended by CR LF.
+// The test's receiver sends it at every look of the detector.
 std::string AutodetectFirstSecondOf(const char* logName)
 {
     std::string path(QV_SOURCE_DIR);
@@ -83,79 +83,6 @@ std::string AutodetectFirstSecondOf(const char* logName)
     return burst;
 }
 
-// A GPS receiver on a pty: once the port under test has set `rateBaud` it
-// sends its second of output once a second, the first time `phaseMs`
-// after it saw the rate (receivers tick at their own phase).
-class AutodetectReceiver {
-public:
-    AutodetectReceiver(std::string burst, uint32_t rateBaud, int phaseMs)
-        : m_burst(std::move(burst)), m_speed(rateBaud == 4800 ? B4800 : B9600), m_phaseMs(phaseMs)
-    {
-    }
-    ~AutodetectReceiver()
-    {
-        m_stop = true;
-        if (m_thread.joinable()) m_thread.join();
-        if (m_slave >= 0) close(m_slave);
-    }
-    AutodetectReceiver(const AutodetectReceiver&) = delete;
-    AutodetectReceiver& operator=(const AutodetectReceiver&) = delete;
-
-    void Plug(const std::string& deviceName)
-    {
-        ASSERT_TRUE(pty.Ok());
-        pty.Register(deviceName);
-        // The test's own view of the line: termios belongs to the terminal.
-        m_slave = open(pty.SlavePath().c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC);
-        ASSERT_GE(m_slave, 0);
-        m_thread = std::thread([this] { Talk(); });
-    }
-
-    PseudoTerminal pty;
-
-private:
-    void Talk()
-    {
-        AutodetectClock::time_point next{};
-        while (!m_stop) {
-            termios line{};
-            const bool atRate = tcgetattr(m_slave, &line) == 0 && cfgetispeed(&line) == m_speed;
-            const AutodetectClock::time_point now = AutodetectClock::now();
-            if (atRate && next == AutodetectClock::time_point{}) next = now + std::chrono::milliseconds(m_phaseMs);
-            if (atRate && now >= next) {
-                pty.Send(m_burst);
-                next += std::chrono::seconds(1);
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-    }
-
-    std::string m_burst;
-    speed_t m_speed;
-    int m_phaseMs;
-    int m_slave = -1;
-    std::atomic<bool> m_stop{false};
-    std::thread m_thread;
-};
-
-int AutodetectThreadCount()
-{
-    int count = 0;
-    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) ++count;
-    return count;
-}
-
-// Descriptors of this process open on `path`.
-int AutodetectDescriptorsOn(const std::string& path)
-{
-    int count = 0;
-    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
-        std::error_code error;
-        if (std::filesystem::read_symlink(entry.path(), error).string() == path) ++count;
-    }
-    return count;
-}
-
 struct AutodetectRect {
     int32_t left, top, width, height;
     bool operator==(const AutodetectRect&) const = default;
@@ -168,7 +95,34 @@ AutodetectRect AutodetectBoundsOf(const CControl& control)
 
 class CGPSAutodetectFormTest : public ::testing::Test {
 protected:
+    CGPSAutodetectFormTest() { m_clock.SetSleepHook([this] { OnDetectorSleep(); }); }
+    ~CGPSAutodetectFormTest() override { m_clock.SetSleepHook({}); }
+
+    // A receiver at a pty registered as `deviceName` ("COM1:"); plugged in
+    // before the search starts.
+    PtyInstrument& Plug(const std::string& deviceName, std::unique_ptr<PtyInstrument> receiver)
+    {
+        EXPECT_TRUE(receiver->Ok());
+        receiver->pty.Register(deviceName);
+        m_receivers.push_back(std::move(receiver));
+        return *m_receivers.back();
+    }
+
+    // Installed before the toolkit, which reads the frequency of its counter.
+    FakeTimeSource m_clock;
+    // Read by the detector's thread while a search runs.
+    std::vector<std::unique_ptr<PtyInstrument>> m_receivers;
+    // While set, the detector's sleeps wait, so that the user's Cancel
+    // reaches a running search however late the test runs.
+    std::atomic<bool> m_holdDetector{false};
     DialogBench m_bench{ScreenShape{240, 320, 96}, GUIPictures::Missing};
+
+private:
+    void OnDetectorSleep()
+    {
+        WaitForPeer([&] { return !m_holdDetector; });
+        for (auto& receiver : m_receivers) receiver->Answer();
+    }
 };
 
 struct CandidateRow {
@@ -209,8 +163,6 @@ TEST_F(CGPSAutodetectFormTest, CandidatesEveryPortFromTheHighestDownAtRatesFrom4
     }
 }
 
-// COM1's receiver speaks first in each second, COM5's half a second later;
-// the detector takes the first proof it hears. Both ports are real ptys.
 TEST_F(CGPSAutodetectFormTest, ThePortsRatesAreReadUnderTheWaitCursor)
 {
     RecordingCursor pointer;
@@ -223,12 +175,12 @@ TEST_F(CGPSAutodetectFormTest, ThePortsRatesAreReadUnderTheWaitCursor)
     ASSERT_TRUE(PumpUntil([&] { return !form.Detector().IsRunning(); }, 10000));
 }
 
+// COM1's receiver speaks as soon as it finds its rate, COM5's half a second
+// later; the detector takes the first proof it hears. Both ports are real ptys.
 TEST_F(CGPSAutodetectFormTest, TwoReceiversOnCOM1AndCOM5FindCOM1AndApplyClosesWithOne)
 {
-    AutodetectReceiver com1(AutodetectFirstSecondOf("garmin17n.log"), 4800, 0);
-    AutodetectReceiver com5(AutodetectFirstSecondOf("bu353s4.log"), 4800, 500);
-    com1.Plug("COM1:");
-    com5.Plug("COM5:");
+    Plug("COM1:", std::make_unique<PtyInstrument>(AutodetectFirstSecondOf("garmin17n.log"), 4800));
+    Plug("COM5:", std::make_unique<PtyInstrument>(AutodetectFirstSecondOf("bu353s4.log"), 4800, 500));
     CGPSAutodetectForm form(GetLanguageString(kGPSAutodetectCaption), nullptr, nullptr);
     form.SetListenTime(0.3F);
     form.SetVisible(true);
@@ -245,17 +197,15 @@ TEST_F(CGPSAutodetectFormTest, TwoReceiversOnCOM1AndCOM5FindCOM1AndApplyClosesWi
 
 TEST_F(CGPSAutodetectFormTest, CancelWhileDetectingClosesWithTwoAndLeavesNoThread)
 {
-    AutodetectReceiver silent("", 4800, 0);                 // never at its rate's proof: says nothing
-    ASSERT_TRUE(silent.pty.Ok());
-    silent.pty.Register("COM1:");
-    const int threadsBefore = AutodetectThreadCount();
-    const int descriptorsBefore = AutodetectDescriptorsOn(silent.pty.SlavePath());
+    const std::string line = Plug("COM1:", std::make_unique<PtyInstrument>("", 0)).pty.SlavePath();   // says nothing
+    const int threadsBefore = ProcessThreadCount();
+    const int descriptorsBefore = DescriptorsOn(line);
     {
         CGPSAutodetectForm form(GetLanguageString(kGPSAutodetectCaption), nullptr, nullptr);
         form.SetListenTime(30.0F);
+        m_holdDetector = true;
         form.SetVisible(true);
-        ASSERT_TRUE(PumpUntil(
-            [&] { return AutodetectDescriptorsOn(silent.pty.SlavePath()) > descriptorsBefore; }, 5000));
+        ASSERT_TRUE(PumpUntil([&] { return DescriptorsOn(line) > descriptorsBefore; }, 5000));
 
         m_bench.Tap(DialogBench::CentreOf(*form.ApplyButton()));
         EXPECT_EQ(form.ModalResult, kModalNone) << "Apply is disabled while detecting";
@@ -263,14 +213,16 @@ TEST_F(CGPSAutodetectFormTest, CancelWhileDetectingClosesWithTwoAndLeavesNoThrea
         m_bench.QueueTap(DialogBench::CentreOf(*form.CancelButton()));
         EXPECT_EQ(form.ShowModal(), kModalCancel);
         EXPECT_TRUE(form.Detector().StoppedByUser());
-        // The stopped search ends by itself; its late end changes nothing.
+        m_holdDetector = false;
+        // The stopped search ends by itself, at its next look and not after
+        // the 30 s; its late end changes nothing.
         ASSERT_TRUE(PumpUntil([&] { return !form.Detector().IsRunning(); }, 5000));
         EXPECT_EQ(form.StatusLabel()->Text, "Detecting...");
         EXPECT_FALSE(form.ApplyButton()->Enabled);
     }
-    EXPECT_EQ(AutodetectDescriptorsOn(silent.pty.SlavePath()), descriptorsBefore);
-    EXPECT_TRUE(PumpUntil([&] { return AutodetectThreadCount() <= threadsBefore; }, 2000))
-        << AutodetectThreadCount() << " threads, " << threadsBefore << " before";
+    EXPECT_EQ(DescriptorsOn(line), descriptorsBefore);
+    EXPECT_TRUE(PumpUntil([&] { return ProcessThreadCount() <= threadsBefore; }, 2000))
+        << ProcessThreadCount() << " threads, " << threadsBefore << " before";
 }
 
 TEST_F(CGPSAutodetectFormTest, ProgressShowsTheWholePercentAndPaintsOnlyWhenItMoves)
