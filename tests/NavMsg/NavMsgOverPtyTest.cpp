@@ -7,6 +7,7 @@
 #include "QvLibC/NavMsg/QvNavMsgDeviceManager.h"
 #include "QvLibC/NavMsg/QvNavMsgHost.h"
 #include "tests/NavMsg/support/FakeNavMsgLink.h"
+#include "tests/NavMsg/support/ProcessResources.h"
 #include "tests/NavMsg/support/PseudoTerminal.h"
 #include "tests/NavMsg/support/ScopedNavMsgProtocols.h"
 #include "tests/NavMsg/support/TestDevice.h"
@@ -14,32 +15,11 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace {
-
-// Host paths of this process's open descriptors.
-std::vector<std::string> OpenDescriptorTargets()
-{
-    std::vector<std::string> targets;
-    std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd", error)) {
-        std::error_code linkError;
-        const auto target = std::filesystem::read_symlink(entry.path(), linkError);
-        if (!linkError) targets.push_back(target.string());
-    }
-    return targets;
-}
-
-int CountOpenDescriptors(const std::string& path)
-{
-    int count = 0;
-    for (const std::string& target : OpenDescriptorTargets()) count += target == path ? 1 : 0;
-    return count;
-}
 
 TEST(NavMsgOverPty, ARealNMEADeviceReceivesThePtysSentencesAndClosesThePort)
 {
@@ -48,7 +28,7 @@ TEST(NavMsgOverPty, ARealNMEADeviceReceivesThePtysSentencesAndClosesThePort)
     ASSERT_TRUE(pty.Ok());
     pty.Register("COM1:");
     ScopedNMEAProtocol nmea(&MakeConnectAtOnce);
-    const int before = CountOpenDescriptors(pty.SlavePath());                  // the test's own slave end
+    const int before = DescriptorsOn(pty.SlavePath());                  // the test's own slave end
 
     {
         CNavMsgDeviceManager manager;
@@ -64,7 +44,7 @@ TEST(NavMsgOverPty, ARealNMEADeviceReceivesThePtysSentencesAndClosesThePort)
         gps->OpenRecorded();
         second->OpenRecorded();
         ASSERT_EQ(gps->OpenState(), kNavMsgDeviceOpen);
-        EXPECT_EQ(CountOpenDescriptors(pty.SlavePath()), before + 1);
+        EXPECT_EQ(DescriptorsOn(pty.SlavePath()), before + 1);
 
         pty.Send("$GPGLL,5222.500,N,00453.250,E,123519,A,A*4D\r\n"
                  "$GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W*6A\r\n"
@@ -74,11 +54,11 @@ TEST(NavMsgOverPty, ARealNMEADeviceReceivesThePtysSentencesAndClosesThePort)
         EXPECT_EQ(second->formatters, gps->formatters);
 
         gps->Close(ErrNone);
-        EXPECT_EQ(CountOpenDescriptors(pty.SlavePath()), before + 1);       // the second device still uses it
+        EXPECT_EQ(DescriptorsOn(pty.SlavePath()), before + 1);       // the second device still uses it
         second->Close(ErrNone);
-        EXPECT_EQ(CountOpenDescriptors(pty.SlavePath()), before);
+        EXPECT_EQ(DescriptorsOn(pty.SlavePath()), before);
     }
-    EXPECT_EQ(CountOpenDescriptors(pty.SlavePath()), before);
+    EXPECT_EQ(DescriptorsOn(pty.SlavePath()), before);
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #pragma once
 
 #include "platform/SystemTime.h"
+#include "tests/NavMsg/support/ProcessResources.h"
 #include "tests/NavMsg/support/PseudoTerminal.h"
 
 #include <gtest/gtest.h>
@@ -19,7 +20,6 @@
 #include <chrono>
 #include <cstdint>
 #include <fcntl.h>
-#include <filesystem>
 #include <functional>
 #include <mutex>
 #include <poll.h>
@@ -45,25 +45,6 @@ inline bool WaitForPeer(const std::function<bool()>& done)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     return true;
-}
-
-// Descriptors of this process open on `path`.
-inline int DescriptorsOn(const std::string& path)
-{
-    int count = 0;
-    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
-        std::error_code error;
-        if (std::filesystem::read_symlink(entry.path(), error).string() == path) ++count;
-    }
-    return count;
-}
-
-// Threads of this process.
-inline int ProcessThreadCount()
-{
-    int count = 0;
-    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) ++count;
-    return count;
 }
 
 class PtyInstrument {
