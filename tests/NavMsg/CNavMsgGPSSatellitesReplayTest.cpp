@@ -52,6 +52,39 @@ bool ChecksumValid(const std::string& line)
     return error == std::errc() && end == line.data() + star + 3 && given == sum;
 }
 
+// The sentences of a receiver log that have a valid checksum, in order,
+// without their line ends and the doubled start one receiver writes.
+std::vector<std::string> ReceiverLogSentences(const char* name)
+{
+    std::ifstream log(std::string(QV_SOURCE_DIR) + "/tests/fixtures/nmea/receivers/" + name);
+    std::vector<std::string> sentences;
+    std::string line;
+    while (std::getline(log, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.starts_with("$$")) line.erase(0, 1);
+        if (ChecksumValid(line)) sentences.push_back(line);
+    }
+    return sentences;
+}
+
+// The sentence to the device, stamped 1 ms after the one before (`stamp`):
+// nothing ages.
+void Feed(CNavMsgGPS& gps, const std::string& sentence, int64_t& stamp)
+{
+    CNMEAPacket packet = MakePacket(sentence);
+    packet.TimeStamp = ++stamp;
+    gps.HandlePacket(packet);
+}
+
+// A test name of a log's file name.
+std::string LogTestName(const testing::TestParamInfo<const char*>& info)
+{
+    std::string name = info.param;
+    for (char& c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+    return name;
+}
+
 struct Satellite {
     std::optional<int> elevation, azimuth;       // degrees
     int snr = 0;
@@ -155,20 +188,14 @@ class CNavMsgGPSSatellitesReplayTest : public testing::TestWithParam<const char*
 
 TEST_P(CNavMsgGPSSatellitesReplayTest, TheTableFollowsEveryTalkersGroups)
 {
-    std::ifstream log(std::string(QV_SOURCE_DIR) + "/tests/fixtures/nmea/receivers/" + GetParam());
-    ASSERT_TRUE(log);
+    const std::vector<std::string> sentences = ReceiverLogSentences(GetParam());
+    ASSERT_FALSE(sentences.empty());
     CNavMsgGPS gps(nullptr, kTicksPerSecond);
     GSVOracle oracle;
-    std::string line;
     int64_t stamp = 1000;
     int groups = 0;
-    while (std::getline(log, line)) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (line.starts_with("$$")) line.erase(0, 1);               // one receiver doubles the start
-        if (!ChecksumValid(line)) continue;
-        CNMEAPacket packet = MakePacket(line);
-        packet.TimeStamp = ++stamp;                                  // 1 ms a sentence: nothing ages
-        gps.HandlePacket(packet);
+    for (const std::string& line : sentences) {
+        Feed(gps, line, stamp);
         const std::vector<std::string> f = SplitSentenceFields(line);
         if (line[1] == 'P' || f[0].size() != 5 || !f[0].ends_with("GSV") || !oracle.Take(f)) continue;
         ++groups;
@@ -186,12 +213,7 @@ INSTANTIATE_TEST_SUITE_P(Receivers, CNavMsgGPSSatellitesReplayTest,
                                          "furuno_gl_ga.log", "sirfstarv-nmea.log", "beidou-gb.log",
                                          "skytraq-dgps.log", "nl2008u.log", "quectel-eg25-g.log", "gr8013-w.log",
                                          "ch-4711.log", "ericsson-gru04-02-70sec.log"),
-                         [](const testing::TestParamInfo<const char*>& info) {
-                             std::string name = info.param;
-                             for (char& c : name)
-                                 if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-                             return name;
-                         });
+                         LogTestName);
 
 // What a cycle's run of GSA sentences lists: per satellite number the
 // systems named (0: none, the sentence has no system id and a talker such
@@ -241,21 +263,16 @@ class CNavMsgGPSSatellitesInUseReplayTest : public testing::TestWithParam<const 
 
 TEST_P(CNavMsgGPSSatellitesInUseReplayTest, EverySatelliteOfTheCyclesGSAsIsInUse)
 {
-    std::ifstream log(std::string(QV_SOURCE_DIR) + "/tests/fixtures/nmea/receivers/" + GetParam());
-    ASSERT_TRUE(log);
+    const std::vector<std::string> sentences = ReceiverLogSentences(GetParam());
+    ASSERT_FALSE(sentences.empty());
     CNavMsgGPS gps(nullptr, kTicksPerSecond);
     GSAOracle oracle;
-    std::string line;
     int64_t stamp = 1000;
     int runsOfSeveral = 0;
     int gsasInRun = 0;
     int markedInUse = 0;
-    while (std::getline(log, line)) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (!ChecksumValid(line)) continue;
-        CNMEAPacket packet = MakePacket(line);
-        packet.TimeStamp = ++stamp;
-        gps.HandlePacket(packet);
+    for (const std::string& line : sentences) {
+        Feed(gps, line, stamp);
         const std::vector<std::string> f = SplitSentenceFields(line);
         if (line[1] != 'P' && f[0].size() == 5 && f[0].ends_with("GSA")) {
             if (gsasInRun++ == 0) oracle.Clear();
@@ -286,13 +303,11 @@ TEST_P(CNavMsgGPSSatellitesInUseReplayTest, EverySatelliteOfTheCyclesGSAsIsInUse
 // otherwise compete with the GSAs').
 std::vector<std::string> LogUpToGSARun(const char* name, int runs)
 {
-    std::ifstream log(std::string(QV_SOURCE_DIR) + "/tests/fixtures/nmea/receivers/" + name);
     std::vector<std::string> sentences;
-    std::string line;
     bool inRun = false;
-    while (runs > 0 && std::getline(log, line)) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (!ChecksumValid(line) || line.substr(3, 3) == "GGA") continue;
+    for (const std::string& line : ReceiverLogSentences(name)) {
+        if (runs == 0) break;
+        if (line.substr(3, 3) == "GGA") continue;
         sentences.push_back(line);
         const bool gsa = line.substr(3, 3) == "GSA";
         if (inRun && !gsa) --runs;
@@ -339,11 +354,7 @@ TEST(CNavMsgGPSSatellitesInUse, AllSatellitesOfTheCyclesGSAsStayInUse)
         SCOPED_TRACE(row.log);
         CNavMsgGPS gps(nullptr, kTicksPerSecond);
         int64_t stamp = 1000;
-        for (const std::string& sentence : LogUpToGSARun(row.log, row.runs)) {
-            CNMEAPacket packet = MakePacket(sentence);
-            packet.TimeStamp = ++stamp;
-            gps.HandlePacket(packet);
-        }
+        for (const std::string& sentence : LogUpToGSARun(row.log, row.runs)) Feed(gps, sentence, stamp);
         std::set<std::pair<uint32_t, int>> expected;
         for (const InUse& satellite : row.inUse) expected.insert({TalkerId(satellite.talker), satellite.prn});
         std::set<std::pair<uint32_t, int>> marked;
@@ -363,11 +374,6 @@ INSTANTIATE_TEST_SUITE_P(Receivers, CNavMsgGPSSatellitesInUseReplayTest,
                                          "telit-pls83-w.log", "furuno_gl_ga.log", "nl2008u.log", "gr8013-w.log",
                                          "ch-4711.log", "sirfstarv-nmea.log", "skytraq-dgps.log",
                                          "quectelLC79D.log"),
-                         [](const testing::TestParamInfo<const char*>& info) {
-                             std::string name = info.param;
-                             for (char& c : name)
-                                 if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-                             return name;
-                         });
+                         LogTestName);
 
 } // namespace gps_satellites_replay_test
