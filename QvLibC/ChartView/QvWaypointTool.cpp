@@ -56,6 +56,11 @@ bool CWaypointTool::PenDown(int32_t m, int32_t x, int32_t y, CNavChartView::PenD
 
 bool CWaypointTool::MoveDraggedWaypoint(int32_t x, int32_t y, int32_t& error)
 {
+    // The pen-down selected the dragged waypoint alone; the manager takes a
+    // waypoint the model deletes out of every selection, so one no longer
+    // selected may be freed: the drag ends (compared by address only).
+    const CObjectSelection* selection = m_view.Selection;
+    if (selection == nullptr || selection->Items().IndexOf(m_draggedWaypoint) < 0) m_draggedWaypoint = nullptr;
     if (m_draggedWaypoint == nullptr) return true;
     CGeoPos position;
     m_view.ViewCalibration()->PixelToGeo(position, {double(x), double(y)});

@@ -42,7 +42,9 @@ private:
     // modifier 0 pans. Sets the drag; false when it started a selection box.
     bool PenDown(int32_t m, int32_t x, int32_t y, CNavChartView::PenDragState& drag);
     // A pen move of the waypoint drag to the dragged pixel; false when the
-    // waypoint refuses the position (error set).
+    // waypoint refuses the position (error set). A waypoint that left the
+    // view's selection since the pen-down (the model deleted it) is no
+    // longer dragged.
     bool MoveDraggedWaypoint(int32_t x, int32_t y, int32_t& error);
     // A pen move of the selection box to the pen.
     void DragSelectionBox(int32_t m, int32_t x, int32_t y);

@@ -11,6 +11,7 @@
 #include "QvLibC/ChartView/QvCurrentStationLayer.h"
 #include "QvLibC/ChartView/QvRouteLayer.h"
 #include "QvLibC/ChartView/QvWaypointLayer.h"
+#include "QvLibC/ChartView/QvWaypointTool.h"
 #include "QvLibC/Nav/QvDrawnObjectList.h"
 #include "QvLibC/Nav/QvNavLogbook.h"
 #include "QvLibC/Nav/QvNavRoutePlan.h"
@@ -225,6 +226,32 @@ TEST_P(LastHitsTest, ATapReportsNoItemThatWentBetweenPenDownAndPenUp)
         EXPECT_EQ(m_view.tapped, std::vector<RecordedItem>{});
     }
     m_view.Boat().Logbook = nullptr;
+}
+
+// The waypoint tool's drag: the model deletes the dragged waypoint between
+// the pen-down and the move (and takes it out of the selection and the
+// drawn list); the move and the pen-up touch and report nothing.
+TEST_P(LastHitsTest, AWaypointTheModelDeletesWhileItIsDraggedIsNotMoved)
+{
+    CWaypointDatabase& database = m_view.Manager().CreateDatabase();
+    int32_t error = -1;
+    CWaypoint* waypoint = database.CreateWaypointAt(m_view.GeoAt(U(80), U(80)), error);
+    ASSERT_NE(waypoint, nullptr);
+    V().DrawnObjects->Add(*waypoint, {U(70), U(70), U(90), U(90)}, {U(70), U(70), U(130), U(95)},
+                          PackWaypointPixel({U(80), U(80)}));
+    V().EditPenTools([](auto& penTools) { penTools.ToolMode = PenView::Tool::Waypoints; });
+    V().PenDown(0, 0, U(100), U(85), error);   // on its label
+    ASSERT_EQ(V().WaypointTool().DraggedWaypoint(), waypoint);
+
+    waypoint->Delete(error);                   // frees it
+    ASSERT_EQ(error, 0);
+    m_view.events.clear();
+    V().PenMove(8, U(140), U(125), error);
+    EXPECT_EQ(error, 0);
+    EXPECT_EQ(V().WaypointTool().DraggedWaypoint(), nullptr);
+    V().PenUp(0, 0, U(140), U(125), error);
+    EXPECT_EQ(error, 0);
+    EXPECT_EQ(m_view.events, std::vector<RecordedItem>{});
 }
 
 // Replay: the pen-down on a drawn track keeps the track and time the tap
