@@ -101,7 +101,8 @@ public:
     // handheld's clock; each restart is logged once. A fix of another date
     // that is not taken (in memory, or held off) is left out. File
     // errors are reported once after the point was stored; the file is then
-    // written whole again at the next point, and past
+    // written whole again at a later change (every kTrackWriteRetryChanges-th
+    // while it keeps failing), and past
     // kMostUnwrittenTrackPoints the points not yet written are thinned.
     void AddTrackPoint(CNavTrackRecorder* recorder, double time, const CGeoPos& position, int32_t& error);
     // The recording rule: true when the fix starts a new point.

@@ -17,6 +17,11 @@
 // voyage of any length keeps its whole path, more coarsely the longer the
 // card refuses.
 constexpr int32_t kMostUnwrittenTrackPoints = 50000;
+// After a failed write the whole file is tried again at every this many
+// changes of the recording (about every 10 s at one fix a second), not at
+// every fix: on a card that keeps refusing, each try encodes and writes up
+// to kMostUnwrittenTrackPoints points inside the delivery of a fix.
+constexpr int32_t kTrackWriteRetryChanges = 10;
 
 struct CNavTrackRecorder {
     int32_t lastRecordSize = 0;        // bytes of the last point record in the file
@@ -29,7 +34,7 @@ struct CNavTrackRecorder {
     double anchorTime = 0.0;           // DateTime
     bool writeFile = false;            // every change goes to the track file
 
-    // Set when writing a point to the file failed: the next point writes
+    // Set when writing a point to the file failed: a later change writes
     // the whole file again (replacing it whole) instead of appending.
     bool fileNeedsRewrite = false;
     // Set while the file failure has been reported, so that it is reported
@@ -61,6 +66,9 @@ struct CNavTrackRecorder {
     // failure streak, logged at its first write and with this count at the
     // write that ends it.
     int32_t failedWrites = 0;
+    // Changes of the recording since the last failed write; the next try
+    // comes at kTrackWriteRetryChanges.
+    int32_t changesSinceFailedWrite = 0;
     // Whether this recording made its file: until then a whole write first
     // moves an earlier recording at the path to its dated name.
     bool fileMade = false;

@@ -14,7 +14,9 @@
 //   rewritten record is shorter than the old one, the file would have to be
 //   cut after it; that case is written whole instead, so that no moment
 //   exists in which stale bytes follow the trailer.
-// - A failed write is reported once; the next point writes the whole file.
+// - A failed write is reported once; the whole file is written again at a
+//   later change: every kTrackWriteRetryChanges-th one, so that a card that
+//   keeps refusing costs no whole write at every fix.
 //   The points wait in memory meanwhile, up to kMostUnwrittenTrackPoints;
 //   the log says when a streak of failed writes begins (with the error's
 //   text) and when it ends (with the count), not once per fix.
@@ -435,6 +437,7 @@ void CNavTrack::ReportFileResult(CNavTrackRecorder& recorder, int32_t result, in
         return;
     }
     recorder.fileNeedsRewrite = true;
+    recorder.changesSinceFailedWrite = 0;
     if (++recorder.failedWrites == 1)
         LogFileStreak(std::string("not written: ") + platform::Cp1252ToUtf8(GetErrorText(result)) +
                       "; its points wait in memory and are written when the storage allows");
@@ -487,7 +490,9 @@ void CNavTrack::UpdateFile(CNavTrackRecorder& recorder, double fileTime, int32_t
                            int32_t& error)
 {
     if (recorder.fileNeedsRewrite) {
-        // The file missed a change: write it whole.
+        // The file missed a change: write it whole, after a failure only at
+        // every kTrackWriteRetryChanges-th change.
+        if (recorder.failedWrites > 0 && ++recorder.changesSinceFailedWrite < kTrackWriteRetryChanges) return;
         RewriteFile(recorder, error);
         return;
     }

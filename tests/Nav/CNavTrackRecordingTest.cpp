@@ -174,12 +174,19 @@ TEST_F(TrackTest, NothingFollowsTheTrailerAfterARewrite)
     EXPECT_EQ(track->Recorder()->lastRecordSize, 8);
 }
 
+// A card that stays full: the failure is reported once, the points wait in
+// memory, and the whole file is tried again at every
+// kTrackWriteRetryChanges-th change, not at every fix (each try writes the
+// whole track inside the delivery of a fix). Once there is room the next
+// try writes everything.
 TEST_F(TrackTest, AFailedAppendIsReportedOnceAndTheFileRewrittenWhole)
 {
     auto track = Recording();
     Fix(*track, 0, Near(0, 0));
     Fix(*track, 10, Near(100, 0));
+    constexpr int kChangesWhileFull = 2 * kTrackWriteRetryChanges + 1;
     int failures = 0;
+    int seconds = 10;
     CapturedLog log;
     {
         // Every write fails (a full card).
@@ -189,9 +196,14 @@ TEST_F(TrackTest, AFailedAppendIsReportedOnceAndTheFileRewrittenWhole)
             fault.error = platform::kErrorDiskFull;
             return true;
         });
-        EXPECT_NE(Fix(*track, 20, Near(100, 100)), ErrNone);   // reported
-        EXPECT_EQ(Fix(*track, 30, Near(100, 200)), ErrNone);   // not again
-        EXPECT_EQ(Fix(*track, 40, Near(0, 200)), ErrNone);
+        for (int change = 0; change < kChangesWhileFull; ++change) {
+            SCOPED_TRACE(change);
+            seconds += 10;
+            // Each fix a change of the recording, every other one a new point.
+            const int32_t error = Fix(*track, seconds, Near(100 + 100 * (change % 2), 100 * (change + 1)));
+            if (change == 0) EXPECT_NE(error, ErrNone) << "reported";
+            else EXPECT_EQ(error, ErrNone) << "not again";
+        }
         EXPECT_TRUE(track->Recorder()->fileNeedsRewrite);
     }
     EXPECT_GT(failures, 0);
@@ -199,15 +211,22 @@ TEST_F(TrackTest, AFailedAppendIsReportedOnceAndTheFileRewrittenWhole)
     int32_t error = -1;
     EXPECT_EQ(Load(kTrackPath, error)->Count(), 2);
     EXPECT_EQ(error, ErrNone);
-    // The next point writes everything.
-    EXPECT_EQ(Fix(*track, 50, Near(-100, 200)), ErrNone);
+    // The next try, kTrackWriteRetryChanges changes after the last one,
+    // writes everything.
+    for (int change = 1; change <= kTrackWriteRetryChanges; ++change) {
+        SCOPED_TRACE(change);
+        EXPECT_EQ(track->Recorder()->fileNeedsRewrite, true);
+        seconds += 10;
+        EXPECT_EQ(Fix(*track, seconds, Near(-100 * change, 200 * change)), ErrNone);
+    }
     EXPECT_FALSE(track->Recorder()->fileNeedsRewrite);
     auto loaded = Load(kTrackPath, error);
     EXPECT_EQ(error, ErrNone);
     EXPECT_EQ(loaded->Count(), track->Count());
     EXPECT_EQ(loaded->Point(track->Count() - 1).latitude, track->Point(track->Count() - 1).latitude);
     // The log says the streak once, by the error's text, and its end with
-    // the writes of the three fixes that failed.
+    // the count of the tries that failed: the first change and every
+    // kTrackWriteRetryChanges-th after it.
     const std::vector<std::string> started = log.WarningsWith("not written");
     ASSERT_EQ(started.size(), 1U);
     EXPECT_NE(started[0].find("Track.trk\" not written: The disk is full"), std::string::npos) << started[0];
@@ -237,11 +256,20 @@ TEST_F(TrackTest, ANewRecordingThatCannotMoveTheLastOneAsideNeverOverwritesIt)
         ASSERT_EQ(openError, ErrNone);
         second->AddTrackPoint(second->Recorder(), kRecordingT0 + 1.0 + 10 * kSecond, Near(0, 100), error);
         EXPECT_NE(error, ErrNone) << "the first failure is reported";
-        second->AddTrackPoint(second->Recorder(), kRecordingT0 + 1.0 + 20 * kSecond, Near(100, 100), error);
+        // Up to and including the first retry.
+        for (int change = 1; change <= kTrackWriteRetryChanges; ++change)
+            second->AddTrackPoint(second->Recorder(), kRecordingT0 + 1.0 + 10 * (change + 1) * kSecond,
+                                  Near(100 * change, 100), error);
+        EXPECT_EQ(second->Recorder()->failedWrites, 2) << "the retry was tried";
         EXPECT_EQ(ReadFile("Tracks/Track.trk"), old) << "the retry did not write over it";
     }
-    second->AddTrackPoint(second->Recorder(), kRecordingT0 + 1.0 + 30 * kSecond, Near(100, 200), error);
-    EXPECT_EQ(error, ErrNone);
+    // The next retry, once the file may be moved.
+    for (int change = kTrackWriteRetryChanges + 1; change <= 2 * kTrackWriteRetryChanges; ++change) {
+        second->AddTrackPoint(second->Recorder(), kRecordingT0 + 1.0 + 10 * (change + 1) * kSecond,
+                              Near(100 * change, 200), error);
+        EXPECT_EQ(error, ErrNone);
+    }
+    EXPECT_FALSE(second->Recorder()->fileNeedsRewrite);
     EXPECT_EQ(ReadFile("Tracks/2024-05-17 12.00.00.trk"), old);
     const auto current = Load(kTrackPath, error);
     EXPECT_EQ(error, ErrNone);
@@ -316,6 +344,7 @@ TEST_F(TrackTest, AnAppendOnAFullCardLeavesTheLastGoodFile)
         {"cut inside the old trailer", platform::kErrorNone, 7},
         {"cut at the old end", platform::kErrorNone, 16},
     };
+    constexpr int kFixesWhileFull = kTrackWriteRetryChanges + 2;
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         auto track = Recording();
@@ -332,7 +361,8 @@ TEST_F(TrackTest, AnAppendOnAFullCardLeavesTheLastGoodFile)
                 fault.shortCount = row.written;
                 return true;
             });
-            for (int i = 4; i < 8; ++i) {
+            // Past the first try to write the file whole again.
+            for (int i = 4; i < 4 + kFixesWhileFull; ++i) {
                 SCOPED_TRACE(i);
                 Fix(*track, 10 * i, Near(100.0 * i, 100.0 * (i % 2)));
                 EXPECT_EQ(ReadFile("Tracks/Track.trk"), good) << "the last good file, same length";
@@ -342,8 +372,11 @@ TEST_F(TrackTest, AnAppendOnAFullCardLeavesTheLastGoodFile)
                 EXPECT_EQ(loaded->Count(), goodCount);
             }
         }
-        EXPECT_EQ(track->Count(), goodCount + 4) << "held in memory";
-        ASSERT_EQ(Fix(*track, 80, Near(800, 0)), ErrNone);
+        EXPECT_EQ(track->Count(), goodCount + kFixesWhileFull) << "held in memory";
+        // Up to the next try, which finds room.
+        for (int i = 4 + kFixesWhileFull; i < 4 + kFixesWhileFull + kTrackWriteRetryChanges; ++i)
+            ASSERT_EQ(Fix(*track, 10 * i, Near(100.0 * i, 100.0 * (i % 2))), ErrNone);
+        EXPECT_FALSE(track->Recorder()->fileNeedsRewrite);
         int32_t error = -1;
         const auto loaded = Load(kTrackPath, error);
         EXPECT_EQ(error, ErrNone);

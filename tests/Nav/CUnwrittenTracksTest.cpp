@@ -193,7 +193,9 @@ TEST_F(CUnwrittenTracksTest, APartSetAsideAtADateJumpWaitsForRoomLikeAStoppedRec
             waiting.RetryWrites();
             EXPECT_EQ(waiting.Count(), 1) << "still no room";
         }
-        Sail(*recording, 14, 1, kRolledBackT0);
+        // Up to the recording's next try at its file.
+        Sail(*recording, 14, kTrackWriteRetryChanges, kRolledBackT0);
+        ASSERT_FALSE(recording->Recorder()->fileNeedsRewrite);
         waiting.RetryWrites();
         EXPECT_EQ(waiting.Count(), 0) << "written";
 
@@ -209,7 +211,7 @@ TEST_F(CUnwrittenTracksTest, APartSetAsideAtADateJumpWaitsForRoomLikeAStoppedRec
         }
         const auto current = Load(kWaitingPath, error);
         EXPECT_EQ(error, ErrNone);
-        EXPECT_EQ(current->Count(), recording->Count()) << "the next recording's file is its own";
+        ASSERT_EQ(current->Count(), recording->Count()) << "the next recording's file is its own";
         EXPECT_LT(current->Point(0).time, kWaitingT0);
     }
 }

@@ -286,7 +286,8 @@ TEST_F(CMainWindowStorageTest, ATrackThatCannotBeWrittenIsToldOnceAndWrittenWhen
     EXPECT_EQ(Count(captured->Take(), kMainWindowTrackNotWritten), 1);
     EXPECT_EQ(window->Boat().GetState(), CNavBoat::Running);
     captured.emplace();
-    for (int second = 0; second < 3; ++second) SailSecond(*window);
+    // Up to the recording's next try at its file (every few seconds, not every fix).
+    for (int second = 0; second < kTrackWriteRetryChanges; ++second) SailSecond(*window);
     const CNavTrack* recording = window->Boat().RecordingTrack;
     ASSERT_NE(recording, nullptr);
     CNavTrack reread(CNavTrack::WriteFile::No);
@@ -362,7 +363,8 @@ TEST_F(CMainWindowStorageTest, ATrackWriteFailingWhileFixesArriveLeavesTheBoatSa
     EXPECT_FALSE(PositionsEqual(CSettings(*m_registry).LastPosition, storedBefore))
         << "the last position was saved while the box was open";
 
-    for (int second = 0; second < 3; ++second) SailSecond(*window);     // room again
+    // Room again, up to the recording's next try at its file.
+    for (int second = 0; second < kTrackWriteRetryChanges; ++second) SailSecond(*window);
     EXPECT_EQ(box.Shown(), 1) << "told once";
     EXPECT_EQ(window->NoPositionWarning(), nullptr);
     EXPECT_EQ(log->WarningsWith("not written").size(), 1U) << "the streak's start, once";
