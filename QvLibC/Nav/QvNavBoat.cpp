@@ -6,6 +6,7 @@
 
 #include "QvLibC/Base/QvErrors.h"
 #include "QvLibC/Base/QvException.h"
+#include "QvLibC/Base/QvFlagScope.h"
 #include "QvLibC/Geometry/QvAngles.h"
 #include "QvLibC/Geodesy/QvGeoPos3.h"
 #include "QvLibC/Nav/QvAisTargetList.h"
@@ -191,22 +192,6 @@ CNavMsgDevice* CNavBoat::ActiveDevice(int32_t index) const
 
 // ---- communication --------------------------------------------------------------------
 
-namespace {
-
-// Holds the own ship's "starting" flag set for as long as it lives.
-class NavBoatStartingScope {
-public:
-    explicit NavBoatStartingScope(bool& starting) : m_starting(starting) { m_starting = true; }
-    ~NavBoatStartingScope() { m_starting = false; }
-    NavBoatStartingScope(const NavBoatStartingScope&) = delete;
-    NavBoatStartingScope& operator=(const NavBoatStartingScope&) = delete;
-
-private:
-    bool& m_starting;
-};
-
-} // namespace
-
 void CNavBoat::Start()
 {
     if (m_state != Stopped) return;
@@ -215,7 +200,7 @@ void CNavBoat::Start()
         // An exception out of an open or a callback must not leave the own
         // ship "starting": Stop would then only be remembered, and the
         // devices would report their close to an owner that is going away.
-        const NavBoatStartingScope starting(m_starting);
+        const CFlagScope starting(m_starting);
         SetMonitorCallbacks(true);
         m_pendingOpens = 0;
         for (int32_t i = 0; i < kDeviceKinds; ++i)

@@ -17,6 +17,7 @@
 #include "handheld/wnd/MainWindow.h"
 
 #include "QvLibC/Base/QvErrors.h"
+#include "QvLibC/Base/QvFlagScope.h"
 #include "QvLibC/MXJ2/QvMXJ2PDACharts.h"
 #include "QvLibC/Nav/QvNavBoat.h"
 #include "QvLibC/Nav/QvNavSchedulerChannel.h"
@@ -81,18 +82,6 @@ constexpr StorageProblemText kStorageProblemTexts[] = {
     {&kMainWindowSettingsDamaged, "damaged settings file set aside"},
 };
 
-// Holds a flag set for as long as it lives (also when the box's loop throws).
-class WarningOpenScope {
-public:
-    explicit WarningOpenScope(bool& flag) : m_flag(flag) { m_flag = true; }
-    ~WarningOpenScope() { m_flag = false; }
-    WarningOpenScope(const WarningOpenScope&) = delete;
-    WarningOpenScope& operator=(const WarningOpenScope&) = delete;
-
-private:
-    bool& m_flag;
-};
-
 } // namespace
 
 void CMainWindow::TellWaitingMessages()
@@ -103,7 +92,8 @@ void CMainWindow::TellWaitingMessages()
 
 void CMainWindow::ShowWarning(const CStr& text)
 {
-    const WarningOpenScope open(m_warningOpen);
+    // Cleared also when the box's loop throws.
+    const CFlagScope open(m_warningOpen);
     const CStr caption = GetLanguageString(kMainWindowWarningCaption);
     platform::ShowMessageBox(ActiveWindow != nullptr ? ActiveWindow->GetWindowHandle() : platform::WindowHandle::None,
                              text.View(), caption.View(), kWarningBoxStyle);
