@@ -292,11 +292,7 @@ TEST_F(TrackTest, PointsWaitingForRoomAreThinnedAtTheBound)
     const std::vector<CTrackPoint> written(track->Points().begin(), track->Points().end() - 1);
     CapturedLog log;
     {
-        ScopedFileFaults faults([](platform::FileOperation operation, uint32_t, int, platform::FileFault& fault) {
-            if (operation != platform::FileOperation::Write) return false;
-            fault.error = platform::kErrorDiskFull;
-            return true;
-        });
+        ScopedFileFaults faults(ScopedFileFaults::RefusedWrites(platform::kErrorDiskFull));
         for (; i < 200; ++i) {
             SCOPED_TRACE(i);
             Fix(*track, i, Zigzag(i, north));

@@ -44,15 +44,8 @@ std::unique_ptr<CNavTrack> NewRecording()
     return track;
 }
 
-// Every write fails while it lives: a full card.
-ScopedFileFaults::Rule FullCard()
-{
-    return [](platform::FileOperation operation, uint32_t, int, platform::FileFault& fault) {
-        if (operation != platform::FileOperation::Write) return false;
-        fault.error = platform::kErrorDiskFull;
-        return true;
-    };
-}
+// Every write fails: a full card.
+ScopedFileFaults::Rule FullCard() { return ScopedFileFaults::RefusedWrites(platform::kErrorDiskFull); }
 
 // Every write fails while it lives, and so does every move of the file at
 // `held` (when there is one): a read-only card. (The file is held open,
@@ -60,11 +53,7 @@ ScopedFileFaults::Rule FullCard()
 class ReadOnlyCard {
 public:
     explicit ReadOnlyCard(const std::string& held)
-        : m_faults([](platform::FileOperation operation, uint32_t, int, platform::FileFault& fault) {
-              if (operation != platform::FileOperation::Write) return false;
-              fault.error = platform::kErrorWriteProtect;
-              return true;
-          })
+        : m_faults(ScopedFileFaults::RefusedWrites(platform::kErrorWriteProtect))
     {
         int32_t error = ErrNone;
         m_holder.emplace(CStr(held.c_str()), kFileModeReadShareRead, error);

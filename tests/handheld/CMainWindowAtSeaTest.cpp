@@ -853,12 +853,7 @@ TEST_F(CMainWindowAtSeaTest, APartSetAsideWhileTheCardRefusesItIsWrittenWhenTher
         std::vector<CTrackPoint> part;
         {
             const platform::SystemError refusal = row.readOnly ? platform::kErrorWriteProtect : platform::kErrorDiskFull;
-            const ScopedFileFaults refused([refusal](platform::FileOperation operation, uint32_t, int,
-                                                     platform::FileFault& fault) {
-                if (operation != platform::FileOperation::Write) return false;
-                fault.error = refusal;
-                return true;
-            });
+            const ScopedFileFaults refused(ScopedFileFaults::RefusedWrites(refusal));
             std::optional<CFileStream> unmovable;    // held open: a move of it fails
             int32_t error = -1;
             if (row.readOnly) unmovable.emplace(trackPath, kFileModeReadShareRead, error);

@@ -143,11 +143,7 @@ protected:
 // trailer's bytes still fit where they were).
 ScopedFileFaults::Rule FullCard(uint32_t fits = 0)
 {
-    return [fits](platform::FileOperation operation, uint32_t requested, int, platform::FileFault& fault) {
-        if (operation != platform::FileOperation::Write || requested <= fits) return false;
-        fault.error = platform::kErrorDiskFull;
-        return true;
-    };
+    return ScopedFileFaults::RefusedWrites(platform::kErrorDiskFull, fits);
 }
 
 // The counter's rate of a started clock, for as long as it lives (the test
@@ -267,12 +263,7 @@ TEST_F(CMainWindowStorageTest, ATrackThatCannotBeWrittenIsToldOnceAndWrittenWhen
     {
         // Every write that would grow a file fails (the old trailer's 16
         // bytes still fit): the card is full.
-        ScopedFileFaults faults([](platform::FileOperation operation, uint32_t requested, int,
-                                   platform::FileFault& fault) {
-            if (operation != platform::FileOperation::Write || requested <= 16) return false;
-            fault.error = platform::kErrorDiskFull;
-            return true;
-        });
+        ScopedFileFaults faults(FullCard(16));
         // Turning: most fixes are new points, most writes appends.
         for (int second = 0; second < 20; ++second) {
             SCOPED_TRACE(second);

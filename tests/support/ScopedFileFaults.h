@@ -26,6 +26,17 @@ public:
     ScopedFileFaults(const ScopedFileFaults&) = delete;
     ScopedFileFaults& operator=(const ScopedFileFaults&) = delete;
 
+    // A card that takes no write of more than `fits` bytes: full
+    // (platform::kErrorDiskFull) or read-only (platform::kErrorWriteProtect).
+    static Rule RefusedWrites(platform::SystemError error, uint32_t fits = 0)
+    {
+        return [error, fits](platform::FileOperation operation, uint32_t requested, int, platform::FileFault& fault) {
+            if (operation != platform::FileOperation::Write || requested <= fits) return false;
+            fault.error = error;
+            return true;
+        };
+    }
+
     void SetRule(Rule rule) { m_rule = std::move(rule); }
     const std::vector<Call>& Calls() const { return m_calls; }
     // Byte counts of the calls of one kind, in order.
