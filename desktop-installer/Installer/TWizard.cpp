@@ -578,7 +578,6 @@ bool TWizard::OpenCheckedUpdate(const QString& path)
 
 void TWizard::InstallOnDevice()
 {
-    m_installSuccess = false;
     m_installDone = false;
     m_installResult = TFinishResult::Uncertain;
     m_installFailure.clear();
@@ -726,7 +725,6 @@ QString TWizard::TakeReport(const QString& path)
 void TWizard::EndPoll(TFinishResult result, const QString& reason)
 {
     m_installDone = true;
-    m_installSuccess = result == TFinishResult::Installed;
     m_installResult = result;
     m_installFailure = reason;
 }

@@ -128,7 +128,7 @@ public:
     // State, for the main form and for tests.
     TPhase Phase() const { return m_phase; }
     bool CancelRequested() const { return m_cancelRequested; }
-    bool InstallSuccess() const { return m_installSuccess; }
+    bool InstallSuccess() const { return m_installResult == TFinishResult::Installed; }
     const QString& ProductKey() const { return m_productKey; }
     const QString& CEIniPath() const { return m_ceIniPath; }
     const QString& ProgramFileName() const { return m_programFileName; }
@@ -180,7 +180,6 @@ private:
 
     TWizardEnvironment m_environment;
     TInstalledAppInfo m_deviceInfo;
-    bool m_installSuccess = false;
     bool m_installDone = false;
     TFinishResult m_installResult = TFinishResult::Uncertain;     // set with install done
     QString m_installFailure;                   // the cause the finish page names; empty: none
