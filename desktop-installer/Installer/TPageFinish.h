@@ -16,11 +16,8 @@ public:
 
     void DoShow() override;
 
-    // Set by the wizard before the page is shown. SetSuccess(true) is
-    // SetResult(Installed), SetSuccess(false) SetResult(Uncertain).
-    void SetSuccess(bool success) { SetResult(success ? TFinishResult::Installed : TFinishResult::Uncertain); }
-    bool Success() const { return m_result == TFinishResult::Installed; }
-    // `reason`: what caused a failure, shown below the result; empty: nothing.
+    // Set by the wizard before the page is shown. `reason`: what caused a
+    // failure, shown below the result; empty: nothing.
     void SetResult(TFinishResult result, const QString& reason = QString());
     TFinishResult Result() const { return m_result; }
 

@@ -363,7 +363,7 @@ TEST(WizardPages, ProgressBarOnlyWithAMaximumAndTheInstallAnimationRuns)
     test.ShowPage(TWizardPageKind::Finish);
     EXPECT_FALSE(test.install->Animation()->Active());
     EXPECT_EQ(test.finish->LabelStatus()->text(), "Vaerlo 4R Mobile may not be successfully installed to your PDA.");
-    test.finish->SetSuccess(true);
+    test.finish->SetResult(TFinishResult::Installed);
     test.ShowPage(TWizardPageKind::Finish);
     EXPECT_EQ(test.finish->LabelStatus()->text(), "Vaerlo 4R Mobile was successfully installed to your PDA.");
 }
@@ -398,7 +398,7 @@ TEST(WizardPages, FinishPageSaysWhatIsKnown)
             test.ShowPage(TWizardPageKind::Finish);
             EXPECT_EQ(test.finish->LabelStatus()->text(), QString::fromUtf8(text));
             EXPECT_EQ(test.finish->LabelReason()->text(), cause);
-            EXPECT_EQ(test.finish->Success(), row.result == TFinishResult::Installed);
+            EXPECT_EQ(test.finish->Result(), row.result);
         }
     }
     qvlib::SetCurrentLanguage(old);
@@ -442,10 +442,11 @@ TEST(WizardPages, Screenshots)
     test.device = {true, "\\Program Files\\Vaerlo 4R Mobile\\", 0x04000600, 0x04000800};
     test.progress->SetStatus("Checking the connection with your PDA...");
     test.progress->SetProgress(1, 3);
-    test.finish->SetSuccess(true);
+    test.finish->SetResult(TFinishResult::Installed);
     for (const auto& row : rows) {
         SCOPED_TRACE(row.file);
-        test.finish->SetSuccess(std::string_view(row.file) != "wizard-finish-failed.png");
+        test.finish->SetResult(std::string_view(row.file) != "wizard-finish-failed.png" ? TFinishResult::Installed
+                                                                                       : TFinishResult::Uncertain);
         test.ShowPage(row.page);
         test.install->Animation()->SetActive(false);        // a still frame for the picture
         QWidget& form = test.Form();
