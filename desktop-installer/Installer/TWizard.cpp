@@ -595,6 +595,10 @@ void TWizard::InstallOnDevice()
     QvRapiRegDeleteValue(kMachineRoot, m_productKey, kInstallErrorValue, error);
     if (IsConnectionLost(error)) return TerminateApplication();
 
+    // From the hand-over on, the device may install whatever this program
+    // does: a close while the manager runs asks whether to stop waiting,
+    // like one during the poll, instead of ending the program under it.
+    SetPhase(TPhase::Installing);
     int32_t exitCode = 0;
     // The CE ini's path is the manager's one argument, as its quoted command
     // line hands it over; as a list, a quote in a folder's name stays in it.
@@ -613,7 +617,6 @@ void TWizard::InstallOnDevice()
     }
     m_pollStartMs = NowMs();
     m_pollTimer->start();
-    SetPhase(TPhase::Installing);
     while (!m_cancelRequested && !m_installDone && !ApplicationTerminating())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     // A cancel ends the wait: the poll ends with it.

@@ -28,7 +28,9 @@
 //     that never records "Version" ends the wait with a message, and the
 //     finish page reports the possibly failed installation. A cancel stops
 //     the poll timer too (it used to go on reading the device until the
-//     program ended).
+//     program ended). A close while the application manager hands the
+//     package over asks the same (the device goes on with it): it ended the
+//     program under the manager, leaving "Version" cleared on the device.
 //   - Every failure of the installation ends on the finish page, which says
 //     what caused it; closing then asks nothing. A failure that is certain
 //     (refused before anything reached the device, or reported by the
@@ -82,7 +84,7 @@ public:
     enum class TPhase : uint8_t {
         Waiting = 0,            // for the user: asks before closing
         Finished = 1,
-        Installing = 2,         // polling the device
+        Installing = 2,         // handing the package over and polling the device
         CheckingDevice = 3,     // and reading what it holds: asks before closing
         Service = 4,            // download of an update
         StartingUpdate = 5,

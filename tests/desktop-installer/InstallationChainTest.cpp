@@ -31,6 +31,7 @@
 #include <iostream>
 #include <map>
 #include <set>
+#include <sys/stat.h>
 
 using namespace setup;
 using namespace chain;
@@ -234,6 +235,39 @@ bool InAFolderWithQuotes(WizardRun& run)
     return true;
 }
 
+// The application manager, once started, waits until the test lets it go
+// on: it holds the pipe "manager go" open, says so with "manager started"
+// and reads a line from the pipe before it runs.
+bool WithAManagerThatWaits(WizardRun& run)
+{
+    const std::string manager = run.Folder().Path("CeAppMgr");
+    const std::string go = run.Folder().Path("manager go");
+    std::filesystem::rename(manager, manager + ".real");
+    if (mkfifo(go.c_str(), 0600) != 0) return false;
+    ReplaceWithScript(manager, "exec 3<> '" + go + "'\n: > '" + run.Folder().Path("manager started") +
+                                   "'\nread go <&3\nexec '" + manager + ".real' \"$@\"");
+    return true;
+}
+
+// Next to the installation, and Close once the application manager runs
+// (answered by the row); then the manager goes on, and Close at the end.
+void CloseWhileTheManagerHandsOver(WizardRun& run)
+{
+    bool closed = false;
+    QTimer check;
+    QObject::connect(&check, &QTimer::timeout, [&run, &closed] {
+        if (closed || !std::filesystem::exists(run.Folder().Path("manager started"))) return;
+        closed = true;
+        Close(run);
+        std::ofstream(run.Folder().Path("manager go")) << "go\n";     // the manager holds the pipe: no wait
+    });
+    check.start(0);
+    ToChoice(run);
+    run.Next();
+    EXPECT_TRUE(closed);
+    Close(run);
+}
+
 // One row: the device and the surroundings, the user's presses in the
 // program's event loop, then what the user saw and what the device holds.
 void RunChainRow(const ChainRow& row)
@@ -425,6 +459,12 @@ TEST(InstallationChain, WhatTheOwnerSeesAndKeeps)
              return true;
          },
          InstallAndClose, {}, {}, kNoUpdate, kSucceeded, kPackageVersion, true},
+        // The device goes on with a package handed over whatever the desktop
+        // does: a close while the manager runs asks to stop waiting, as
+        // during the poll, and the finish page says what is known.
+        {"close_while_the_application_manager_hands_over", kPackageVersion, WithAManagerThatWaits,
+         CloseWhileTheManagerHandsOver, {kResultYes}, {"The PDA is still installing Vaerlo 4R Mobile"}, kNoUpdate,
+         kMayHaveFailed, kPackageVersion, true},
         {"package_folder_with_quotes", kPackageVersion, InAFolderWithQuotes, InstallAndClose, {}, {}, kNoUpdate,
          kSucceeded, kPackageVersion, true},
         {"update_service_down", kPackageVersion,
