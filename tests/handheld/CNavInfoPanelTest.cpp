@@ -41,19 +41,29 @@ protected:
     }
     ~CNavInfoPanelTest() override { SetLanguage(LanguageEnglish); }
 
-    // A fix at 52.96 N 4.78 E with the given ground track (m/s, radians).
-    void GiveFix(float speed, float course)
+    // The own ship's once-a-second update at `counter` (clock ticks) and
+    // `time` (DateTime).
+    void UpdateBoat(int64_t counter, double time)
+    {
+        CNavSchedulerChannel tick;
+        tick.tick = counter;
+        tick.time = time;
+        tick.elapsed[0] = 1.0F;
+        uint32_t bits = 0;
+        m_boat.Update(tick, 0.0F, bits);
+    }
+    // A GPS position (radians), taken by the own ship's update.
+    void GivePosition(const CGeoPos& position)
     {
         CNavMsgVelocity derived;
         bool wasDerived = false;
-        m_boat.GPS()->SetPosition(CGeoPos{52.96 * kInfoPanelDegree, -4.78 * kInfoPanelDegree}, true, 45000.5, 1,
-                                  derived, wasDerived);
-        uint32_t bits = 0;
-        CNavSchedulerChannel tick;
-        tick.tick = 1000;
-        tick.time = 45000.5;
-        tick.elapsed[0] = 1.0F;
-        m_boat.Update(tick, 0.0F, bits);
+        m_boat.GPS()->SetPosition(position, true, 45000.5, 1, derived, wasDerived);
+        UpdateBoat(1000, 45000.5);
+    }
+    // A fix at 52.96 N 4.78 W with the given ground track (m/s, radians).
+    void GiveFix(float speed, float course)
+    {
+        GivePosition(CGeoPos{52.96 * kInfoPanelDegree, -4.78 * kInfoPanelDegree});
         m_boat.Vectors().SetGroundTrack(CPolarVector(speed, course));
     }
 
@@ -112,12 +122,7 @@ TEST_F(CNavInfoPanelTest, NoCourseFromAReceiverThatHasNotMoved)
 {
     GiveFix(0.0F, 0.0F);
     m_boat.GPS()->SetVelocity(CNavMsgVelocity::FromSpeedCourse(0.03F, 2.0F), true, 2);
-    uint32_t bits = 0;
-    CNavSchedulerChannel tick;
-    tick.tick = 2000;
-    tick.time = 45000.6;
-    tick.elapsed[0] = 1.0F;
-    m_boat.Update(tick, 0.0F, bits);
+    UpdateBoat(2000, 45000.6);
     m_panel->UpdateValues(m_boat, m_settings);
     EXPECT_EQ(m_panel->CourseValue()->Text, "---");
     EXPECT_EQ(m_panel->SpeedValue()->Text, "0.0");
@@ -140,16 +145,7 @@ TEST_F(CNavInfoPanelTest, DutchLettersForSouthAndEast)
 {
     SetAvailableLanguages(7);
     SetLanguage(LanguageDutch);
-    CNavMsgVelocity derived;
-    bool wasDerived = false;
-    m_boat.GPS()->SetPosition(CGeoPos{-33.9 * kInfoPanelDegree, 18.4 * kInfoPanelDegree}, true, 45000.5, 1, derived,
-                              wasDerived);
-    uint32_t bits = 0;
-    CNavSchedulerChannel tick;
-    tick.tick = 1000;
-    tick.time = 45000.5;
-    tick.elapsed[0] = 1.0F;
-    m_boat.Update(tick, 0.0F, bits);
+    GivePosition(CGeoPos{-33.9 * kInfoPanelDegree, 18.4 * kInfoPanelDegree});
     m_panel->SetPositionCaption();
     m_panel->UpdateValues(m_boat, m_settings);
     EXPECT_EQ(m_panel->PositionCaption()->Text, "Positie");
