@@ -51,6 +51,15 @@ int32_t Fix(CNavTrack& track, double seconds, const CGeoPos& position)
     return error;
 }
 
+// A finished recording of two points at Track.trk: the last recording a
+// new one finds there.
+void RecordLastRecording()
+{
+    auto last = Recording();
+    Fix(*last, 0, Near(0, 0));
+    Fix(*last, 10, Near(100, 0));
+}
+
 // Alternating 1 m/s and 3 m/s north, one fix a second: every fix is a new
 // point (speed change 2 m/s).
 CGeoPos Zigzag(int i, double& north)
@@ -241,11 +250,8 @@ TEST_F(TrackTest, AFailedAppendIsReportedOnceAndTheFileRewrittenWhole)
 // is under its dated name, whole.
 TEST_F(TrackTest, ANewRecordingThatCannotMoveTheLastOneAsideNeverOverwritesIt)
 {
-    auto first = Recording();
-    Fix(*first, 0, Near(0, 0));
-    Fix(*first, 10, Near(100, 0));
+    RecordLastRecording();
     const std::string old = ReadFile("Tracks/Track.trk");
-    first.reset();
 
     auto second = Recording();
     int32_t error = -1;
@@ -386,11 +392,8 @@ TEST_F(TrackTest, AnAppendOnAFullCardLeavesTheLastGoodFile)
 
 TEST_F(TrackTest, ANewRecordingKeepsTheLastOne)
 {
-    auto first = Recording();
-    Fix(*first, 0, Near(0, 0));
-    Fix(*first, 10, Near(100, 0));
+    RecordLastRecording();
     const std::string old = ReadFile("Tracks/Track.trk");
-    first.reset();
 
     auto second = std::make_unique<CNavTrack>(CNavTrack::WriteFile::Yes);
     second->SetPath(CStr(kTrackPath.c_str()));
