@@ -466,12 +466,15 @@ TEST_F(CMainWindowStorageTest, ARecordingStoppedWhileTheCardIsFullIsWrittenWhenT
                 for (int second = 0; second < 3; ++second) SailSecond(*window);
             }
         }
-        // The stopped recording is retried with the settings, every five seconds.
-        for (int second = 0; second < 6; ++second) {
+        // The stopped recording is retried with the settings, every five
+        // seconds; the next one at its tenth change (one a second).
+        static_assert(kTrackWriteRetryChanges >= 6);
+        for (int second = 0; second < kTrackWriteRetryChanges; ++second) {
             if (row.nextRecordingFirst) SailSecond(*window);
             else TickSecond(*window);
         }
         std::vector<int32_t> counts;
+        bool nextRecordingFound = false;
         for (const auto& entry : std::filesystem::directory_iterator(m_toolkit.Device().Host(tracks))) {
             CNavTrack file(CNavTrack::WriteFile::No);
             int32_t error = -1;
@@ -480,11 +483,13 @@ TEST_F(CMainWindowStorageTest, ARecordingStoppedWhileTheCardIsFullIsWrittenWhenT
             EXPECT_EQ(error, ErrNone) << entry.path();
             if (entry.path().filename() == "Track.trk" && row.nextRecordingFirst) {
                 EXPECT_EQ(file.Count(), window->Boat().RecordingTrack->Count()) << "the next recording's file";
+                nextRecordingFound = true;
                 continue;
             }
             counts.push_back(file.Count());
         }
         EXPECT_NE(std::find(counts.begin(), counts.end(), stopped), counts.end()) << "the whole stopped recording";
+        EXPECT_EQ(nextRecordingFound, row.nextRecordingFirst) << "the next recording's Track.trk";
         End(window);
     }
 }
