@@ -885,6 +885,7 @@ TEST_F(CMainWindowAtSeaTest, APartSetAsideWhileTheCardRefusesItIsWrittenWhenTher
         // Every file whole; the part, all of it, in its dated file; the new
         // part in "Track.trk" (once written: at the end).
         bool partFound = false;
+        bool newPartFound = false;
         for (const auto& entry : std::filesystem::directory_iterator(m_toolkit.Device().Host(folder))) {
             const std::string name = entry.path().filename().string();
             SCOPED_TRACE(name);
@@ -894,6 +895,7 @@ TEST_F(CMainWindowAtSeaTest, APartSetAsideWhileTheCardRefusesItIsWrittenWhenTher
             EXPECT_EQ(error, 0);
             if (name == "Track.trk" && !row.roomWhileSailing) {
                 EXPECT_EQ(file.Count(), newPart);
+                newPartFound = true;
             }
             if (name != partName + ".trk") continue;
             partFound = true;
@@ -904,6 +906,7 @@ TEST_F(CMainWindowAtSeaTest, APartSetAsideWhileTheCardRefusesItIsWrittenWhenTher
             }
         }
         EXPECT_TRUE(partFound) << partName;
+        EXPECT_EQ(newPartFound, !row.roomWhileSailing) << "the new part's Track.trk, written at the end";
         if (m_window != nullptr) window.StopCommunication(false);
         m_window.reset();
     }
