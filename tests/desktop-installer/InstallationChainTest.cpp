@@ -265,6 +265,11 @@ void CloseWhileTheManagerHandsOver(WizardRun& run)
     ToChoice(run);
     run.Next();
     EXPECT_TRUE(closed);
+    // The device's installer runs detached and goes on with what was handed
+    // over after the wizard stopped waiting: the row looks at the device once
+    // it has ended (at most 30 s), not while it may still be copying.
+    for (int waited = 0; !run.Folder().InstallerEnded() && waited < 3000; ++waited) usleep(10000);
+    EXPECT_TRUE(run.Folder().InstallerEnded());
     Close(run);
 }
 
