@@ -2,6 +2,7 @@
 
 #include "platform/DeviceRoot.h"
 #include "platform/Log.h"
+#include "platform/ReadHostFile.h"
 
 #include <atomic>
 #include <cerrno>
@@ -10,6 +11,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace platform {
 namespace {
@@ -154,31 +156,127 @@ bool IsReplaceTemp(std::string_view name, std::string_view suffix)
     return !target.empty() && EndsWithNoCase(target, suffix);
 }
 
+// A stale temporary file and the name it was to replace (host paths).
+struct StaleTemp {
+    std::string temp;
+    std::string target;
+};
+
+// The stale temporary files of a host folder for names ending in `suffix`.
+std::vector<StaleTemp> FindStaleTemps(const std::string& hostFolder, std::string_view suffix)
+{
+    std::vector<StaleTemp> found;
+    DIR* folder = opendir(hostFolder.c_str());
+    if (folder == nullptr) return found;
+    while (const dirent* entry = readdir(folder)) {
+        const std::string_view name = entry->d_name;
+        if (!IsReplaceTemp(name, suffix)) continue;
+        const std::string path = hostFolder + "/" + entry->d_name;
+        struct stat info {};
+        if (lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
+        found.push_back({path, hostFolder + "/" + std::string(name.substr(1, name.size() - 8))});
+    }
+    closedir(folder);
+    return found;
+}
+
+// Regular files of a host folder, not hidden, named with `suffix`, that hold nothing.
+std::vector<std::string> FindEmptyFiles(const std::string& hostFolder, std::string_view suffix)
+{
+    std::vector<std::string> found;
+    DIR* folder = opendir(hostFolder.c_str());
+    if (folder == nullptr) return found;
+    while (const dirent* entry = readdir(folder)) {
+        const std::string_view name = entry->d_name;
+        if (name.empty() || name.front() == '.' || !EndsWithNoCase(name, suffix)) continue;
+        const std::string path = hostFolder + "/" + entry->d_name;
+        struct stat info {};
+        if (lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && info.st_size == 0) found.push_back(path);
+    }
+    closedir(folder);
+    return found;
+}
+
+bool RemoveStaleTemp(const StaleTemp& stale)
+{
+    if (unlink(stale.temp.c_str()) != 0) return false;
+    Log(LogLevel::Warning, "removed the temporary file of an interrupted write: " + stale.temp);
+    return true;
+}
+
+// Whether the name a stale temporary file was to replace is missing or empty.
+bool TargetMissingOrEmpty(const StaleTemp& stale)
+{
+    struct stat info {};
+    if (lstat(stale.target.c_str(), &info) != 0) return errno == ENOENT;
+    return S_ISREG(info.st_mode) && info.st_size == 0;
+}
+
+bool HoldsWholeFile(const StaleTemp& stale, WholeFileCheck whole)
+{
+    constexpr std::size_t kLargestChecked = 64u << 20;
+    std::string contents;
+    if (ReadHostFile(stale.temp, kLargestChecked, contents) != kErrorNone || contents.size() > kLargestChecked)
+        return false;
+    return whole(contents);
+}
+
+// Synced (the killed writer may not have), then renamed over its target.
+bool PutStaleTempInPlace(const StaleTemp& stale)
+{
+    const int fd = open(stale.temp.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool synced = fsync(fd) == 0;
+    close(fd);
+    if (!synced || rename(stale.temp.c_str(), stale.target.c_str()) != 0) {
+        LogErrno("put in place", stale.temp, errno);
+        return false;
+    }
+    Log(LogLevel::Warning, "put the whole temporary file of an interrupted write in place: " + stale.target);
+    return true;
+}
+
 } // namespace
 
 int RemoveStaleReplaceTemps(std::string_view deviceFolder, std::string_view targetSuffix)
 {
     std::string hostFolder;
     if (ResolveDevicePath(deviceFolder, hostFolder) != kErrorNone) return 0;
-    DIR* folder = opendir(hostFolder.c_str());
-    if (folder == nullptr) return 0;
     int removed = 0;
-    while (const dirent* entry = readdir(folder)) {
-        if (!IsReplaceTemp(entry->d_name, targetSuffix)) continue;
-        const std::string path = hostFolder + "/" + entry->d_name;
-        struct stat info {};
-        if (lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
-        if (unlink(path.c_str()) == 0) {
-            ++removed;
-            Log(LogLevel::Warning, "removed the temporary file of an interrupted write: " + path);
-        }
-    }
-    closedir(folder);
+    for (const StaleTemp& stale : FindStaleTemps(hostFolder, targetSuffix))
+        if (RemoveStaleTemp(stale)) ++removed;
     if (removed > 0) {
         ForgetResolvedDevicePaths();
         SyncHostFolder(hostFolder);
     }
     return removed;
+}
+
+int RecoverStaleReplaceTemps(std::string_view deviceFolder, std::string_view targetSuffix, WholeFileCheck whole)
+{
+    std::string hostFolder;
+    if (ResolveDevicePath(deviceFolder, hostFolder) != kErrorNone) return 0;
+    int placed = 0;
+    bool changed = false;
+    for (const StaleTemp& stale : FindStaleTemps(hostFolder, targetSuffix)) {
+        // Another temporary file for the same name may have been put there already.
+        if (TargetMissingOrEmpty(stale) && HoldsWholeFile(stale, whole) && PutStaleTempInPlace(stale)) {
+            ++placed;
+            changed = true;
+            continue;
+        }
+        changed = RemoveStaleTemp(stale) || changed;
+    }
+    for (const std::string& empty : FindEmptyFiles(hostFolder, targetSuffix)) {
+        if (unlink(empty.c_str()) != 0) continue;
+        Log(LogLevel::Warning, "removed the empty file of an interrupted write: " + empty);
+        changed = true;
+    }
+    if (changed) {
+        ForgetResolvedDevicePaths();
+        SyncHostFolder(hostFolder);
+    }
+    return placed;
 }
 
 SystemError ReplaceDeviceFile(std::string_view devicePath, std::string_view contents)

@@ -56,6 +56,17 @@ SystemError ReplaceDeviceFile(std::string_view devicePath, std::string_view cont
 // name). Only while no other writer of that folder can be at work (one
 // program instance; the registry's lock held). Returns how many went.
 int RemoveStaleReplaceTemps(std::string_view deviceFolder, std::string_view targetSuffix);
+// Whether a temporary file's contents are a whole file of its kind.
+using WholeFileCheck = bool (*)(std::string_view contents);
+// As RemoveStaleReplaceTemps, for files whose writer may be killed between
+// its last write and its rename while the name itself is missing or empty
+// (a create makes the name empty at its open; a new file's old self may
+// have been moved aside just before): a temporary file that `whole` accepts
+// is put in place of such a name (synced, renamed, the folder synced), the
+// others go; and an empty file whose name ends with `targetSuffix` goes too,
+// so that no empty name is left for a reader. Returns how many were put in
+// place. The same conditions as RemoveStaleReplaceTemps.
+int RecoverStaleReplaceTemps(std::string_view deviceFolder, std::string_view targetSuffix, WholeFileCheck whole);
 
 // Syncs a host folder so that a rename or creation in it survives power loss.
 SystemError SyncHostFolder(const std::string& hostFolder);

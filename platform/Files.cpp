@@ -588,6 +588,8 @@ SystemError DeleteFile(std::string_view devicePath)
 
 SystemError MoveFile(std::string_view from, std::string_view to)
 {
+    if (FileFault fault; Injected(FileOperation::Move, kInvalidFileHandle, 0, fault) && fault.error != kErrorNone)
+        return fault.error;
     std::string fromHost;
     if (const SystemError error = ResolveDevicePath(from, fromHost); error != kErrorNone)
         return error;

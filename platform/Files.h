@@ -118,10 +118,11 @@ SystemError GetTempFileName(std::string_view folder, std::string_view prefix, ui
 // Host seconds and nanoseconds to the device's file time.
 uint64_t FileTimeFromUnix(int64_t seconds, int64_t nanoseconds);
 
-// Test seam: before each operation on an open file (and before FileOpen)
-// the hook may make it fail with `error`, or, for reads and writes, move only
-// `shortCount` bytes. `requested` is the byte count of a read or write.
-enum class FileOperation { Open, Read, Write, Seek, SetEnd, GetSize, Flush, Close };
+// Test seam: before each operation on an open file (and before FileOpen
+// and MoveFile) the hook may make it fail with `error`, or, for reads and
+// writes, move only `shortCount` bytes. `requested` is the byte count of a
+// read or write.
+enum class FileOperation { Open, Read, Write, Seek, SetEnd, GetSize, Flush, Close, Move };
 struct FileFault {
     SystemError error = kErrorNone;
     int64_t shortCount = -1;        // >= 0: transfer only this many bytes

@@ -27,6 +27,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 class CNavTrack : public CObject {
 public:
@@ -175,7 +176,8 @@ private:
     void RewriteFile(CNavTrackRecorder& recorder, int32_t& error);
     // Records the write's result; a failure goes to `error` at the first
     // write of a streak only.
-    void ReportFileResult(CNavTrackRecorder& recorder, int32_t result, int32_t& error);
+    // `cause`: what failed, when more than the error's text (logged before it).
+    void ReportFileResult(CNavTrackRecorder& recorder, int32_t result, int32_t& error, const std::string& cause = {});
     // One "storage:" line about the file: the start and end of a streak.
     void LogFileStreak(const std::string& what) const;
     // How a fix's time stands to the recorded points.
@@ -230,3 +232,8 @@ void SetTrackTimeOffsetSource(TrackTimeOffsetSource source);
 // when nothing moved). Errors of the move are returned; the caller then
 // keeps the old file.
 CStr PreserveExistingTrackFile(const CStr& path, int32_t& error);
+// Whether `contents` are a whole track file: its header, every point its
+// trailer counts, and the trailer. The start-up puts such a file in place of
+// a missing or empty name when its writer was killed before the rename
+// (platform::RecoverStaleReplaceTemps).
+bool IsWholeTrackFile(std::string_view contents);

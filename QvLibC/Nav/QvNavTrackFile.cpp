@@ -14,6 +14,7 @@
 #include "QvLibC/Base/QvErrors.h"
 #include "QvLibC/Base/QvException.h"
 #include "QvLibC/Base/QvFileMode.h"
+#include "QvLibC/Base/QvMemoryStream.h"
 #include "QvLibC/Base/QvPathNames.h"
 #include "QvLibC/Base/QvStreamFunctions.h"
 
@@ -460,4 +461,21 @@ void CNavTrack::LoadFile(const CStr& path, int32_t& error)
         const CStr fileName(ExtractFileNamePtr(path.Text()));
         SetName(ChangeFileExt(fileName, CStr("")));
     }
+}
+
+bool IsWholeTrackFile(std::string_view contents)
+{
+    if (contents.size() > INT32_MAX) return false;
+    CMemoryStream stream;
+    int32_t error = ErrNone;
+    stream.Write(contents.data(), static_cast<int32_t>(contents.size()), error);
+    if (error == ErrNone) stream.Seek(0, kSeekFromStart, error);
+    if (error != ErrNone) return false;
+    CTrackFileHeader header;
+    CNavTrack::ReadHeader(stream, header, error);
+    if (error != ErrNone || !header.trailerValid) return false;
+    stream.Seek(0, kSeekFromStart, error);
+    CNavTrack track(CNavTrack::WriteFile::No);
+    track.Read(stream, error);
+    return error == ErrNone && track.Count() >= 2;
 }

@@ -425,7 +425,8 @@ std::unique_ptr<CNavTrack> CNavTrack::CopyAt(const CStr& path) const
 
 // ---- writing the changed point ----
 
-void CNavTrack::ReportFileResult(CNavTrackRecorder& recorder, int32_t result, int32_t& error)
+void CNavTrack::ReportFileResult(CNavTrackRecorder& recorder, int32_t result, int32_t& error,
+                                 const std::string& cause)
 {
     if (result == ErrNone) {
         if (recorder.failedWrites > 0)
@@ -438,9 +439,11 @@ void CNavTrack::ReportFileResult(CNavTrackRecorder& recorder, int32_t result, in
     }
     recorder.fileNeedsRewrite = true;
     recorder.changesSinceFailedWrite = 0;
-    if (++recorder.failedWrites == 1)
-        LogFileStreak(std::string("not written: ") + platform::Cp1252ToUtf8(GetErrorText(result)) +
+    if (++recorder.failedWrites == 1) {
+        const std::string text = platform::Cp1252ToUtf8(GetErrorText(result));
+        LogFileStreak("not written: " + (cause.empty() ? text : cause + " (" + text + ")") +
                       "; its points wait in memory and are written when the storage allows");
+    }
     if (recorder.fileFailureReported) return;
     recorder.fileFailureReported = true;
     error = result;
@@ -452,13 +455,24 @@ void CNavTrack::LogFileStreak(const std::string& what) const
                   "storage: track \"" + platform::Cp1252ToUtf8(m_path.View()) + "\" " + what);
 }
 
+namespace {
+
+// Codes with which a move in a folder fails when the folder cannot be written.
+bool FolderNotWritable(int32_t error)
+{
+    return error == ErrWriteProtected || error == ErrWriteAccessDenied || error == ErrAccessDenied;
+}
+
+} // namespace
+
 void CNavTrack::CreateFile(CNavTrackRecorder& recorder, int32_t& error)
 {
     int32_t result = ErrNone;
     PreserveExistingTrackFile(m_path, result);
+    const bool folderRefused = FolderNotWritable(result);
     if (result == ErrNone) SaveToFile(m_path, result);
     if (result == ErrNone) recorder.fileMade = true;
-    ReportFileResult(recorder, result, error);
+    ReportFileResult(recorder, result, error, folderRefused ? "its folder cannot be written" : "");
 }
 
 void CNavTrack::RewriteFile(CNavTrackRecorder& recorder, int32_t& error)
@@ -652,8 +666,11 @@ CStr PreserveExistingTrackFile(const CStr& path, int32_t& error)
         target = dated ? MakeDatedTrackPath(folder, header.startTime)
                        : MakeUniqueFileName(folder, FileNameWithoutExtension(path), CStr(kTrackExtension));
     }
-    if (platform::MoveFile(path.View(), target.View()) != platform::kErrorNone) {
-        error = ErrFileRename;
+    // A folder that cannot be written says so (write-protected, access
+    // denied), not only that the rename failed.
+    if (const platform::SystemError moved = platform::MoveFile(path.View(), target.View());
+        moved != platform::kErrorNone) {
+        error = ErrorCodeFromWin32(moved, ErrFileRename, FileErrorKind::Write);
         return CStr();
     }
     return target;

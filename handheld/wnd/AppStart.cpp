@@ -16,6 +16,7 @@
 #include "QvLibC/Base/QvProgramInfo.h"
 #include "QvLibC/Base/QvVersionResource.h"
 #include "QvLibC/Base/QvVersionText.h"
+#include "QvLibC/Nav/QvNavTrack.h"
 #include "handheld/common/Vaerlo4Settings.h"
 #include "handheld/wnd/InstanceActivation.h"
 #include "handheld/wnd/MainWindow.h"
@@ -164,7 +165,9 @@ bool StartApplication(const GUID& applicationGuid, const CStr& registrySubKey, c
     CExceptionLog::RemoveEmptyHandOverFiles();
     CStr folder;
     if (!GetProgramFolder(folder, false, productName)) return false;
-    platform::RemoveStaleReplaceTemps(folder.ConcatText("Tracks").View(), ".trk");
+    // A track file whose writer was killed before its rename (a recording's
+    // new file, a continuation) is put in place when it is whole.
+    platform::RecoverStaleReplaceTemps(folder.ConcatText("Tracks").View(), ".trk", &IsWholeTrackFile);
     GlobalGUIFolder = new CStr(folder.ConcatText("GUI\\"));
     GUIFolder = *GlobalGUIFolder;                  // where the toolkit loads its pictures
     GlobalProgramInfo = new CProgramInfo(kApplicationGuidText, productName, version, folder, programName, kProgramDate);

@@ -10,6 +10,7 @@
 #include "tests/support/CapturedLog.h"
 #include "tests/support/FakeTimeSource.h"
 #include "tests/support/ScopedFileFaults.h"
+#include "platform/AtomicFile.h"
 
 #include <algorithm>
 #include <csignal>
@@ -676,6 +677,141 @@ TEST_F(TrackTest, ADateJumpAfterTheContinuationGoesBackToTheRecordingsOwnFile)
         EXPECT_EQ(Load(path, error)->Count(), count);
         EXPECT_EQ(error, ErrNone);
     }
+}
+
+// A writer killed between its last write and its rename leaves a whole
+// hidden temporary file, and the name it was to replace empty (the create
+// makes it at its open) or missing. The start puts a whole one in place of
+// such a name, removes the others and every empty track file; a good file
+// at the name is never replaced.
+TEST_F(TrackTest, TheStartPutsAWholeFileOfAKilledWriteInPlace)
+{
+    auto whole = Recording();
+    Fix(*whole, 0, Near(0, 0));
+    Fix(*whole, 10, Near(0, 100));
+    const std::string wholeBytes = ReadFile("Tracks/Track.trk");
+    const std::string earlier = wholeBytes.substr(0, wholeBytes.size() - 3) + "old";   // any other bytes
+    struct Row {
+        const char* name;
+        const char* target;        // null: no file at the name
+        const char* temp;          // the temporary file's contents
+        const char* after;         // Track.trk afterwards; null: none
+    };
+    const Row rows[] = {
+        {"killed_after_the_last_recording_moved_aside", "", "whole", "whole"},
+        {"killed_before_the_empty_name_was_made", nullptr, "whole", "whole"},
+        {"a_good_file_is_kept", "earlier", "whole", "earlier"},
+        {"a_cut_file_goes_with_the_empty_name", "", "cut", nullptr},
+        {"an_empty_name_alone_goes", "", nullptr, nullptr},
+    };
+    const auto bytesOf = [&](const char* which) {
+        const std::string name = which;
+        return name == "whole" ? wholeBytes : name == "earlier" ? earlier : name == "cut" ? wholeBytes.substr(0, 40)
+                                                                                            : std::string();
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::filesystem::remove_all(m_library.Device().Host("Tracks"));
+        m_library.Device().MakeFolder("Tracks");
+        MakeFile("Tracks/2024-05-17 11.00.00.trk", earlier);
+        if (row.target != nullptr) MakeFile("Tracks/Track.trk", bytesOf(row.target));
+        if (row.temp != nullptr) MakeFile("Tracks/.Track.trk.K1l2M3", bytesOf(row.temp));
+        CapturedLog log;
+        EXPECT_EQ(platform::RecoverStaleReplaceTemps("\\Tracks", ".trk", &IsWholeTrackFile),
+                  row.after != nullptr && std::string(row.after) == "whole" ? 1 : 0);
+        const std::vector<std::string> expected =
+            row.after != nullptr ? std::vector<std::string>{"2024-05-17 11.00.00.trk", "Track.trk"}
+                                 : std::vector<std::string>{"2024-05-17 11.00.00.trk"};
+        EXPECT_EQ(TrackFolderNames(m_library.Device()), expected) << "no hidden or empty file is left";
+        EXPECT_EQ(ReadFile("Tracks/2024-05-17 11.00.00.trk"), earlier);
+        if (row.after == nullptr) continue;
+        EXPECT_EQ(ReadFile("Tracks/Track.trk"), bytesOf(row.after));
+        if (std::string(row.after) != "whole") continue;
+        EXPECT_EQ(log.WarningsWith("put the whole temporary file of an interrupted write in place").size(), 1U);
+        int32_t error = -1;
+        ExpectSamePoints(*Load(kTrackPath, error), *whole);
+        EXPECT_EQ(error, ErrNone);
+    }
+}
+
+void KillBeforeTheRename(void*, platform::ReplaceStage stage, const std::string&)
+{
+    if (stage == platform::ReplaceStage::TempSynced) raise(SIGKILL);
+}
+
+bool KillAtTheFirstWrite(void*, platform::FileOperation operation, platform::FileHandle, uint32_t,
+                         platform::FileFault&)
+{
+    if (operation == platform::FileOperation::Write) raise(SIGKILL);
+    return false;
+}
+
+// The kill itself: a new recording moves the last one aside and is killed
+// while it makes its first file: once the file is whole in the temporary
+// file (after its sync, before the rename), or at its first write. The
+// start after it finds the last recording under its dated name, and the new
+// one's two points at Track.trk, or no Track.trk at all (never an empty one)
+// when its file was not whole yet.
+TEST_F(TrackTest, AStartAfterAKillAsANewRecordingBeginsKeepsItsPoints)
+{
+    auto reference = Recording(CNavTrack::WriteFile::No);
+    Fix(*reference, 3600, Near(0, 0));
+    Fix(*reference, 3610, Near(0, 100));
+    for (const bool whole : {true, false}) {
+        SCOPED_TRACE(whole ? "killed before the rename" : "killed at the first write");
+        std::filesystem::remove_all(m_library.Device().Host("Tracks"));
+        m_library.Device().MakeFolder("Tracks");
+        RecordLastRecording();
+        const std::string last = ReadFile("Tracks/Track.trk");
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            if (whole) platform::SetReplaceStageHook(&KillBeforeTheRename, nullptr);
+            else platform::SetFileFaultHook(&KillAtTheFirstWrite, nullptr);
+            auto track = Recording();
+            Fix(*track, 3600, Near(0, 0));
+            Fix(*track, 3610, Near(0, 100));
+            _exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status));
+        EXPECT_EQ(ReadFile("Tracks/Track.trk"), "") << "the name the create made";
+        EXPECT_EQ(TrackFolderNames(m_library.Device()).size(), 3U) << "and a hidden temporary file";
+
+        EXPECT_EQ(platform::RecoverStaleReplaceTemps("\\Tracks", ".trk", &IsWholeTrackFile), whole ? 1 : 0);
+        EXPECT_EQ(ReadFile("Tracks/2024-05-17 12.00.00.trk"), last) << "the last recording kept";
+        if (!whole) {
+            EXPECT_EQ(TrackFolderNames(m_library.Device()), std::vector<std::string>{"2024-05-17 12.00.00.trk"});
+            continue;
+        }
+        EXPECT_EQ(TrackFolderNames(m_library.Device()),
+                  (std::vector<std::string>{"2024-05-17 12.00.00.trk", "Track.trk"}));
+        int32_t error = -1;
+        ExpectSamePoints(*Load(kTrackPath, error), *reference);
+        EXPECT_EQ(error, ErrNone);
+    }
+}
+
+// A folder that cannot be written (a read-only card) is logged as such when
+// the last recording cannot be moved aside, not as a rename that failed.
+TEST_F(TrackTest, AFolderThatCannotBeWrittenIsLoggedAsSuch)
+{
+    RecordLastRecording();
+    CapturedLog log;
+    ScopedFileFaults faults([](platform::FileOperation operation, uint32_t, int, platform::FileFault& fault) {
+        if (operation != platform::FileOperation::Move && operation != platform::FileOperation::Write) return false;
+        fault.error = platform::kErrorWriteProtect;
+        return true;
+    });
+    auto second = Recording();
+    Fix(*second, 3600, Near(0, 0));
+    EXPECT_EQ(Fix(*second, 3610, Near(0, 100)), ErrWriteProtected);
+    const std::vector<std::string> lines = log.WarningsWith("not written");
+    ASSERT_EQ(lines.size(), 1U);
+    EXPECT_NE(lines[0].find("not written: its folder cannot be written (Media is write-protected)"), std::string::npos)
+        << lines[0];
+    EXPECT_EQ(lines[0].find("rename"), std::string::npos) << lines[0];
 }
 
 TEST_F(TrackTest, AChildKilledDuringAppendsLeavesEveryEarlierPoint)
