@@ -10,6 +10,7 @@
 #include "QvLibC/Graphics/QvBmp32.h"
 #include "QvLibC/Nav/QvNavBoat.h"
 #include "QvLibC/Nav/QvNavVectors.h"
+#include "QvLibC/NavMsg/QvNavMsgGPS.h"
 #include "QvLibC/UI/QvFont.h"
 #include "QvLibC/UI/QvLabel.h"
 #include "QvLibC/UI/QvScreenScale.h"
@@ -130,6 +131,16 @@ void CNavInfoPanel::SetLabelText(CLabel* label, const CStr& text)
     label->Invalidate();
 }
 
+// The communication ended after its GPS had lost the course (a failed GPS
+// whose warning was answered): the ground speed is its last value, which
+// would stand alone beside a course of "---".
+bool CNavInfoPanel::SpeedOutlivedItsGPS(const CNavBoat& boat)
+{
+    const CNavMsgGPS* gps = boat.GPS();
+    return boat.GetState() != CNavBoat::Running && !boat.GroundCourseKnown() &&
+           (gps == nullptr || !gps->Velocity().valid);
+}
+
 void CNavInfoPanel::UpdateValues(const CNavBoat& boat, const CSettings& settings)
 {
     if (!boat.PositionValid()) {
@@ -144,7 +155,7 @@ void CNavInfoPanel::UpdateValues(const CNavBoat& boat, const CSettings& settings
                                           InfoPanelLetter(kInfoPanelEast), InfoPanelLetter(kInfoPanelWest), 2));
     // A silent GPS: the last position stays (in red) for the skipper's
     // reckoning, a course and speed from it would only mislead.
-    if (boat.GPSDataStale()) {
+    if (boat.GPSDataStale() || SpeedOutlivedItsGPS(boat)) {
         const CStr none(kInfoPanelNoValue);
         for (CLabel* label : {m_speedValue, m_courseValue}) SetLabelText(label, none);
         return;

@@ -62,6 +62,7 @@ public:
 
 private:
     static void SetLabelText(CLabel* label, const CStr& text);
+    static bool SpeedOutlivedItsGPS(const CNavBoat& boat);
 
     std::unique_ptr<CFont> m_bold8;
     std::unique_ptr<CFont> m_bold12;

@@ -580,6 +580,11 @@ TEST_F(CMainWindowAtSeaTest, ACablePulledWhileTheOtherInstrumentSendsIsToldWitho
         EXPECT_EQ(window.Boat().GetState(), CNavBoat::Stopped);
         EXPECT_FALSE(CSettings(*m_registry).Open);
         EXPECT_EQ(NoPositionQuestion(), nullptr);
+        if (row.gpsPulled) {
+            // Course and speed ended with the GPS: neither is left standing.
+            EXPECT_EQ(window.InfoPanel().CourseValue()->Text, CStr("---"));
+            EXPECT_EQ(window.InfoPanel().SpeedValue()->Text, CStr("---"));
+        }
         for (int second = 0; second < 3; ++second) tick();
         std::vector<CapturedMessageBox> boxes = captured->Take();
         captured.reset();
