@@ -319,6 +319,9 @@ def pictures():
                            [poly([(5, 4), (10, 7), (5, 10)], BLUE)])
     p["img_status_tracking"] = (s14, s14, [boat(s14, RED)])
     p["img_status_unsaved"] = (s14, s14, [poly([(7, 1), (13.5, 13), (0.5, 13)], YELLOW)] + bang(s14, BLACK))
+    # Track points that wait in memory: a track line with a pause sign.
+    p["img_status_track_waiting"] = (s14, s14, [line(1, 12, 5, 6, 1.5, RED), line(5, 6, 8, 9, 1.5, RED),
+                                                rect(9, 2, 10.5, 8, DARK), rect(12, 2, 13.5, 8, DARK)])
     p["img_status_zoom100"] = (s14, s14, [rect(3, 3, 4.5, 11, BLACK), rect(9.5, 3, 11, 11, BLACK),
                                           rect(6.3, 4.5, 7.7, 6, BLACK), rect(6.3, 8, 7.7, 9.5, BLACK)])
     return p

@@ -90,7 +90,11 @@ void CGPSMenu::OnCommunication(CControl* form, CControl* control, int32_t, int32
     } else {
         CMessageDialog question(ActiveWindow, CStr("Stop communication"), GetLanguageString(kGPSMenuStopQuestion),
                                 kMessageIconConfirmation, kMessageButtonYes | kMessageButtonNo, CStr());
-        if (question.ShowModal() == kModalYes) menu.m_window.StopCommunication(true);
+        // One message at a time: what comes up while it is open waits.
+        int32_t answer = kModalNo;
+        menu.m_window.Messages().ShowNow(CMessageOrder::Message::StopQuestion,
+                                         [&question, &answer] { answer = question.ShowModal(); });
+        if (answer == kModalYes) menu.m_window.StopCommunication(true);
     }
     menu.ModalResult = kModalOK;
 }

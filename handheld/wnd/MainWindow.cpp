@@ -173,9 +173,14 @@ void CMainWindow::BuildChartViewer()
     m_zoomIcon = MakeStatusIcon(m_chartControl, "img_status_zoom100.bmp");
     m_muteIcon = MakeStatusIcon(m_chartControl, "img_status_mute.bmp");
     m_unsavedIcon = MakeStatusIcon(m_chartControl, "img_status_unsaved.bmp");
-    SetControlsTransparent(1, m_communicationIcon, m_trackingIcon, m_zoomIcon, m_muteIcon, m_unsavedIcon, nullptr);
-    // Pen input passes through them to the chart.
+    m_trackWaitingIcon = MakeStatusIcon(m_chartControl, "img_status_track_waiting.bmp");
+    SetControlsTransparent(1, m_communicationIcon, m_trackingIcon, m_zoomIcon, m_muteIcon, m_unsavedIcon,
+                           m_trackWaitingIcon, nullptr);
+    // Pen input passes through them to the chart; a tap on the waiting
+    // track's icon tells what waits and why.
     SetControlsHitTestable(0, m_communicationIcon, m_trackingIcon, m_zoomIcon, m_muteIcon, m_unsavedIcon, nullptr);
+    m_trackWaitingIcon->OnClick = &OnTrackWaitingIcon;
+    m_trackWaitingIcon->SetVisible(false);
     m_settings.OnSaveFailed = decltype(m_settings.OnSaveFailed)::Bind<&CMainWindow::OnSettingsSaveFailed>(*this);
 
     m_menuButton = MakeChartButton(m_chartControl, m_boldFont8.get(), "btn_menu_small.bmp", &OnMenuButton);
@@ -241,6 +246,7 @@ void CMainWindow::TakeDown()
 {
     m_screenAwake.reset();
     m_startingCursor.reset();
+    if (m_noPositionWarning != nullptr) m_messages.Closed(Message::NoPosition);
     m_noPositionWarning.reset();
     // The last position and the recordings that wait for room are written
     // now; a failure can no longer be shown.

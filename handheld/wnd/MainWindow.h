@@ -20,6 +20,7 @@
 #pragma once
 
 #include "handheld/common/Vaerlo4Settings.h"
+#include "handheld/wnd/MessageOrder.h"
 
 #include "QvLibC/Base/QvLanguageText.h"
 #include "QvLibC/Base/QvStr.h"
@@ -32,10 +33,8 @@
 #include "platform/IdleInhibit.h"
 #include "platform/StorageCards.h"
 
-#include <array>
 #include <cstdint>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -79,9 +78,13 @@ extern const CLanguageText kMainWindowNoPositionSinceOpenHelp;
 extern const CLanguageText kMainWindowNoPositionFor;
 extern const CLanguageText kMainWindowNoPositionForHelp;
 extern const CLanguageText kMainWindowUnknownError;
-// Storage that fails (told once per run).
+// Storage that fails (told once per run; the track once per failure
+// streak: without room, and when its folder cannot be written for another
+// reason), and what the track's status icon tells when tapped.
 extern const CLanguageText kMainWindowSettingsNotSaved;
 extern const CLanguageText kMainWindowTrackNotWritten;
+extern const CLanguageText kMainWindowTrackNotWrittenCannotWrite;
+extern const CLanguageText kMainWindowTrackPointsWait;
 extern const CLanguageText kMainWindowChartsUnreadable;
 extern const CLanguageText kMainWindowSettingsDamaged;
 
@@ -180,6 +183,14 @@ public:
     CImage* MuteIcon() const { return m_muteIcon; }
     // Shown while settings wait to be saved.
     CImage* UnsavedIcon() const { return m_unsavedIcon; }
+    // Shown while track points wait in memory for their file; a tap tells
+    // what waits and why.
+    CImage* TrackWaitingIcon() const { return m_trackWaitingIcon; }
+    // Track points that wait in memory: the recording's not yet in its file
+    // and those of the finished recordings that wait for room.
+    int32_t TrackPointsWaiting() const;
+    // The main window's messages, one at a time.
+    CMessageOrder& Messages() { return m_messages; }
     CButton* MenuButton() const { return m_menuButton; }
     const CWaveSound& FixLostSound() const { return *m_fixLostSound; }
     const CWaveSound& FixRestoredSound() const { return *m_fixRestoredSound; }
@@ -225,7 +236,6 @@ private:
     // ends at once; a running one keeps its other devices until the warning
     // is answered, then ends (written).
     void CommunicationFailed(const CStr& reason = CStr());
-    void ShowWaitingCommunicationWarning();
     // Status icons, info panel and chart after the GPS's data went silent
     // or came back.
     void ShowGPSDataState();
@@ -246,29 +256,37 @@ private:
     static void OnChartViewNotify(CControl* form, CControl* control, int32_t x, int32_t y);
     void OnSimulatorPanelClose(CSimulatorPanel* panel);
 
-    // The warning boxes (MainWindowStorage.cpp): one message at a time, and
-    // none inside the data path (a fix, a device's report or failure): what
-    // comes up there is noted and told from the view channel, whose box
-    // leaves the scheduler and the delivery of the devices' data running.
-    // The communication warning goes first, then the storage problems; both
-    // wait while the no-position question or another warning is open (the
-    // communication warning closes the question: the failure answers it).
+    // The messages (MainWindowStorage.cpp) go through m_messages: one at a
+    // time, and none inside the data path (a fix, a device's report or
+    // failure): what comes up there is noted and told from the view
+    // channel, whose box leaves the scheduler and the delivery of the
+    // devices' data running. The communication warning goes first (it
+    // closes the no-position question: the failure answers it).
     void TellWaitingMessages();
-    // The modal "Warning" box with OK; no other warning and no no-position
-    // question opens while it is open.
+    // The modal "Warning" box with OK.
     void ShowWarning(const CStr& text);
-    // Storage that fails: each problem is told once per run, in a warning
-    // box and in the log; the voyage goes on.
-    enum class StorageProblem : int32_t { SettingsNotSaved, TrackNotWritten, ChartsRefused, SettingsDamaged, Count };
+    using Message = CMessageOrder::Message;
+    // Storage that fails: each problem is told once per run (the track once
+    // per failure streak), in a warning box and in the log; the voyage goes on.
     // Noted, then told at once unless another message is open.
-    void TellStorageProblem(StorageProblem problem, const std::string& detail);
+    void TellStorageProblem(Message problem, const std::string& detail);
     // Noted (and logged) only: told by TellWaitingMessages.
-    void NoteStorageProblem(StorageProblem problem, const std::string& detail);
-    void TellWaitingStorageProblems();
-    // The warning box of a problem, marked told; a no-position question
-    // that came up while it was open is asked after.
-    void ShowStorageMessage(StorageProblem problem);
-    void ShowWaitingNoPositionWarning();
+    void NoteStorageProblem(Message problem, const std::string& detail);
+    // The warning box of a problem, as the order shows it.
+    CMessageOrder::Show StorageMessage(Message problem);
+    // The chart set list, as a message.
+    void OpenChartSetList();
+    // The "communication has stopped" warning, with the reason below its
+    // text when there is one; its answer ends a running communication.
+    void ShowCommunicationWarning(const CStr& reason);
+    // The no-position question for the device's no-data state; one that
+    // waited is asked only while the state lasts and the communication runs.
+    enum class Recheck { No, Yes };
+    CMessageOrder::Shown AskNoPosition(CNavMsgDevice* device, int32_t state, Recheck recheck);
+    // The track's waiting points after a write or a retry: the icon follows
+    // them, and once none waits a new failure is told again.
+    void FollowWaitingTrackPoints();
+    static void OnTrackWaitingIcon(CControl* form, CControl* control, int32_t x, int32_t y);
     void OnSettingsSaveFailed(int32_t error);
     void OnTrackFileError(CNavBoat* boat, int32_t error);
     // The recording at the end of the communication: into the chart's
@@ -297,21 +315,15 @@ private:
     CImage* m_trackingIcon = nullptr;
     CImage* m_zoomIcon = nullptr;
     CImage* m_unsavedIcon = nullptr;
-    std::array<bool, static_cast<size_t>(StorageProblem::Count)> m_storageProblemsTold{};
-    std::array<bool, static_cast<size_t>(StorageProblem::Count)> m_storageProblemsWaiting{};
-    bool m_warningOpen = false;
-    // The reason of a communication warning that waits for the view channel
-    // (empty: the stop text alone).
-    std::optional<CStr> m_communicationWarning;
+    CImage* m_trackWaitingIcon = nullptr;
+    CMessageOrder m_messages;
     // A running communication whose device closed: it ends when its warning
     // is answered (or sooner, when it is stopped otherwise).
     bool m_stopWhenWarningAnswered = false;
-    // A no-position question that came up while a warning was open.
-    struct NoPositionQuestion {
-        CNavMsgDevice* device = nullptr;
-        int32_t state = 0;
-    };
-    NoPositionQuestion m_noPositionWaiting;
+    // The last error of a track write (why the points wait), and whether
+    // any waited at the last look.
+    int32_t m_trackFileError = 0;
+    bool m_trackPointsWaited = false;
     // Finished recordings whose file waits for room (retried with the settings).
     CUnwrittenTracks m_unwrittenTracks;
     double m_lastSettingsSave = 0.0;             // the view channel's time (days) of the last save

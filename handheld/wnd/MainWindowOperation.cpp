@@ -371,38 +371,54 @@ void CMainWindow::CommunicationFailed(const CStr& reason)
     // This communication's warning waits or is open already; its answer
     // ends the whole communication.
     if (m_stopWhenWarningAnswered) return;
-    m_communicationWarning = reason;
+    m_messages.Post(Message::CommunicationStopped, [this, reason] {
+        ShowCommunicationWarning(reason);
+        return CMessageOrder::Shown::Answered;
+    });
     // A start that failed never runs; a running communication keeps its
     // other devices, its update and its recording while the user reads.
     if (Boat().GetState() == CNavBoat::Running) m_stopWhenWarningAnswered = true;
     else StopCommunication(true);
 }
 
-void CMainWindow::ShowWaitingCommunicationWarning()
+void CMainWindow::ShowCommunicationWarning(const CStr& reason)
 {
-    if (!m_communicationWarning.has_value() || m_warningOpen) return;
-    // The failure answers the question whether to keep the communication open.
-    m_noPositionWaiting = {};
-    CloseNoPositionWarning();
     CStr text = GetLanguageString(kMainWindowCommunicationStopped);
-    if (!m_communicationWarning->IsEmpty()) text += CStr("\n\n") + *m_communicationWarning;
-    m_communicationWarning.reset();
+    if (!reason.IsEmpty()) text += CStr("\n\n") + reason;
     ShowWarning(text);
     if (m_stopWhenWarningAnswered) StopCommunication(true);
-    ShowWaitingNoPositionWarning();
 }
 
 // ---- the no-position warning --------------------------------------------------------------
 
 void CMainWindow::OnNoPositionWarning(CNavBoat*, CNavMsgDevice* device, int32_t state)
 {
-    if (m_warningOpen || m_stopWhenWarningAnswered) {
-        // Never on top of a warning, nor while the communication ends with
-        // one: asked once that is answered, if the communication still runs.
-        m_noPositionWaiting = {device, state};
-        ShowGPSDataState();
+    ShowGPSDataState();
+    if (m_stopWhenWarningAnswered) {
+        // Not while the communication ends with a warning: asked once that
+        // is answered, if the communication still runs.
+        m_messages.Post(Message::NoPosition, [this, device, state] { return AskNoPosition(device, state, Recheck::Yes); });
         return;
     }
+    // A new no-data state replaces the open question (at once: at most one
+    // is on the screen); under another message it waits, and is asked once
+    // that is answered if still due.
+    if (m_messages.Open() == Message::NoPosition) {
+        m_noPositionWarning.reset();
+        m_messages.Closed(Message::NoPosition);
+    }
+    if (m_messages.AnyOpen()) {
+        m_messages.Post(Message::NoPosition, [this, device, state] { return AskNoPosition(device, state, Recheck::Yes); });
+        return;
+    }
+    m_messages.TellNow(Message::NoPosition, [this, device, state] { return AskNoPosition(device, state, Recheck::No); });
+}
+
+CMessageOrder::Shown CMainWindow::AskNoPosition(CNavMsgDevice* device, int32_t state, Recheck recheck)
+{
+    if (recheck == Recheck::Yes &&
+        (device == nullptr || !ShowsModel() || Boat().GetState() != CNavBoat::Running || device->NoDataState() != state))
+        return CMessageOrder::Shown::NotShown;
     const CStr source = MainWindowSourceNameOf(device);
     const int32_t seconds = device != nullptr ? static_cast<int32_t>(std::lround(device->DataTimeout)) : 0;
     CStr question = GetLanguageString(kMainWindowUnknownError);
@@ -412,8 +428,8 @@ void CMainWindow::OnNoPositionWarning(CNavBoat*, CNavMsgDevice* device, int32_t 
         question = MainWindowFillIn(GetLanguageString(*texts.question).Text(), seconds, source);
         help = MainWindowFillIn(GetLanguageString(*texts.help).Text(), seconds, source);
     }
-    ShowGPSDataState();
     ShowNoPositionWarning(question, help);
+    return CMessageOrder::Shown::StaysOpen;
 }
 
 // The panel, the boat and the communication icon follow whether the GPS's
@@ -456,6 +472,7 @@ void CMainWindow::OnNoPositionWarningClosed(void* context, CWindow* dialog)
 void CMainWindow::CloseNoPositionWarning()
 {
     if (m_noPositionWarning == nullptr) return;
+    m_messages.Closed(Message::NoPosition);
     m_noPositionWarning->OnHideEvent = {};
     // While the program ends Close deletes at once, and this may run inside
     // the dialog's own button handler: the dialog is then left to the
@@ -470,7 +487,7 @@ void CMainWindow::CloseNoPositionWarning()
 
 void CMainWindow::OnPositionRestored(CNavBoat*, CNavMsgDevice*, int32_t)
 {
-    m_noPositionWaiting = {};
+    m_messages.Withdraw(Message::NoPosition);
     CloseNoPositionWarning();
     ShowGPSDataState();
 }
@@ -510,6 +527,7 @@ void CMainWindow::OnTickView(CNavSchedulerChannel* channel)
     }
     m_pendingChanges = 0;
     SaveSettingsOnTick(*channel);
+    FollowWaitingTrackPoints();
     TellWaitingMessages();
 }
 
@@ -587,12 +605,12 @@ void CMainWindow::ChooseChartSet(int32_t chartSetsBefore)
     // Several sets in use, or a set that was not there before among others:
     // the user chooses. A card put back with the only set is no choice.
     if (inUse > 1 || (chartSetsBefore < total && total > 1)) {
-        CChartSetForm form(GetLanguageString(kMainWindowChooseChartSet), this, *this);
+        OpenChartSetList();
         return;
     }
     if (inUse != 0 || total == 0) return;
     if (total > 1) {
-        CChartSetForm form(GetLanguageString(kMainWindowChooseChartSet), this, *this);
+        OpenChartSetList();
         return;
     }
     // None in use and only one on the device: that one, without asking.
@@ -604,6 +622,15 @@ void CMainWindow::ChooseChartSet(int32_t chartSetsBefore)
     Collection().ApplyChartSelection(error);
     View().EndUpdate();
     ShowInitialChart();
+}
+
+// A card that comes or goes while a message is open: the list waits for it.
+void CMainWindow::OpenChartSetList()
+{
+    m_messages.TellNow(Message::ChartSetList, [this] {
+        CChartSetForm form(GetLanguageString(kMainWindowChooseChartSet), this, *this);
+        return CMessageOrder::Shown::Answered;
+    });
 }
 
 void CMainWindow::ShowInitialChart()
@@ -794,6 +821,7 @@ void CMainWindow::Relayout(int32_t orientation)
     m_zoomIcon->SetBounds(iconX - ScaleX(20), h - ScaleY(102), ScaleX(18), ScaleY(18));
     m_muteIcon->SetBounds(iconX, h - ScaleY(122), ScaleX(18), ScaleY(18));
     m_unsavedIcon->SetBounds(iconX, h - ScaleY(142), ScaleX(18), ScaleY(18));
+    m_trackWaitingIcon->SetBounds(iconX, h - ScaleY(162), ScaleX(18), ScaleY(18));
     const int32_t buttonX = w - ScaleX(36);
     m_menuButton->SetBounds(buttonX, ScaleY(4), ScaleX(32), ScaleY(32));
     m_zoomInButton->SetBounds(buttonX, ScaleY(40), ScaleX(32), ScaleY(32));
@@ -825,4 +853,5 @@ void CMainWindow::UpdateStatusIcons()
     SetIcon(m_zoomIcon, true, tracking && View().TrackingSettings().ZoomFlag);
     SetIcon(m_muteIcon, true, !m_settings.SoundEnabled);
     SetIcon(m_unsavedIcon, m_settings.HasUnsavedValues(), true);
+    SetIcon(m_trackWaitingIcon, m_trackPointsWaited, true);
 }

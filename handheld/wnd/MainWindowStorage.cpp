@@ -17,7 +17,6 @@
 #include "handheld/wnd/MainWindow.h"
 
 #include "QvLibC/Base/QvErrors.h"
-#include "QvLibC/Base/QvFlagScope.h"
 #include "QvLibC/MXJ2/QvMXJ2PDACharts.h"
 #include "QvLibC/Nav/QvNavBoat.h"
 #include "QvLibC/Nav/QvNavSchedulerChannel.h"
@@ -47,6 +46,17 @@ const CLanguageText kMainWindowTrackNotWritten = {
      "Der Track konnte nicht gespeichert werden. Vaerlo 4 zeichnet weiter auf und schreibt den Track, sobald wieder "
      "Platz ist.",
      "", "", "", "", ""}};
+const CLanguageText kMainWindowTrackNotWrittenCannotWrite = {
+    {"The track could not be written. Vaerlo 4 keeps recording and writes the track as soon as it can.",
+     "Het spoor kon niet worden opgeslagen. Vaerlo 4 blijft opnemen en schrijft het spoor weg zodra dat kan.",
+     "Der Track konnte nicht gespeichert werden. Vaerlo 4 zeichnet weiter auf und schreibt den Track, sobald es "
+     "geht.",
+     "", "", "", "", ""}};
+const CLanguageText kMainWindowTrackPointsWait = {
+    {"%d track points wait in memory. Vaerlo 4 writes them as soon as it can.\n\n%s",
+     "%d spoorpunten wachten in het geheugen. Vaerlo 4 schrijft ze weg zodra dat kan.\n\n%s",
+     "%d Trackpunkte warten im Speicher. Vaerlo 4 schreibt sie, sobald es geht.\n\n%s",
+     "", "", "", "", ""}};
 const CLanguageText kMainWindowChartsUnreadable = {
     {"None of the charts on the storage card could be read. The chart files may be damaged.",
      "Geen van de kaarten op de geheugenkaart kon worden gelezen. De kaartbestanden zijn mogelijk beschadigd.",
@@ -71,74 +81,85 @@ constexpr uint32_t kWarningBoxStyle = 0x00000030;
 constexpr double kStoragePositionSaveSeconds = 5.0;
 constexpr double kStorageSecondsPerDay = 86400.0;
 
+using Message = CMessageOrder::Message;
+
 struct StorageProblemText {
+    Message problem;
     const CLanguageText* text;
     const char* logName;       // null: the settings and the track log their own streaks
 };
 constexpr StorageProblemText kStorageProblemTexts[] = {
-    {&kMainWindowSettingsNotSaved, nullptr},
-    {&kMainWindowTrackNotWritten, nullptr},
-    {&kMainWindowChartsUnreadable, "no chart on the card could be read"},
-    {&kMainWindowSettingsDamaged, "damaged settings file set aside"},
+    {Message::SettingsNotSaved, &kMainWindowSettingsNotSaved, nullptr},
+    {Message::TrackNotWritten, &kMainWindowTrackNotWritten, nullptr},
+    {Message::ChartsRefused, &kMainWindowChartsUnreadable, "no chart on the card could be read"},
+    {Message::SettingsDamaged, &kMainWindowSettingsDamaged, "damaged settings file set aside"},
 };
+
+const StorageProblemText& StorageProblemTextOf(Message problem)
+{
+    for (const StorageProblemText& text : kStorageProblemTexts)
+        if (text.problem == problem) return text;
+    throw CException("no text for this storage problem");
+}
+
+// A track that cannot be written for want of room waits for room; one whose
+// folder cannot be written (a write-protected card) is not told so.
+const CLanguageText& TrackNotWrittenText(int32_t error)
+{
+    return error == ErrDiskFull ? kMainWindowTrackNotWritten : kMainWindowTrackNotWrittenCannotWrite;
+}
+
+// The text with its first "%d" replaced by the number and its first "%s" by
+// `why`, which is copied as it stands.
+CStr FillInCountAndWhy(const CStr& text, int32_t count, const CStr& why)
+{
+    std::string filled(text.View());
+    if (const size_t at = filled.find("%d"); at != std::string::npos) filled.replace(at, 2, std::to_string(count));
+    if (const size_t at = filled.find("%s"); at != std::string::npos) filled.replace(at, 2, why.View());
+    return CStr(std::string_view(filled));
+}
 
 } // namespace
 
 void CMainWindow::TellWaitingMessages()
 {
-    ShowWaitingCommunicationWarning();
-    TellWaitingStorageProblems();
+    if (m_messages.Waits(Message::CommunicationStopped)) {
+        // The failure answers the question whether to keep the communication open.
+        m_messages.Withdraw(Message::NoPosition);
+        if (m_messages.Open() == Message::NoPosition) CloseNoPositionWarning();
+    }
+    m_messages.TellWaiting();
 }
 
 void CMainWindow::ShowWarning(const CStr& text)
 {
-    // Cleared also when the box's loop throws.
-    const CFlagScope open(m_warningOpen);
     const CStr caption = GetLanguageString(kMainWindowWarningCaption);
     platform::ShowMessageBox(ActiveWindow != nullptr ? ActiveWindow->GetWindowHandle() : platform::WindowHandle::None,
                              text.View(), caption.View(), kWarningBoxStyle);
 }
 
-void CMainWindow::TellStorageProblem(StorageProblem problem, const std::string& detail)
+void CMainWindow::TellStorageProblem(Message problem, const std::string& detail)
 {
     NoteStorageProblem(problem, detail);
     TellWaitingMessages();
 }
 
-void CMainWindow::NoteStorageProblem(StorageProblem problem, const std::string& detail)
+void CMainWindow::NoteStorageProblem(Message problem, const std::string& detail)
 {
-    const auto index = static_cast<size_t>(problem);
-    if (m_storageProblemsTold[index] || m_storageProblemsWaiting[index]) return;
-    m_storageProblemsWaiting[index] = true;
-    if (const char* logName = kStorageProblemTexts[index].logName; logName != nullptr)
+    if (!m_messages.PostOnce(problem, StorageMessage(problem))) return;
+    if (const char* logName = StorageProblemTextOf(problem).logName; logName != nullptr)
         platform::Log(platform::LogLevel::Warning,
                       std::string("storage: ") + logName + (detail.empty() ? "" : ": ") + detail);
 }
 
-void CMainWindow::TellWaitingStorageProblems()
+CMessageOrder::Show CMainWindow::StorageMessage(Message problem)
 {
-    for (size_t index = 0; index < m_storageProblemsWaiting.size(); ++index) {
-        if (!m_storageProblemsWaiting[index]) continue;
-        // The communication warning goes first (it waits behind an open warning).
-        if (m_warningOpen || m_noPositionWarning != nullptr || m_communicationWarning.has_value()) return;
-        ShowStorageMessage(static_cast<StorageProblem>(index));
-    }
-}
-
-void CMainWindow::ShowStorageMessage(StorageProblem problem)
-{
-    const auto index = static_cast<size_t>(problem);
-    m_storageProblemsWaiting[index] = false;
-    m_storageProblemsTold[index] = true;
-    ShowWarning(GetLanguageString(*kStorageProblemTexts[index].text));
-    ShowWaitingNoPositionWarning();
-}
-
-void CMainWindow::ShowWaitingNoPositionWarning()
-{
-    const NoPositionQuestion waiting = std::exchange(m_noPositionWaiting, NoPositionQuestion{});
-    if (waiting.device == nullptr || !ShowsModel() || Boat().GetState() != CNavBoat::Running) return;
-    if (waiting.device->NoDataState() == waiting.state) OnNoPositionWarning(&Boat(), waiting.device, waiting.state);
+    return [this, problem] {
+        const CLanguageText& text =
+            problem == Message::TrackNotWritten ? TrackNotWrittenText(m_trackFileError) : *StorageProblemTextOf(problem).text;
+        ShowWarning(GetLanguageString(text));
+        return CMessageOrder::Shown::Answered;
+    };
 }
 
 // Both may come inside the data path (a fix's track write; a setting
@@ -146,12 +167,44 @@ void CMainWindow::ShowWaitingNoPositionWarning()
 void CMainWindow::OnSettingsSaveFailed(int32_t)
 {
     if (m_unsavedIcon != nullptr) UpdateStatusIcons();
-    NoteStorageProblem(StorageProblem::SettingsNotSaved, "");
+    NoteStorageProblem(Message::SettingsNotSaved, "");
 }
 
-void CMainWindow::OnTrackFileError(CNavBoat*, int32_t)
+void CMainWindow::OnTrackFileError(CNavBoat*, int32_t error)
 {
-    NoteStorageProblem(StorageProblem::TrackNotWritten, "");
+    m_trackFileError = error;
+    NoteStorageProblem(Message::TrackNotWritten, "");
+    FollowWaitingTrackPoints();
+}
+
+int32_t CMainWindow::TrackPointsWaiting() const
+{
+    int32_t waiting = m_unwrittenTracks.PointCount();
+    const CNavTrack* recording = m_program.HasBoat() ? Boat().RecordingTrack : nullptr;
+    if (recording != nullptr && recording->FileMissesChanges())
+        waiting += recording->Count() - recording->Recorder()->pointsInFile;
+    return waiting;
+}
+
+void CMainWindow::FollowWaitingTrackPoints()
+{
+    if (m_trackWaitingIcon == nullptr) return;
+    const bool waiting = TrackPointsWaiting() > 0;
+    if (waiting == m_trackPointsWaited) return;
+    m_trackPointsWaited = waiting;
+    SetIcon(m_trackWaitingIcon, waiting, true);
+    if (waiting) return;
+    // Everything is written: the next failure is a new streak, told again.
+    m_messages.Forget(Message::TrackNotWritten);
+    m_messages.Withdraw(Message::TrackNotWritten);
+}
+
+void CMainWindow::OnTrackWaitingIcon(CControl* form, CControl*, int32_t, int32_t)
+{
+    auto* self = static_cast<CMainWindow*>(form);
+    const CStr why(GetErrorText(self->m_trackFileError));
+    const CStr text = FillInCountAndWhy(GetLanguageString(kMainWindowTrackPointsWait), self->TrackPointsWaiting(), why);
+    self->m_messages.ShowNow(Message::TrackWaiting, [self, &text] { self->ShowWarning(text); });
 }
 
 void CMainWindow::FinishRecording(std::unique_ptr<CNavTrack> track)
@@ -175,7 +228,7 @@ void CMainWindow::TellIfSettingsNotSaved(uint32_t failedWritesBefore)
 {
     if (m_settings.FailedWrites() == failedWritesBefore) return;
     UpdateStatusIcons();
-    ShowStorageMessage(StorageProblem::SettingsNotSaved);
+    m_messages.TellNow(Message::SettingsNotSaved, StorageMessage(Message::SettingsNotSaved));
 }
 
 void CMainWindow::SaveSettingsOnTick(const CNavSchedulerChannel& channel)
@@ -189,12 +242,13 @@ void CMainWindow::SaveSettingsOnTick(const CNavSchedulerChannel& channel)
     m_settings.SaveLastPosition();
     if (waited != m_settings.HasUnsavedValues()) UpdateStatusIcons();
     m_unwrittenTracks.RetryWrites();
+    FollowWaitingTrackPoints();
 }
 
 void CMainWindow::TellStartProblems()
 {
     const std::vector<std::string> setAside = platform::RegistryHivesSetAside();
-    if (!setAside.empty()) TellStorageProblem(StorageProblem::SettingsDamaged, setAside.front());
+    if (!setAside.empty()) TellStorageProblem(Message::SettingsDamaged, setAside.front());
     TellIfChartsUnreadable("the cards at start");
 }
 
@@ -202,5 +256,5 @@ void CMainWindow::TellIfChartsUnreadable(const std::string& where)
 {
     const int32_t found = Collection().ScannedChartFiles();
     if (found == 0 || Collection().UnreadableChartFiles() != found) return;
-    TellStorageProblem(StorageProblem::ChartsRefused, std::to_string(found) + " chart files on " + where);
+    TellStorageProblem(Message::ChartsRefused, std::to_string(found) + " chart files on " + where);
 }

@@ -30,7 +30,8 @@ constexpr const char* kPictureNames[] = {
     "btn_view_tracking_chart_up.bmp", "btn_view_tracking_none.bmp", "btn_zoom_in.bmp", "btn_zoom_out.bmp",
     "form_splash.bmp", "img_mt_confirmation.bmp", "img_mt_error.bmp", "img_mt_information.bmp",
     "img_mt_warning.bmp", "img_overlay_dialog.bmp", "img_overlay_menu.bmp", "img_status_communication.bmp",
-    "img_status_mute.bmp", "img_status_sim.bmp", "img_status_tracking.bmp", "img_status_unsaved.bmp",
+    "img_status_mute.bmp", "img_status_sim.bmp", "img_status_track_waiting.bmp", "img_status_tracking.bmp",
+    "img_status_unsaved.bmp",
     "img_status_zoom100.bmp",
 };
 

@@ -28,6 +28,7 @@
 #include "QvLibC/MXJ2/QvMXJ2PDACharts.h"
 #include "QvLibC/Nav/QvNavBoat.h"
 #include "QvLibC/Nav/QvNavClock.h"
+#include "QvLibC/Nav/QvNavScheduler.h"
 #include "QvLibC/Nav/QvNavSchedulerChannel.h"
 #include "QvLibC/Nav/QvNavTrack.h"
 #include "QvLibC/NavMsg/QvNavMsgGPS.h"
@@ -97,6 +98,17 @@ protected:
         window.OnTickView(&tick);
     }
 
+    // A little more than a second of the voyage on the program's own
+    // timer: the simulator's sleeps, then whatever the message loop does
+    // with them (its sentences delivered, the scheduler's timer: no channel
+    // is run by hand).
+    void SailSecondOnTheTimer()
+    {
+        ASSERT_TRUE(m_clock->Run(kWorkerSleepsPerSecond + 1));
+        while (PumpQueuedMessages() > 0) {
+        }
+    }
+
     // One second without the simulator (stopped): the clock moves on, then
     // the scheduler's device and view channels.
     void TickSecond(CMainWindow& window)
@@ -162,6 +174,46 @@ public:
 private:
     const double m_saved;
 };
+
+// However a test ends, the simulator's worker must not wait in a sleep
+// while the window stops it.
+class WorkerFreedAtEnd {
+public:
+    explicit WorkerFreedAtEnd(SteppedWorkerClock& clock) : m_clock(clock) {}
+    ~WorkerFreedAtEnd() { m_clock.RunFree(); }
+    WorkerFreedAtEnd(const WorkerFreedAtEnd&) = delete;
+    WorkerFreedAtEnd& operator=(const WorkerFreedAtEnd&) = delete;
+
+private:
+    SteppedWorkerClock& m_clock;
+};
+
+// What the skipper sees each second a box is left open.
+struct SeenUnderTheBox {
+    CGeoPos position;
+    std::string course;
+    bool question;
+    int dialogs;
+
+    static SeenUnderTheBox Of(const CMainWindow& window)
+    {
+        return {window.Boat().Position(), window.InfoPanel().CourseValue()->Text.Text(),
+                window.NoPositionWarning() != nullptr, VisibleMessageDialogs()};
+    }
+};
+
+// Under the box the boat moves every second with its course shown, and
+// nothing opens on top of the box.
+void ExpectSailingUnderTheBox(const std::vector<SeenUnderTheBox>& seen)
+{
+    for (size_t second = 1; second < seen.size(); ++second) {
+        SCOPED_TRACE(second);
+        EXPECT_FALSE(PositionsEqual(seen[second].position, seen[second - 1].position)) << "the boat moves";
+        EXPECT_NE(seen[second].course, "---");
+        EXPECT_FALSE(seen[second].question) << "no question on top of the box";
+        EXPECT_EQ(seen[second].dialogs, 1);
+    }
+}
 
 // Every fix the GPS hands to the own ship (fix time, position), passed on.
 class FixesToTheBoat {
@@ -290,6 +342,66 @@ TEST_F(CMainWindowStorageTest, ATrackThatCannotBeWrittenIsToldOnceAndWrittenWhen
     End(window);
 }
 
+// The track's failure outlives its first box: a status icon stays while
+// points wait in memory (a tap tells how many and why), a full card is told
+// as waiting for room, a read-only one is not, and once everything is
+// written the icon goes and a new failure streak is told again (the box
+// was told once per run: read-only, box, writable, read-only again: no box,
+// no icon).
+TEST_F(CMainWindowStorageTest, EveryTrackFailureStreakIsToldAndShownUntilItsPointsAreWritten)
+{
+    struct Row {
+        const char* name;
+        platform::SystemError error;
+        const CLanguageText* told;
+        const CLanguageText* notTold;
+        int32_t why;
+    };
+    const Row rows[] = {
+        {"full_card", platform::kErrorDiskFull, &kMainWindowTrackNotWritten, &kMainWindowTrackNotWrittenCannotWrite,
+         ErrDiskFull},
+        {"read_only_card", platform::kErrorWriteProtect, &kMainWindowTrackNotWrittenCannotWrite,
+         &kMainWindowTrackNotWritten, ErrWriteProtected},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        StoreSailing(0.5F);
+        auto window = ShowMainWindow();
+        ASSERT_TRUE(m_clock->WaitForWorker());
+        for (int second = 0; second < 5; ++second) SailSecond(*window);
+        EXPECT_FALSE(window->TrackWaitingIcon()->Visible());
+        for (int streak = 0; streak < 2; ++streak) {
+            SCOPED_TRACE(streak);
+            std::optional<CapturedMessageBoxes> captured(std::in_place);
+            {
+                ScopedFileFaults faults(ScopedFileFaults::RefusedWrites(row.error));
+                for (int second = 0; second < 10; ++second) SailSecond(*window);
+                std::vector<CapturedMessageBox> boxes = captured->Take();
+                EXPECT_EQ(Count(boxes, *row.told), 1) << "told for this streak";
+                EXPECT_EQ(Count(boxes, *row.notTold), 0);
+                const int32_t waiting = window->TrackPointsWaiting();
+                EXPECT_GT(waiting, 0);
+                EXPECT_TRUE(window->TrackWaitingIcon()->Visible()) << "shown while points wait";
+                // The skipper taps the icon: how many wait, and why.
+                captured.emplace();
+                QueueTap(*window->TrackWaitingIcon());
+                PumpQueuedMessages();
+                boxes = captured->Take();
+                ASSERT_EQ(boxes.size(), 1U);
+                EXPECT_EQ(boxes[0].text, std::to_string(waiting) + " track points wait in memory. Vaerlo 4 writes "
+                                         "them as soon as it can.\n\n" + GetErrorText(row.why));
+                captured.emplace();
+            }
+            // Room again, up to the recording's next try at its file.
+            for (int second = 0; second <= kTrackWriteRetryChanges; ++second) SailSecond(*window);
+            EXPECT_EQ(window->TrackPointsWaiting(), 0);
+            EXPECT_FALSE(window->TrackWaitingIcon()->Visible()) << "gone once everything is written";
+            EXPECT_TRUE(captured->Take().empty());
+        }
+        End(window);
+    }
+}
+
 // The card fills while the boat sails and turns, and the skipper leaves the
 // "track could not be written" box open for two minutes (the program told it
 // from inside the delivery of a fix, whose box stopped the fixes: the boat
@@ -306,33 +418,20 @@ TEST_F(CMainWindowStorageTest, ATrackWriteFailingWhileFixesArriveLeavesTheBoatSa
     const StartedCounterRate counterRate;
     StoreSailing(0.5F);
     auto window = ProgramWindow(CStr(kProgramName));
-    // However the test ends, the worker must not wait in a sleep while the
-    // window stops it.
-    struct FreeWorkerAtEnd {
-        SteppedWorkerClock& clock;
-        ~FreeWorkerAtEnd() { clock.RunFree(); }
-    } freeWorker{*m_clock};
+    const WorkerFreedAtEnd freeWorker(*m_clock);
     const FixesToTheBoat fixes(*window->Boat().GPSDevices().Real);     // the GPS on the simulator's port
     window->SetVisible(true);
     PumpQueuedMessages();
     ASSERT_TRUE(m_clock->WaitForWorker());
     for (int second = 0; second < 5; ++second) SailSecond(*window);
 
-    struct Seen {
-        CGeoPos position;
-        std::string course;
-        bool question;
-        int dialogs;
-    };
-    std::vector<Seen> seen;
-    const CLabel& course = *window->InfoPanel().CourseValue();
+    std::vector<SeenUnderTheBox> seen;
     LeftOpenBox box([this](const CControl& control) { QueueTap(control); },
                     GetLanguageString(kMainWindowTrackNotWritten).Text(), kSecondsOpen, [&] {
         CNavSchedulerChannel tick = OneSecondTick();
         window->OnTickDevices(&tick);
         window->OnTickView(&tick);
-        seen.push_back({window->Boat().Position(), course.Text.Text(), window->NoPositionWarning() != nullptr,
-                        VisibleMessageDialogs()});
+        seen.push_back(SeenUnderTheBox::Of(*window));
         ASSERT_TRUE(m_clock->Run(kWorkerSleepsPerSecond));
     });
     std::optional<CapturedLog> log(std::in_place);
@@ -344,13 +443,7 @@ TEST_F(CMainWindowStorageTest, ATrackWriteFailingWhileFixesArriveLeavesTheBoatSa
         EXPECT_EQ(box.Caption(), "Warning");
     }
     ASSERT_EQ(seen.size(), size_t{kSecondsOpen});
-    for (size_t second = 1; second < seen.size(); ++second) {
-        SCOPED_TRACE(second);
-        EXPECT_FALSE(PositionsEqual(seen[second].position, seen[second - 1].position)) << "the boat moves";
-        EXPECT_NE(seen[second].course, "---");
-        EXPECT_FALSE(seen[second].question) << "no question on top of the box";
-        EXPECT_EQ(seen[second].dialogs, 1);
-    }
+    ExpectSailingUnderTheBox(seen);
     EXPECT_FALSE(PositionsEqual(CSettings(*m_registry).LastPosition, storedBefore))
         << "the last position was saved while the box was open";
 
@@ -390,6 +483,37 @@ TEST_F(CMainWindowStorageTest, ATrackWriteFailingWhileFixesArriveLeavesTheBoatSa
         EXPECT_EQ(replay.Point(i).latitude, recording->Point(i).latitude);
         EXPECT_EQ(replay.Point(i).longitude, recording->Point(i).longitude);
     }
+}
+
+// The same box opened by the scheduler's own view channel, with its timer
+// left running: inside the box's loop the timer drives the channels as it
+// does at sea, so a guard that kept the timer from running again while one
+// of its ticks opened a box would freeze the boat here.
+TEST_F(CMainWindowStorageTest, TheSchedulersOwnTimerKeepsTheBoatSailingWhileTheTrackBoxIsOpen)
+{
+    constexpr int kSecondsOpen = 30;
+    const StartedCounterRate counterRate;
+    StoreSailing(0.5F);
+    auto window = ShowMainWindow();
+    const WorkerFreedAtEnd freeWorker(*m_clock);
+    ASSERT_TRUE(window->Scheduler().Timer().Enabled);
+    ASSERT_TRUE(m_clock->WaitForWorker());
+    for (int second = 0; second < 5; ++second) SailSecondOnTheTimer();
+    ASSERT_NE(window->InfoPanel().CourseValue()->Text, CStr("---")) << "the timer drives the voyage";
+
+    std::vector<SeenUnderTheBox> seen;
+    LeftOpenBox box([this](const CControl& control) { QueueTap(control); },
+                    GetLanguageString(kMainWindowTrackNotWritten).Text(), kSecondsOpen, [&] {
+        SailSecondOnTheTimer();
+        seen.push_back(SeenUnderTheBox::Of(*window));
+    });
+    {
+        ScopedFileFaults faults(FullCard(16));
+        SailSecondOnTheTimer();
+        ASSERT_EQ(box.Shown(), 1) << "the view channel told it";
+    }
+    ASSERT_EQ(seen.size(), size_t{kSecondsOpen});
+    ExpectSailingUnderTheBox(seen);
 }
 
 // No question stacks on another. A GPS that falls silent while the storage
