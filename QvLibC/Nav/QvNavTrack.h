@@ -57,16 +57,17 @@ public:
 
     uint32_t Colour = kNewTrackColour;   // drawing colour, ARGB
 
-    // Takes the points recorded before a date jump as a finished track
-    // whose path and name are those of its dated file. It has no recording
-    // state, unless the storage refused its file (a full or read-only
-    // card): then it keeps its file state like a stopped recording
-    // (FileMissesChanges, WriteMissedChanges) and the owner keeps it until
-    // the storage takes it (CUnwrittenTracks). Without a handler it is
-    // dropped from memory: what its file holds stays on storage.
+    // Takes the points recorded before a restart at a new time base (a
+    // date jump, a GPS clock set back) as a finished track whose path and
+    // name are those of its dated file. It has no recording state, unless
+    // the storage refused its file (a full or read-only card): then it
+    // keeps its file state like a stopped recording (FileMissesChanges,
+    // WriteMissedChanges) and the owner keeps it until the storage takes
+    // it (CUnwrittenTracks). Without a handler it is dropped from memory:
+    // what its file holds stays on storage.
     using PartEndedCallback = CCallback<void(std::unique_ptr<CNavTrack> part)>;
     PartEndedCallback OnPartEnded;
-    // The shortest time between two restarts after date jumps, on the
+    // The shortest time between two restarts at a new time base, on the
     // handheld's own clock: at most 6 an hour whatever the receiver says.
     static constexpr int64_t kRestartHoldOffMs = 10 * 60 * 1000;
 
@@ -91,16 +92,19 @@ public:
     // ---- recording (QvNavTrackRecording.cpp) ----
     // One position fix (time a DateTime, ignored when untimed; position in
     // radians). A fix that is rejected (same position, bad time step, less
-    // than 0.1 s after the last point) changes nothing and reports 0; so
-    // does a fix whose time went back by less than half a day (a looping
-    // log, a receiver that corrected its time): the recording goes on once
-    // the time passes its last point, and the step back is logged once.
-    // A jump of the GPS date (more than half a day back, or beyond the
-    // largest step) confirmed by the next fix starts a recording to a file
-    // again (the points so far stay in their file under its dated name and
-    // go to OnPartEnded), at most once in kRestartHoldOffMs of the
-    // handheld's clock; each restart is logged once. A fix of another date
-    // that is not taken (in memory, or held off) is left out. File
+    // than 0.1 s after the last point, or one that the file could not tell
+    // from the point before: the same stored position or distance) changes
+    // nothing and reports 0; so does a fix less than 30 s before the last
+    // point: the recording goes on once the time passes its last point.
+    // A new time base, shown by fixes in a row that each follow the one
+    // before (the GPS date jumped: more than half a day back, or beyond the
+    // largest step, two fixes; the GPS clock went back by 30 s to half a
+    // day: a receiver that corrected its time, a looping log, three fixes),
+    // starts a recording to a file again with those fixes (the points so
+    // far stay in their file under its dated name and go to OnPartEnded),
+    // at most once in kRestartHoldOffMs of the handheld's clock; each
+    // restart is logged once. Fixes of a new time base that are not taken
+    // (in memory, or held off) are left out, logged once. File
     // errors are reported once after the point was stored; the file is then
     // written whole again at a later change (every kTrackWriteRetryChanges-th
     // while it keeps failing), and past
@@ -180,18 +184,25 @@ private:
     void ReportFileResult(CNavTrackRecorder& recorder, int32_t result, int32_t& error, const std::string& cause = {});
     // One "storage:" line about the file: the start and end of a streak.
     void LogFileStreak(const std::string& what) const;
+    // One fix, past the checks of its time: a new point, a moved last
+    // point, or nothing.
+    void AddFix(CNavTrackRecorder& recorder, double time, const CGeoPos& position, int32_t& error);
     // How a fix's time stands to the recorded points.
     enum class FixTime { Onward, WentBack, DateJump };
     FixTime ClassifyFixTime(const CNavTrackRecorder& recorder, double time) const;
-    // A fix of another date: true when it confirmed the one before and the
-    // recording started again with that one as its first point.
-    bool TakeDateJump(CNavTrackRecorder& recorder, double time, const CGeoPos& position);
-    // Logs once per recording that fixes of another date are left out.
-    void ReportDateJumpLeftOut(CNavTrackRecorder& recorder, double time, const char* why);
-    void ReportTimeBack(CNavTrackRecorder& recorder, double time);
+    // What the recording does with the fixes of a new time base, by kind.
+    struct TimeBaseRule;
+    static const TimeBaseRule& RuleFor(FixTime kind);
+    // True when the fix goes on to be recorded as usual; otherwise it is
+    // left out, waits to confirm a new time base, or confirmed one and the
+    // recording started again with the fixes that showed it.
+    bool TakeFixTime(CNavTrackRecorder& recorder, double time, const CGeoPos& position, int32_t& error);
+    // Logs once per recording that fixes of a new time base are left out.
+    void ReportLeftOut(CNavTrackRecorder& recorder, const TimeBaseRule& rule, double time, const std::string& why);
+    void StartAtNewTimeBase(CNavTrackRecorder& recorder, const TimeBaseRule& rule, int32_t& error);
     // Ends the recorded part (kept in its dated file, handed to
     // OnPartEnded) so that the recording begins anew at `time`.
-    void RestartAfterDateJump(CNavTrackRecorder& recorder, double time);
+    void RestartRecording(CNavTrackRecorder& recorder, const char* stepText, double time);
     // The points before a restart as a finished track, their file kept
     // under its dated name.
     std::unique_ptr<CNavTrack> SetAsideRecordedPart(CNavTrackRecorder& recorder);

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 // The points a recording keeps in memory while its file cannot be written
 // (a full or read-only card): 20 bytes each, so about 1 MB, or 14 hours of a
@@ -46,19 +47,20 @@ struct CNavTrackRecorder {
     // Set once a step back of the GPS time has been logged in this recording.
     bool timeBackReported = false;
 
-    // A fix of another date, waiting for the next fix to confirm the new
-    // date before the recording starts again (a lone fix is a glitch).
+    // The fixes of a new time base (another date, or a GPS clock set back),
+    // each after the one before, waiting for the fixes that confirm it
+    // before the recording starts again with them (a lone fix is a glitch).
     struct DatedFix {
         double time = 0.0;          // DateTime
         CGeoPos position{};         // radians
     };
-    std::optional<DatedFix> pendingJump;
+    std::vector<DatedFix> pendingTimeBase;
     // The recording's own path and name while it goes on in a dated file
-    // after a split; empty before. A restart after a date jump returns to
+    // after a split; empty before. A restart at a new time base returns to
     // them.
     CStr homePath;
     CStr homeName;
-    // When the recording last started again after a date jump
+    // When the recording last started again at a new time base
     // (platform::MonotonicMilliseconds, the handheld's own clock); none yet.
     std::optional<int64_t> lastRestartMs;
 

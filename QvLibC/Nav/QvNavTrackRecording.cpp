@@ -1,7 +1,8 @@
 // QvNavTrackRecording.cpp: the recording rule and the track file kept
 // current while recording.
 //
-// Sections: the recording rule; adding a fix; a jump of the GPS date;
+// Sections: the recording rule; adding a fix; a new time base (a jump of
+// the GPS date, a GPS clock set back);
 // writing the changed point; a file that cannot be written;
 // the continuation at 12,500 points; dated file names.
 //
@@ -62,15 +63,18 @@ constexpr float kShortestPrediction = 0.01f;     // seconds
 constexpr float kShortestStep = 0.1f;            // seconds between points
 constexpr const char* kDatedNameFormat = "yyyy-mm-dd hh.nn.ss";
 constexpr const char* kTrackExtension = ".trk";
-// Seconds a fix may come before the last point and still be the same clock
-// (the GPS clock smooths small corrections over several fixes): nothing to
-// tell the user.
-constexpr double kLargestBackwardStep = 60.0;
+// Seconds a fix may come before the last point and still be the same clock:
+// its fixes wait until the time passes the last point again, and nothing is
+// told. A receiver that corrects its time back by less (the 18 s of leap
+// seconds of one that has not yet received the UTC offset) costs at most
+// that many seconds of fixes and no new part; one that corrects it by half
+// a minute or more has a new time base.
+constexpr double kLargestBackwardStep = 30.0;
 // Seconds back beyond which the date changed, not the time of day: a
 // receiver years off, a week rollover, another day of a replayed log. The
 // GPS clock too puts a time of day on the day nearest to it, half a day
 // either way. A looping log or a receiver that corrected its time goes back
-// less, and its fixes wait until the time passes the last point again.
+// less.
 constexpr double kLargestTimeOfDayStepBack = 12.0 * 3600.0;
 constexpr const char* kLogTimeFormat = "yyyy-mm-dd hh:nn:ss";
 
@@ -144,24 +148,18 @@ void CNavTrack::AddTrackPoint(CNavTrackRecorder* recorder, double time, const CG
     // retries at the fixes after it are not.
     std::optional<platform::QuietHostFailures> quiet;
     if (recorder->failedWrites > 0) quiet.emplace();
+    if (m_timed && m_points.Count() > 0 && !TakeFixTime(*recorder, time, position, error)) return;
+    AddFix(*recorder, time, position, error);
+}
+
+void CNavTrack::AddFix(CNavTrackRecorder& recorder, double time, const CGeoPos& position, int32_t& error)
+{
     const int32_t latitude = RadiansToTrackUnits(position.latitude);
     const int32_t longitude = RadiansToTrackUnits(position.longitude);
-    if (m_timed && m_points.Count() > 0) {
-        switch (ClassifyFixTime(*recorder, time)) {
-        case FixTime::Onward: recorder->pendingJump.reset(); break;
-        case FixTime::WentBack:
-            recorder->pendingJump.reset();
-            ReportTimeBack(*recorder, time);
-            return;
-        case FixTime::DateJump:
-            if (!TakeDateJump(*recorder, time, position)) return;
-            break;
-        }
-    }
     switch (m_points.Count()) {
-    case 0: AddFirstPoint(*recorder, time, latitude, longitude, position); break;
-    case 1: AddSecondPoint(*recorder, time, latitude, longitude, position, error); break;
-    default: AddFurtherPoint(*recorder, time, latitude, longitude, position, error); break;
+    case 0: AddFirstPoint(recorder, time, latitude, longitude, position); break;
+    case 1: AddSecondPoint(recorder, time, latitude, longitude, position, error); break;
+    default: AddFurtherPoint(recorder, time, latitude, longitude, position, error); break;
     }
 }
 
@@ -169,7 +167,7 @@ void CNavTrack::AddFirstPoint(CNavTrackRecorder& recorder, double time, int32_t 
                               const CGeoPos& position)
 {
     m_points.Add(CTrackPoint{time, latitude, longitude, 0});
-    // A recording that begins (again, after a date jump) has no file yet.
+    // A recording that begins (again, at a new time base) has no file yet.
     recorder.fileMade = false;
     recorder.failedWrites = 0;
     recorder.pointsInFile = 0;
@@ -183,6 +181,9 @@ void CNavTrack::AddFirstPoint(CNavTrackRecorder& recorder, double time, int32_t 
 void CNavTrack::AddSecondPoint(CNavTrackRecorder& recorder, double time, int32_t latitude, int32_t longitude,
                                const CGeoPos& position, int32_t& error)
 {
+    // The file's reader takes a point at the stored position of the one
+    // before it for the same point: such a fix is no point.
+    if (latitude == recorder.anchorLatitude && longitude == recorder.anchorLongitude) return;
     const uint32_t distance = MetresToTrackDistance(GreatCircleDistance(AnchorPosition(recorder), position));
     if (distance == 0) return;
     double pointTime = 0.0;
@@ -223,14 +224,22 @@ void CNavTrack::AddFurtherPoint(CNavTrackRecorder& recorder, double time, int32_
     const auto course = static_cast<float>(std::atan2(local.y, local.x));
     const float speed = m_timed ? static_cast<float>(std::hypot(local.x, local.y) / seconds) : 0.0f;
 
+    // The file's reader takes a point at the stored position or the
+    // distance of the point before it for that point (a file keeps 0.1 m
+    // of distance, and a longitude unit is shorter than that above 60
+    // degrees): a fix it could not tell apart is no point, and does not
+    // move the last point either.
     if (!FilterPoint(recorder, time, position, speed, course)) {
         // The fix continues the segment: the last point moves to it.
-        const uint32_t distance =
-            recorder.anchorDistance + MetresToTrackDistance(GreatCircleDistance(AnchorPosition(recorder), position));
+        const uint32_t fromAnchor = MetresToTrackDistance(GreatCircleDistance(AnchorPosition(recorder), position));
+        if (fromAnchor == 0 || (latitude == recorder.anchorLatitude && longitude == recorder.anchorLongitude)) return;
+        const uint32_t distance = recorder.anchorDistance + fromAnchor;
         m_points.Last() = CTrackPoint{candidateTime, latitude, longitude, distance};
         if (recorder.writeFile) UpdateFile(recorder, candidateTime, step, true, error);
         return;
     }
+    const uint32_t fromLast = MetresToTrackDistance(GreatCircleDistance(TrackPointPosition(last), position));
+    if (fromLast == 0) return;
     recorder.anchorLatitude = last.latitude;
     recorder.anchorLongitude = last.longitude;
     recorder.anchorTime = last.time;
@@ -238,9 +247,7 @@ void CNavTrack::AddFurtherPoint(CNavTrackRecorder& recorder, double time, int32_
     recorder.localFrame = frame;
     recorder.segmentCourse = course;
     recorder.segmentSpeed = speed;
-    const uint32_t distance =
-        recorder.anchorDistance + MetresToTrackDistance(GreatCircleDistance(AnchorPosition(recorder), position));
-    m_points.Add(CTrackPoint{candidateTime, latitude, longitude, distance});
+    m_points.Add(CTrackPoint{candidateTime, latitude, longitude, recorder.anchorDistance + fromLast});
     if (!recorder.writeFile) return;
     if (recorder.fileNeedsRewrite && m_points.Count() >= recorder.mostUnwrittenPoints) ThinUnwrittenPoints();
     double fileTime = 0.0;
@@ -254,11 +261,12 @@ void CNavTrack::AddFurtherPoint(CNavTrackRecorder& recorder, double time, int32_
     if (error == ErrNone && !recorder.fileNeedsRewrite && m_points.Count() >= kSplitCount) SplitFile(recorder, error);
 }
 
-// ---- a jump of the GPS date ----
+// ---- a new time base ----
 
 // A fix more than half a day before the last point, or too far after the
 // anchor for a time step, has another date: a receiver years off, a week
-// rollover, a clock that was set. Less far back it went back in time.
+// rollover, a clock that was set. Less far back the GPS clock went back: a
+// receiver that corrected its time, a looping log.
 CNavTrack::FixTime CNavTrack::ClassifyFixTime(const CNavTrackRecorder& recorder, double time) const
 {
     const double lastTime = m_points.Last().time;
@@ -269,13 +277,35 @@ CNavTrack::FixTime CNavTrack::ClassifyFixTime(const CNavTrackRecorder& recorder,
     return FixTime::Onward;
 }
 
+// How the recording takes the fixes of a new time base, by kind. Once
+// enough fixes in a row, each after the one before, show the new time base,
+// the recording starts again with them: two for another date (a lone fix is
+// a glitch), three for a clock set back (so that one or two fixes of a
+// second source out of step start nothing). A track without file writing
+// (a download) and a recording that started again a short while ago leave
+// them out.
+struct CNavTrack::TimeBaseRule {
+    const char* stepText;                   // "the GPS time <stepText> from ... to ..."
+    size_t fixesToConfirm;
+    bool CNavTrackRecorder::*leftOutReported;   // logged once per recording
+    bool tellsWhenItGoesOn;                 // a track without file writing waits for the last point's time
+};
+
+const CNavTrack::TimeBaseRule& CNavTrack::RuleFor(FixTime kind)
+{
+    static const TimeBaseRule kDateJump{"jumped", 2, &CNavTrackRecorder::dateJumpReported, false};
+    static const TimeBaseRule kClockSetBack{"went back", 3, &CNavTrackRecorder::timeBackReported, true};
+    return kind == FixTime::DateJump ? kDateJump : kClockSetBack;
+}
+
 namespace {
 
-// The second fix of a new date: after the first by at least the shortest
-// step, and not so long after it that it would be a date of its own.
-bool ConfirmsDate(const CNavTrackRecorder::DatedFix& first, double time)
+// A fix of a new time base that follows the one before: after it by at
+// least the shortest step, and not so long after it that it would be a date
+// of its own.
+bool FollowsInTime(const CNavTrackRecorder::DatedFix& before, double time)
 {
-    const double seconds = (time - first.time) * kSecondsPerDay;
+    const double seconds = (time - before.time) * kSecondsPerDay;
     return seconds >= kShortestStep && seconds <= kLargestTimeOfDayStepBack;
 }
 
@@ -299,50 +329,56 @@ std::string TimeStepText(const CStr& path, const char* what, double from, double
 
 } // namespace
 
-bool CNavTrack::TakeDateJump(CNavTrackRecorder& recorder, double time, const CGeoPos& position)
+bool CNavTrack::TakeFixTime(CNavTrackRecorder& recorder, double time, const CGeoPos& position, int32_t& error)
 {
+    const FixTime kind = ClassifyFixTime(recorder, time);
+    if (kind == FixTime::Onward) {
+        recorder.pendingTimeBase.clear();
+        return true;
+    }
+    const TimeBaseRule& rule = RuleFor(kind);
     if (!recorder.writeFile) {
-        ReportDateJumpLeftOut(recorder, time, "its fixes are left out");
+        const std::string until = rule.tellsWhenItGoesOn ? " until it passes " + LogTime(m_points.Last().time) : "";
+        ReportLeftOut(recorder, rule, time, "its fixes are left out" + until);
         return false;
     }
+    std::vector<CNavTrackRecorder::DatedFix>& pending = recorder.pendingTimeBase;
     if (RestartHeldOff(recorder)) {
-        ReportDateJumpLeftOut(recorder, time,
-                              "the recording started again a short while ago, its fixes are left out for now");
+        pending.clear();
+        ReportLeftOut(recorder, rule, time, "the recording started again a short while ago, its fixes are left out for now");
         return false;
     }
-    if (!recorder.pendingJump || !ConfirmsDate(*recorder.pendingJump, time)) {
-        recorder.pendingJump = CNavTrackRecorder::DatedFix{time, position};
-        return false;
-    }
-    const CNavTrackRecorder::DatedFix first = *recorder.pendingJump;
-    RestartAfterDateJump(recorder, first.time);
-    AddFirstPoint(recorder, first.time, RadiansToTrackUnits(first.position.latitude),
-                  RadiansToTrackUnits(first.position.longitude), first.position);
-    return true;
+    if (!pending.empty() && !FollowsInTime(pending.back(), time)) pending.clear();
+    pending.push_back(CNavTrackRecorder::DatedFix{time, position});
+    if (pending.size() >= rule.fixesToConfirm) StartAtNewTimeBase(recorder, rule, error);
+    return false;
 }
 
-void CNavTrack::ReportDateJumpLeftOut(CNavTrackRecorder& recorder, double time, const char* why)
+void CNavTrack::ReportLeftOut(CNavTrackRecorder& recorder, const TimeBaseRule& rule, double time,
+                              const std::string& why)
 {
-    if (recorder.dateJumpReported) return;
-    recorder.dateJumpReported = true;
-    platform::Log(platform::LogLevel::Warning, TimeStepText(m_path, "jumped", m_points.Last().time, time) + "; " + why);
+    bool& reported = recorder.*rule.leftOutReported;
+    if (reported) return;
+    reported = true;
+    platform::Log(platform::LogLevel::Warning,
+                  TimeStepText(m_path, rule.stepText, m_points.Last().time, time) + "; " + why);
 }
 
-void CNavTrack::ReportTimeBack(CNavTrackRecorder& recorder, double time)
+// The recording starts again with the fixes that showed the new time base,
+// so that none of them is lost.
+void CNavTrack::StartAtNewTimeBase(CNavTrackRecorder& recorder, const TimeBaseRule& rule, int32_t& error)
 {
-    if (recorder.timeBackReported) return;
-    recorder.timeBackReported = true;
-    const double last = m_points.Last().time;
-    platform::Log(platform::LogLevel::Warning, TimeStepText(m_path, "went back", last, time) +
-                                                   "; its fixes are left out until it passes " + LogTime(last));
+    const std::vector<CNavTrackRecorder::DatedFix> fixes = std::move(recorder.pendingTimeBase);
+    RestartRecording(recorder, rule.stepText, fixes.front().time);
+    for (const CNavTrackRecorder::DatedFix& fix : fixes) AddFix(recorder, fix.time, fix.position, error);
 }
 
 // The points so far go to OnPartEnded to be shown and stay on storage (see
 // SetAsideRecordedPart); the recording begins again at its own path, and
 // its file is made at its second point.
-void CNavTrack::RestartAfterDateJump(CNavTrackRecorder& recorder, double time)
+void CNavTrack::RestartRecording(CNavTrackRecorder& recorder, const char* stepText, double time)
 {
-    std::string line = TimeStepText(m_path, "jumped", m_points.Last().time, time);
+    std::string line = TimeStepText(m_path, stepText, m_points.Last().time, time);
     std::unique_ptr<CNavTrack> part = m_points.Count() >= 2 ? SetAsideRecordedPart(recorder) : nullptr;
     if (part) {
         line += part->FileMissesChanges() ? "; the points so far wait in memory for \"" : "; the points so far stay in \"";
@@ -361,7 +397,7 @@ void CNavTrack::RestartAfterDateJump(CNavTrackRecorder& recorder, double time)
     recorder.fileFailureReported = false;
     recorder.dateJumpReported = false;
     recorder.timeBackReported = false;
-    recorder.pendingJump.reset();
+    recorder.pendingTimeBase.clear();
     recorder.lastRestartMs = platform::MonotonicMilliseconds();
     if (part && OnPartEnded) OnPartEnded(std::move(part));
 }
@@ -398,7 +434,7 @@ void CNavTrack::KeepUnwrittenFile(const CNavTrackRecorder& recorder, bool atReco
     m_recorder = std::make_unique<CNavTrackRecorder>(recorder);
     m_recorder->homePath = CStr();
     m_recorder->homeName = CStr();
-    m_recorder->pendingJump.reset();
+    m_recorder->pendingTimeBase.clear();
     if (atRecordingPath) LeaveRecordingPath();
 }
 

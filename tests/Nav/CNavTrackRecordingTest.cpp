@@ -419,31 +419,40 @@ std::vector<std::string> TrackFolderNames(const TempDeviceRoot& device)
     return names;
 }
 
-// A jump of the GPS date (a receiver years off, a week rollover, a clock
-// that was set) that the next fix confirms starts a recording to a file
-// again: the points so far stay in their file under its dated name and go
-// to the owner to be shown; a track in memory (a download) leaves the new
-// date's fixes out. A step back of the time of day (a looping log, a
-// receiver that corrected its clock) starts nothing: its fixes wait until
-// the time passes the last point. Each is logged once; jitter is not.
-TEST_F(TrackTest, AJumpOfTheGPSDateRestartsTheRecordingAndIsLogged)
+// A new time base starts a recording to a file again with the fixes that
+// showed it, once they are enough in a row: a jump of the GPS date (a
+// receiver years off, a week rollover, a clock that was set) at the fix
+// that confirms it, a step back of the GPS clock by half a minute to half a
+// day (a receiver that corrected its clock, a looping log) at the third.
+// The points so far stay in their file under its dated name and go to the
+// owner to be shown; a track in memory (a download) leaves the new time
+// base's fixes out. Each is logged once; jitter is not.
+TEST_F(TrackTest, ANewTimeBaseRestartsTheRecordingAndIsLogged)
 {
-    enum class Outcome { Restart, LeftOut, WentBack, Jitter };
+    enum class Outcome { Restart, LeftOut, Jitter };
     struct Row {
         const char* name;
         double jumpSeconds;          // from the last point
         CNavTrack::WriteFile file;
         Outcome outcome;
+        const char* logged;          // "the GPS time <logged>"; null: nothing
+        size_t restartsAtFix;        // of the fixes from the jumped one on, 1-based
     };
     const Row rows[] = {
-        {"log_years_back", -2000.0 * 86400.0, CNavTrack::WriteFile::Yes, Outcome::Restart},
-        {"week_rollover_back", -7168.0 * 86400.0, CNavTrack::WriteFile::Yes, Outcome::Restart},
-        {"clock_set_200_days_on", 200.0 * 86400.0, CNavTrack::WriteFile::Yes, Outcome::Restart},
-        {"a_day_back", -86400.0, CNavTrack::WriteFile::Yes, Outcome::Restart},
-        {"eleven_hours_back", -11.0 * 3600.0, CNavTrack::WriteFile::Yes, Outcome::WentBack},
-        {"two_minutes_back_a_looping_log", -141.0, CNavTrack::WriteFile::Yes, Outcome::WentBack},
-        {"half_a_minute_back_is_jitter", -30.0, CNavTrack::WriteFile::Yes, Outcome::Jitter},
-        {"download_years_back", -2000.0 * 86400.0, CNavTrack::WriteFile::No, Outcome::LeftOut},
+        {"log_years_back", -2000.0 * 86400.0, CNavTrack::WriteFile::Yes, Outcome::Restart, "jumped", 2},
+        {"week_rollover_back", -7168.0 * 86400.0, CNavTrack::WriteFile::Yes, Outcome::Restart, "jumped", 2},
+        {"clock_set_200_days_on", 200.0 * 86400.0, CNavTrack::WriteFile::Yes, Outcome::Restart, "jumped", 2},
+        {"a_day_back", -86400.0, CNavTrack::WriteFile::Yes, Outcome::Restart, "jumped", 2},
+        {"eleven_hours_back", -11.0 * 3600.0, CNavTrack::WriteFile::Yes, Outcome::Restart, "went back", 3},
+        {"an_hour_back_a_corrected_clock", -3600.0, CNavTrack::WriteFile::Yes, Outcome::Restart, "went back", 3},
+        {"two_minutes_back_a_looping_log", -141.0, CNavTrack::WriteFile::Yes, Outcome::Restart, "went back", 3},
+        {"a_minute_back", -59.0, CNavTrack::WriteFile::Yes, Outcome::Restart, "went back", 3},
+        // Less than half a minute (as the 18 s leap-second correction of a
+        // receiver that has not yet received the UTC offset): the three
+        // fixes, all before the last point, wait for the time to pass it.
+        {"25_seconds_back_is_jitter", -25.0, CNavTrack::WriteFile::Yes, Outcome::Jitter, nullptr, 0},
+        {"download_years_back", -2000.0 * 86400.0, CNavTrack::WriteFile::No, Outcome::LeftOut, "jumped", 0},
+        {"download_an_hour_back", -3600.0, CNavTrack::WriteFile::No, Outcome::LeftOut, "went back", 0},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -459,15 +468,25 @@ TEST_F(TrackTest, AJumpOfTheGPSDateRestartsTheRecordingAndIsLogged)
         Fix(*track, 20, Near(100, 100));           // a turn: a new point
         ASSERT_EQ(track->Count(), 3);
         const double jumped = 20.0 + row.jumpSeconds;
-        EXPECT_EQ(Fix(*track, jumped, Near(200, 100)), ErrNone);
-        EXPECT_EQ(Fix(*track, jumped + 10, Near(300, 100)), ErrNone);
-        const bool restart = row.outcome == Outcome::Restart;
-        EXPECT_EQ(log.LinesWith("the GPS time jumped").size(), restart || row.outcome == Outcome::LeftOut ? 1U : 0U);
-        EXPECT_EQ(log.LinesWith("the GPS time went back").size(), row.outcome == Outcome::WentBack ? 1U : 0U);
-        if (!restart) {
+        for (size_t fix = 1; fix <= 3; ++fix) {
+            SCOPED_TRACE(fix);
+            // North at 10 m/s from the jumped fix on.
+            EXPECT_EQ(Fix(*track, jumped + 10.0 * (fix - 1), Near(100 + 100.0 * fix, 100)), ErrNone);
+            EXPECT_EQ(ended.size(), row.restartsAtFix != 0 && fix >= row.restartsAtFix ? 1U : 0U);
+        }
+        const size_t wentBack = log.LinesWith("the GPS time went back").size();
+        const size_t jumpedLines = log.LinesWith("the GPS time jumped").size();
+        EXPECT_EQ(wentBack + jumpedLines, row.logged ? 1U : 0U) << "once";
+        if (row.logged) {
+            EXPECT_EQ(log.LinesWith(std::string("the GPS time ") + row.logged).size(), 1U);
+        }
+        if (row.outcome != Outcome::Restart) {
             EXPECT_EQ(track->Count(), 3) << "the fixes after it are left out";
-            EXPECT_TRUE(ended.empty());
             EXPECT_LE(TrackFolderNames(m_library.Device()).size(), 1U) << "no file more";
+            if (row.outcome == Outcome::LeftOut && wentBack > 0) {
+                const std::string line = log.LinesWith("went back")[0];
+                EXPECT_NE(line.find("left out until it passes 2024-05-17 12:00:20"), std::string::npos) << line;
+            }
             continue;
         }
         ASSERT_EQ(track->Count(), 2) << "the recording began again at the jumped fix";
@@ -489,9 +508,10 @@ TEST_F(TrackTest, AJumpOfTheGPSDateRestartsTheRecordingAndIsLogged)
         EXPECT_EQ(before->Count(), 3);
         EXPECT_EQ(TrackFolderNames(m_library.Device()),
                   (std::vector<std::string>{"2024-05-17 12.00.00.trk", "Track.trk"}));
-        const std::vector<std::string> lines = log.LinesWith("the GPS time jumped");
+        const std::vector<std::string> lines = log.LinesWith(std::string("the GPS time ") + row.logged);
         ASSERT_EQ(lines.size(), 1U);
         EXPECT_NE(lines[0].find("2024-05-17 12.00.00.trk"), std::string::npos) << lines[0];
+        EXPECT_NE(lines[0].find("recording starts again"), std::string::npos) << lines[0];
     }
 }
 
@@ -514,7 +534,8 @@ TEST_F(TrackTest, ALoneFixOfAnotherDateIsLeftOut)
 
 // Whatever the receiver's times do, for an hour of the handheld's clock at
 // a fix a second, the recording makes at most one file more every ten
-// minutes and logs each restart once; small steps back make no file.
+// minutes and logs each restart once; steps back that are not three fixes
+// in a row make no file.
 TEST_F(TrackTest, ReceiverTimesMakeABoundedNumberOfFilesAnHour)
 {
     constexpr double kDay = 86400.0;
@@ -524,9 +545,12 @@ TEST_F(TrackTest, ReceiverTimesMakeABoundedNumberOfFilesAnHour)
         size_t files;                // in the folder after the hour
     };
     const Row rows[] = {
-        // The log: 2 min 21 s replayed again and again.
-        {"looping_2_min_21_s", [](int n) { return static_cast<double>(n % 141); }, 1},
-        {"looping_11_hours_at_a_fix_a_minute", [](int n) { return (n % 660) * 60.0; }, 1},
+        // A log of 2 min 21 s replayed again and again: every loop a new
+        // time base, taken once in ten minutes.
+        {"looping_2_min_21_s", [](int n) { return static_cast<double>(n % 141); }, 7},
+        {"looping_11_hours_at_a_fix_a_minute", [](int n) { return (n % 660) * 60.0; }, 6},
+        {"pairs_of_fixes_an_hour_apart", [](int n) { return n - (n / 2 % 2) * 3600.0; }, 1},
+        {"triples_of_fixes_an_hour_apart", [](int n) { return n - (n / 3 % 2) * 3600.0; }, 7},
         {"every_other_fix_years_back", [](int n) { return n - (n % 2) * 2000.0 * kDay; }, 1},
         {"pairs_of_fixes_years_apart", [](int n) { return n - (n / 2 % 2) * 2000.0 * kDay; }, 7},
         {"looping_2_days_at_a_fix_in_10_minutes", [](int n) { return (n % 288) * 600.0; }, 7},

@@ -701,10 +701,11 @@ TEST_F(CMainWindowAtSeaTest, ATapOnAValueOfTheInfoPanelSwitchesItsLabelSet)
 
 // A log replayed in a loop (a boat's instrument network, 2014, 2 min 21 s
 // of fixes, sent again and again as a replay tool at full speed does): its
-// time goes back at every loop. The recording keeps the first loop and
-// waits for the time to pass it again; no file is made after the first,
-// and the step back is logged once.
-TEST_F(CMainWindowAtSeaTest, ALogLoopingBackwardsMakesNoMoreFiles)
+// time goes back at every loop, and each loop goes on from there, a new
+// time base. The recording starts again at the second loop (the first kept
+// under its dated name) and, within ten minutes of the handheld's clock,
+// not again: two files, not one a loop, and each said once.
+TEST_F(CMainWindowAtSeaTest, ALogLoopingBackwardsMakesAFileMoreOnlyOnceInTenMinutes)
 {
     CMainWindow& window = Show(1, false);
     StartGPS();
@@ -721,13 +722,16 @@ TEST_F(CMainWindowAtSeaTest, ALogLoopingBackwardsMakesNoMoreFiles)
     constexpr double k2014April16 = 41745.0;
     EXPECT_GE(track->Point(0).time, k2014April16 + (19 * 3600 + 57 * 60 + 19) / 86400.0 - 1e-6);
     EXPECT_LE(track->Point(track->Count() - 1).time, k2014April16 + (19 * 3600 + 59 * 60 + 40) / 86400.0 + 1e-6)
-        << "the first loop only";
+        << "one loop";
     std::vector<std::string> files;
     const std::string folder = std::string(kFixtureProgramFolder) + "Tracks";
     for (const auto& entry : std::filesystem::directory_iterator(m_toolkit.Device().Host(folder)))
         files.push_back(entry.path().filename().string());
-    EXPECT_EQ(files, std::vector<std::string>{"Track.trk"}) << "one file, not one a loop";
-    EXPECT_EQ(lines.LinesWith("the GPS time went back").size(), 1U);
+    std::sort(files.begin(), files.end());
+    EXPECT_EQ(files, (std::vector<std::string>{"2014-04-16 19.57.20.trk", "Track.trk"}))
+        << "the first loop and the recording, not one a loop";
+    EXPECT_EQ(lines.LinesWith("the GPS time went back").size(), 2U) << "the restart, then the loops left out";
+    EXPECT_EQ(lines.LinesWith("recording starts again").size(), 1U);
     EXPECT_TRUE(lines.LinesWith("jumped").empty());
     window.StopCommunication(false);
 }
