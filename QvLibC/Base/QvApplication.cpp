@@ -2,6 +2,7 @@
 
 #include "QvLibC/Base/QvException.h"
 #include "QvLibC/Base/QvExceptionManager.h"
+#include "QvLibC/Base/QvFlagScope.h"
 #include "QvLibC/Base/QvHeap.h"
 #include "QvLibC/Base/QvLibrary.h"
 #include "QvLibC/Base/QvPtrList.h"
@@ -70,10 +71,7 @@ int32_t NextCommandLineToken(char* output, const char*& cursor)
 int32_t OutOfMemoryHandler(int32_t)
 {
     if (t_inOutOfMemoryHandler) return 0;
-    t_inOutOfMemoryHandler = true;
-    struct Reset {
-        ~Reset() { t_inOutOfMemoryHandler = false; }
-    } reset;
+    const CFlagScope inHandler(t_inOutOfMemoryHandler);
     throw CException(CStr("Out of memory"));
 }
 

@@ -3,6 +3,7 @@
 #include "QvLibC/Nav/QvNavRouter.h"
 
 #include "QvLibC/Base/QvException.h"
+#include "QvLibC/Base/QvFlagScope.h"
 #include "QvLibC/Nav/QvNavRoutePlan.h"
 #include "QvLibC/Nav/QvNavRouterOwnShip.h"
 #include "QvLibC/Nav/QvPolarDiagramSet.h"
@@ -58,11 +59,7 @@ void CNavRouter::EndUpdate()
         ~LeaveLevel() { --depth; }
     } leave{m_updateDepth};
     if (m_updateDepth != 1 || m_inChangeCallback) return;
-    struct DeliveringFlag {
-        bool& flag;
-        explicit DeliveringFlag(bool& f) : flag(f) { flag = true; }
-        ~DeliveringFlag() { flag = false; }
-    } delivering{m_inChangeCallback};
+    const CFlagScope delivering(m_inChangeCallback);
     for (int32_t pass = 0; pass < kMaxChangePasses && m_pendingChanges != 0; ++pass) {
         const uint32_t changes = std::exchange(m_pendingChanges, 0u);
         m_changeCallback(this, changes);
@@ -152,11 +149,7 @@ void CNavRouter::ResetOutputs()
 void CNavRouter::Recompute(DateTime t)
 {
     if (m_recomputing) return;
-    struct RecomputingFlag {
-        bool& flag;
-        explicit RecomputingFlag(bool& f) : flag(f) { flag = true; }
-        ~RecomputingFlag() { flag = false; }
-    } recomputing{m_recomputing};
+    const CFlagScope recomputing(m_recomputing);
 
     ResetOutputs();
     CNavRoutePlan& plan = *m_plan;

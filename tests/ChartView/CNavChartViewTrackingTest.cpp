@@ -23,6 +23,7 @@
 #include <cmath>
 #include <numbers>
 #include <optional>
+#include <string>
 
 namespace {
 
@@ -465,22 +466,29 @@ TEST_F(CNavChartViewTrackingTest, WithTheZoomFlagTheViewMovesOntoTheMostDetailed
 
 TEST_F(CNavChartViewTrackingTest, EveryStepTellsTheOwner)
 {
-    int changes = 0;
-    m_view.OnChange = {[](void* context, void*) { ++*static_cast<int*>(context); }, &changes};
+    // The owner's callbacks in their order: 'c' a change, 'k' a new view
+    // calibration. The base viewer tells of a change before it reports the
+    // new calibration; only the view's own change callback comes after it.
+    std::string heard;
+    auto change = [](void* context, void*) { *static_cast<std::string*>(context) += 'c'; };
+    auto calibration = [](void* context, void*) { *static_cast<std::string*>(context) += 'k'; };
+    m_view.OnChange = {change, &heard};
+    m_view.OnCalibration = {calibration, &heard};
     m_rig.Boat().Start();
     m_rig.Boat().SetPosition({52.98 * kDeg, 4.77 * kDeg});
     m_view.EditTracking([&](auto& tracking) { tracking.TrackingMode = Tracking::tmNorthUp; });
-    // The boat moves on and the next step follows it and tells the owner,
-    // counted from just before the step: the edit above tells the owner by
-    // itself.
+    // The boat moves on and the next step follows it and tells the owner
+    // once the view shows it there, heard from just before the step: the
+    // edit above tells the owner by itself.
     m_rig.Boat().SetPosition({52.981 * kDeg, 4.771 * kDeg});
-    const int beforeFollowing = changes;
+    heard.clear();
     m_view.UpdateTracking();
-    EXPECT_GT(changes, beforeFollowing);
+    ASSERT_NE(heard.find('k'), std::string::npos) << "the step moves the view";
+    EXPECT_EQ(heard.back(), 'c') << heard;
     m_view.EditTracking([&](auto& tracking) { tracking.TrackingMode = Tracking::tmNone; });
-    const int beforeIdle = changes;
+    heard.clear();
     m_view.UpdateTracking();
-    EXPECT_EQ(changes, beforeIdle) << "no step without tracking";
+    EXPECT_EQ(heard, "") << "no step without tracking";
 }
 
 } // namespace
