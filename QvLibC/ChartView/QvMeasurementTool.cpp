@@ -3,10 +3,9 @@
 
 #include "QvLibC/ChartView/QvHitHandle.h"
 #include "QvLibC/ChartView/QvNavChartView.h"
+#include "QvLibC/ChartView/QvPenToolContext.h"
 #include "QvLibC/ChartView/QvViewPixel.h"
 #include "QvLibC/Nav/QvNavBoat.h"
-
-#include <memory>
 
 namespace {
 
@@ -14,78 +13,77 @@ constexpr int32_t kMeasurementBoatBindUnits = 10;   // a point dropped this near
 
 } // namespace
 
-CMeasurementTool::CMeasurementTool(CNavChartView& view) : m_view(view) {}
+CMeasurementTool::CMeasurementTool(CPenToolContext& context) : m_context(context) {}
 
-bool CMeasurementTool::Holds(const CGeoPos* point) const
+void CMeasurementTool::ForgetPointsTakenOut()
 {
-    if (point == nullptr) return false;
-    for (const CGeoPos* listed : m_points)
-        if (listed == point) return true;
-    return false;
+    if (BoatBoundPoint() == nullptr) m_boatBoundId = 0;
+    if (DraggedPoint() == nullptr) m_draggedId = 0;
 }
 
-void CMeasurementTool::PickPoint(CGeoPos& point)
+void CMeasurementTool::PickPoint(uint64_t id)
 {
-    m_draggedPoint = &point;
-    m_view.FireItemEvent({}, &point, CNavChartView::kEventMeasurementPicked);
-    m_view.NotifyChange();
+    m_draggedId = id;
+    m_context.FireItemEvent(DraggedPoint(), CNavChartView::kEventMeasurementPicked);
+    m_context.NotifyChange();
 }
 
 bool CMeasurementTool::MoveDraggedPoint(int32_t x, int32_t y)
 {
-    if (m_draggedPoint == nullptr) return false;
-    m_view.ViewCalibration()->PixelToGeo(*m_draggedPoint, {double(x), double(y)});
-    m_view.FireItemEvent({}, m_draggedPoint, CNavChartView::kEventMeasurementMoved);
+    CGeoPos* point = DraggedPoint();
+    if (point == nullptr) return false;
+    m_context.View().ViewCalibration()->PixelToGeo(*point, {double(x), double(y)});
+    m_context.FireItemEvent(point, CNavChartView::kEventMeasurementMoved);
     return true;
 }
 
 void CMeasurementTool::DropDraggedPoint(int32_t x, int32_t y)
 {
-    const CNavBoat* boat = m_view.Boat;
-    if (m_draggedPoint == nullptr || boat == nullptr || !boat->PositionValid()) return;
+    const CNavBoat* boat = m_context.View().Boat;
+    CGeoPos* point = DraggedPoint();
+    if (point == nullptr || boat == nullptr || !boat->PositionValid()) return;
     if (PenNearBoat(x, y)) {
-        m_boatBoundPoint = m_draggedPoint;
-        *m_draggedPoint = boat->Position();
-        m_view.FireItemEvent({}, m_draggedPoint, CNavChartView::kEventMeasurementMoved);
-        m_view.NotifyChange();
-    } else if (m_boatBoundPoint == m_draggedPoint) {
-        m_boatBoundPoint = nullptr;
+        m_boatBoundId = m_draggedId;
+        *point = boat->Position();
+        m_context.FireItemEvent(point, CNavChartView::kEventMeasurementMoved);
+        m_context.NotifyChange();
+    } else if (m_boatBoundId == m_draggedId) {
+        m_boatBoundId = 0;
     }
 }
 
 void CMeasurementTool::AddPoint(int32_t x, int32_t y)
 {
-    auto point = std::make_unique<CGeoPos>();
-    m_view.ViewCalibration()->PixelToGeo(*point, {double(x), double(y)});
-    CGeoPos* added = point.get();
-    m_points.Add(point.release());
-    if (PenNearBoat(x, y)) {
-        m_boatBoundPoint = added;
-        *added = m_view.Boat->Position();
-    }
+    CGeoPos position;
+    m_context.View().ViewCalibration()->PixelToGeo(position, {double(x), double(y)});
+    const bool nearBoat = PenNearBoat(x, y);
+    if (nearBoat) position = m_context.View().Boat->Position();
+    const uint64_t id = m_points.Add(position);
+    if (nearBoat) m_boatBoundId = id;
     // Reported with or without a boat position: the owner learns of every
     // point the list gains.
-    m_view.FireItemEvent({}, added, CNavChartView::kEventMeasurementAdded);
-    m_view.NotifyChange();
+    m_context.FireItemEvent(m_points.Find(id), CNavChartView::kEventMeasurementAdded);
+    m_context.NotifyChange();
 }
 
 void CMeasurementTool::FollowBoat(const CGeoPos& boatPosition)
 {
-    if (m_boatBoundPoint != nullptr && m_boatBoundPoint != m_draggedPoint) *m_boatBoundPoint = boatPosition;
+    if (m_boatBoundId == m_draggedId) return;
+    if (CGeoPos* bound = BoatBoundPoint()) *bound = boatPosition;
 }
 
 void CMeasurementTool::Clear()
 {
-    m_boatBoundPoint = nullptr;
-    m_draggedPoint = nullptr;
-    m_points.SetCapacity(0);
+    m_boatBoundId = 0;
+    m_draggedId = 0;
+    m_points.Clear();
 }
 
 bool CMeasurementTool::PenNearBoat(int32_t x, int32_t y) const
 {
-    const CNavBoat* boat = m_view.Boat;
+    const CNavBoat* boat = m_context.View().Boat;
     if (boat == nullptr || !boat->PositionValid()) return false;
     CPoint2I pixel;
-    return GeoToViewPixel(*m_view.ViewCalibration(), boat->Position(), pixel) &&
+    return GeoToViewPixel(*m_context.View().ViewCalibration(), boat->Position(), pixel) &&
            HitHandle(x, y, pixel, kMeasurementBoatBindUnits);
 }

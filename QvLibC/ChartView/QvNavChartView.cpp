@@ -46,8 +46,8 @@ constexpr const char* kNavChartViewFontFace = "Tahoma";
 // -- construction and destruction -----------------------------------------------------
 
 CNavChartView::CNavChartView(void* owner, uint16_t viewerBit)
-    : CMXJ2ChartViewer(owner, viewerBit), m_waypointTool(std::make_unique<CWaypointTool>(*this)),
-      m_routeTool(std::make_unique<CRouteTool>(*this))
+    : CMXJ2ChartViewer(owner, viewerBit), m_waypointTool(std::make_unique<CWaypointTool>(m_toolContext)),
+      m_routeTool(std::make_unique<CRouteTool>(m_toolContext))
 {
     for (size_t i = 0; i < m_fonts.size(); ++i) {
         m_fonts[i] = std::make_unique<CFont>(kNavChartViewFontFace, kNavChartViewFonts[i].points,
@@ -130,6 +130,7 @@ void CNavChartView::Detach()
 void CNavChartView::ForgetHits()
 {
     m_hits = HitResults{};
+    m_hitIds = HitIds{};
     m_drag.ReplayCandidateTrack = nullptr;
 }
 

@@ -27,6 +27,7 @@
 #include "QvLibC/ChartView/QvChartAnnotations.h"
 #include "QvLibC/ChartView/QvGridSampleCell.h"
 #include "QvLibC/ChartView/QvMeasurementTool.h"
+#include "QvLibC/ChartView/QvPenToolContext.h"
 #include "QvLibC/ChartView/QvPointArray.h"
 #include "QvLibC/ChartView/QvRouteDrawRequest.h"
 #include "QvLibC/ChartView/QvScreenHandle.h"
@@ -315,16 +316,6 @@ public:
     {
         return (m_routes.RouteEditOptions & (edit | kRouteEditReportRelease)) == edit;
     }
-    // A key that only the pen tools can make (a badge): with it they tell
-    // the owner what the pen changed through the view's item-event
-    // callback, which no one else may fire.
-    class PenToolKey {
-        friend class CMeasurementTool;
-        friend class CRouteTool;
-        friend class CWaypointTool;
-        PenToolKey() = default;
-    };
-    void FireItemEvent(PenToolKey, void* item, int32_t kind) const { FireItemEvent(item, kind); }
     // A dragged view pixel as a navigation value, measured from the boat's
     // pixel P (zero without a valid boat position); snap (pixels, 0 none):
     // nearer to P than this gives zero.
@@ -497,7 +488,9 @@ public:
     // What the last hit test (HitTest) found under the pen. A result whose
     // item the view no longer reaches (DropStaleHits) is dropped after the
     // edits of the routes, stations, tracks and measurement and at every
-    // pen-up; Attach and Detach drop them all.
+    // pen-up; Attach and Detach drop them all. The view keeps the ids of
+    // the route point, waypoint and measured point found, so a result is
+    // never taken for an item that took its item's memory.
     struct HitResults {
         uint32_t AISHit = 0;                  // target found by the last hit test, 0 none
         CGeoPos* MeasurementHit = nullptr;
@@ -529,7 +522,8 @@ public:
     const PenDragState& PenDrag() const { return m_drag; }
     const ReplayState& Replaying() const { return m_replay; }
     template <class Edit> void EditReplay(Edit&& edit) { EditAndNotify(m_replay, edit); }
-    // The pen tools, read only: only the view's pen operations drive them.
+    // The pen tools, read only: only the view's pen operations drive them,
+    // and the tools reach the view only through its CPenToolContext.
     // The distance-measurement tool: its points, the point bound to the
     // boat and the point its drag moves.
     const CMeasurementTool& Measurement() const { return m_measurement; }
@@ -539,8 +533,9 @@ public:
     // The route tool: the selected point of the edited route.
     const CRouteTool& RouteTool() const { return *m_routeTool; }
     // The measured points (the tool owns them) for an owner that lays out
-    // or clears a measurement: `edit` gets the list; a point it takes out
-    // is no longer dragged, bound to the boat or the last hit; repaints.
+    // or clears a measurement: `edit` gets the list (CMeasuredPoints); a
+    // point it takes out is no longer dragged, bound to the boat or the
+    // last hit; repaints.
     template <class Edit> void EditMeasurement(Edit&& edit)
     {
         m_measurement.EditPoints(edit);
@@ -628,11 +623,18 @@ private:
     // Each hit result, and the replay candidate, kept only while the view
     // still reaches its item through what it shows now: the route hit's
     // plan (edited, active or listed) holding its point, a drawn waypoint,
-    // a measured point, a series of the series set, an entry of the boat's
-    // logbook, a track of the track list. Compared by address only: an item
-    // that went may be freed. What the owner or the model took away is
-    // thus never reported or changed by the pen.
+    // a measured point (these three by their ids), a series of the series
+    // set, an entry of the boat's logbook, a track of the track list (these
+    // by address: they carry no id the view could go by).
+    // What the owner or the model took away is thus never reported or
+    // changed by the pen.
     void DropStaleHits();
+    // The ids of what the hit test just found.
+    void RememberHitIds();
+    // The plan's point with this id, or null (a null plan holds none).
+    static CNavRoutePoint* PlanPoint(const CNavRoutePlan* plan, uint64_t id);
+    // The waypoint of the drawn-object list with this GUID, or null.
+    CWaypoint* DrawnWaypoint(const GUID& guid) const;
     // Attach and Detach: every hit result and the replay candidate dropped.
     void ForgetHits();
     void ForgetRouteHit();
@@ -694,8 +696,34 @@ private:
     PenToolOptions m_penTools;
     ViewColours m_colours;
     HitResults m_hits;
+    // Ids of the hit items that may be deleted and their memory reused.
+    struct HitIds {
+        uint64_t RoutePoint = 0;              // CNavRoutePoint::Id
+        GUID WaypointLabel{};
+        uint64_t MeasuredPoint = 0;           // CMeasuredPoints id
+    } m_hitIds;
     PenDragState m_drag;
-    CMeasurementTool m_measurement{*this};
+
+    // What the pen tools may read and change of the view (QvPenToolContext.h).
+    class ToolContext final : public CPenToolContext {
+    public:
+        explicit ToolContext(CNavChartView& view) : m_view(view) {}
+        const CNavChartView& View() const override { return m_view; }
+        void FireItemEvent(void* item, int32_t kind) const override { m_view.FireItemEvent(item, kind); }
+        void NotifyChange() override { m_view.NotifyChange(); }
+        void NotifyScroll() override { m_view.NotifyScroll(); }
+        CWaypoint* SelectedWaypoint(const GUID& guid) const override;
+        CWaypoint* ModelWaypoint(const GUID& guid) const override;
+        CNavRoutePoint* EditedRoutePoint(uint64_t id) const override
+        {
+            return PlanPoint(m_view.m_routes.EditedRoute, id);
+        }
+
+    private:
+        CNavChartView& m_view;
+    };
+    ToolContext m_toolContext{*this};
+    CMeasurementTool m_measurement{m_toolContext};
     std::unique_ptr<CWaypointTool> m_waypointTool;
     std::unique_ptr<CRouteTool> m_routeTool;
     ReplayState m_replay;

@@ -81,6 +81,14 @@ void CNavChartView::HitTest(int32_t x, int32_t y)
     m_hits.EnvironmentHit = HitTestEnvironment(x, y);
     HitTestVectorHandles(x, y, VectorHandleGroup::WaterAndWind);
     m_hits.LogbookHit = HitTestLogbook(x, y);
+    RememberHitIds();
+}
+
+void CNavChartView::RememberHitIds()
+{
+    m_hitIds.RoutePoint = m_hits.RouteHitPoint != nullptr ? m_hits.RouteHitPoint->Id() : 0;
+    m_hitIds.WaypointLabel = m_hits.WaypointLabelHit != nullptr ? m_hits.WaypointLabelHit->Guid() : GUID{};
+    m_hitIds.MeasuredPoint = m_measurement.IdOf(m_hits.MeasurementHit);
 }
 
 // ---- hits whose items went ------------------------------------------------------------
@@ -99,17 +107,13 @@ template <class At> bool HitTestsListHolds(int32_t count, At&& at, const void* i
 
 void CNavChartView::DropStaleHits()
 {
+    // Only a plan the view reaches is read; the point is found by its id.
     const CNavRoutePlan* plan = m_hits.RouteHitRoute;
     if (plan != nullptr &&
-        (!ReachesRoutePlan(plan) ||
-         !HitTestsListHolds(plan->PointCount(), [&](int32_t i) { return &plan->Point(i); }, m_hits.RouteHitPoint)))
+        (!ReachesRoutePlan(plan) || PlanPoint(plan, m_hitIds.RoutePoint) != m_hits.RouteHitPoint))
         ForgetRouteHit();
-    if (!m_measurement.Holds(m_hits.MeasurementHit)) m_hits.MeasurementHit = nullptr;
-    const CDrawnObjectList* drawn = DrawnObjects;
-    if (drawn == nullptr ||
-        !HitTestsListHolds(drawn->Count(), [&](int32_t i) { return drawn->Entry(i).waypoint; },
-                           m_hits.WaypointLabelHit))
-        m_hits.WaypointLabelHit = nullptr;
+    if (m_hits.MeasurementHit != nullptr) m_hits.MeasurementHit = m_measurement.Find(m_hitIds.MeasuredPoint);
+    if (m_hits.WaypointLabelHit != nullptr) m_hits.WaypointLabelHit = DrawnWaypoint(m_hitIds.WaypointLabel);
     const CTimeSeriesSet* series = m_stations.SeriesSet;
     if (series == nullptr ||
         !HitTestsListHolds(series->Count(), [&](int32_t i) { return &series->Series(i); }, m_hits.EnvironmentHit))
@@ -123,6 +127,22 @@ void CNavChartView::DropStaleHits()
         !HitTestsListHolds(tracks->Count(), [&](int32_t i) { return tracks->Track(i); },
                            m_drag.ReplayCandidateTrack))
         m_drag.ReplayCandidateTrack = nullptr;
+}
+
+CNavRoutePoint* CNavChartView::PlanPoint(const CNavRoutePlan* plan, uint64_t id)
+{
+    for (int32_t i = 0; plan != nullptr && id != 0 && i < plan->PointCount(); ++i)
+        if (plan->Point(i).Id() == id) return &plan->Point(i);
+    return nullptr;
+}
+
+CWaypoint* CNavChartView::DrawnWaypoint(const GUID& guid) const
+{
+    for (int32_t i = 0; DrawnObjects != nullptr && i < DrawnObjects->Count(); ++i) {
+        CWaypoint* waypoint = DrawnObjects->Entry(i).waypoint;
+        if (waypoint != nullptr && CompareGuids(waypoint->Guid(), guid) == 0) return waypoint;
+    }
+    return nullptr;
 }
 
 // The plans HitTestRoutes tries: the edited route, the active route and
@@ -140,6 +160,7 @@ bool CNavChartView::ReachesRoutePlan(const CNavRoutePlan* plan) const
 
 void CNavChartView::ForgetRouteHit()
 {
+    m_hitIds.RoutePoint = 0;
     m_hits.RouteHitRoute = nullptr;
     m_hits.RouteHitPoint = nullptr;
     m_hits.RouteHitKind = RouteHit::Nothing;

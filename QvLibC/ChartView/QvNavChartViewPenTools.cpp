@@ -29,7 +29,11 @@
 #include "QvLibC/Nav/QvNavRoutePoint.h"
 #include "QvLibC/Nav/QvNavVectors.h"
 #include "QvLibC/Nav/QvNavVectorMath.h"
+#include "QvLibC/Nav/QvObjectSelection.h"
 #include "QvLibC/Nav/QvRoutePoint.h"
+#include "QvLibC/Nav/QvWaypoint.h"
+#include "QvLibC/Nav/QvWaypointGuids.h"
+#include "QvLibC/Nav/QvWaypointManager.h"
 
 #include <algorithm>
 #include <cmath>
@@ -97,7 +101,7 @@ void CNavChartView::PenDown(int32_t button, int32_t modifiers, int32_t x, int32_
         if (m_hits.MeasurementHit != nullptr) {
             StartDragAt(*m_hits.MeasurementHit, x, y);
             m_drag.DragState = Drag::MeasurementPoint;
-            m_measurement.PickPoint(*m_hits.MeasurementHit);
+            m_measurement.PickPoint(m_hitIds.MeasuredPoint);
         } else if (m == 0) {
             m_drag.DragState = Drag::Pan;
         }
@@ -375,7 +379,26 @@ void CNavChartView::FireItemTapped(void* item, int32_t kind, uint32_t identifier
 
 void CNavChartView::SetActiveRoutePoint(CNavRoutePoint* point) { m_routeTool->SelectPoint(point); }
 
-void CNavChartView::DropStaleRouteSelection() { m_routeTool->FollowEditedRoute(m_routes.EditedRoute); }
+void CNavChartView::DropStaleRouteSelection() { m_routeTool->FollowEditedRoute(); }
+
+// ---- the pen tools' context -----------------------------------------------------------
+
+CWaypoint* CNavChartView::ToolContext::SelectedWaypoint(const GUID& guid) const
+{
+    if (m_view.Selection == nullptr) return nullptr;
+    for (CWaypoint* waypoint : m_view.Selection->Items())
+        if (CompareGuids(waypoint->Guid(), guid) == 0) return waypoint;
+    return nullptr;
+}
+
+CWaypoint* CNavChartView::ToolContext::ModelWaypoint(const GUID& guid) const
+{
+    CWaypointManager* manager = m_view.WaypointManager;
+    if (manager == nullptr) return nullptr;
+    for (CWaypointObjectList<CWaypoint>* list : {&manager->WaypointList(), &manager->WaypointsWithoutDatabase()})
+        if (const int32_t index = list->IndexOfGuid(guid); index >= 0) return (*list)[index];
+    return nullptr;
+}
 
 // ---- drag conversions ---------------------------------------------------------------
 

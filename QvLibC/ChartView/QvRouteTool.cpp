@@ -1,6 +1,7 @@
 // QvRouteTool.cpp: the route-editing pen tool (see the header).
 #include "QvLibC/ChartView/QvRouteTool.h"
 
+#include "QvLibC/ChartView/QvPenToolContext.h"
 #include "QvLibC/Nav/QvNavRoutePlan.h"
 #include "QvLibC/Nav/QvNavRoutePoint.h"
 #include "QvLibC/Nav/QvNavVectorMath.h"
@@ -24,30 +25,29 @@ CWaypoint* RouteToolWaypoint(CWaypointObject* object) { return dynamic_cast<CWay
 
 } // namespace
 
-CRouteTool::CRouteTool(CNavChartView& view) : m_view(view) {}
+CRouteTool::CRouteTool(CPenToolContext& context) : m_context(context) {}
+
+CNavRoutePoint* CRouteTool::SelectedPoint() const { return m_context.EditedRoutePoint(m_selectedId); }
 
 void CRouteTool::SelectPoint(CNavRoutePoint* point)
 {
-    if (point == m_selectedPoint) return;
-    m_selectedPoint = point;
-    m_view.FireItemEvent({}, point, CNavChartView::kEventSelectedRoutePoint);
-    m_view.NotifyChange();
+    if (point == SelectedPoint()) return;
+    m_selectedId = point != nullptr ? point->Id() : 0;
+    m_context.FireItemEvent(point, CNavChartView::kEventSelectedRoutePoint);
+    m_context.NotifyChange();
 }
 
-void CRouteTool::FollowEditedRoute(const CNavRoutePlan* edited)
+void CRouteTool::FollowEditedRoute()
 {
-    if (m_selectedPoint == nullptr) return;
-    // Compared by address only: a point of a plan that went is freed.
-    for (int32_t i = 0; edited != nullptr && i < edited->PointCount(); ++i)
-        if (&edited->Point(i) == m_selectedPoint) return;
-    m_selectedPoint = nullptr;
+    if (SelectedPoint() == nullptr) m_selectedId = 0;
 }
 
 void CRouteTool::PenDown(int32_t m, CNavChartView::PenDragState& drag, int32_t& error)
 {
     error = 0;
-    const CNavChartView::HitResults& hits = m_view.Hits();
-    CNavRoutePlan* edited = m_view.Routes().EditedRoute;
+    const CNavChartView& view = m_context.View();
+    const CNavChartView::HitResults& hits = view.Hits();
+    CNavRoutePlan* edited = view.Routes().EditedRoute;
     if (edited == nullptr || hits.RouteHitRoute != edited) {
         if (hits.RouteHitRoute == nullptr) {
             drag.DragState = Drag::Pan;
@@ -57,7 +57,7 @@ void CRouteTool::PenDown(int32_t m, CNavChartView::PenDragState& drag, int32_t& 
     }
     if (m != 0) return;
     auto selectHit = [&](Drag dragState) {
-        m_selectedPoint = hits.RouteHitPoint;
+        m_selectedId = hits.RouteHitPoint->Id();
         drag.DragOffsetX = hits.RouteHitOffsetX;
         drag.DragOffsetY = hits.RouteHitOffsetY;
         drag.DragState = dragState;
@@ -79,28 +79,29 @@ void CRouteTool::PenDown(int32_t m, CNavChartView::PenDragState& drag, int32_t& 
         drag.DragState = Drag::RoutePoint;
         break;
     case RouteHit::Leg:
-        if (!m_view.RouteEditAllows(CNavChartView::kRouteEditInsertPoints)) return;
+        if (!view.RouteEditAllows(CNavChartView::kRouteEditInsertPoints)) return;
         if (!InsertPointOnLeg(drag, error)) return;
         break;
     default:
         return;
     }
-    m_view.NotifyChange();
+    m_context.NotifyChange();
 }
 
 // A new point at the cursor after the hit leg's start, which then follows
 // the pen; false with nothing inserted into the plan when the route refuses.
 bool CRouteTool::InsertPointOnLeg(CNavChartView::PenDragState& drag, int32_t& error)
 {
-    CNavRoutePlan& edited = *m_view.Routes().EditedRoute;
-    const int32_t index = m_view.Hits().RouteHitPoint->GetIndex();
+    const CNavChartView& view = m_context.View();
+    CNavRoutePlan& edited = *view.Routes().EditedRoute;
+    const int32_t index = view.Hits().RouteHitPoint->GetIndex();
     CRoutePoint* routePoint =
-        edited.Route().InsertPointAtLatLon(index + 1, m_view.CursorPosition(), kRouteToolPointRadiusM, error);
+        edited.Route().InsertPointAtLatLon(index + 1, view.CursorPosition(), kRouteToolPointRadiusM, error);
     if (error != 0 || routePoint == nullptr) return false;
     auto planned = std::make_unique<CNavRoutePoint>(&edited, routePoint);
     CNavRoutePoint* point = planned.get();
     edited.InsertRoutePoint(std::move(planned), index + 1);
-    m_view.FireItemEvent({}, point, CNavChartView::kEventRoutePointInserted);
+    m_context.FireItemEvent(point, CNavChartView::kEventRoutePointInserted);
     SelectPoint(point);
     drag.DragOffsetX = drag.DragOffsetY = 0;
     drag.DragState = Drag::RoutePoint;
@@ -111,71 +112,77 @@ bool CRouteTool::InsertPointOnLeg(CNavChartView::PenDragState& drag, int32_t& er
 // detached first, since the point no longer lies on it.
 bool CRouteTool::MoveSelectedPoint(int32_t x, int32_t y, int32_t& error)
 {
-    if (!m_view.RouteEditAllows(CNavChartView::kRouteEditMovePoints) || m_selectedPoint == nullptr) return true;
+    CNavRoutePoint* point = SelectedPoint();
+    if (!m_context.View().RouteEditAllows(CNavChartView::kRouteEditMovePoints) || point == nullptr) return true;
     CGeoPos position;
-    m_view.ViewCalibration()->PixelToGeo(position, {double(x), double(y)});
-    CRoutePoint& routePoint = m_selectedPoint->RoutePoint();
+    m_context.View().ViewCalibration()->PixelToGeo(position, {double(x), double(y)});
+    CRoutePoint& routePoint = point->RoutePoint();
     if (routePoint.Waypoint() != nullptr) {
         routePoint.SetWaypoint(nullptr, error);
         if (error != 0) return false;
-        m_view.FireItemEvent({}, m_selectedPoint, CNavChartView::kEventWaypointAttached);
+        m_context.FireItemEvent(point, CNavChartView::kEventWaypointAttached);
     }
-    m_selectedPoint->SetPosition(position, error);
+    point->SetPosition(position, error);
     if (error != 0) return false;
-    m_view.FireItemEvent({}, m_selectedPoint, CNavChartView::kEventRoutePointMoved);
-    m_view.NotifyScroll();
+    m_context.FireItemEvent(point, CNavChartView::kEventRoutePointMoved);
+    m_context.NotifyScroll();
     return true;
 }
 
 void CRouteTool::DragLegValue(Drag drag, int32_t x, int32_t y, int32_t dy)
 {
-    if (!m_view.RouteEditAllows(CNavChartView::kRouteEditLegValues) || m_selectedPoint == nullptr) return;
-    const CVectorScale& scale = m_view.VectorScale;
+    const CNavChartView& view = m_context.View();
+    CNavRoutePoint* point = SelectedPoint();
+    if (!view.RouteEditAllows(CNavChartView::kRouteEditLegValues) || point == nullptr) return;
+    const CVectorScale& scale = view.VectorScale;
     if (drag == Drag::LegOffset) {
-        m_selectedPoint->SetOffset(float(dy) / scale.OffsetScale + m_selectedPoint->LevelOffset());
+        point->SetOffset(float(dy) / scale.OffsetScale + point->LevelOffset());
     } else {
         const bool current = drag == Drag::LegCurrent;
-        const CPolarVector value(m_view.GetDraggedLegVector(x, y, 0.0f, *m_selectedPoint, current));
-        if (current) m_selectedPoint->SetCurrent(PairOf(value));
-        else m_selectedPoint->SetWind(PairOf(value));
+        const CPolarVector value(view.GetDraggedLegVector(x, y, 0.0f, *point, current));
+        if (current) point->SetCurrent(PairOf(value));
+        else point->SetWind(PairOf(value));
     }
-    m_view.FireItemEvent({}, m_selectedPoint, CNavChartView::kEventLegValueSet);
-    m_view.NotifyScroll();
+    m_context.FireItemEvent(point, CNavChartView::kEventLegValueSet);
+    m_context.NotifyScroll();
 }
 
 void CRouteTool::ReleasePoint(int32_t m, int32_t x, int32_t y, int32_t& error)
 {
-    if (m_selectedPoint == nullptr) return;
-    if ((m_view.Routes().RouteEditOptions & CNavChartView::kRouteEditReportRelease) != 0) {
-        m_view.FireItemEvent({}, m_selectedPoint, CNavChartView::kEventRoutePointReleased);
-    } else if (AttachWaypointUnderPen(*m_selectedPoint, m, x, y, error)) {
-        m_view.NotifyChange();
+    CNavRoutePoint* point = SelectedPoint();
+    if (point == nullptr) return;
+    if ((m_context.View().Routes().RouteEditOptions & CNavChartView::kRouteEditReportRelease) != 0) {
+        m_context.FireItemEvent(point, CNavChartView::kEventRoutePointReleased);
+    } else if (AttachWaypointUnderPen(*point, m, x, y, error)) {
+        m_context.NotifyChange();
     }
 }
 
 void CRouteTool::SnapLegValue(Drag drag)
 {
-    if (m_selectedPoint == nullptr) return;
-    const CVectorScale& scale = m_view.VectorScale;
+    CNavRoutePoint* point = SelectedPoint();
+    if (point == nullptr) return;
+    const CVectorScale& scale = m_context.View().VectorScale;
     if (drag == Drag::LegOffset) {
-        if (!(std::fabs(m_selectedPoint->LevelOffset() * scale.OffsetScale) < kRouteToolOffsetSnapPixels)) return;
-        m_selectedPoint->SetOffset(0.0f);
+        if (!(std::fabs(point->LevelOffset() * scale.OffsetScale) < kRouteToolOffsetSnapPixels)) return;
+        point->SetOffset(0.0f);
     } else {
         const bool current = drag == Drag::LegCurrent;
-        const CPolarVector& value = current ? m_selectedPoint->Current() : m_selectedPoint->Wind();
+        const CPolarVector& value = current ? point->Current() : point->Wind();
         const float factor = current ? scale.GetFactor() : scale.GetBaseFactor();
         if (!(value.Length() / factor < kRouteToolLegVectorSnapPixels)) return;
         // Length 0, direction kept.
-        if (current) m_selectedPoint->SetCurrent({0.0f, value.Angle()});
-        else m_selectedPoint->SetWind({0.0f, value.Angle()});
+        if (current) point->SetCurrent({0.0f, value.Angle()});
+        else point->SetWind({0.0f, value.Angle()});
     }
-    m_view.FireItemEvent({}, m_selectedPoint, CNavChartView::kEventLegValueSet);
-    m_view.NotifyScroll();
+    m_context.FireItemEvent(point, CNavChartView::kEventLegValueSet);
+    m_context.NotifyScroll();
 }
 
 bool CRouteTool::Tap(int32_t m, int32_t x, int32_t y, int32_t& error)
 {
-    if (m_view.Routes().EditedRoute == nullptr || !m_view.RouteEditAllows(CNavChartView::kRouteEditInsertPoints))
+    const CNavChartView& view = m_context.View();
+    if (view.Routes().EditedRoute == nullptr || !view.RouteEditAllows(CNavChartView::kRouteEditInsertPoints))
         return true;
     return AppendPoint(m, x, y, error);
 }
@@ -185,10 +192,11 @@ bool CRouteTool::Tap(int32_t m, int32_t x, int32_t y, int32_t& error)
 // operation.
 bool CRouteTool::AppendPoint(int32_t m, int32_t x, int32_t y, int32_t& error)
 {
+    const CNavChartView& view = m_context.View();
     CNavRoutePoint* point =
-        m_view.Routes().EditedRoute->InsertPointAt(m_view.CursorPosition(), kRouteToolPointRadiusM, error);
+        view.Routes().EditedRoute->InsertPointAt(view.CursorPosition(), kRouteToolPointRadiusM, error);
     if (error != 0 || point == nullptr) return false;
-    m_view.FireItemEvent({}, point, CNavChartView::kEventRoutePointInserted);
+    m_context.FireItemEvent(point, CNavChartView::kEventRoutePointInserted);
     SelectPoint(point);
     AttachWaypointUnderPen(*point, m, x, y, error);
     return error == 0;
@@ -198,10 +206,10 @@ bool CRouteTool::AppendPoint(int32_t m, int32_t x, int32_t y, int32_t& error)
 // unless modifier bit 0 holds it back; true when it was attached.
 bool CRouteTool::AttachWaypointUnderPen(CNavRoutePoint& point, int32_t m, int32_t x, int32_t y, int32_t& error)
 {
-    CWaypoint* waypoint = RouteToolWaypoint(m_view.HitTestWaypointSymbol(x, y));
+    CWaypoint* waypoint = RouteToolWaypoint(m_context.View().HitTestWaypointSymbol(x, y));
     if (waypoint == nullptr || (m & 1) != 0) return false;
     point.RoutePoint().SetWaypoint(waypoint, error);
     if (error != 0) return false;
-    m_view.FireItemEvent({}, &point, CNavChartView::kEventWaypointAttached);
+    m_context.FireItemEvent(&point, CNavChartView::kEventWaypointAttached);
     return true;
 }

@@ -1,39 +1,44 @@
 // QvWaypointTool.h: the chart view's waypoint pen tool: selecting waypoints
 // by their labels (one, toggled, or in a box), dragging a selected waypoint
-// and creating one with a tap. It owns the waypoint its drag moves and the
-// copy of the selection a selection box started with; the view hands it the
-// waypoint tool's pen-down, the moves and pen-up of its drags and its taps.
+// and creating one with a tap. It keeps the waypoint its drag moves and the
+// selection a selection box started with by the waypoints' GUIDs, so a
+// waypoint the model deletes meanwhile is never touched; the view hands it
+// the waypoint tool's pen-down, the moves and pen-up of its drags and its
+// taps.
 //
-// Modifier bits as the view's pen arguments carry them (0 to 7). Frames:
-// view pixels x right, y down, centres at whole numbers. User-interface
-// thread only.
+// Owners read the tool through CNavChartView::WaypointTool (const); the
+// operations that change it are the view's to call. Modifier bits as the
+// view's pen arguments carry them (0 to 7). Frames: view pixels x right,
+// y down, centres at whole numbers. User-interface thread only.
 #pragma once
 
-#include "QvLibC/Base/QvPtrList.h"
+#include "QvLibC/Base/QvGuid.h"
 #include "QvLibC/ChartView/QvNavChartView.h"
 
 #include <cstdint>
+#include <optional>
+#include <vector>
 
+class CPenToolContext;
 class CWaypoint;
 
 class CWaypointTool {
 public:
     // The view the tool works on: its hits, selection, drawn objects,
     // waypoint database and callbacks.
-    explicit CWaypointTool(CNavChartView& view);
+    explicit CWaypointTool(CPenToolContext& context);
     CWaypointTool(const CWaypointTool&) = delete;
     CWaypointTool& operator=(const CWaypointTool&) = delete;
 
-    // The waypoint the pen drags, or null while no waypoint is dragged.
-    CWaypoint* DraggedWaypoint() const { return m_draggedWaypoint; }
-    // The selection as a selection box found it at its pen-down.
-    const CPtrList<CWaypoint>& SelectionCopy() const { return m_selectionCopy; }
+    // The waypoint the pen drags, or null while no waypoint is dragged (or
+    // the dragged one left the selection: the model deleted it).
+    CWaypoint* DraggedWaypoint() const;
+    // The GUIDs of the selection as a selection box found it at its
+    // pen-down.
+    const std::vector<GUID>& SelectionCopy() const { return m_selectionCopy; }
 
-private:
-    // The view's pen operations drive the tool.
-    friend class CNavChartView;
-
-    void EndDrag() { m_draggedWaypoint = nullptr; }
+    // -- the view's operations --
+    void EndDrag() { m_dragged.reset(); }
     // Forgets the selection copy (the view detaches).
     void Detach();
     // The pen-down (modifiers m): with multiple selection and modifier 1 or
@@ -56,12 +61,13 @@ private:
     void Tap(int32_t m, int32_t& error);
     // Clears the selection and tells the owner.
     void ClearSelection();
+
+private:
     void ToggleSelection(CWaypoint& waypoint);
     void SelectInBox(int32_t m, int32_t x, int32_t y);
     void CreateWaypointAtCursor(int32_t& error);
 
-    CNavChartView& m_view;
-    CWaypoint* m_draggedWaypoint = nullptr;
-    CPtrList<CWaypoint> m_selectionCopy{ListOrder::Unsorted, nullptr, 1, ListOwnership::Borrows,
-                                        ListDuplicates::Allow};
+    CPenToolContext& m_context;
+    std::optional<GUID> m_dragged;
+    std::vector<GUID> m_selectionCopy;
 };

@@ -7,9 +7,18 @@
 #include "QvLibC/Nav/QvTimeSeriesSet.h"
 #include "QvLibC/NavMsg/QvGPSClock.h"
 
+#include <atomic>
 #include <cmath>
 
 namespace {
+
+// Ids count up from 1 for the whole run (atomic: nothing ties plan points
+// to one thread).
+uint64_t NextNavRoutePointId()
+{
+    static std::atomic<uint64_t> last{0};
+    return last.fetch_add(1, std::memory_order_relaxed) + 1;
+}
 
 constexpr double kPlanPointSecondsPerDay = 86400.0;
 constexpr double kPlanPointMinutesPerDay = 1440.0;
@@ -26,12 +35,14 @@ double PlanPointLocalDay(DateTime utc, int32_t offsetMinutes)
 } // namespace
 
 CNavRoutePoint::CNavRoutePoint(CNavRoutePlan* plan, CRoutePoint* routePoint)
-    : LegSpeed(plan != nullptr ? plan->Settings().planSpeed : 0.0f), m_plan(plan), m_routePoint(routePoint)
+    : LegSpeed(plan != nullptr ? plan->Settings().planSpeed : 0.0f), m_plan(plan), m_routePoint(routePoint),
+      m_id(NextNavRoutePointId())
 {
 }
 
 CNavRoutePoint::CNavRoutePoint(const CGeoPos3& position, float arrivalRadiusM)
-    : m_ownRoutePoint(std::make_unique<CRoutePoint>(nullptr, CStr(""), position, arrivalRadiusM))
+    : m_ownRoutePoint(std::make_unique<CRoutePoint>(nullptr, CStr(""), position, arrivalRadiusM)),
+      m_id(NextNavRoutePointId())
 {
     m_routePoint = m_ownRoutePoint.get();
 }

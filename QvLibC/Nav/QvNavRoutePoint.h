@@ -38,6 +38,11 @@ public:
     CNavRoutePoint(const CNavRoutePoint&) = delete;
     CNavRoutePoint& operator=(const CNavRoutePoint&) = delete;
 
+    // A number that no other plan point of this run has had or will have.
+    // Its address cannot tell a point from one made after it was freed
+    // (the allocator may hand out the same memory); holders that outlive
+    // a point (the chart view's pen tools) keep it by this.
+    uint64_t Id() const { return m_id; }
     CNavRoutePlan* Plan() const { return m_plan; }
     CRoutePoint& RoutePoint() const { return *m_routePoint; }
     const CPolarVector& Current() const { return m_current; }
@@ -120,4 +125,5 @@ private:
     double m_legDuration = 0.0;
     DateTime m_arrival = 0.0;
     CPolarVector m_wind;
+    uint64_t m_id;
 };

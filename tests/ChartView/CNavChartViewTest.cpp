@@ -115,14 +115,14 @@ TEST_F(CNavChartViewTest, AttachRegistersTwoListsWithTheViewersBitAndDetachForge
         penTools.MultiSelect = true;
     });
     m_view.PenDown(0, 1, 100, 100, error);
-    ASSERT_EQ(m_view.WaypointTool().SelectionCopy().Count(), 1);
+    ASSERT_EQ(m_view.WaypointTool().SelectionCopy().size(), 1u);
     m_view.Detach();
     EXPECT_EQ(m_view.Boat, nullptr);
     EXPECT_EQ(m_view.WaypointManager, nullptr);
     EXPECT_EQ(m_view.DrawnObjects, nullptr);
     EXPECT_EQ(m_view.Selection, nullptr);
-    EXPECT_EQ(m_view.WaypointTool().SelectionCopy().Count(), 0);
-    EXPECT_EQ(m_view.WaypointTool().SelectionCopy().Capacity(), 0);
+    EXPECT_TRUE(m_view.WaypointTool().SelectionCopy().empty());
+    EXPECT_EQ(m_view.WaypointTool().SelectionCopy().capacity(), 0u);
     // The manager keeps (and later frees) the two lists.
     EXPECT_EQ(manager.DrawnListCount(), drawnBefore + 1);
     EXPECT_EQ(manager.SelectionCount(), selectionsBefore + 1);
@@ -369,8 +369,7 @@ TEST_F(CNavChartViewTest, TheLayersComeInTheirFixedOrder)
         waypoints.WaypointLayerData = &list;
         waypoints.WaypointOptions = kWaypointOptionDraw;
     });
-    auto* measured = new CGeoPos{m_view.ViewCentrePosition()};
-    m_view.EditMeasurement([&](auto& points) { points.Add(measured); });
+    m_view.EditMeasurement([&](auto& points) { points.Add(m_view.ViewCentrePosition()); });
     CTrackList tracks;
     m_view.EditTracks([&](auto& trackOptions) { trackOptions.TrackList = &tracks; });
     m_view.EditAIS([&](auto& ais) { ais.AISOptions = AisOptionDraw; });

@@ -76,7 +76,7 @@ TEST_F(NavChartViewTrackLayers, TracksAndAnnotationsTakeTheirPlacesInTheLayerOrd
         annotations.DrawScaleBar = true;
         annotations.DrawCompassNeedle = true;
     });
-    m_view.EditMeasurement([&](auto& points) { points.Add(new CGeoPos(m_view.ViewCentrePosition())); });
+    m_view.EditMeasurement([&](auto& points) { points.Add(m_view.ViewCentrePosition()); });
     RecordLayers();
     CBmp32 target(240, 320);
     m_view.Draw(target);

@@ -192,8 +192,8 @@ TEST_P(HitTestsTest, MeasurementPointsAreHitWithinTenUnitsLastFirst)
 {
     const int32_t x = U(150), y = U(60);
     View().EditMeasurement([&](auto& points) {
-        points.Add(new CGeoPos(m_view.GeoAt(x, y)));
-        points.Add(new CGeoPos(m_view.GeoAt(x, y)));
+        points.Add(m_view.GeoAt(x, y));
+        points.Add(m_view.GeoAt(x, y));
     });
     for (const HitOffsetCase& c : HitRadiusCases(10)) {
         SCOPED_TRACE(c.name);
@@ -205,7 +205,7 @@ TEST_P(HitTestsTest, MeasurementPointsAreHitWithinTenUnitsLastFirst)
 TEST_P(HitTestsTest, APositionTheViewCannotPlaceIsNeverHit)
 {
     const double nan = std::nan("");
-    View().EditMeasurement([&](auto& points) { points.Add(new CGeoPos{nan, nan}); });
+    View().EditMeasurement([&](auto& points) { points.Add(CGeoPos{nan, nan}); });
     m_view.Hold(0, 0);
     EXPECT_EQ(View().Hits().MeasurementHit, nullptr);
 }

@@ -1,6 +1,7 @@
 // Only the chart view's own pen operations change the pen state: an owner
 // reads the hit results, the drag and the tools through getters and
-// cannot stage a drag, drive a tool or fire the pen's item events. Each
+// cannot stage a drag, drive a tool, fire the pen's item events or reach
+// the context through which the tools work on the view. Each
 // requirement below is something an owner might write; none may compile
 // (the first, reading, must).
 #include "QvLibC/ChartView/QvMeasurementTool.h"
@@ -41,7 +42,7 @@ concept OwnerDrivesTheWaypointTool = requires(View& view, CNavChartView::PenDrag
 };
 
 template <class View>
-concept OwnerFillsTheSelectionCopy = requires(View& view) { view.WaypointTool().SelectionCopy().Add(nullptr); };
+concept OwnerFillsTheSelectionCopy = requires(View& view) { view.WaypointTool().SelectionCopy().push_back({}); };
 
 template <class View>
 concept OwnerSelectsARoutePoint = requires(View& view) { view.RouteTool().SelectPoint(nullptr); };
@@ -64,7 +65,10 @@ template <class View>
 concept OwnerFiresAnItemEvent = requires(const View& view) { view.FireItemEvent(nullptr, 0); };
 
 template <class View>
-concept OwnerMakesAPenToolKey = requires(const View& view) { view.FireItemEvent({}, nullptr, 0); };
+concept OwnerReachesThePenToolContext = requires(View& view) { view.m_toolContext.NotifyChange(); };
+
+template <class View>
+concept OwnerFollowsTheEditedRoute = requires(View& view) { view.RouteTool().FollowEditedRoute(); };
 
 TEST(NavChartViewPenState, OnlyTheViewsPenOperationsChangeIt)
 {
@@ -81,7 +85,8 @@ TEST(NavChartViewPenState, OnlyTheViewsPenOperationsChangeIt)
     static_assert(!OwnerRunsTheRouteToolsPenDown<CNavChartView>);
     static_assert(!OwnerStoresARouteHit<CNavChartView>);
     static_assert(!OwnerFiresAnItemEvent<CNavChartView>);
-    static_assert(!OwnerMakesAPenToolKey<CNavChartView>);
+    static_assert(!OwnerReachesThePenToolContext<CNavChartView>);
+    static_assert(!OwnerFollowsTheEditedRoute<CNavChartView>);
 }
 
 } // namespace

@@ -205,7 +205,7 @@ TEST_P(PenToolsTest, AMeasuredPointTheOwnerTakesOutIsNoLongerDraggedBoundOrHit)
     ASSERT_EQ(V().Measurement().DraggedPoint(), point);
     ASSERT_EQ(V().Hits().MeasurementHit, point);
 
-    V().EditMeasurement([](auto& points) { points.SetCount(0); });   // frees the point
+    V().EditMeasurement([](auto& points) { points.Clear(); });   // frees the point
     EXPECT_EQ(V().Measurement().DraggedPoint(), nullptr);
     EXPECT_EQ(V().Measurement().BoatBoundPoint(), nullptr);
     EXPECT_EQ(V().Hits().MeasurementHit, nullptr);
