@@ -47,6 +47,7 @@
 #include "tests/MXJ2/MXJ2TestCharts.h"
 #include "tests/Nav/support/SimulatorVoyage.h"
 #include "tests/UI/DialogBench.h"
+#include "tests/handheld/AtSeaFixture.h"
 #include "tests/handheld/LeftOpenBox.h"
 #include "tests/handheld/ProgramWindow.h"
 #include "tests/handheld/SerialFormsFixture.h"
@@ -79,50 +80,6 @@ namespace {
 
 // Track points are whole units of 1/63,781,370 rad.
 constexpr double kAtSeaTrackUnit = 1.0 / 63781370.0;
-
-// A receiver's log as the GPS takes it: its position sentences and their
-// companions, checksums right, each ended by CR LF; the positions the log
-// states (decoded here from the texts, the outside truth a track is held to).
-struct ReceiverLog {
-    std::vector<std::string> sentences;
-    std::vector<CGeoPos> positions;
-};
-
-// `name` below tests/fixtures/nmea/ ("receivers/...", "instruments/...").
-ReceiverLog ReadReceiverLog(const char* name)
-{
-    std::ifstream file(std::string(QV_SOURCE_DIR) + "/tests/fixtures/nmea/" + name);
-    ReceiverLog log;
-    std::string line;
-    while (std::getline(file, line)) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (line.size() < 10 || line[0] != '$' || line.find('*') == std::string::npos) continue;
-        const std::string formatter = line.substr(3, 3);
-        if (formatter != "RMC" && formatter != "GGA" && formatter != "GLL" && formatter != "VTG" &&
-            formatter != "GSA")
-            continue;
-        uint8_t sum = 0;
-        const std::size_t star = line.find('*');
-        for (std::size_t i = 1; i < star; ++i) sum ^= static_cast<uint8_t>(line[i]);
-        unsigned given = 0;
-        if (star + 3 > line.size() || std::from_chars(line.data() + star + 1, line.data() + star + 3, given, 16).ec !=
-                                          std::errc() ||
-            given != sum)
-            continue;
-        if (const std::optional<CGeoPos> p = NMEASentencePosition(line)) log.positions.push_back(*p);
-        log.sentences.push_back(line + "\r\n");
-    }
-    return log;
-}
-
-// "$<body>*<checksum>" and CR LF.
-std::string AtSeaSentence(const std::string& body)
-{
-    uint8_t sum = 0;
-    for (const char c : body) sum ^= static_cast<uint8_t>(c);
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    return "$" + body + "*" + kHex[sum >> 4] + kHex[sum & 0xF] + "\r\n";
-}
 
 // An RMC sentence ("...\r\n") with its date moved by `days`, as a receiver
 // with the week-rollover fault (1024 weeks back) would send it; other
@@ -189,45 +146,8 @@ bool AtSeaSamePosition(const CGeoPos& a, const CGeoPos& b)
            std::fabs(a.longitude - b.longitude) <= kAtSeaTrackUnit;
 }
 
-class CMainWindowAtSeaTest : public SerialFormsFixture {
+class CMainWindowAtSeaTest : public AtSeaFixture {
 protected:
-    CMainWindowAtSeaTest() { SetSerialPorts({1}); }
-    ~CMainWindowAtSeaTest() override
-    {
-        if (m_window != nullptr && m_window->Boat().GPS() != nullptr) m_window->Boat().GPS()->OnPacket = {};
-    }
-
-    // The main window shown, with the stored settings given first.
-    CMainWindow& Show(int32_t port, bool open, bool simulator = false)
-    {
-        {
-            CSettings stored(*m_registry);
-            stored.SetPort(port);
-            stored.SetBaudrate(4800);
-            stored.SetOpen(open);
-            stored.SetSimulatorOn(simulator);
-        }
-        m_window = ProgramWindow(CStr(kProgramName));
-        m_window->SetVisible(true);
-        PumpQueuedMessages();
-        return *m_window;
-    }
-    // Starts the GPS on COM1 and counts the sentences it handles.
-    void StartGPS()
-    {
-        m_window->StartCommunication();
-        ASSERT_TRUE(PumpUntil([&] { return m_window->Boat().GetState() == CNavBoat::Running; }, 5000));
-        m_window->Boat().GPS()->OnPacket = CNavMsgDevice::PacketCallback::Bind<&CMainWindowAtSeaTest::CountHandled>(*this);
-    }
-    void CountHandled(CNavMsgDevice*, const CNMEAPacket*) { ++m_handled; }
-    // One sentence at a time, each handled before the next goes (so that
-    // each arrives with its own stamp).
-    void Send(const std::string& sentence)
-    {
-        const int before = m_handled;
-        m_pty.Send(sentence);
-        ASSERT_TRUE(PumpUntil([&] { return m_handled > before; }, 5000)) << sentence;
-    }
     // The GPS's data time-out as its device channel sees it, on a
     // handheld's counter (3,686,400 ticks a second; the test process never
     // started the high-resolution clock): the tick 11 s after the last data.
@@ -241,9 +161,6 @@ protected:
         PumpQueuedMessages();
     }
     CMessageDialog* NoPositionQuestion() const { return m_window->NoPositionWarning(); }
-
-    ProgramWindow m_window;
-    int m_handled = 0;
 };
 
 // A skipper ends a simulator session and connects the boat's receiver,
