@@ -441,9 +441,10 @@ void CNavBoat::GetNavSnapshot(CNavSnapshot& out) const
     float speed = 0.0F;
     float course = 0.0F;
     const bool velocityValid = GPS()->GetVelocity(speed, course);
-    out.SetCourse(velocityValid ? course : CNavSnapshot::kNotAvailable);
+    const bool courseValid = velocityValid && GPS()->CourseKnown();
+    out.SetCourse(courseValid ? course : CNavSnapshot::kNotAvailable);
     out.SetSpeed(velocityValid ? speed : CNavSnapshot::kNotAvailable);
-    out.SetFlag(CNavSnapshot::Flag::CourseValid, velocityValid);
+    out.SetFlag(CNavSnapshot::Flag::CourseValid, courseValid);
     out.SetFlag(CNavSnapshot::Flag::SpeedValid, velocityValid);
     out.SetFixKind(GPS()->FixState().value);
     out.SetFlag(CNavSnapshot::Flag::FixValid, GPS()->FixState().valid);

@@ -88,7 +88,8 @@ void CNavBoat::SendNMEAOutput(const CNavSchedulerChannel& tick)
     const bool velocityValid = gps.GetVelocity(speed, course);
     const std::optional<CGeoPos> position = BoatValidOrNone(gps.Position().value, gps.Position().valid);
     const std::optional<float> speedOverGround = BoatValidOrNone(speed, velocityValid);
-    const std::optional<float> courseOverGround = BoatValidOrNone(course, velocityValid);
+    // A course held while the boat stands, or never had, is not sent as one.
+    const std::optional<float> courseOverGround = BoatValidOrNone(course, velocityValid && gps.CourseKnown());
     const char status = fixKind != 0 ? 'A' : 'V';
     // The route output's RMC and VTG and the route sentences belong to a
     // route follower whose own ship runs; the program attaches none.

@@ -55,7 +55,7 @@ CNavMsgVelocity CNavMsgVelocity::FromSpeedCourse(float speed, float course)
 
 CNavMsgVelocity CNavMsgVelocity::FromNorthEast(float north, float east, float keptCourse)
 {
-    const float speed = std::sqrt(north * north + east * east);
+    const float speed = std::hypot(north, east);
     if (speed < kStandingSpeed) return {north, east, 0.0F, keptCourse};
     return {north, east, speed, std::atan2(east, north)};
 }
@@ -466,7 +466,7 @@ void CNavMsgGPS::HandleV(int32_t source, int64_t stamp, const CNavMsgVelocity& v
     else if (IsMeasuredVelocitySource(source)) factor = measuredIsCurrent ? kFactor : kMeasuredOverDerivedFactor;
     else ThrowUnsupported("CNavMsgGPS::HandleV");
     if (!Arbitrate(m_velocityTracker, source, stamp, factor)) return;
-    SetVelocity(velocity, true, stamp);
+    ApplyVelocity(velocity, true, stamp, source == kGPSSourceDerived);
 }
 
 void CNavMsgGPS::HandleSatsUsedCount(int32_t source, int64_t stamp, int32_t count)
@@ -538,6 +538,7 @@ bool CNavMsgGPS::SetPosition(const CGeoPos& position, bool valid, DateTime fixTi
                                    displacement.z * displacement.z);
         const double dt = SecondsBetween(m_position.stamp, stamp);
         if (JumpFilter && dt <= JumpTime && d >= JumpDistance) return false;
+        derived = DeriveVelocity(position, stamp, derivedVelocity);
         if (PositionSmoothing) {
             const float smoothedSpeed = m_smoothedVelocity.valid ? m_smoothedVelocity.value.speed : 0.0F;
             const double v = std::max(smoothedSpeed, MinimumSpeed);
@@ -547,17 +548,14 @@ bool CNavMsgGPS::SetPosition(const CGeoPos& position, bool valid, DateTime fixTi
             HorizontalToGeodetic(moved, displacement, m_localFrame);
             accepted = {moved.latitude, moved.longitude};
         }
-        if (dt < JumpTime) {
-            const auto north = static_cast<float>(displacement.x / dt);
-            const auto east = static_cast<float>(displacement.y / dt);
-            derivedVelocity = {north, east, static_cast<float>(d / dt), std::atan2(east, north)};
-            derived = true;
-        }
+    } else if (valid) {
+        DeriveVelocity(position, stamp, derivedVelocity);   // the first fix: the base
     }
     if (m_position.valid != valid) {
         m_position.valid = valid;
         if (!valid) {
             m_position.value = {kGPSNoValue, kGPSNoValue};
+            m_derivationBase.valid = false;
             FixHistory.Clear();
         }
         ChangeBits |= kGPSChangePosition;
@@ -573,9 +571,58 @@ bool CNavMsgGPS::SetPosition(const CGeoPos& position, bool valid, DateTime fixTi
     return true;
 }
 
+// The velocity between two measured fixes, the smoothed position not
+// involved (it lags the fixes: a speed from it is the smoothing's, not the
+// boat's). Over less than kGPSDerivationSeconds the base stays (one fix sent
+// by two talkers); from JumpTime on there is no velocity, and one faster
+// than kGPSDerivedSpeedLimit is a jump: the fix becomes the next base.
+bool CNavMsgGPS::DeriveVelocity(const CGeoPos& fix, int64_t stamp, CNavMsgVelocity& velocity)
+{
+    const DerivationBase from = m_derivationBase;
+    const double dt = SecondsBetween(from.stamp, stamp);
+    if (from.valid && dt < kGPSDerivationSeconds) return false;
+    m_derivationBase.stamp = stamp;
+    m_derivationBase.valid = true;
+    MakeHorizontalCoordinateSystem(m_derivationBase.frame, CGeoPos3{fix.latitude, fix.longitude, 0.0});
+    if (!from.valid || dt >= JumpTime) return false;
+    CPoint3D displacement;
+    GeodeticToHorizontal(displacement, fix, from.frame);
+    velocity = CNavMsgVelocity::FromNorthEast(static_cast<float>(displacement.x / dt),
+                                              static_cast<float>(displacement.y / dt),
+                                              m_smoothedVelocity.value.course);
+    return velocity.speed <= kGPSDerivedSpeedLimit;
+}
+
+void CNavMsgGPS::TrackMovement(bool standing, bool derived, int64_t stamp)
+{
+    if (standing) {
+        m_movingSamples = 0;
+        m_courseKnown = false;
+        return;
+    }
+    // The receiver's own velocity (RMC, VTG, a Garmin record) says it moves.
+    if (!derived) {
+        m_movingSamples = kGPSMovingSamples;
+        m_courseKnown = true;
+        return;
+    }
+    if (m_movingSamples == 0) m_movingSince = stamp;
+    m_movingSamples = std::min(m_movingSamples + 1, kGPSMovingSamples);
+    m_courseKnown = m_movingSamples >= kGPSMovingSamples && SecondsBetween(m_movingSince, stamp) >= kGPSMovingSeconds;
+}
+
 bool CNavMsgGPS::SetVelocity(const CNavMsgVelocity& velocity, bool valid, int64_t stamp)
 {
+    return ApplyVelocity(velocity, valid, stamp, false);
+}
+
+bool CNavMsgGPS::ApplyVelocity(const CNavMsgVelocity& velocity, bool valid, int64_t stamp, bool derived)
+{
     if (valid && stamp <= m_velocity.stamp) return false;
+    // No boat is this fast: a record that says so is broken (and its squares
+    // would overflow the smoothing).
+    if (valid && !(velocity.speed <= kGPSSpeedLimit && std::isfinite(velocity.north) && std::isfinite(velocity.east)))
+        return false;
     if (valid && ThreeDOnly && m_fixState.value == 2) return false;
     const auto dt = static_cast<float>(SecondsBetween(m_velocity.stamp, stamp));
     const CNavMsgVelocity& old = m_smoothedVelocity.value;
@@ -585,13 +632,16 @@ bool CNavMsgGPS::SetVelocity(const CNavMsgVelocity& velocity, bool valid, int64_
         const float w = std::min(dt / VelocitySmoothingTime, 1.0F);
         smoothed.north = (1.0F - w) * old.north + w * velocity.north;
         smoothed.east = (1.0F - w) * old.east + w * velocity.east;
-        smoothed.speed = std::sqrt(smoothed.north * smoothed.north + smoothed.east * smoothed.east);
+        smoothed.speed = std::hypot(smoothed.north, smoothed.east);
         smoothed.course = std::atan2(smoothed.east, smoothed.north);
     }
     // Below the minimum speed the boat stands: the course of a receiver
     // standing still (or of the jitter between its positions) swings at
-    // random, so the course held before stays, smoothing or not.
-    const bool standing = valid && smoothed.speed < MinimumSpeed;
+    // random, so the course held before stays, smoothing or not. Until the
+    // speed has held above the minimum (TrackMovement) it still stands: one
+    // faster velocity of a receiver at rest moves nothing.
+    if (valid) TrackMovement(smoothed.speed < MinimumSpeed, derived, stamp);
+    const bool standing = valid && !m_courseKnown;
     if (standing) {
         smoothed.speed = 0.0F;
         smoothed.course = old.course;
@@ -612,15 +662,15 @@ bool CNavMsgGPS::SetVelocity(const CNavMsgVelocity& velocity, bool valid, int64_
     if (m_velocity.valid != valid) {
         m_velocity.valid = valid;
         m_smoothedVelocity.valid = valid;
-        m_courseKnown = false;
         if (!valid) {
+            m_courseKnown = false;
+            m_movingSamples = 0;
             for (CNavMsgVelocity* record : {&m_velocity.value, &m_smoothedVelocity.value})
                 record->north = record->east = record->speed = kGPSNoValue;
         }
         ChangeBits |= kGPSChangeVelocity;
     }
     if (!valid) return true;
-    m_courseKnown = m_courseKnown || !standing;
     m_velocity.stamp = stamp;
     const auto differs = [](const CNavMsgVelocity& a, const CNavMsgVelocity& b) {
         return a.speed != b.speed || a.course != b.course;

@@ -55,8 +55,20 @@ constexpr uint32_t kGPSChangePrecision = 0x8;
 constexpr uint32_t kGPSChangeVelocity = 0x10;
 
 constexpr int32_t kGPSNoFixState = 0x7FFFFFFF;
+// A velocity derived from two fixes faster than this (100 knots, in m/s)
+// is a jump of the position, not a speed.
+constexpr float kGPSDerivedSpeedLimit = 51.44445F;
+// A velocity faster than any vessel's is not taken from any source.
+constexpr float kGPSSpeedLimit = kNMEAGroundSpeedLimit;
 constexpr float kGPSNoValue = -9999.0F;
 constexpr int32_t kGPSGroupSentences = 9;          // GSV group buffer: 36 satellites
+// A course derived from the positions is known once the boat has moved for
+// this many velocities in a row over at least these seconds.
+constexpr int32_t kGPSMovingSamples = 3;
+constexpr double kGPSMovingSeconds = 2.0;
+// The shortest time a velocity is derived over: the positions of one fix
+// sent by two talkers (GP and GL, some 20 ms apart) are one fix, not a movement.
+constexpr double kGPSDerivationSeconds = 0.5;
 // Talkers (constellations) whose satellites the table holds at once; a
 // further talker's group replaces the one heard longest ago.
 constexpr std::size_t kGPSSatelliteTalkers = 8;
@@ -68,7 +80,8 @@ struct CNavMsgVelocity {
     float course = 0.0F;                           // radians true, [-pi, pi]
 
     static CNavMsgVelocity FromSpeedCourse(float speed, float course);
-    // Speed below 0.001 m/s: speed 0 and keptCourse.
+    // Speed below 0.001 m/s: speed 0 and keptCourse. The speed is the
+    // length of (north, east) without overflow of the squares.
     static CNavMsgVelocity FromNorthEast(float north, float east, float keptCourse);
 };
 
@@ -165,9 +178,13 @@ public:
     // Speed and course of the smoothed velocity; -9999 both when not valid.
     // Below MinimumSpeed the speed is 0 and the course the one held before.
     bool GetVelocity(float& speed, float& course) const;
-    // The smoothed course is a course: it came from a speed of at least
-    // MinimumSpeed since the velocity became valid (taken then, held since).
-    // False while a receiver that stands still has not moved.
+    // The smoothed course is a course: the boat moves, its smoothed speed at
+    // or above MinimumSpeed, as the receiver's own velocity says or, derived
+    // from the positions, for kGPSMovingSamples velocities in a row spanning
+    // kGPSMovingSeconds (one faster velocity of a receiver at rest is no
+    // movement; until then the speed counts as 0). False while it stands,
+    // and once it stops: the course held below the minimum speed is only
+    // where the boat keeps pointing.
     bool CourseKnown() const { return m_courseKnown; }
 
     uint32_t ChangeBits = 0;
@@ -227,6 +244,16 @@ private:
     void CompleteGSACycle();
     template <typename T>
     void SetMeasured(CNavMsgMeasured<T>& measured, T value, bool valid, int64_t stamp, T noValue, uint32_t bit);
+    // The velocity from the last fix taken as a base to `fix`, both as
+    // measured (before smoothing); false while no velocity is due (see
+    // DerivationBase).
+    bool DeriveVelocity(const CGeoPos& fix, int64_t stamp, CNavMsgVelocity& velocity);
+    // SetVelocity of a velocity derived from the positions (`derived`) or
+    // the receiver's own.
+    bool ApplyVelocity(const CNavMsgVelocity& velocity, bool valid, int64_t stamp, bool derived);
+    // Whether the boat moves, after a velocity whose smoothed speed stands
+    // below the minimum or not (sets m_courseKnown).
+    void TrackMovement(bool standing, bool derived, int64_t stamp);
 
     int64_t m_ticksPerSecond;
     uint32_t m_capabilityMask = 0;
@@ -252,6 +279,16 @@ private:
     CNavMsgDataAge m_positionTracker;
     CNavMsgMotion m_motion;
     CCoordinateSystem m_localFrame;
+    // The measured fix of this connection a derived velocity starts from:
+    // kept until a fix at least kGPSDerivationSeconds later replaces it;
+    // none after a disconnection (no velocity from a fix of another
+    // connection, the simulator's or the stored position).
+    struct DerivationBase {
+        CCoordinateSystem frame;                   // horizontal, centred on the fix
+        int64_t stamp = 0;
+        bool valid = false;
+    };
+    DerivationBase m_derivationBase;
     CNavMsgMeasured<float> m_turnRate{0, kGPSNoValue, false};
     std::vector<CNavMsgSatellite> m_satellites;
     int64_t m_satellitesStamp = 0;
@@ -262,6 +299,8 @@ private:
     CNavMsgMeasured<CNavMsgVelocity> m_velocity;
     CNavMsgMeasured<CNavMsgVelocity> m_smoothedVelocity;
     bool m_courseKnown = false;
+    int32_t m_movingSamples = 0;                   // velocities in a row at or above the minimum speed
+    int64_t m_movingSince = 0;                     // stamp of the first of them
     CNavMsgMeasured<float> m_vdop{0, kGPSNoValue, false};
     CNavMsgDataAge m_vdopTracker;
     CNavMsgDataAge m_velocityTracker;

@@ -113,6 +113,7 @@ constexpr int32_t kMainWindowGenericBrand = 1;
 constexpr int32_t kMainWindowNMEAProtocol = 2;
 // Pending change bits the view channel reads.
 constexpr uint32_t kMainWindowChangePosition = 0x8;
+constexpr uint32_t kMainWindowChangeVectors = 0x4;
 
 // The no-position question and its help by the device's no-data state.
 struct MainWindowNoPositionTexts {
@@ -519,7 +520,9 @@ void CMainWindow::OnTickView(CNavSchedulerChannel* channel)
 {
     const bool running = Boat().GetState() == CNavBoat::Running;
     KeepScreenAwakeWhileRunning();
-    if ((m_pendingChanges & kMainWindowChangePosition) != 0) {
+    // Course and speed change without the position too (the boat stops or
+    // starts, a fix repeats the last position): the panel and the boat follow.
+    if ((m_pendingChanges & (kMainWindowChangePosition | kMainWindowChangeVectors)) != 0) {
         m_settings.SetLastPosition(Boat().Vectors().GroundTrack().Angle(), Boat().Position(), Boat().PositionValid());
         if (running) View().UpdateTracking();
         m_infoPanel->UpdateValues(Boat(), m_settings);

@@ -2,6 +2,7 @@
 // runs: the alarm list as the monitor of every NMEA 0183 protocol, and the
 // own-ship sentences of the once-a-second update, read back with the
 // sentence layer's own parsers (fake ports and protocols, no thread).
+#include "QvLibC/Geometry/QvAngles.h"
 #include "QvLibC/Base/QvErrors.h"
 #include "QvLibC/Base/QvHighResolutionClock.h"
 #include "QvLibC/Base/QvLocaleSettings.h"
@@ -152,6 +153,48 @@ TEST_F(CNavBoatOutputTest, DataOutputSentencesCarryTheGPSAndCompassValues)
     EXPECT_NEAR(sentGsa.pdop, std::sqrt(1.3F * 1.3F + 2.1F * 2.1F), 0.051F);
     EXPECT_NEAR(sentGsa.hdop, 1.3F, 1e-6F);
     EXPECT_NEAR(sentGsa.vdop, 2.1F, 1e-6F);
+}
+
+// The data output's RMC carries a course only while the GPS knows one: a
+// receiver standing still since the start sends its speed (0) without a
+// course, not the course it holds; once it moves its course goes out, and
+// once it stops again none.
+TEST_F(CNavBoatOutputTest, RMCCarriesACourseOnlyWhileTheGPSKnowsOne)
+{
+    CNavBoat boat(nullptr, &m_manager, {});
+    FakeNavMsgPort& out = Attach(boat.DataOutput(), "OUT1:");
+    boat.DataOutput()->EnableGSA = boat.DataOutput()->EnableGSV = false;
+    CNavMsgGPS& gps = *boat.GPS();
+    boat.Start();
+    ASSERT_EQ(boat.GetState(), CNavBoat::Running);
+    struct Step {
+        const char* name;
+        float speed;                               // m/s, the receiver's own
+        float courseDegrees;
+        bool courseSent;
+    };
+    const Step steps[] = {
+        {"standing_since_the_start", 0.03F, 140.0F, false},
+        {"under_way", 3.0F, 75.0F, true},
+        {"stopped", 0.02F, 300.0F, false},
+    };
+    int64_t stamp = 1000;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        gps.SetVelocity(CNavMsgVelocity::FromSpeedCourse(step.speed, step.courseDegrees * kOutputDegree), true,
+                        stamp += 1000);
+        out.written.clear();
+        Update(boat);
+        const std::vector<std::string> lines = OutputLines(out.written);
+        ASSERT_EQ(Formatters(lines), (std::vector<std::string>{"RMC"})) << out.written;
+        NMEARMCData rmc;
+        NMEAParseRMC(MakePacket(lines[0]), rmc);
+        EXPECT_TRUE(rmc.speedValid);
+        ASSERT_EQ(rmc.courseValid, step.courseSent) << lines[0];
+        if (step.courseSent) {
+            EXPECT_NEAR(rmc.course, NormalizeAngleF(step.courseDegrees * kOutputDegree), 1e-3F);
+        }
+    }
 }
 
 // Without a route follower the route output sends only the apparent wind.

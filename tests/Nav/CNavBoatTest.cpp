@@ -436,7 +436,8 @@ TEST_F(CNavBoatTest, TheGPSValuesAreCurrentOnlyWhileTheGPSSendsAFix)
 
 // A receiver standing still since it started has no course: the ground
 // track keeps the direction it had (the stored course) and says it is no
-// course; once the boat moves its course is taken, and held when it stops.
+// course; once the boat moves its course is taken, and when it stops the
+// direction is held but is no course any more.
 TEST_F(CNavBoatUpdateTest, AGPSStandingStillSinceItStartedGivesTheGroundTrackNoCourse)
 {
     CNavBoat boat(nullptr, &m_manager, {});
@@ -450,7 +451,7 @@ TEST_F(CNavBoatUpdateTest, AGPSStandingStillSinceItStartedGivesTheGroundTrackNoC
     };
     const Step steps[] = {
         {0.03F, 2.5F, false, storedCourse}, {0.06F, -1.0F, false, storedCourse}, {0.0F, 0.3F, false, storedCourse},
-        {3.0F, 0.5F, true, 0.5F},           {0.04F, -2.0F, true, 0.5F},
+        {3.0F, 0.5F, true, 0.5F},           {0.04F, -2.0F, false, 0.5F},
     };
     int64_t counter = 1000;
     for (const Step& step : steps) {

@@ -6,9 +6,11 @@
 #include "QvLibC/Base/QvWaveSound.h"
 #include "QvLibC/Geodesy/QvGeodeticDatabase.h"
 #include "QvLibC/Geodesy/QvHorizontalFrame.h"
+#include "QvLibC/NavMsg/NMEA/QvNMEAParsers.h"
 #include "QvLibC/NavMsg/QvNavMsgGPS.h"
 #include "platform/Sound.h"
 #include "tests/support/ExceptionMessage.h"
+#include "tests/support/GeoOffset.h"
 #include "tests/support/ScopedLibrary.h"
 #include "NMEATestSupport.h"
 
@@ -89,16 +91,6 @@ std::string MinimalWave()
     return std::string(kBytes, sizeof kBytes - 1);
 }
 
-// The position `northM` metres north and `eastM` east of `origin`.
-CGeoPos Offset(const CGeoPos& origin, double northM, double eastM)
-{
-    CCoordinateSystem frame;
-    MakeHorizontalCoordinateSystem(frame, {origin.latitude, origin.longitude, 0.0});
-    CGeoPos3 out;
-    HorizontalToGeodetic(out, {northM, eastM, 0.0}, frame);
-    return {out.latitude, out.longitude};
-}
-
 double DistanceM(const CGeoPos& a, const CGeoPos& b)
 {
     CCoordinateSystem frame;
@@ -165,7 +157,7 @@ TEST_F(CNavMsgGPSTest, RMCStatusVoidStillCarriesDataUnlessTheModeSaysNone)
 TEST_F(CNavMsgGPSTest, RMCTakesOverThePositionAboutThreeAndAHalfSecondsAfterGGAStops)
 {
     const CGeoPos ggaPosition = kMarsdiep;
-    const CGeoPos rmcPosition = Offset(kMarsdiep, 20.0, 0.0);
+    const CGeoPos rmcPosition = GeoOffset(kMarsdiep, 20.0, 0.0);
     for (int64_t second = 1; second < 10; ++second) {
         m_gps.HandleGGA(GGA(1, ggaPosition), second * 1000);
         m_gps.HandleRMC(RMC('A', 'A', rmcPosition), second * 1000 + 500);
@@ -421,32 +413,111 @@ TEST_F(CNavMsgGPSTest, ThreeDOnlyRefusesPositionsAndVelocitiesOfATwoDimensionalF
     EXPECT_TRUE(m_gps.Position().valid);
 }
 
-TEST_F(CNavMsgGPSTest, JumpFilterRefusesAFarFixAndOtherwiseItsDerivedVelocityIsOffered)
+// Two fixes: the jump filter refuses one 200 m off within 0.5 s; without
+// it the fix is taken, but 400 m/s is a jump of the position, not a speed
+// (no velocity faster than 100 knots is derived). 20 m in a second is one.
+TEST_F(CNavMsgGPSTest, JumpFilterRefusesAFarFixAndAJumpGivesNoVelocity)
 {
-    const CGeoPos far = Offset(kMarsdiep, 200.0, 0.0);
-    for (bool filter : {true, false}) {
-        SCOPED_TRACE(filter ? "filter_on" : "filter_off");
+    struct Row {
+        const char* name;
+        bool filter;
+        double northM;
+        int64_t afterMs;
+        bool taken;
+        float speed;                               // derived, m/s; 0: none
+    };
+    const Row rows[] = {
+        {"far_filter_on", true, 200.0, 500, false, 0.0F},
+        {"far_filter_off", false, 200.0, 500, true, 0.0F},
+        {"twenty_metres_in_a_second", false, 20.0, 1000, true, 20.0F},
+        {"twenty_metres_in_a_second_filter_on", true, 20.0, 1000, true, 20.0F},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const CGeoPos next = GeoOffset(kMarsdiep, row.northM, 0.0);
         CNavMsgGPS gps(nullptr, kTicksPerSecond);
-        gps.JumpFilter = filter;
+        gps.JumpFilter = row.filter;
         gps.HandleGGA(GGA(1, kMarsdiep), 1000);
-        gps.HandleGGA(GGA(1, far), 1500);
-        if (filter) {
-            EXPECT_EQ(gps.Position().value.latitude, kMarsdiep.latitude);
-            EXPECT_FALSE(gps.Velocity().valid);
-        } else {
-            EXPECT_EQ(gps.Position().value.latitude, far.latitude);
-            ASSERT_TRUE(gps.Velocity().valid);
-            EXPECT_NEAR(gps.Velocity().value.speed, 400.0F, 0.1F);
-            EXPECT_NEAR(gps.Velocity().value.course, 0.0F, 1e-4F);
-        }
+        gps.HandleGGA(GGA(1, next), 1000 + row.afterMs);
+        EXPECT_EQ(gps.Position().value.latitude, row.taken ? next.latitude : kMarsdiep.latitude);
+        ASSERT_EQ(gps.Velocity().valid, row.speed > 0.0F);
+        if (row.speed == 0.0F) continue;
+        EXPECT_NEAR(gps.Velocity().value.speed, row.speed, 0.01F);
+        EXPECT_NEAR(gps.Velocity().value.course, 0.0F, 1e-4F);
     }
+}
+
+// A velocity is derived only between two fixes of one connection: after the
+// device closed (the simulator's run, or another receiver, before) the
+// first fix is a start, not a movement from the last one.
+TEST_F(CNavMsgGPSTest, AVelocityIsDerivedOnlyBetweenFixesOfOneConnection)
+{
+    m_gps.HandleGGA(GGA(1, kMarsdiep), 1000);
+    m_gps.OnDisconnected(0);
+    m_gps.HandleGGA(GGA(1, GeoOffset(kMarsdiep, 30.0, 0.0)), 2000);
+    EXPECT_TRUE(m_gps.Position().valid);
+    EXPECT_FALSE(m_gps.Velocity().valid) << "no 30 m/s from the fix before the disconnection";
+    m_gps.HandleGGA(GGA(1, GeoOffset(kMarsdiep, 33.0, 0.0)), 3000);
+    ASSERT_TRUE(m_gps.Velocity().valid);
+    EXPECT_NEAR(m_gps.Velocity().value.speed, 3.0F, 0.01F);
+}
+
+// With the position smoothed, the position lags the fixes; the velocity is
+// the fixes' own, not the lag's: a boat at 2 m/s north after standing.
+TEST_F(CNavMsgGPSTest, SmoothingLeavesTheDerivedVelocityTheFixesOwn)
+{
+    m_gps.PositionSmoothing = true;
+    int64_t stamp = 1000;
+    for (int second = 0; second < 6; ++second)
+        m_gps.HandleGGA(GGA(1, GeoOffset(kMarsdiep, 2.0 * second, 0.0)), stamp += kTicksPerSecond);
+    ASSERT_TRUE(m_gps.Velocity().valid);
+    EXPECT_NEAR(m_gps.Velocity().value.speed, 2.0F, 0.01F);
+    EXPECT_NEAR(m_gps.Velocity().value.course, 0.0F, 1e-3F);
+    EXPECT_LT(DistanceM(kMarsdiep, m_gps.Position().value), 10.0) << "the smoothed position lags";
+}
+
+// A speed over ground no vessel reaches is a broken field: RMC and VTG
+// leave it out and keep the rest; a Garmin record's velocity is dropped;
+// velocity smoothing never turns one into an infinite speed.
+TEST_F(CNavMsgGPSTest, ASpeedBeyondAnyVesselsIsNoSpeed)
+{
+    for (const bool smoothing : {false, true}) {
+        SCOPED_TRACE(smoothing ? "smoothed" : "not smoothed");
+        CNavMsgGPS gps(nullptr, kTicksPerSecond);
+        gps.VelocitySmoothing = smoothing;
+        int64_t stamp = 1000;
+        HandleSentences(gps, {"$GPVTG,000.0,T,357.0,M,5.0,N,,K,A"}, stamp);
+        ASSERT_TRUE(gps.Velocity().valid);
+        for (int i = 0; i < 3; ++i)
+            HandleSentences(gps, {"$GPVTG,000.0,T,357.0,M,40000000000000000000,N,,K,A*26",
+                                  "$GPVTG,000.0,T,357.0,M,301,N,,K,A",
+                                  "$GPRMC,120000,A,5257.600,N,00446.800,E,40000000000000000000,45.0,170524,,,A"},
+                            stamp);
+        EXPECT_NEAR(gps.SmoothedVelocity().value.speed, 5.0F * 0.5144445F, 1e-4F) << "the 5 kn kept";
+        EXPECT_TRUE(std::isfinite(gps.SmoothedVelocity().value.speed));
+        EXPECT_TRUE(gps.Position().valid) << "the rest of the RMC is taken";
+        CGarminPvtData pvt;
+        pvt.timeStamp = stamp += kTicksPerSecond;
+        pvt.fix = kGarminFix3D;
+        pvt.latitude = kMarsdiep.latitude;
+        pvt.longitude = kMarsdiep.longitude;
+        pvt.north = 3e38F;
+        pvt.east = 3e38F;
+        gps.HandleGarminPvt(pvt);
+        EXPECT_NEAR(gps.SmoothedVelocity().value.speed, 5.0F * 0.5144445F, 1e-4F) << "the record's velocity dropped";
+    }
+    NMEAVTGData vtg;
+    NMEAParseVTG(MakePacket("$GPVTG,000.0,T,357.0,M,299,N,1000,K,A"), vtg);
+    EXPECT_TRUE(vtg.speedFromKnotsValid) << "299 kn may be a boat";
+    EXPECT_FALSE(vtg.speedFromKmhValid) << "1000 km/h is none";
+    EXPECT_TRUE(vtg.courseTrueValid);
 }
 
 TEST_F(CNavMsgGPSTest, SmoothingAtMinimumSpeedMovesFivePercent)
 {
     m_gps.PositionSmoothing = true;
     m_gps.HandleGGA(GGA(1, kMarsdiep), 1000);
-    m_gps.HandleGGA(GGA(1, Offset(kMarsdiep, 10.0, 0.0)), 2000);
+    m_gps.HandleGGA(GGA(1, GeoOffset(kMarsdiep, 10.0, 0.0)), 2000);
     EXPECT_NEAR(DistanceM(kMarsdiep, m_gps.Position().value), 0.5, 1e-3);
 }
 

@@ -20,11 +20,11 @@ uint8_t ReadScaled(const CNMEAFields& fields, int32_t index, float factor, float
 }
 
 // A speed over ground is a magnitude: "-2" is not a speed (a velocity built
-// from it would point against its own course).
+// from it would point against its own course), nor is one no vessel reaches.
 uint8_t ReadGroundSpeed(const CNMEAFields& fields, int32_t index, float factor, float& value)
 {
     const uint8_t valid = ReadScaled(fields, index, factor, value);
-    if (valid != 0 && value >= 0.0f) return 1;
+    if (valid != 0 && value >= 0.0f && value <= kNMEAGroundSpeedLimit) return 1;
     value = 0.0f;
     return 0;
 }

@@ -15,6 +15,10 @@
 
 constexpr int32_t kNMEATextSize = 72;
 constexpr int32_t kNMEARouteWaypointSlots = 21;
+// The fastest speed over ground a sentence can state (300 knots, in m/s):
+// beyond any vessel's (the water speed record is 275 knots); a faster one
+// is a broken field, not valid.
+constexpr float kNMEAGroundSpeedLimit = 154.33335F;
 
 // ---- Records of received (and sent) sentences ----
 
