@@ -286,6 +286,8 @@ private:
     // The track's waiting points after a write or a retry: the icon follows
     // them, and once none waits a new failure is told again.
     void FollowWaitingTrackPoints();
+    // The track warning, when it is still open once everything is written.
+    void CloseOpenTrackWarning();
     static void OnTrackWaitingIcon(CControl* form, CControl* control, int32_t x, int32_t y);
     void OnSettingsSaveFailed(int32_t error);
     void OnTrackFileError(CNavBoat* boat, int32_t error);
@@ -324,6 +326,7 @@ private:
     // any waited at the last look.
     int32_t m_trackFileError = 0;
     bool m_trackPointsWaited = false;
+    CStr m_trackWarningText;                     // the track warning's text as last shown
     // Finished recordings whose file waits for room (retried with the settings).
     CUnwrittenTracks m_unwrittenTracks;
     double m_lastSettingsSave = 0.0;             // the view channel's time (days) of the last save

@@ -23,6 +23,7 @@
 #include "QvLibC/Nav/QvNavTrack.h"
 #include "QvLibC/NavMsg/QvNavMsgDevice.h"
 #include "QvLibC/UI/QvImage.h"
+#include "QvLibC/UI/QvMessageDialog.h"
 #include "platform/Log.h"
 #include "platform/MessageBox.h"
 #include "platform/Registry.h"
@@ -157,7 +158,9 @@ CMessageOrder::Show CMainWindow::StorageMessage(Message problem)
     return [this, problem] {
         const CLanguageText& text =
             problem == Message::TrackNotWritten ? TrackNotWrittenText(m_trackFileError) : *StorageProblemTextOf(problem).text;
-        ShowWarning(GetLanguageString(text));
+        const CStr shown = GetLanguageString(text);
+        if (problem == Message::TrackNotWritten) m_trackWarningText = shown;
+        ShowWarning(shown);
         return CMessageOrder::Shown::Answered;
     };
 }
@@ -194,9 +197,21 @@ void CMainWindow::FollowWaitingTrackPoints()
     m_trackPointsWaited = waiting;
     SetIcon(m_trackWaitingIcon, waiting, true);
     if (waiting) return;
-    // Everything is written: the next failure is a new streak, told again.
+    // Everything is written: the warning does not outlive the failure, and
+    // the next failure is a new streak, told again.
+    CloseOpenTrackWarning();
     m_messages.Forget(Message::TrackNotWritten);
     m_messages.Withdraw(Message::TrackNotWritten);
+}
+
+void CMainWindow::CloseOpenTrackWarning()
+{
+    if (m_messages.Open() != Message::TrackNotWritten) return;
+    // The box is the toolkit's message dialog in its own modal loop, the
+    // active window while it is open; its OK ends it as the skipper's would.
+    auto* box = dynamic_cast<CMessageDialog*>(ActiveWindow);
+    if (box != nullptr && box->Text() == m_trackWarningText && box->ModalResult == kModalNone)
+        box->ModalResult = kModalOK;
 }
 
 void CMainWindow::OnTrackWaitingIcon(CControl* form, CControl*, int32_t, int32_t)

@@ -7,8 +7,11 @@
 // - Settings that cannot be saved while sailing: the program sails on, says
 //   it once (message and status icon), and saves when the card takes it.
 // - The last position is written every few seconds as one hive save.
-// - A track that cannot be written: said once; Track.trk decodes after every
-//   second and holds every point once there is room again.
+// - A track that cannot be written: said once per failure streak (for want
+//   of room or not), with a status icon while points wait (a tap: how many
+//   and why), a box still open closing once all is written; Track.trk
+//   decodes after every second and holds every point once there is room.
+// - The scheduler's own timer keeps the boat sailing under the track box.
 // - A track write failing while fixes arrive, the box left open for two
 //   minutes: the fixes keep coming, the boat sails on, no question opens on
 //   top of the box, the log says it once, and every fix is in Track.trk
@@ -514,6 +517,41 @@ TEST_F(CMainWindowStorageTest, TheSchedulersOwnTimerKeepsTheBoatSailingWhileTheT
     }
     ASSERT_EQ(seen.size(), size_t{kSecondsOpen});
     ExpectSailingUnderTheBox(seen);
+}
+
+// The skipper leaves the track box open while the card gets room again:
+// once every waiting point is written the box closes by itself (it said
+// the track was not written) and the icon goes.
+TEST_F(CMainWindowStorageTest, TheTrackBoxClosesOnceEverythingIsWrittenAgain)
+{
+    constexpr int kSecondsOpen = 60;
+    constexpr int kSecondsFull = 3;
+    const StartedCounterRate counterRate;
+    StoreSailing(0.5F);
+    auto window = ShowMainWindow();
+    const WorkerFreedAtEnd freeWorker(*m_clock);
+    ASSERT_TRUE(m_clock->WaitForWorker());
+    for (int second = 0; second < 5; ++second) SailSecondOnTheTimer();
+
+    std::optional<ScopedFileFaults> faults(std::in_place, FullCard(16));
+    int secondsOpen = 0;
+    bool iconWhileFull = false;
+    LeftOpenBox box([this](const CControl& control) { QueueTap(control); },
+                    GetLanguageString(kMainWindowTrackNotWritten).Text(), kSecondsOpen, [&] {
+        if (++secondsOpen == kSecondsFull) {
+            iconWhileFull = window->TrackWaitingIcon()->Visible();
+            faults.reset();      // room again
+        }
+        SailSecondOnTheTimer();
+    });
+    SailSecondOnTheTimer();
+    ASSERT_EQ(box.Shown(), 1);
+    EXPECT_TRUE(iconWhileFull) << "the icon shows under the box";
+    EXPECT_FALSE(box.Open());
+    EXPECT_LT(secondsOpen, kSecondsOpen) << "closed before the skipper answered it";
+    EXPECT_LE(secondsOpen, kSecondsFull + kTrackWriteRetryChanges + 2) << "soon after the track was written";
+    EXPECT_EQ(window->TrackPointsWaiting(), 0);
+    EXPECT_FALSE(window->TrackWaitingIcon()->Visible());
 }
 
 // No question stacks on another. A GPS that falls silent while the storage
