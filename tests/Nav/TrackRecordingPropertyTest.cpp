@@ -163,6 +163,9 @@ const ScriptRow kScripts[] = {
     // Stamped an hour ahead for ten minutes, then corrected.
     {"corrected_back_1_h_mid_voyage",
      [] { return TackingVoyage(1200, [](int n) { return n < 600 ? n + 3600.0 : n; }); }, 10.0},
+    // A receiver that starts an hour ahead and corrects itself at its 21st fix.
+    {"corrected_back_1_h_at_the_start",
+     [] { return TackingVoyage(300, [](int n) { return n < 20 ? n + 3600.0 : n; }); }, 10.0},
     {"corrected_back_60_s", [] { return TackingVoyage(600, [](int n) { return n < 300 ? n + 60.0 : n; }); }, 10.0},
     {"corrected_back_12_h",
      [] { return TackingVoyage(600, [](int n) { return n < 300 ? n + 12 * 3600.0 : n; }); }, 10.0},
@@ -176,15 +179,16 @@ const ScriptRow kScripts[] = {
 
 struct CardRow {
     const char* name;
-    platform::SystemError error;
+    platform::SystemError error;   // of a write, and of a move on a read-only card
     // Whether the card refuses writes at fix n of `count`.
     bool (*refuses)(int n, int count);
 };
 
 const CardRow kCards[] = {
     {"takes_everything", platform::kErrorNone, [](int, int) { return false; }},
+    // Over the middle, where the clocks are corrected.
     {"read_only_for_a_while", platform::kErrorWriteProtect,
-     [](int n, int count) { return n >= count / 4 && n < count / 2; }},
+     [](int n, int count) { return n >= count / 4 && n < count / 2 + count / 10; }},
     {"full_from_mid_voyage", platform::kErrorDiskFull, [](int n, int count) { return n >= count / 2; }},
     {"refusing_then_accepting", platform::kErrorWriteProtect, [](int n, int count) { return n < count / 3; }},
 };
@@ -218,7 +222,10 @@ protected:
         const auto keep = [&](const CTrackPoint& point) { kept.insert(fixAt.at({point.latitude, point.longitude})); };
         {
             ScopedFileFaults faults([&](platform::FileOperation operation, uint32_t, int, platform::FileFault& fault) {
-                if (operation != platform::FileOperation::Write || !card.refuses(now, count)) return false;
+                const bool readOnly = card.error == platform::kErrorWriteProtect;
+                const bool refused = operation == platform::FileOperation::Write ||
+                                     (readOnly && operation == platform::FileOperation::Move);
+                if (!refused || !card.refuses(now, count)) return false;
                 fault.error = card.error;
                 return true;
             });
