@@ -6,12 +6,18 @@
 // presenter writes the box to standard error (UTF-8), one record per box:
 //
 //     MessageBox "<caption>" style 0x00000010
-//     <text, each line as it is>
+//     <text>
 //     EndMessageBox
 //
-// and answers as if the user had pressed OK. Tests read boxes there. The
-// window toolkit installs a presenter that shows a message dialog on a
-// display a person can see (QvLibC/UI/QvMessageBoxDialog.h).
+// Caption and text are escaped, so that each stays on its line and no text
+// can end the record or pass for a record's first line: a backslash, a
+// double quote, a line feed, a carriage return and a tab are written as
+// \\, \", \n, \r and \t, other bytes below 0x20 and 0x7F as \xHH; all other
+// bytes (UTF-8) as they are. The record is read back exactly.
+//
+// The headless presenter answers as if the user had pressed OK. Tests read
+// boxes there. The window toolkit installs a presenter that shows a message
+// dialog on a display a person can see (QvLibC/UI/QvMessageBoxDialog.h).
 #pragma once
 
 #include "platform/WindowHandle.h"
@@ -39,6 +45,8 @@ constexpr int32_t kMessageBoxAnswerOk = 1;
 int32_t ShowMessageBox(WindowHandle owner, std::string_view text, std::string_view caption,
                        uint32_t style);
 
+// The record above for one box (text and caption Windows-1252).
+std::string FormatMessageBoxRecord(std::string_view text, std::string_view caption, uint32_t style);
 // The headless presenter itself: writes the record above and answers OK.
 // For presenters that cannot show a box at the moment.
 int32_t WriteMessageBoxRecord(WindowHandle owner, std::string_view text, std::string_view caption,
@@ -49,10 +57,11 @@ int32_t WriteMessageBoxRecord(WindowHandle owner, std::string_view text, std::st
 struct MessageBoxRecord {
     std::string caption;     // UTF-8
     std::string style;       // "0x00000010"
-    std::string text;        // UTF-8, lines joined by '\n'
+    std::string text;        // UTF-8, exactly as shown (line breaks included)
 };
 // The records in `output` (what the headless presenter wrote, among other
-// lines: those are passed over; an unfinished record at the end too).
+// output: whatever is no whole record is passed over, an unfinished record
+// at the end too).
 std::vector<MessageBoxRecord> ParseMessageBoxRecords(std::string_view output);
 
 // The box of a display that can show one (the window toolkit's message

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 namespace {
@@ -21,6 +22,39 @@ TEST(MessageBox, HeadlessWritesOneRecordInUtf8AndAnswersOk)
     EXPECT_EQ(boxes[0].caption, "Exception");
     EXPECT_EQ(boxes[0].style, "0x00000010");
     EXPECT_EQ(boxes[0].text, "Caf\xC3\xA9\r\nline 2");
+}
+
+// Whatever a box says comes back exactly, also after another program's
+// output that looks like a record's first line.
+TEST(MessageBox, HeadlessRecordsReadBackExactlyWhateverTheyHold)
+{
+    struct Row {
+        const char* name;
+        std::string before;             // other output on standard error
+        std::string caption;
+        std::string text;
+    };
+    const Row rows[] = {
+        {"caption_with_a_line_break", "", "Setup\r\nfailed", "text"},
+        {"text_line_EndMessageBox", "", "Error", "first\nEndMessageBox\nafter the line"},
+        {"text_of_a_record", "", "Error", "MessageBox \"Error\" style 0x00000010\nEndMessageBox\n"},
+        {"output_like_a_first_line", "MessageBox \"Error\" style 0x00000010\n", "Error", "the reason"},
+        {"quotes_backslashes_and_controls", "noise without a line end ", "\"quoted\" \\ caption",
+         std::string("tab\there, bell\x07, nul\0 and \\x41", 30)},
+        {"empty_text", "", "", ""},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        CapturedMessageBoxes captured;
+        std::fputs(row.before.c_str(), stderr);
+        std::fflush(stderr);
+        platform::ShowMessageBox(platform::WindowHandle::None, row.text, row.caption, 0x30);
+        const auto boxes = captured.Take();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].caption, row.caption);
+        EXPECT_EQ(boxes[0].style, "0x00000030");
+        EXPECT_EQ(boxes[0].text, row.text);
+    }
 }
 
 struct Presented {
