@@ -51,18 +51,21 @@ bool NormaliseRelativePath(std::string_view text, std::string& relative)
 }
 
 // A regular file inside `folder` (links resolved, the result must stay
-// inside); its canonical path.
-bool ResolveInside(const std::string& folder, const std::string& relative, std::string& hostPath)
+// inside): its canonical path, and an empty text; else what is wrong with
+// it ("is missing from <folder>", "is no package file inside <folder>").
+std::string ResolveInside(const std::string& folder, const std::string& relative, std::string& hostPath)
 {
+    const std::string notInside = "is no package file inside " + folder;
     std::error_code error;
     const std::filesystem::path base = std::filesystem::canonical(folder, error);
-    if (error) return false;
+    if (error) return notInside;
     const std::filesystem::path target = std::filesystem::canonical(base / relative, error);
-    if (error || !std::filesystem::is_regular_file(target, error)) return false;
+    if (error == std::errc::no_such_file_or_directory) return "is missing from " + folder;
+    if (error || !std::filesystem::is_regular_file(target, error)) return notInside;
     const std::string prefix = base.string() + "/";
-    if (target.string().compare(0, prefix.size(), prefix) != 0) return false;
+    if (target.string().compare(0, prefix.size(), prefix) != 0) return notInside;
     hostPath = target.string();
-    return true;
+    return std::string();
 }
 
 bool Interpret(const qvlib::QvIniFile& ini, const std::string& iniFolder, AppManagerRequest& request,
@@ -89,8 +92,10 @@ bool Interpret(const qvlib::QvIniFile& ini, const std::string& iniFolder, AppMan
         }
         std::string relative;
         std::string hostPath;
-        if (!NormaliseRelativePath(item, relative) || !ResolveInside(iniFolder, relative, hostPath)) {
-            problem = "CabFiles: \"" + std::string(item) + "\" is no package file inside " + iniFolder;
+        const std::string wrong = NormaliseRelativePath(item, relative) ? ResolveInside(iniFolder, relative, hostPath)
+                                                                        : "is no package file inside " + iniFolder;
+        if (!wrong.empty()) {
+            problem = "CabFiles: \"" + std::string(item) + "\" " + wrong;
             return false;
         }
         request.cabFiles.push_back(std::move(hostPath));

@@ -53,6 +53,7 @@ struct IniRow {
     const char* name;
     std::string text;
     bool accepted;
+    std::string says = {};              // a refusal's problem holds this
 };
 
 } // namespace
@@ -67,8 +68,9 @@ TEST(AppManagerIni, TakesPackagesInsideItsFolderOnly)
         {"other_format", Describe("Vaerlo 4R Mobile/package.ini", "2.0"), false},
         {"no_component", "[CEAppManager]\nVersion=1.0\n", false},
         {"no_packages", Describe(""), false},
-        {"missing_file", Describe("Vaerlo 4R Mobile/other.ini"), false},
-        {"a_folder", Describe("Vaerlo 4R Mobile/sub"), false},
+        {"missing_file", Describe("Vaerlo 4R Mobile/other.ini"), false,
+         "CabFiles: \"Vaerlo 4R Mobile/other.ini\" is missing from " + folder.Folder()},
+        {"a_folder", Describe("Vaerlo 4R Mobile/sub"), false, "\"Vaerlo 4R Mobile/sub\" is no package file inside"},
         {"absolute", Describe(package), false},
         {"dot_dot", Describe("Vaerlo 4R Mobile/../../outside.ini"), false},
         {"dot", Describe("./Vaerlo 4R Mobile/package.ini"), false},
@@ -90,6 +92,7 @@ TEST(AppManagerIni, TakesPackagesInsideItsFolderOnly)
             for (const std::string& path : request.cabFiles) EXPECT_EQ(path, package);
         } else {
             EXPECT_FALSE(problem.empty());
+            EXPECT_NE(problem.find(row.says), std::string::npos) << problem;
         }
     }
 }
