@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <system_error>
 
 inline std::string& FuzzDeviceFolder()
 {
@@ -19,15 +20,27 @@ inline std::string& FuzzDeviceFolder()
     return folder;
 }
 
+// Removes the installations' folder beside the device root (the device's
+// installation lock), when an installation made one.
+struct FuzzDeviceInstallerFolder {
+    std::string path;
+    ~FuzzDeviceInstallerFolder()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(path, ignored);
+    }
+};
+
 // Makes the folder "<temp>/<name>-XXXXXX" and points the device root at it;
 // removed at exit (after anything registered with atexit later, such as
-// LibraryFinalize).
+// LibraryFinalize), with the installations' folder beside it.
 inline void InitFuzzDevice(const char* name)
 {
     // A static's destructor is registered when it is made, so it runs after
     // what later calls register with atexit.
     static const TempFolder folder(name);
     FuzzDeviceFolder() = folder.OrAbort().Path();
+    static const FuzzDeviceInstallerFolder installerFolder{FuzzDeviceFolder() + ".installer"};
     platform::SetDeviceRoot(FuzzDeviceFolder());
 }
 

@@ -88,7 +88,7 @@ std::string_view NameOf(std::string_view entry)
 std::vector<std::string> ChildEnvironment(const ProcessStart& start)
 {
     auto replaced = [&](std::string_view entry) {
-        if (NameOf(entry) == kExitCodeVariable) return true;
+        if (NameOf(entry) == kExitCodeVariable || NameOf(entry) == kHandedDescriptorVariable) return true;
         for (const std::string& added : start.environment)
             if (NameOf(added) == NameOf(entry)) return true;
         return false;
@@ -98,6 +98,8 @@ std::vector<std::string> ChildEnvironment(const ProcessStart& start)
         if (!replaced(*entry)) entries.emplace_back(*entry);
     for (const std::string& added : start.environment) entries.push_back(added);
     entries.push_back(std::string(kExitCodeVariable) + "=" + std::to_string(kExitCodeDescriptor));
+    if (start.handedDescriptor >= 0)
+        entries.push_back(std::string(kHandedDescriptorVariable) + "=" + std::to_string(kHandedDescriptor));
     return entries;
 }
 
@@ -155,9 +157,10 @@ bool EndsWithin(pid_t pid, int32_t timeoutMs)
     return ready > 0;
 }
 
-int ChannelDescriptor()
+// The descriptor an environment entry names, or -1.
+int DescriptorNamedBy(std::string_view variable)
 {
-    const char* value = std::getenv(std::string(kExitCodeVariable).c_str());
+    const char* value = std::getenv(std::string(variable).c_str());
     if (value == nullptr) return -1;
     const std::string_view text(value);
     int fd = -1;
@@ -176,6 +179,7 @@ SystemError StartProcess(const std::string& hostExecutable, const ProcessStart& 
     auto made = std::make_unique<Process>();
     int channelWrite = -1;
     int outputWrite = -1;
+    int handed = -1;
     auto fail = [&](const char* what) {
         const int saved = errno;
         LogErrno(what, hostExecutable, saved);
@@ -183,10 +187,18 @@ SystemError StartProcess(const std::string& hostExecutable, const ProcessStart& 
         CloseDescriptor(made->output);
         CloseDescriptor(channelWrite);
         CloseDescriptor(outputWrite);
+        CloseDescriptor(handed);
+        errno = saved;
         return SystemErrorFromErrno(saved);
     };
     if (!MakeChannel(made->exitChannel, channelWrite)) return fail("socketpair");
     if (start.captureOutput && !MakePipe(made->output, outputWrite)) return fail("pipe");
+    // A copy above the numbers the child's descriptors are moved to, so that
+    // no move overwrites it first.
+    if (start.handedDescriptor >= 0) {
+        handed = fcntl(start.handedDescriptor, F_DUPFD_CLOEXEC, kFirstFreeDescriptor);
+        if (handed < 0) return fail("fcntl");
+    }
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -195,6 +207,7 @@ SystemError StartProcess(const std::string& hostExecutable, const ProcessStart& 
         posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, start.errorOutputHostPath.c_str(),
                                          O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW, 0600);
     posix_spawn_file_actions_adddup2(&actions, channelWrite, kExitCodeDescriptor);
+    if (handed >= 0) posix_spawn_file_actions_adddup2(&actions, handed, kHandedDescriptor);
 
     std::vector<std::string> arguments{hostExecutable};
     arguments.insert(arguments.end(), start.arguments.begin(), start.arguments.end());
@@ -213,6 +226,7 @@ SystemError StartProcess(const std::string& hostExecutable, const ProcessStart& 
     }
     CloseDescriptor(channelWrite);
     CloseDescriptor(outputWrite);
+    CloseDescriptor(handed);
     fcntl(made->exitChannel, F_SETFL, O_NONBLOCK);
     process = made.release();
     return kErrorNone;
@@ -231,6 +245,7 @@ SystemError StartDeviceProgram(std::string_view program, const ProcessStart& sta
     converted.captureOutput = start.captureOutput;
     converted.ownSession = start.ownSession;
     converted.errorOutputHostPath = start.errorOutputHostPath;
+    converted.handedDescriptor = start.handedDescriptor;
     for (const std::string& argument : start.arguments) converted.arguments.push_back(Cp1252ToUtf8(argument));
     for (const std::string& entry : start.environment) converted.environment.push_back(Cp1252ToUtf8(entry));
     return StartProcess(host, converted, process);
@@ -296,9 +311,14 @@ void CloseProcess(Process* process)
 
 // ---- the child side ------------------------------------------------------------------
 
+int HandedDescriptor()
+{
+    return DescriptorNamedBy(kHandedDescriptorVariable);
+}
+
 int ReportExitCode(int32_t exitCode)
 {
-    const int fd = ChannelDescriptor();
+    const int fd = DescriptorNamedBy(kExitCodeVariable);
     if (fd >= 0) {
         const auto code = static_cast<uint32_t>(exitCode);
         const uint8_t bytes[4] = {static_cast<uint8_t>(code), static_cast<uint8_t>(code >> 8),

@@ -33,6 +33,11 @@ namespace platform {
 
 constexpr int kExitCodeDescriptor = 3;
 constexpr std::string_view kExitCodeVariable = "VAERLO_EXIT_CODE_FD";
+// A descriptor the starter hands to the child (ProcessStart::handedDescriptor)
+// is this one in the child, named in its environment like the channel; a
+// child that is handed none finds neither (never inherited from further up).
+constexpr int kHandedDescriptor = 4;
+constexpr std::string_view kHandedDescriptorVariable = "VAERLO_HANDED_FD";
 
 struct ProcessStart {
     std::vector<std::string> arguments;      // after the program name
@@ -51,13 +56,18 @@ struct ProcessStart {
     // ends or its terminal closes (the desktop's application manager hands
     // an installation over this way and returns).
     bool ownSession = false;
+    // A descriptor of the starter that the child gets as kHandedDescriptor
+    // and keeps after the starter has closed its own (the lock of a device
+    // installation that goes on in the child, DeviceInstallLock.h); -1: none.
+    int handedDescriptor = -1;
 };
 
 // A started process; released with CloseProcess (which does not end it).
 struct Process;
 
 // hostExecutable: a host path (UTF-8); arguments and environment UTF-8.
-// Errors: kErrorFileNotFound, kErrorAccessDenied ... (errno mapped, logged).
+// Errors: kErrorFileNotFound, kErrorAccessDenied ... (errno mapped, logged;
+// errno is left as the failure set it, for its text).
 SystemError StartProcess(const std::string& hostExecutable, const ProcessStart& start, Process*& process);
 
 // The shell's start of a program by its device name (Windows-1252): a device
@@ -88,6 +98,9 @@ void KillProcess(Process* process);
 
 // Releases the handle; a running process goes on. Null is ignored.
 void CloseProcess(Process* process);
+
+// The child side: the descriptor its starter handed it, or -1.
+int HandedDescriptor();
 
 // The child side: writes the full code to the parent's channel (when there
 // is one) and returns its low 8 bits, for main to return.

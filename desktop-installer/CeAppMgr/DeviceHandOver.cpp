@@ -6,6 +6,7 @@
 #include "platform/DeviceRoot.h"
 #include "platform/Module.h"
 #include "platform/Processes.h"
+#include "platform/installer/DeviceInstallLock.h"
 #include "platform/installer/PackageDescription.h"
 
 #include <cerrno>
@@ -54,6 +55,23 @@ bool DeviceWritable(const platform::PackageDescription& package, std::string& pr
     return true;
 }
 
+// The device's installation lock; false with why not.
+bool LockDevice(platform::DeviceInstallLock& lock, std::string& problem)
+{
+    std::string why;
+    switch (lock.Take(why)) {
+    case platform::DeviceInstallLock::Result::Taken:
+        return true;
+    case platform::DeviceInstallLock::Result::Busy:
+        problem = "the PDA is busy with another installation";
+        return false;
+    case platform::DeviceInstallLock::Result::Failed:
+        break;
+    }
+    problem = "the PDA cannot be locked for the installation (" + why + ")";
+    return false;
+}
+
 } // namespace
 
 std::string HandheldInstallerPath()
@@ -88,18 +106,27 @@ bool HandOverToDevice(const AppManagerRequest& request, const std::string& insta
             return false;
         }
     }
-    for (const std::string& cab : request.cabFiles) {
-        platform::ProcessStart start;
-        start.arguments = {"install", cab};
-        start.environment = {"VAERLO_DEVICE=" + platform::DeviceRoot()};
-        start.ownSession = true;
-        platform::Process* installer = nullptr;
-        if (platform::StartProcess(installerHostPath, start, installer) != platform::kErrorNone) {
-            problem = "cannot start the device's installer " + installerHostPath;
-            return false;
-        }
-        platform::CloseProcess(installer);          // not waited for: the device reports through "Version"
+    // One installation at a time on the device: the lock the wizard handed
+    // down (or one taken here) goes on to the device's installer, which
+    // installs the packages one after another under it.
+    platform::DeviceInstallLock lock;
+    if (!LockDevice(lock, problem)) {
+        problem += "; " + request.component + " is not installed.";
+        return false;
     }
+    platform::ProcessStart start;
+    start.arguments = {"install"};
+    start.arguments.insert(start.arguments.end(), request.cabFiles.begin(), request.cabFiles.end());
+    start.environment = {"VAERLO_DEVICE=" + platform::DeviceRoot()};
+    start.ownSession = true;
+    lock.HandTo(start);
+    platform::Process* installer = nullptr;
+    if (platform::StartProcess(installerHostPath, start, installer) != platform::kErrorNone) {
+        problem = "cannot start the device's installer " + installerHostPath + ": " +
+                  std::generic_category().message(errno) + "; " + request.component + " is not installed.";
+        return false;
+    }
+    platform::CloseProcess(installer);          // not waited for: the device reports through "Version"
     return true;
 }
 

@@ -154,11 +154,12 @@ bool ExecuteAndWait(const std::string& file, const std::string& parameters, cons
 
 bool ExecuteAndWait(const std::string& file, const std::vector<std::string>& arguments,
                     const std::string& /*folder*/, int32_t& exitCode, bool processMessages,
-                    const std::string& errorOutputHostPath)
+                    const std::string& errorOutputHostPath, int handedDescriptor)
 {
     platform::ProcessStart start;
     start.arguments = arguments;
     start.errorOutputHostPath = errorOutputHostPath;
+    start.handedDescriptor = handedDescriptor;
     platform::Process* process = nullptr;
     if (platform::StartProcess(file, start, process) != platform::kErrorNone) return false;
     // The process itself is waited for: its exit code, whatever it is (259,

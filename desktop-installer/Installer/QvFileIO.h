@@ -44,10 +44,11 @@ void RemoveEmptyTempDir(const std::string& folder);
 // the program could not be started. `folder`, the starting folder of the
 // desktop's shell, is not used: programs start in the installer's folder.
 // errorOutputHostPath: when given, the program's standard error goes into
-// that file (what it says when it refuses).
+// that file (what it says when it refuses). handedDescriptor: when not -1,
+// a descriptor the program gets and keeps (platform::ProcessStart).
 bool ExecuteAndWait(const std::string& file, const std::vector<std::string>& arguments,
                     const std::string& folder, int32_t& exitCode, bool processMessages,
-                    const std::string& errorOutputHostPath = std::string());
+                    const std::string& errorOutputHostPath = std::string(), int handedDescriptor = -1);
 // The same with the parameters as one command line (blanks separate,
 // double quotes group and are removed, so no argument can hold a quote).
 bool ExecuteAndWait(const std::string& file, const std::string& parameters,

@@ -122,6 +122,14 @@ const TLanguageText kManagerReported = {"The application manager reported: %1", 
 const TLanguageText kManagerNotStarted = {"The application manager %1 could not be started.",
                                           "De toepassingsbeheerder %1 kan niet worden gestart."};
 const TLanguageText kDeviceReported = {"The PDA reported: %1", "De pda meldt: %1"};
+const TLanguageText kDeviceBusy = {
+    "The PDA is busy with another installation: %1 has not been installed and nothing on the PDA was changed.\n\n"
+    "Wait until the other installation has finished, then start this program again.",
+    "De pda is bezig met een andere installatie: %1 is niet ge\xC3\xAFnstalleerd en er is niets op de pda "
+    "gewijzigd.\n\nWacht tot de andere installatie klaar is en start dit programma daarna opnieuw."};
+const TLanguageText kDeviceNotLocked = {
+    "The PDA cannot be reserved for the installation (%1); nothing on the PDA was changed.",
+    "De pda kan niet voor de installatie worden gereserveerd (%1); er is niets op de pda gewijzigd."};
 const TLanguageText kVersionNotCleared = {
     "The installed version of %1 cannot be cleared on the PDA: %2\n\n"
     "The installation has not been started; the PDA was not changed.",
@@ -141,6 +149,12 @@ const TLanguageText kOpenCheckedUpdate = {
     "Het is een %3 waarvan de SHA-256-controlesom overeenkomt met die van de Program Update Service. Dit programma "
     "start er niets uit: het bestand wordt geopend met het programma dat uw bureaublad voor zulke archieven "
     "gebruikt. Start het setup-programma erin om de update te installeren.\n\nNu openen?"};
+const TLanguageText kUpdateNotOpened = {
+    "The downloaded update of %1 has been deleted.\n\n"
+    "The version in this package (%2) can still be installed: start this program again and choose to install it.",
+    "De gedownloade update van %1 is verwijderd.\n\n"
+    "De versie in dit pakket (%2) kan nog steeds worden ge\xC3\xAFnstalleerd: start dit programma opnieuw en kies "
+    "ervoor die te installeren."};
 const TLanguageText kOpenFailed = {"The update could not be opened:\n%1",
                                    "De update kan niet worden geopend:\n%1"};
 const TLanguageText kUpdateRefused = {
@@ -501,6 +515,7 @@ bool TWizard::DownloadUpdate(const QString& name, QString& path, bool& cancelled
     SetButtonEnabled(kButtonCancel, true);
     m_updateClient->RequestUpdateFile(m_productGuid);
     ProcessMessagesUntil(m_commandDone);
+    if (ApplicationTerminating()) return false;     // closed during the download: nothing more is said
     m_pageProgress->SetAnimation(TPageProgress::TAnimationShown::None);
     m_phase = TPhase::Waiting;              // cancel requested stays as it is
     cancelled = m_cancelRequested;
@@ -559,8 +574,15 @@ bool TWizard::OpenCheckedUpdate(const QString& path)
         return false;
     }
     if (ShowMessage(GetLanguageText(kOpenCheckedUpdate).arg(m_productName, path, kind), kMessageConfirmation,
-                    kButtonsYesNo) != kResultYes)
+                    kButtonsYesNo) != kResultYes) {
+        // Not wanted: the file goes now, and the user learns that it did
+        // and what is left to do.
+        QFile::remove(path);
+        m_downloadedFile.clear();
+        ShowMessage(GetLanguageText(kUpdateNotOpened).arg(m_productName, Version4(m_packageVersion)),
+                    kMessageInformation, kButtonsOK);
         return true;
+    }
     const bool opened = m_environment.openFile ? m_environment.openFile(path)
                                                : QDesktopServices::openUrl(QUrl::fromLocalFile(path));
     if (!opened) {
@@ -581,6 +603,7 @@ void TWizard::InstallOnDevice()
     m_installDone = false;
     m_installResult = TFinishResult::Uncertain;
     m_installFailure.clear();
+    if (!LockDevice()) return;
     uint32_t error = 0;
     QvRapiRegDeleteValue(kMachineRoot, m_productKey, "Version", error);
     if (IsConnectionLost(error)) return TerminateApplication();
@@ -604,8 +627,9 @@ void TWizard::InstallOnDevice()
     // line hands it over; as a list, a quote in a folder's name stays in it.
     const std::vector<std::string> ceIniArgument = {m_ceIniPath.toStdString()};
     const QString managerReport = m_temporaryFolder.isEmpty() ? QString() : m_temporaryFolder + kManagerReportName;
+    // The manager hands the lock on to the device's installer.
     const bool started = ExecuteAndWait(m_appManagerPath.toStdString(), ceIniArgument, std::string(),
-                                        exitCode, true, managerReport.toStdString());
+                                        exitCode, true, managerReport.toStdString(), m_installLock.Descriptor());
     const QString managerSaid = TakeReport(managerReport);
     if (ApplicationTerminating()) return;
     if (!started || exitCode != 0) {
@@ -634,8 +658,33 @@ void TWizard::FailBeforeHandOver(const QString& message, const QString& reason)
     ShowFinish(result, reason);
 }
 
+bool TWizard::LockDevice()
+{
+    std::string problem;
+    QString reason;
+    TFinishResult result = TFinishResult::NotInstalled;
+    switch (m_installLock.Take(problem)) {
+    case platform::DeviceInstallLock::Result::Taken:
+        return true;
+    case platform::DeviceInstallLock::Result::Busy:
+        // The other installation's "Version" and files are its own: the
+        // finish page says only that this one did not install.
+        reason = GetLanguageText(kDeviceBusy).arg(m_productName);
+        break;
+    case platform::DeviceInstallLock::Result::Failed:
+        reason = GetLanguageText(kDeviceNotLocked).arg(QString::fromStdString(problem));
+        result = CertainFailureResult();
+        break;
+    }
+    ShowMessage(GetLanguageText(kInstallFailed).arg(m_productName) + "\n\n" + reason, kMessageError, kButtonsOK);
+    if (!ApplicationTerminating()) ShowFinish(result, reason);
+    return false;
+}
+
 void TWizard::ShowFinish(TFinishResult result, const QString& reason)
 {
+    // The wait is over: this wizard changes nothing more on the device.
+    m_installLock.Release();
     m_pageFinish->SetResult(result, reason);
     SetActivePage(m_pageFinish.get());
     SetPhase(TPhase::Finished);
@@ -779,21 +828,17 @@ void TWizard::CloseQuery(bool& allow)
         return;
     case TPhase::CheckingDevice:
     case TPhase::UpdateCheck:
-        // The checks only read, so nothing has changed yet: closing closes,
-        // asked as while the user chooses; No lets the check go on. (Abort
-        // does nothing while the device is checked: no request is out.)
+    case TPhase::Service:
+        // The checks only read and a download changes only this run's
+        // folder, so nothing has changed on the device: closing closes,
+        // asked as while the user chooses; No lets the check or the download
+        // go on. (Abort does nothing while the device is checked: no request
+        // is out; an aborted download's file is deleted.)
         allow = ShowMessage(GetLanguageText(kNotFinished), kMessageConfirmation, kButtonsYesNo) == kResultYes;
         if (allow) {
             m_updateClient->Abort();
             m_commandDone = true;
         }
-        return;
-    case TPhase::Service:
-        m_cancelRequested = true;
-        allow = false;
-        SetButtonEnabled(kButtonCancel, false);
-        m_updateClient->Abort();
-        m_commandDone = true;
         return;
     }
 }

@@ -44,6 +44,13 @@
 //     A close answered Yes at any status line (they let events through)
 //     ends the program there, with nothing more requested, opened or said
 //     (the download's status used to be followed by "Downloading failed.").
+//   - One installation at a time on a device: from clearing "Version" until
+//     the wait for the device ends (writing "Version" back included) the
+//     wizard holds the device's installation lock and hands it to the
+//     application manager, which hands it to the device's installer
+//     (platform/installer/DeviceInstallLock.h). A second wizard on the same
+//     device is told at once that the device is busy and touches nothing;
+//     two device installers used to run at once, each failing the other.
 //   - A downloaded update is never started: it must match the SHA-256 its
 //     version record carried and be an archive the desktop opens without
 //     running anything (TUpdateCheck.h); the user is told what will be
@@ -57,6 +64,7 @@
 #include "desktop-installer/Installer/TWizardPageOwner.h"
 #include "desktop-installer/Installer/QvLanguage.h"
 #include "desktop-installer/Installer/QvUtils.h"
+#include "platform/installer/DeviceInstallLock.h"
 
 #include <QString>
 
@@ -167,6 +175,9 @@ private:
     // A failure before the device had the package: the message, then the
     // finish page with the cause.
     void FailBeforeHandOver(const QString& message, const QString& reason);
+    // The device's installation lock for this installation; false when the
+    // user was told why it cannot be had (the finish page shows).
+    bool LockDevice();
     void ShowFinish(TFinishResult result, const QString& reason);
     // What a certain failure left: the earlier version when its program
     // file is still where it was found.
@@ -215,6 +226,7 @@ private:
     std::unique_ptr<QTimer> m_pollTimer;
     int64_t m_pollStartMs = 0;
     bool m_linkLostShown = false;
+    platform::DeviceInstallLock m_installLock;   // held while this installation may change the device
 };
 
 } // namespace setup

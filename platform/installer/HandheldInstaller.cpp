@@ -2,6 +2,8 @@
 // root, with the package's setup library loaded through dlopen.
 #include "platform/installer/HandheldInstaller.h"
 
+#include "platform/installer/DeviceInstallLock.h"
+
 #include "platform/AtomicFile.h"
 #include "platform/CodePage.h"
 #include "platform/DeviceRoot.h"
@@ -532,6 +534,18 @@ void RollBack(const PackageDescription& package, const InstallPaths& paths, cons
     else DeleteRegistryValues(package.registryKey, {u"RootDir"});
 }
 
+// A box's text on one line: each line break (CR LF, LF or CR) a blank.
+std::string OneLine(const std::string& text)
+{
+    std::string line;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const bool crlf = text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n';
+        if (crlf) ++i;
+        line += text[i] == '\r' || text[i] == '\n' ? ' ' : text[i];
+    }
+    return line;
+}
+
 // What the setup library tells the user while one of its functions runs.
 // On the device it shows message boxes; here the device's headless
 // presenter writes each box to standard error (platform/MessageBox.h), so
@@ -556,10 +570,9 @@ public:
     {
         End();
         std::string texts;
-        for (MessageBoxRecord& box : ParseMessageBoxRecords(m_written)) {
-            std::replace(box.text.begin(), box.text.end(), '\n', ' ');
+        for (const MessageBoxRecord& box : ParseMessageBoxRecords(m_written)) {
             if (!texts.empty()) texts += "; ";
-            texts += box.text;
+            texts += OneLine(box.text);
         }
         return texts;
     }
@@ -603,6 +616,27 @@ int32_t CallSetupLibrary(const Call& call, std::string& said)
     const std::string texts = messages.Texts();
     said = texts.empty() ? texts : ": " + texts;
     return result;
+}
+
+// The device's installation lock for one installation or removal; false
+// with the report when it is not to be had. Nothing is recorded then: the
+// registry belongs to the installation that holds the lock.
+bool LockDevice(DeviceInstallLock& lock, InstallReport& refusal)
+{
+    std::string problem;
+    switch (lock.Take(problem)) {
+    case DeviceInstallLock::Result::Taken:
+        return true;
+    case DeviceInstallLock::Result::Busy:
+        refusal = Report(InstallOutcome::DeviceBusy,
+                         "the PDA is busy with another installation; nothing was changed: install again once it has "
+                         "finished.");
+        return false;
+    case DeviceInstallLock::Result::Failed:
+        break;
+    }
+    refusal = Report(InstallOutcome::Refused, "the PDA cannot be locked for the installation: " + problem + ".");
+    return false;
 }
 
 // The checked description and its setup library; false with the refusal.
@@ -676,7 +710,7 @@ InstallReport InstallOpened(const PackageDescription& package, SetupLibrary& set
     std::string said;
     if (CallSetupLibrary([&] { return setup.installInit(parent, 1, hadPrevious ? 1 : 0, folderText.c_str()); }, said) !=
         kSetupContinue)
-        return Report(InstallOutcome::Cancelled, "the setup library cancelled the installation" + said);
+        return Report(InstallOutcome::Cancelled, "the setup library cancelled the installation" + said + ".");
 
     if (!CopyFiles(package, paths.staging, problem)) {
         RemoveTree(paths.staging);
@@ -695,7 +729,7 @@ InstallReport InstallOpened(const PackageDescription& package, SetupLibrary& set
         RollBack(package, paths, before);
         return Report(InstallOutcome::SetupFailed,
                       "the setup library failed" + said +
-                          (hadPrevious ? "; the earlier installation was put back" : "; the package was removed again"));
+                          (hadPrevious ? "; the earlier installation was put back." : "; the package was removed again."));
     }
     RemoveTree(paths.previous);
     return Report(InstallOutcome::Installed, package.name + " installed in " + Cp1252ToUtf8(package.installFolder));
@@ -745,6 +779,8 @@ void RecoverInterruptedInstall(const PackageDescription& package)
 
 InstallReport InstallPackage(const std::string& descriptionHostPath, WindowHandle parentWindow)
 {
+    DeviceInstallLock lock;
+    if (InstallReport refusal; !LockDevice(lock, refusal)) return refusal;
     PackageDescription package;
     std::string problem;
     if (!LoadPackageDescription(descriptionHostPath, package, problem))
@@ -759,9 +795,11 @@ InstallReport InstallPackage(const std::string& descriptionHostPath, WindowHandl
 
 InstallReport UninstallPackage(const std::string& descriptionHostPath, WindowHandle parentWindow)
 {
+    DeviceInstallLock lock;
+    InstallReport refusal;
+    if (!LockDevice(lock, refusal)) return refusal;
     PackageDescription package;
     SetupLibrary setup;
-    InstallReport refusal;
     if (!OpenPackage(descriptionHostPath, package, setup, refusal)) return refusal;
     InstallPaths paths;
     PathsOf(package, paths);                     // no folder (its parent is missing): no file either
@@ -772,7 +810,7 @@ InstallReport UninstallPackage(const std::string& descriptionHostPath, WindowHan
     const std::u16string folderText = Cp1252ToUtf16(package.installFolder);
     const auto parent = static_cast<uint32_t>(parentWindow);
     if (setup.uninstallInit(parent, folderText.c_str()) != kSetupContinue)
-        return Report(InstallOutcome::Cancelled, "the setup library cancelled the removal");
+        return Report(InstallOutcome::Cancelled, "the setup library cancelled the removal.");
     if (!paths.folder.empty()) {
         for (const PackageFile& file : package.files) {
             std::error_code ignored;

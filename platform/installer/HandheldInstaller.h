@@ -43,6 +43,12 @@
 // the next run of the installer (RecoverInterruptedInstall) puts every old
 // file back; after it (no staging folder) the new files stay.
 //
+// One installation at a time on a device: installing and removing hold the
+// device's installation lock from their start to their report (adopting the
+// one the starter handed down, DeviceInstallLock.h). While another holds it
+// nothing is read or changed, not even "InstallError": the report says the
+// device is busy.
+//
 // Uninstall: the package's files (nothing else), the folders they leave
 // empty, the package's shortcuts, "RootDir", "Version" and "InstallError" of
 // its key (and the keys that leaves empty), then Uninstall_Exit. The report
@@ -65,6 +71,7 @@ enum class InstallOutcome {
     SetupFailed,      // Install_Exit gave 1; the device is as it was before (an earlier installation back)
     Failed,           // no room, copying or writing failed; the previous installation stays
     NotInstalled,     // uninstall of a package that is not on the device; nothing changed
+    DeviceBusy,       // another installation holds the device (DeviceInstallLock.h); nothing changed
 };
 
 // The registry value (under the package's key) that holds the reason of the
@@ -79,7 +86,9 @@ struct InstallReport {
 InstallReport InstallPackage(const std::string& descriptionHostPath, WindowHandle parentWindow);
 InstallReport UninstallPackage(const std::string& descriptionHostPath, WindowHandle parentWindow);
 
-// Puts back an installation that an interrupted install moved aside.
+// Puts back an installation that an interrupted install moved aside. The
+// caller holds the device's installation lock (InstallPackage and
+// UninstallPackage call it with theirs).
 void RecoverInterruptedInstall(const PackageDescription& package);
 
 // Test seam: called after each file copied into the staging folder, with

@@ -1,12 +1,16 @@
 // InstallerMain.cpp: vaerlo-ce-installer, the handheld installer stand-in.
 //
-//   vaerlo-ce-installer install <description>     installs the package
-//   vaerlo-ce-installer uninstall <description>   removes it
+//   vaerlo-ce-installer install <description>...     installs the packages
+//   vaerlo-ce-installer uninstall <description>...   removes them
+//
+// The packages go one after another, each with its own report; the device's
+// installation lock is held throughout when the starter handed it down
+// (DeviceInstallLock.h), else taken for each package.
 //
 // The device root comes from VAERLO_DEVICE (the setup library, a shared
 // object with its own copy of the platform layer, reads the same variable).
 // After an installation it prints the "Version" the setup library recorded.
-// Exit codes: 0 done, 1 the package failed, 2 wrong use.
+// Exit codes: 0 done, 1 a package failed, 2 wrong use.
 #include "platform/CodePage.h"
 #include "platform/Registry.h"
 #include "platform/installer/HandheldInstaller.h"
@@ -39,16 +43,20 @@ void PrintRecordedVersion(const std::string& descriptionHostPath)
 
 int main(int argc, char** argv)
 {
-    if (argc != 3 || (std::string_view(argv[1]) != "install" && std::string_view(argv[1]) != "uninstall")) {
-        std::fprintf(stderr, "usage: %s install|uninstall <package description>\n", argv[0]);
+    if (argc < 3 || (std::string_view(argv[1]) != "install" && std::string_view(argv[1]) != "uninstall")) {
+        std::fprintf(stderr, "usage: %s install|uninstall <package description>...\n", argv[0]);
         return 2;
     }
     const bool install = std::string_view(argv[1]) == "install";
-    const platform::InstallReport report = install ? platform::InstallPackage(argv[2], platform::WindowHandle::None)
-                                                   : platform::UninstallPackage(argv[2], platform::WindowHandle::None);
-    std::printf("%s\n", report.message.c_str());
-    if (install && report.outcome == platform::InstallOutcome::Installed) PrintRecordedVersion(argv[2]);
-    const bool done = report.outcome == platform::InstallOutcome::Installed ||
-                      report.outcome == platform::InstallOutcome::Uninstalled;
+    bool done = true;
+    for (int i = 2; i < argc; ++i) {
+        const platform::InstallReport report = install
+                                                   ? platform::InstallPackage(argv[i], platform::WindowHandle::None)
+                                                   : platform::UninstallPackage(argv[i], platform::WindowHandle::None);
+        std::printf("%s\n", report.message.c_str());
+        if (install && report.outcome == platform::InstallOutcome::Installed) PrintRecordedVersion(argv[i]);
+        done = done && (report.outcome == platform::InstallOutcome::Installed ||
+                        report.outcome == platform::InstallOutcome::Uninstalled);
+    }
     return done ? 0 : 1;
 }

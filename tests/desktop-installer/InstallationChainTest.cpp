@@ -18,6 +18,8 @@
 // rows are reported and passed over.
 #include "tests/desktop-installer/WizardRun.h"
 
+#include <QApplication>
+#include <QKeyEvent>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
@@ -273,6 +275,114 @@ void CloseWhileTheManagerHandsOver(WizardRun& run)
     Close(run);
 }
 
+// The device's installer, once started, waits until the test lets it go
+// on: it says so with "installer.log" and reads a line from the pipe
+// "installer go" before it runs (holding what it was handed, the device's
+// installation lock, all the while).
+bool WithAnInstallerThatWaits(WizardRun& run)
+{
+    const std::string go = run.Folder().Path("installer go");
+    if (mkfifo(go.c_str(), 0600) != 0) return false;
+    run.Folder().MarkInstallerEnd("read go < '" + go + "'");
+    return true;
+}
+
+// Whether the product key on the device holds the value, as a new process
+// would read it.
+bool DeviceHasValue(const std::u16string& name)
+{
+    platform::RegistryForgetCache();
+    platform::RegistryKey key = 0;
+    if (platform::RegistryOpenKey(platform::kRegistryMachineRoot, kDeviceProductKey, platform::kKeyRead, key) != 0)
+        return false;
+    uint32_t size = 0;
+    const bool found = platform::RegistryQueryValue(key, name, nullptr, nullptr, size) == 0;
+    platform::RegistryCloseKey(key);
+    return found;
+}
+
+const std::string kDeviceBusy = kInstallFailed + "The PDA is busy with another installation: Vaerlo 4R Mobile has not "
+                                                 "been installed and nothing on the PDA was changed.";
+
+// A second start of the program on the same device while the first one's
+// installation is under way: its own wizard, messages and clock. It is told
+// at once (its clock never moves) that the device is busy, says on its
+// finish page that it did not install, and touches nothing: "Version" stays
+// cleared as the first left it, no reason is recorded, the earlier release
+// stays in place until the first one's installer goes on.
+void SecondWizardOnTheDevice(WizardRun& run)
+{
+    MessageLog messages;
+    PollClock clock;
+    TWizardEnvironment environment = run.environment;
+    environment.showMessage = [&messages](const QString& text, uint8_t type, TMessageButtons buttons) {
+        return messages.Show(text, type, buttons);
+    };
+    environment.clockMs = [&clock] { return clock.Now(); };
+    environment.pollIntervalMs = 5;
+    TFormMainVaerlo4MobileSetup second(nullptr, environment);
+    second.show();
+    TWizard& wizard = second.Wizard();
+    wizard.UpdateClient().SetURL(run.Service().Url());
+    wizard.GetButton(TCustomWizard::kButtonNext)->click();
+    ASSERT_EQ(wizard.ActivePage(), &wizard.PageSelectType());
+    wizard.GetButton(TCustomWizard::kButtonNext)->click();
+
+    ASSERT_EQ(messages.texts.size(), 1u);
+    EXPECT_EQ(messages.texts[0].rfind(kDeviceBusy, 0), 0u) << messages.texts[0];
+    EXPECT_EQ(wizard.ActivePage(), &wizard.PageFinish());
+    EXPECT_EQ(wizard.PageFinish().LabelStatus()->text().toStdString(), kNotInstalled);
+    EXPECT_TRUE(wizard.PageFinish().LabelReason()->text().startsWith("The PDA is busy with another installation"));
+    EXPECT_EQ(clock.WaitedMs(), 0);
+    EXPECT_EQ(run.DeviceVersion(), std::nullopt);
+    EXPECT_FALSE(DeviceHasValue(u"InstallError"));
+    EXPECT_EQ(run.Device().ReadFile(kInstalledPicture), "BM picture of the earlier release");
+    EXPECT_FALSE(run.Device().Exists("Program Files/Vaerlo 4R Mobile.installing"));
+}
+
+// Next to the installation; once the device's installer has started (and
+// waits), the second wizard; then the installer goes on, and Close at the
+// end.
+void TwoWizardsOnOneDevice(WizardRun& run)
+{
+    bool secondRan = false;
+    QTimer check;
+    QObject::connect(&check, &QTimer::timeout, [&run, &secondRan] {
+        if (secondRan || !run.Folder().InstallerStarted()) return;
+        secondRan = true;
+        SecondWizardOnTheDevice(run);
+        std::ofstream(run.Folder().Path("installer go")) << "go\n";
+    });
+    check.start(0);
+    ToChoice(run);
+    run.Next();
+    EXPECT_TRUE(secondRan);
+    Close(run);
+}
+
+// A close during the download (held by the service) asks the usual
+// question; No lets the download go on, Yes ends the program with nothing
+// more said or opened. First Escape, then the window's close.
+void CloseDuringTheDownload(WizardRun& run)
+{
+    int closes = 0;
+    QTimer check;
+    QObject::connect(&check, &QTimer::timeout, [&run, &closes] {
+        if (!run.Service().HoldingAFile() || run.Wizard().Phase() != TWizard::TPhase::Service || closes == 2) return;
+        if (closes++ == 0) {
+            QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+            QApplication::sendEvent(run.Wizard().PageProgress().LabelStatus(), &escape);
+        } else {
+            run.Wizard().window()->close();
+        }
+    });
+    check.start(5);
+    DownloadTheUpdate(run);
+    EXPECT_EQ(closes, 2);
+    EXPECT_TRUE(run.opened.empty());
+    EXPECT_EQ(run.Wizard().UpdateClient().CurrentCommand(), TPUSCommand::pcNone);
+}
+
 // One row: the device and the surroundings, the user's presses in the
 // program's event loop, then what the user saw and what the device holds.
 void RunChainRow(const ChainRow& row)
@@ -437,16 +547,32 @@ TEST(InstallationChain, WhatTheOwnerSeesAndKeeps)
          },
          InstallAndClose, {}, {kInstallFailed + "The application manager "}, kNoUpdate, kKept, kPackageVersion, false,
          "CeAppMgr could not be started.", 0},
+        {"package_description_missing", kPackageVersion,
+         [](WizardRun& run) {
+             std::filesystem::remove(run.Folder().Path("Vaerlo 4R Mobile/package.ini"));
+             return true;
+         },
+         InstallAndClose, {}, {kManagerReported + "CabFiles: \"Vaerlo 4R Mobile/package.ini\" is missing from "},
+         kNoUpdate, kKept, kPackageVersion, false, "is missing from", 0},
+        {"device_installer_missing", kPackageVersion,
+         [](WizardRun&) {
+             setenv("VAERLO_CE_INSTALLER", "/nonexistent/vaerlo-ce-installer", 1);
+             return true;
+         },
+         InstallAndClose, {},
+         {kManagerReported + "cannot start the device's installer /nonexistent/vaerlo-ce-installer: No such file or "
+                             "directory; Vaerlo 4R Mobile is not installed."},
+         kNoUpdate, kKept, kPackageVersion, false, "No such file or directory", 0},
         // The device's installer puts the earlier release back, shortcut
         // included, and says why.
         {"setup_library_fails", kPackageVersion, WithAProgramThatCannotTellItsVersion, InstallAndClose, {},
          {kInstallFailed + "The PDA reported: the setup library failed: Reading application's version failed; the "
-                           "earlier installation was put back"},
+                           "earlier installation was put back."},
          kNoUpdate, kKept, kPackageVersion, false},
         {"setup_library_fails_on_a_fresh_device", std::nullopt, WithAProgramThatCannotTellItsVersion, InstallAndClose,
          {},
          {kInstallFailed + "The PDA reported: the setup library failed: Reading application's version failed; the "
-                           "package was removed again"},
+                           "package was removed again."},
          kNoUpdate, kNotInstalled, std::nullopt, false},
         {"package_without_files", kPackageVersion,
          [](WizardRun& run) {
@@ -471,6 +597,10 @@ TEST(InstallationChain, WhatTheOwnerSeesAndKeeps)
          CloseWhileTheManagerHandsOver, {kResultYes}, {"The PDA is still installing Vaerlo 4R Mobile"}, kNoUpdate,
          kMayHaveFailed, kPackageVersion, true},
         {"package_folder_with_quotes", kPackageVersion, InAFolderWithQuotes, InstallAndClose, {}, {}, kNoUpdate,
+         kSucceeded, kPackageVersion, true},
+        // One installation at a time: the second wizard is told at once
+        // and touches nothing; the first one installs as if alone.
+        {"two_wizards_on_one_device", 0x04000600, WithAnInstallerThatWaits, TwoWizardsOnOneDevice, {}, {}, kNoUpdate,
          kSucceeded, kPackageVersion, true},
         {"update_service_down", kPackageVersion,
          [](WizardRun& run) {
@@ -540,6 +670,13 @@ TEST(InstallationChain, WhatTheOwnerSeesAndKeeps)
              EXPECT_TRUE(run.opened.empty());
          },
          {kResultYes}, {kNotFinished}, kUpdateChoice, nullptr, kPackageVersion, false, "", 0},
+        {"close_during_the_download", kPackageVersion,
+         [](WizardRun& run) {
+             run.Service().HoldFileReplies();
+             return WithAnUpdate(run);
+         },
+         CloseDuringTheDownload, {kResultNo, kResultYes}, {kNotFinished, kNotFinished}, kUpdateChoice, nullptr,
+         kPackageVersion, false, "", 0},
         {"update_service_garbage", kPackageVersion,
          [](WizardRun& run) {
              run.Service().ReplyRaw("<html>502 Bad Gateway</html>");

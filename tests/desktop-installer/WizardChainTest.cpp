@@ -216,7 +216,7 @@ TEST(InstallerChain, SetupFailureIsShownAtOnce)
     run.Next();
     EXPECT_EQ(run.messages.texts,
               std::vector<std::string>{"Installing Vaerlo 4R Mobile failed.\n\nThe PDA reported: the setup library "
-                                       "failed: Reading application's version failed; the package was removed again"});
+                                       "failed: Reading application's version failed; the package was removed again."});
     EXPECT_EQ(wizard.ActivePage(), &wizard.PageFinish());
     // The device said so: certainly not installed, and nothing was there before.
     EXPECT_EQ(run.FinishText(), "Vaerlo 4R Mobile was not installed to your PDA.");
@@ -654,8 +654,12 @@ TEST(InstallerChain, EveryEndOfTheProgramEndsItsEventLoop)
          nextTwice, {}, {lost}},
         {"update_refused", offerZip("other bytes"), nextToUpdate, {},
          {"The downloaded update of Vaerlo 4R Mobile has been deleted: its checksum differs"}},
+        // Not opened: the file is deleted at once, and the user is told so
+        // and that this package can still be installed.
         {"update_open_it_now_no", offerZip(kZip.toStdString()), nextToUpdate, {kResultNo},
-         {"The update of Vaerlo 4R Mobile has been downloaded and checked:\n"}},
+         {"The update of Vaerlo 4R Mobile has been downloaded and checked:\n",
+          "The downloaded update of Vaerlo 4R Mobile has been deleted.\n\nThe version in this package (4.0.7.0) can "
+          "still be installed: start this program again and choose to install it."}},
         {"update_open_it_now_yes", offerZip(kZip.toStdString()), nextToUpdate, {kResultYes},
          {"The update of Vaerlo 4R Mobile has been downloaded and checked:\n"}},
         {"close_while_choosing_asks_once",

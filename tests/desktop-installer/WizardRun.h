@@ -176,6 +176,9 @@ public:
     // Requests are taken but never answered: a service that does not come back.
     void HoldReplies() { m_holding = true; }
     bool Holding() const { return m_holding && m_requests > 0; }
+    // The same for the update file only: a download that goes on and on.
+    void HoldFileReplies() { m_holdingFiles = true; }
+    bool HoldingAFile() const { return m_heldFiles > 0; }
     // Both replies are these bytes.
     void ReplyRaw(const std::string& bytes)
     {
@@ -200,6 +203,10 @@ private:
         // command's first letter tells them apart.
         const QByteArray hex = request.mid(headerEnd + 4 + 2, length - 2);
         const char command = static_cast<char>(hex.mid(4, 2).toInt(nullptr, 16) ^ TPUSClient::kDefaultScrambleKey);
+        if (command != 'v' && m_holdingFiles) {
+            ++m_heldFiles;
+            return;
+        }
         const std::string body = command == 'v' ? m_versionReply : m_fileReply;
         socket.write("HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nConnection: close\r\n"
                      "Content-Length: " + QByteArray::number(static_cast<qsizetype>(body.size())) + "\r\n\r\n");
@@ -216,6 +223,8 @@ private:
     std::string m_fileReply = "7\n";
     int m_requests = 0;
     bool m_holding = false;
+    bool m_holdingFiles = false;
+    int m_heldFiles = 0;
 };
 
 // A small tmpfs of its own over the device root (a full or a read-only

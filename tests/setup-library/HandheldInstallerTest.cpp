@@ -4,6 +4,7 @@
 // built program with "-d"), the removal after a failing Install_Exit with
 // the previous installation put back, an install killed half-way, and the
 // shared object's exports.
+#include "platform/installer/DeviceInstallLock.h"
 #include "platform/installer/HandheldInstaller.h"
 #include "platform/installer/PackageDescription.h"
 #include "tests/support/TempFolder.h"
@@ -319,13 +320,17 @@ struct InstallerRun {
     std::string output;
 };
 
+// handedLock: the device's installation lock the installer is handed, as
+// the application manager hands it on.
 InstallerRun RunInstallerWithOutput(const TempDeviceRoot& device, const std::string& command,
-                                    const std::string& description)
+                                    const std::string& description,
+                                    const platform::DeviceInstallLock* handedLock = nullptr)
 {
     platform::ProcessStart start;
     start.arguments = {command, description};
     start.environment = {"VAERLO_DEVICE=" + device.Path()};
     start.captureOutput = true;
+    if (handedLock != nullptr) handedLock->HandTo(start);
     platform::Process* process = nullptr;
     InstallerRun run;
     EXPECT_EQ(platform::StartProcess(QV_INSTALLER, start, process), platform::kErrorNone);
@@ -474,12 +479,12 @@ TEST(HandheldInstaller, AFailedInstallationLeavesTheDeviceAsItWas)
              device.MakeFolder("Program Files");             // the system's folders, there on every device
              device.MakeFolder("Windows/Start Menu");
          },
-         "the setup library failed: Reading application's version failed; the package was removed again"},
+         "the setup library failed: Reading application's version failed; the package was removed again."},
         {"reinstall",
          [](const TempDeviceRoot& device, const TestPackage& package) {
              ASSERT_EQ(RunInstaller(device, "install", package.Describe()), 0);
          },
-         "the setup library failed: Reading application's version failed; the earlier installation was put back"},
+         "the setup library failed: Reading application's version failed; the earlier installation was put back."},
         {"reinstall_over_the_owners_own_shortcut",
          [](const TempDeviceRoot& device, const TestPackage& package) {
              ASSERT_EQ(RunInstaller(device, "install", package.Describe()), 0);
@@ -487,7 +492,7 @@ TEST(HandheldInstaller, AFailedInstallationLeavesTheDeviceAsItWas)
                                                "\"\\Program Files\\Vaerlo 4R Mobile\\Vaerlo 4R Mobile.exe\" -nosplash"),
                        platform::kErrorNone);
          },
-         "the setup library failed: Reading application's version failed; the earlier installation was put back"},
+         "the setup library failed: Reading application's version failed; the earlier installation was put back."},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -666,6 +671,64 @@ std::string FindOnPath(const std::string& program)
     for (std::string folder; std::getline(folders, folder, ':');)
         if (access((folder + "/" + program).c_str(), X_OK) == 0) return folder + "/" + program;
     return {};
+}
+
+// ---- one installation at a time ------------------------------------------------------------------
+
+// While another installation holds the device (here the test, as the
+// desktop's wizard would), installing and removing are refused at once and
+// change nothing: no file, no registry value, not even "InstallError",
+// which the other installation's wizard reads.
+TEST(HandheldInstaller, ADeviceAnotherInstallationHoldsIsLeftAlone)
+{
+    TempDeviceRoot device;
+    TestPackage package;
+    ASSERT_EQ(RunInstaller(device, "install", package.Describe()), 0);
+    const std::map<std::string, std::string> files = DeviceFiles(device);
+    const std::string version = MachineText(u"Version");
+
+    platform::DeviceInstallLock other;
+    std::string problem;
+    ASSERT_EQ(other.Take(problem), platform::DeviceInstallLock::Result::Taken) << problem;
+    for (const char* command : {"install", "uninstall"}) {
+        SCOPED_TRACE(command);
+        const InstallerRun run = RunInstallerWithOutput(device, command, package.DescribeBrokenRelease());
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_EQ(run.output, "the PDA is busy with another installation; nothing was changed: install again once it "
+                              "has finished.\n");
+        EXPECT_EQ(DeviceFiles(device), files);
+        EXPECT_EQ(MachineText(u"Version"), version);
+        EXPECT_EQ(MachineText(u"InstallError"), "absent");
+    }
+}
+
+// The lock handed down is the installation's own: the installer goes on
+// with it. Every holder that ends, killed or not, lets go, and the device
+// is free once the last one has.
+TEST(HandheldInstaller, TheHandedLockGoesAlongAndEndsWithItsLastHolder)
+{
+    TempDeviceRoot device;
+    TestPackage package;
+    platform::DeviceInstallLock wizard;
+    std::string problem;
+    ASSERT_EQ(wizard.Take(problem), platform::DeviceInstallLock::Result::Taken) << problem;
+    const InstallerRun run = RunInstallerWithOutput(device, "install", package.Describe(), &wizard);
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_TRUE(device.Exists(kInstalledProgram));
+
+    platform::ProcessStart start;
+    start.arguments = {"-c", "exec sleep 600"};
+    wizard.HandTo(start);
+    platform::Process* holder = nullptr;
+    ASSERT_EQ(platform::StartProcess("/bin/sh", start, holder), platform::kErrorNone);
+    wizard.Release();
+    platform::DeviceInstallLock next;
+    EXPECT_EQ(next.Take(problem), platform::DeviceInstallLock::Result::Busy);
+    platform::KillProcess(holder);
+    int32_t exitCode = 0;
+    platform::WaitForProcess(holder, platform::kWaitForever, exitCode);
+    platform::CloseProcess(holder);
+    EXPECT_EQ(next.Take(problem), platform::DeviceInstallLock::Result::Taken) << problem;
 }
 
 TEST(SetupLibraryObject, ExportsExactlyTheFourEntryPoints)

@@ -1,5 +1,7 @@
 // TempDeviceRoot.h: a fresh device root in a temporary host folder for as
-// long as the object lives; removed with everything in it afterwards.
+// long as the object lives; removed with everything in it afterwards, and
+// with the installations' folder beside it ("<root>.installer", the device's
+// installation lock) when one was made.
 #pragma once
 
 #include "platform/DeviceRoot.h"
@@ -9,10 +11,16 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <system_error>
 
 class TempDeviceRoot {
 public:
     TempDeviceRoot() { platform::SetDeviceRoot(m_folder.Path()); }
+    ~TempDeviceRoot()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(m_folder.Path() + ".installer", ignored);
+    }
     TempDeviceRoot(const TempDeviceRoot&) = delete;
     TempDeviceRoot& operator=(const TempDeviceRoot&) = delete;
 
