@@ -138,6 +138,27 @@ TEST_F(CNavMsgGPSStandingStillTest, AStationaryReceiverGetsNoSpeedAndNoCourse)
     }
 }
 
+// A receiver at rest whose fix steps once by half a metre, with the
+// position filter on: the smoothed position creeps after the step for
+// seconds, and that creeping is no speed of the boat (it used to give
+// 0.4 m/s and a course for as long).
+TEST_F(CNavMsgGPSStandingStillTest, TheSmoothedPositionCreepingAfterAStepIsNoSpeed)
+{
+    CNavMsgGPS gps(nullptr, kTicksPerSecond);
+    gps.PositionSmoothing = gps.JumpFilter = true;
+    const CGeoPos origin{52.97 * kDegree, 4.77 * kDegree};
+    const double northM[] = {0.0, 0.5, 0.5, 0.5, 0.5, 0.5, 0.5, 0.5};
+    int64_t stamp = 1000;
+    for (const double north : northM) {
+        gps.HandlePos(kGPSSourceGGA, 0.0, stamp += kTicksPerSecond, GeoOffset(origin, north, 0.0));
+        float speed = 0, course = 0;
+        if (!gps.GetVelocity(speed, course)) continue;
+        EXPECT_EQ(speed, 0.0F) << stamp;
+        EXPECT_FALSE(gps.CourseKnown()) << stamp;
+    }
+    EXPECT_TRUE(gps.Velocity().valid);
+}
+
 // Velocities derived from the positions: a boat under way 1 m/s north has
 // its course once three fixes in a row over two seconds say so; one step of
 // 0.2 m from a receiver at rest is no movement.
