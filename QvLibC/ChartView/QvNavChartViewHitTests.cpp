@@ -182,8 +182,8 @@ void CNavChartView::HitTestRoutes(int32_t x, int32_t y)
     CNavRoutePlan* active = ActiveRoutePlan();
     if (tryRoute(active, kRouteMaskPoints | kRouteMaskLegs)) return;
     if (m_routes.RouteList == nullptr || m_routes.RouteCollection == nullptr) return;
-    const CRoute* edited = m_routes.EditedRoute ? &m_routes.EditedRoute->Route() : nullptr;
-    const CRoute* activeRoute = active ? &active->Route() : nullptr;
+    const CRoute* edited = m_routes.EditedRoute ? m_routes.EditedRoute->Route() : nullptr;
+    const CRoute* activeRoute = active ? active->Route() : nullptr;
     for (size_t i = m_routes.RouteList->size(); i-- > 0;) {
         const CRoute* route = (*m_routes.RouteList)[i];
         if (route == edited || route == activeRoute) continue;

@@ -54,8 +54,8 @@ void CNavChartView::DrawListedRoutes(CBmp32& target, const CGeodeticCalibration&
 {
     if (!(m_routes.RouteDisplayOptions & kRouteDisplayListed) || !m_routes.RouteList || !m_routes.RouteCollection) return;
     const CNavRoutePlan* followed = ActiveRoutePlan();
-    const CRoute* activeRoute = followed ? &followed->Route() : nullptr;
-    const CRoute* editedRoute = m_routes.EditedRoute ? &m_routes.EditedRoute->Route() : nullptr;
+    const CRoute* activeRoute = followed ? followed->Route() : nullptr;
+    const CRoute* editedRoute = m_routes.EditedRoute ? m_routes.EditedRoute->Route() : nullptr;
     CRouteDrawRequest request = BaseRouteRequest();
     request.otherPointOptions = ListedRoutePointOptions(m_routes.RouteDisplayOptions);
     request.merge = true;
@@ -76,7 +76,7 @@ void CNavChartView::DrawActiveRoute(CBmp32& target, const CGeodeticCalibration& 
 {
     const CNavRoutePlan* followed = ActiveRoutePlan();
     if (!followed || followed == m_routes.EditedRoute || !m_routes.RouteCollection) return;
-    const CNavRoutePlan* plan = m_routes.RouteCollection->FindByRoute(&followed->Route());
+    const CNavRoutePlan* plan = m_routes.RouteCollection->FindByRoute(followed->Route());
     if (!plan || plan->PointCount() < 1) return;
     Notify(PaintLayer::ActiveRoute);
     const CRouteViewOptions options =
@@ -101,7 +101,7 @@ void CNavChartView::DrawEditedRoute(CBmp32& target, const CGeodeticCalibration& 
                          PlanDragOf(m_drag.DragState));
     CRouteDrawRequest request = BaseRouteRequest();
     const CNavRoutePlan* followed = ActiveRoutePlan();
-    if (boatPixel && followed && &followed->Route() == &m_routes.EditedRoute->Route())
+    if (boatPixel && followed && followed->Route() == m_routes.EditedRoute->Route())
         request.activePoint = Boat->Router()->ActivePoint();
     request.selectedPoint = m_routeTool->SelectedPoint();
     request.styleBits = options.styleBits;

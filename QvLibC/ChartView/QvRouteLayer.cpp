@@ -722,7 +722,7 @@ void DrawRoutePointTexts(RouteContext& ctx, const CNavRoutePoint& point, const C
 {
     std::vector<CStr> lines;
     CStr first;
-    if (options & kRoutePointRouteName) first = ctx.plan.Route().GetName();
+    if ((options & kRoutePointRouteName) && ctx.plan.Route() != nullptr) first = ctx.plan.Route()->GetName();
     if ((options & kRoutePointName) && !ctx.plan.HidePointNames) {
         const CStr name = RoutePointName(point);
         if (name.Length() != 0) {

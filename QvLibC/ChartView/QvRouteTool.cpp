@@ -96,7 +96,7 @@ bool CRouteTool::InsertPointOnLeg(CNavChartView::PenDragState& drag, int32_t& er
     CNavRoutePlan& edited = *view.Routes().EditedRoute;
     const int32_t index = view.Hits().RouteHitPoint->GetIndex();
     CRoutePoint* routePoint =
-        edited.Route().InsertPointAtLatLon(index + 1, view.CursorPosition(), kRouteToolPointRadiusM, error);
+        edited.Route()->InsertPointAtLatLon(index + 1, view.CursorPosition(), kRouteToolPointRadiusM, error);
     if (error != 0 || routePoint == nullptr) return false;
     auto planned = std::make_unique<CNavRoutePoint>(&edited, routePoint);
     CNavRoutePoint* point = planned.get();
@@ -179,10 +179,13 @@ void CRouteTool::SnapLegValue(Drag drag)
     m_context.NotifyScroll();
 }
 
+// A plan whose route was destroyed (a transfer took it back) is no route
+// to edit: the tap does nothing, as without an edited route.
 bool CRouteTool::Tap(int32_t m, int32_t x, int32_t y, int32_t& error)
 {
     const CNavChartView& view = m_context.View();
-    if (view.Routes().EditedRoute == nullptr || !view.RouteEditAllows(CNavChartView::kRouteEditInsertPoints))
+    const CNavRoutePlan* edited = view.Routes().EditedRoute;
+    if (edited == nullptr || edited->Route() == nullptr || !view.RouteEditAllows(CNavChartView::kRouteEditInsertPoints))
         return true;
     return AppendPoint(m, x, y, error);
 }

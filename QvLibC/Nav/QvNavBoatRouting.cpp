@@ -25,13 +25,14 @@ void CNavBoat::AttachRouter(std::unique_ptr<CNavRouter> router)
 
 // A route made only for following (changeable without a database) goes with
 // the router: its plan leaves the plan list and the route is deleted. Errors
-// on the way are of no use to anyone at this point and are dropped.
+// on the way are of no use to anyone at this point and are dropped. A plan
+// whose route was destroyed meanwhile has nothing left to delete.
 void CNavBoat::ReleaseRouter()
 {
     if (m_router == nullptr) return;
-    CRoute* route = &m_router->Plan().Route();
+    CRoute* route = m_router->Plan().Route();
     m_router.reset();
-    if ((route->Flags() & CWaypointObject::FlagModifiable) == 0) return;
+    if (route == nullptr || (route->Flags() & CWaypointObject::FlagModifiable) == 0) return;
     int32_t ignored = ErrNone;
     if (RoutePlans != nullptr) RoutePlans->RemovePlanOfRoute(route, ignored);
     route->Delete(ignored);

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 DateTime RoutePlanNow()
 {
@@ -18,14 +19,40 @@ DateTime RoutePlanNow()
 CNavRoutePlan::CNavRoutePlan(CRoute& route, const CRoutePlanSettings& settings)
     : m_settings(settings), m_route(&route)
 {
-    m_points.reserve(static_cast<std::size_t>(route.PointCount()));
-    for (int32_t i = 0; i < route.PointCount(); ++i) {
-        m_points.push_back(std::make_unique<CNavRoutePoint>(this, &route.Point(i)));
+    MakePoints();
+    route.AddFollower(*this);
+}
+
+CNavRoutePlan::~CNavRoutePlan()
+{
+    if (m_route != nullptr) m_route->RemoveFollower(*this);
+}
+
+void CNavRoutePlan::MakePoints()
+{
+    if (m_route == nullptr) return;
+    m_points.reserve(static_cast<std::size_t>(m_route->PointCount()));
+    for (int32_t i = 0; i < m_route->PointCount(); ++i) {
+        m_points.push_back(std::make_unique<CNavRoutePoint>(this, &m_route->Point(i)));
         m_points.back()->FindStationWeights();
     }
 }
 
-CNavRoutePlan::~CNavRoutePlan() = default;
+// The old points live until the router has moved on to the new ones.
+void CNavRoutePlan::RemakePoints()
+{
+    const std::vector<std::unique_ptr<CNavRoutePoint>> old = std::exchange(m_points, {});
+    MakePoints();
+    if (m_router != nullptr) m_router->FollowNewPlanPoints();
+}
+
+void CNavRoutePlan::OnRouteDestroying(CRoute&)
+{
+    m_route = nullptr;
+    RemakePoints();
+}
+
+void CNavRoutePlan::OnRoutePointsReplaced(CRoute&) { RemakePoints(); }
 
 int32_t CNavRoutePlan::IndexOf(const CNavRoutePoint* point) const
 {
@@ -77,6 +104,10 @@ void CNavRoutePlan::InsertRoutePoint(std::unique_ptr<CNavRoutePoint> point, int3
 
 CNavRoutePoint* CNavRoutePlan::InsertPointAt(const CGeoPos& position, float arrivalRadiusM, int32_t& error)
 {
+    if (m_route == nullptr) {
+        error = ErrWptReadOnly;
+        return nullptr;
+    }
     CRoutePoint* routePoint = m_route->InsertPointAtLatLon(m_route->PointCount(), position, arrivalRadiusM, error);
     if (routePoint == nullptr) return nullptr;
     auto point = std::make_unique<CNavRoutePoint>(this, routePoint);
@@ -88,7 +119,7 @@ CNavRoutePoint* CNavRoutePlan::InsertPointAt(const CGeoPos& position, float arri
 float CNavRoutePlan::GetDistanceFromStart(const CNavRoutePoint& point) const
 {
     const int32_t index = point.GetIndex();
-    if (index < 0 || point.RoutePoint().Route() != m_route) return 0.0f;
+    if (index < 0 || m_route == nullptr || point.RoutePoint().Route() != m_route) return 0.0f;
     const int32_t start = Forward ? 0 : m_route->PointCount() - 1;
     const int32_t step = Forward ? 1 : -1;
     float distance = 0.0f;

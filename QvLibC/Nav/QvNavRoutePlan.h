@@ -7,6 +7,13 @@
 // series set, else none. The route is borrowed; the plan owns its points.
 // Every change of a point asks the plan's router (when one follows the plan)
 // to recompute. Distances metres, times DateTime (days since 1899-12-30).
+//
+// The plan follows its route (CRouteFollower): when Assign replaces the
+// route's points it makes one new plan point for each; when the route is
+// destroyed (a transfer that takes back a received route deletes it) the
+// plan drops all its points and has no route from then on (Route() null,
+// no points, InsertPointAt refused). Either way its router lets go of the
+// old points first, so nothing keeps a point of a route point that went.
 #pragma once
 
 #include "QvLibC/Base/QvDateTime.h"
@@ -14,6 +21,7 @@
 #include "QvLibC/Base/QvStr.h"
 #include "QvLibC/Geodesy/QvGeoPos.h"
 #include "QvLibC/Nav/QvNavRoutePoint.h"
+#include "QvLibC/Nav/QvRouteFollower.h"
 #include "QvLibC/Nav/QvRoutePlanSettings.h"
 
 #include <cstdint>
@@ -23,7 +31,7 @@
 class CNavRouter;
 class CRoute;
 
-class CNavRoutePlan : public CObject {
+class CNavRoutePlan : public CObject, public CRouteFollower {
 public:
     static constexpr int32_t kSourceGrid = 2;
     static constexpr int32_t kSourceStations = 3;
@@ -35,7 +43,8 @@ public:
     CNavRoutePlan(const CNavRoutePlan&) = delete;
     CNavRoutePlan& operator=(const CNavRoutePlan&) = delete;
 
-    CRoute& Route() const { return *m_route; }
+    // The route, or null once it was destroyed.
+    CRoute* Route() const { return m_route; }
     CRoutePlanSettings& Settings() { return m_settings; }
     const CRoutePlanSettings& Settings() const { return m_settings; }
     int32_t PointCount() const { return static_cast<int32_t>(m_points.size()); }
@@ -58,13 +67,17 @@ public:
     void InsertRoutePoint(std::unique_ptr<CNavRoutePoint> point, int32_t index);
     // Appends a route point (height 0, no waypoint) to the route and a plan
     // point for it; null with the route's error (0xB0000 read-only) when the
-    // route refuses it.
+    // route refuses it, and with 0xB0000 when the route was destroyed.
     CNavRoutePoint* InsertPointAt(const CGeoPos& position, float arrivalRadiusM, int32_t& error);
     // Metres along the route from the start of travel to the point, leg by
     // leg; 0 for the start and for a point of no route.
     float GetDistanceFromStart(const CNavRoutePoint& point) const;
     // Asks the router, when there is one, to recompute at the GPS clock's now.
     void RecomputeRouter() const;
+
+    // -- from the route (CRouteFollower)
+    void OnRouteDestroying(CRoute& route) override;
+    void OnRoutePointsReplaced(CRoute& route) override;
 
     // Leg values the chart view shows and lets the pen edit, each when 1:
     // the points' leg currents, level offsets and leg winds.
@@ -81,9 +94,12 @@ public:
 
 private:
     CNavRoutePoint* PointOfRouteIndex(int32_t index) const;
+    // One plan point for each point the route holds now (none without one).
+    void MakePoints();
+    void RemakePoints();
 
     CRoutePlanSettings m_settings;
-    CRoute* m_route;                                       // borrowed
+    CRoute* m_route;                                       // borrowed; null once destroyed
     CNavRouter* m_router = nullptr;                        // borrowed; told to recompute
     std::vector<std::unique_ptr<CNavRoutePoint>> m_points; // route order
 };

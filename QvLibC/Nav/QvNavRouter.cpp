@@ -122,6 +122,14 @@ bool CNavRouter::AdvanceToNextPoint()
     return true;
 }
 
+void CNavRouter::FollowNewPlanPoints()
+{
+    UpdateScope update(*this);
+    m_arrivalRecords.clear();
+    TurnPoint = nullptr;
+    ChangeActivePoint(m_plan->FirstPointOfTravel());
+}
+
 void CNavRouter::ResetStartPoint()
 {
     if (TurnPoint != nullptr && TurnPoint == m_startPoint.get()) TurnPoint = nullptr;
@@ -198,7 +206,7 @@ void CNavRouter::Recompute(DateTime t)
     if (m_ownShip != nullptr && from != nullptr) {
         ComputeSteering(*from);
     } else if (m_ownShip == nullptr) {
-        const CRoute& route = plan.Route();
+        const CRoute& route = *plan.Route();   // a plan with points has its route
         DistanceToGo = route.PointCount() > 0 ? static_cast<float>(route.Point(route.PointCount() - 1).CumulativeDistance())
                                               : 0.0f;
         DistanceToGoValid = true;

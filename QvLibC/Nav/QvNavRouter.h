@@ -74,6 +74,13 @@ public:
     // Makes the point active (within an update, recomputing at now).
     void SetActivePoint(CNavRoutePoint* point);
     void ResetStartPoint();
+    // The plan threw its points away and made new ones (its route was
+    // destroyed, or given other points): the arrival records and the turn
+    // point, which hold old points, are dropped without the leave callback
+    // (the own ship left no circle), and the first point of travel (none in
+    // a plan without points) becomes active, reported as a change of the
+    // active point.
+    void FollowNewPlanPoints();
     // Once a second: records closest approaches and advances on arrival;
     // `routeFinished` when the last point of travel was reached.
     void CheckArrival(bool& routeFinished);

@@ -57,11 +57,11 @@ void CNavRouter::ComputeSteering(CNavRoutePoint& from)
     DistanceToActivePoint = VectorLength3DF(a3);
     DistanceToActivePointValid = true;
 
-    const CRoute& route = m_plan->Route();
-    const int32_t active = target.Route() == &route ? route.IndexOfPoint(&target) : -1;
+    const CRoute* route = m_plan->Route();
+    const int32_t active = route != nullptr && target.Route() == route ? route->IndexOfPoint(&target) : -1;
     const double beyond = active < 0           ? 0.0
-                          : m_plan->Forward ? route.GetDistanceBetween(active, route.PointCount() - 1)
-                                            : route.GetDistanceBetween(0, active);
+                          : m_plan->Forward ? route->GetDistanceBetween(active, route->PointCount() - 1)
+                                            : route->GetDistanceBetween(0, active);
     DistanceToGo = DistanceToActivePoint + static_cast<float>(beyond);
     DistanceToGoValid = true;
 

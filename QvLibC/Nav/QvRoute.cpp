@@ -9,6 +9,7 @@
 #include "QvLibC/Nav/QvWaypointManager.h"
 #include "QvLibC/Nav/QvWaypointObjectList.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -35,7 +36,37 @@ CRoute::CRoute(const GUID& guid, const CStr& name, uint32_t created, uint32_t mo
 
 CRoute::~CRoute()
 {
+    TellFollowersOfDestruction();
     DestroyPoints();
+}
+
+void CRoute::AddFollower(CRouteFollower& follower)
+{
+    if (std::find(m_followers.begin(), m_followers.end(), &follower) == m_followers.end())
+        m_followers.push_back(&follower);
+}
+
+void CRoute::RemoveFollower(CRouteFollower& follower) { std::erase(m_followers, &follower); }
+
+// One follower at a time leaves the list before it is told, so a follower
+// that makes another one leave meanwhile (a router's change callback freeing
+// a plan) is never told after it went.
+void CRoute::TellFollowersOfDestruction()
+{
+    while (!m_followers.empty()) {
+        CRouteFollower* follower = m_followers.back();
+        m_followers.pop_back();
+        follower->OnRouteDestroying(*this);
+    }
+}
+
+// Each follower still registered when its turn comes.
+void CRoute::TellFollowersOfNewPoints()
+{
+    const std::vector<CRouteFollower*> followers = m_followers;
+    for (CRouteFollower* follower : followers)
+        if (std::find(m_followers.begin(), m_followers.end(), follower) != m_followers.end())
+            follower->OnRoutePointsReplaced(*this);
 }
 
 void CRoute::DestroyPoints()
@@ -148,6 +179,7 @@ void CRoute::Assign(const CWaypointObject& sourceObject, WithReferences referenc
     DestroyPoints();
     const bool sameManager = &source.Manager() == &Manager();
     for (const auto& point : source.m_points) AppendCopyOf(*point, references, sameManager);
+    TellFollowersOfNewPoints();
 }
 
 int64_t CRoute::GetMemorySize(IncludeObject include) const

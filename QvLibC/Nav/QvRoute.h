@@ -4,12 +4,15 @@
 // great-circle legs before it (metres); CourseToNext of point i and
 // CourseToPrevious of point i + 1 describe the leg between them. Destroying
 // a route unlinks its points from their waypoints first, so no waypoint is
-// left holding a destroyed point.
+// left holding a destroyed point, and tells its followers (the route plans
+// of it, CRouteFollower) before its points go, so no plan is left holding
+// one either; Assign tells them once it has replaced the points.
 #pragma once
 
 #include "QvLibC/Geodesy/QvGeoPos.h"
 #include "QvLibC/Geodesy/QvGeoPos3.h"
 #include "QvLibC/Nav/QvWaypointObject.h"
+#include "QvLibC/Nav/QvRouteFollower.h"
 #include "QvLibC/Nav/QvRoutePoint.h"
 
 #include <memory>
@@ -43,6 +46,10 @@ public:
     // |distance(a) - distance(b)|, metres.
     double GetDistanceBetween(int32_t a, int32_t b) const;
     void UnlinkAllPoints();
+    // A follower is told of the route's destruction and of Assign replacing
+    // its points until it leaves; registering it twice changes nothing.
+    void AddFollower(CRouteFollower& follower);
+    void RemoveFollower(CRouteFollower& follower);
 
     void Assign(const CWaypointObject& source, WithReferences references, int32_t& error) override;
     int64_t GetMemorySize(IncludeObject include) const override;
@@ -51,6 +58,9 @@ public:
 private:
     void DestroyPoints();
     void AppendCopyOf(const CRoutePoint& source, WithReferences references, bool sameManager);
+    void TellFollowersOfDestruction();
+    void TellFollowersOfNewPoints();
 
     std::vector<std::unique_ptr<CRoutePoint>> m_points;   // route order; owned
+    std::vector<CRouteFollower*> m_followers;             // not owned; each leaves before it goes
 };

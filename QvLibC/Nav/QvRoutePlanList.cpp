@@ -17,16 +17,21 @@ void CRoutePlanList::Add(CNavRoutePlan& plan)
     m_plans.push_back({&plan, nullptr});
 }
 
+// Whether an entry's plan follows the route; a plan whose route was
+// destroyed follows none, not even a null route.
+auto CRoutePlanList::OfRoute(const CRoute* route)
+{
+    return [route](const Entry& entry) { return route != nullptr && entry.plan->Route() == route; };
+}
+
 std::vector<CRoutePlanList::Entry>::iterator CRoutePlanList::FindEntry(const CRoute* route)
 {
-    return std::find_if(m_plans.begin(), m_plans.end(),
-                        [route](const Entry& entry) { return &entry.plan->Route() == route; });
+    return std::find_if(m_plans.begin(), m_plans.end(), OfRoute(route));
 }
 
 CNavRoutePlan* CRoutePlanList::FindByRoute(const CRoute* route) const
 {
-    const auto found = std::find_if(m_plans.begin(), m_plans.end(),
-                                    [route](const Entry& entry) { return &entry.plan->Route() == route; });
+    const auto found = std::find_if(m_plans.begin(), m_plans.end(), OfRoute(route));
     return found != m_plans.end() ? found->plan : nullptr;
 }
 

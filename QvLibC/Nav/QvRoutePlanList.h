@@ -23,7 +23,7 @@ public:
     // Appends a plan, owned by the list or only referred to.
     void Add(std::unique_ptr<CNavRoutePlan> plan);
     void Add(CNavRoutePlan& plan);
-    // The first plan of the route, or null.
+    // The first plan of the route, or null (also for a null route).
     CNavRoutePlan* FindByRoute(const CRoute* route) const;
     // The first plan of the route leaves the list: its file is deleted first
     // (a delete error is returned and the plan stays); an owned plan is then
@@ -35,6 +35,7 @@ private:
         CNavRoutePlan* plan;                   // the item
         std::unique_ptr<CNavRoutePlan> owned;  // the same, when the list owns it; else null
     };
+    static auto OfRoute(const CRoute* route);
     std::vector<Entry>::iterator FindEntry(const CRoute* route);
 
     std::vector<Entry> m_plans;

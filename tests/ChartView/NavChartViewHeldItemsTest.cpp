@@ -166,6 +166,29 @@ TEST_F(HeldRoutePointTest, ATapReportsNoPointThatTookTheHitPointsMemory)
     EXPECT_EQ(m_view.tapped, std::vector<RecordedItem>{});
 }
 
+// A transfer takes back the route of the edited plan (a received route the
+// download deletes) while one of its points is dragged: the drag moves
+// nothing, a tap appends nothing, and the view paints without the route.
+TEST_F(HeldRoutePointTest, ARouteDeletedUnderTheEditedPlanIsNeitherDraggedNorExtended)
+{
+    V().EditRoutes([](auto& routes) {
+        routes.RouteEditOptions = CNavChartView::kRouteEditMovePoints | CNavChartView::kRouteEditInsertPoints;
+    });
+    V().PenDown(0, 0, 160, 100, m_error);
+    ASSERT_EQ(V().PenDrag().DragState, PenView::Drag::RoutePoint);
+
+    m_route->Delete(m_error);                // frees the route and its points
+    ASSERT_EQ(m_error, 0);
+    FinishDragAt(180, 130);
+    EXPECT_EQ(V().RouteTool().SelectedPoint(), nullptr);
+    EXPECT_EQ(m_view.events, std::vector<RecordedItem>{});
+
+    m_view.Tap(100, 250);
+    EXPECT_EQ(m_plan->PointCount(), 0);
+    EXPECT_EQ(m_view.events, std::vector<RecordedItem>{});
+    m_view.Paint();
+}
+
 // A measured point is dragged; the owner's edit takes it out and lays out a
 // new point, which the allocator may place in the old one's memory.
 TEST_F(HeldItemsTest, AMeasuredPointThatTookTheDraggedPointsMemoryIsNotDragged)

@@ -84,8 +84,8 @@ TEST_F(NavChartViewRoutesTest, ListedRoutesNeedTheirSwitchListAndCollection)
 {
     CNavRoutePlan& plan = AddPlan(3);
     CNavRoutePlan& empty = AddPlan(0);
-    const std::vector<const CRoute*> listed{&plan.Route()};
-    const std::vector<const CRoute*> onlyEmpty{&empty.Route()};
+    const std::vector<const CRoute*> listed{plan.Route()};
+    const std::vector<const CRoute*> onlyEmpty{empty.Route()};
     struct Row {
         const char* name;
         uint32_t display;
@@ -118,7 +118,7 @@ TEST_F(NavChartViewRoutesTest, ActiveAndEditedRoutesLeaveTheList)
 {
     CNavRoutePlan& active = AddPlan(3);
     CNavRoutePlan& edited = AddPlan(2);
-    const std::vector<const CRoute*> listed{&active.Route(), &edited.Route()};
+    const std::vector<const CRoute*> listed{active.Route(), edited.Route()};
     m_view.EditRoutes([&](auto& routes) {
         routes.RouteDisplayOptions = kRouteDisplayListed;
         routes.RouteList = &listed;

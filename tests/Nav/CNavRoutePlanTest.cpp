@@ -7,6 +7,7 @@
 #include "QvLibC/Geodesy/QvGeodeticDatabase.h"
 #include "QvLibC/Geodesy/QvMapProjections.h"
 #include "QvLibC/Nav/QvGridDataSet.h"
+#include "QvLibC/Nav/QvNavMsgDatabaseAdapter.h"
 #include "QvLibC/Nav/QvRoutePlanList.h"
 #include "QvLibC/Nav/QvRoutePoint.h"
 #include "QvLibC/Nav/QvTimeSeriesSet.h"
@@ -232,7 +233,7 @@ TEST_F(RoutePlanTest, InsertPointAtAppendsToRouteAndPlan)
     EXPECT_EQ(plan.InsertPointAt(At(900, 0), 30.0f, error), nullptr);
     EXPECT_EQ(error, ErrWptReadOnly);
     EXPECT_EQ(plan.PointCount(), 2);
-    EXPECT_EQ(plan.Route().PointCount(), 2);
+    EXPECT_EQ(plan.Route()->PointCount(), 2);
     // A read-only route point still takes new station weights and times.
     plan.Point(1).SetPosition(At(900, 0), error);
     EXPECT_EQ(error, ErrWptReadOnly);
@@ -281,5 +282,72 @@ TEST_F(RoutePlanTest, PlanListRemovesThePlanOfARouteWithItsFile)
     EXPECT_EQ(error, 0);
     list.RemovePlanOfRoute(&second, error);   // only referred to: forgotten, not destroyed
     EXPECT_EQ(list.Count(), 0);
-    EXPECT_EQ(&borrowed.Route(), &second);
+    EXPECT_EQ(borrowed.Route(), &second);
+}
+
+// A download that takes back a route it received (the transfers delete it
+// through the database adapter) while a plan of that route is followed, the
+// own ship inside the first point's circle: the plan and its router keep
+// nothing of the deleted route.
+TEST_F(RoutePlanTest, ARouteATransferTakesBackLeavesItsPlanAndRouterWithoutPoints)
+{
+    CNavMsgDatabaseAdapter adapter(*m_database);
+    INavMsgRoute* received = adapter.CreateRoute();
+    ASSERT_NE(received, nullptr);
+    int32_t error = -1;
+    for (const CGeoPos& position : {At(0, 0), At(1000, 0), At(1000, 1000)}) {
+        INavMsgWaypoint* waypoint = adapter.CreateWaypointAt(position.latitude, position.longitude);
+        ASSERT_NE(waypoint, nullptr);
+        received->InsertPoint(received->PointCount(), *waypoint, {}, 100.0, error);
+        ASSERT_EQ(error, 0);
+    }
+    m_plan = std::make_unique<CNavRoutePlan>(*m_database->RouteList()[0], CRoutePlanSettings{});
+    FakeOwnShip ship;
+    ship.Place(At(10, 0));
+    CNavRouter& router = Follow(&ship);
+    bool finished = true;
+    router.CheckArrival(finished);
+    ASSERT_EQ(router.ArrivalRecords().size(), 1u);
+    ASSERT_EQ(router.ActivePoint(), &m_plan->Point(1));
+
+    CRoutePlanList list;
+    list.Add(*m_plan);
+    received->Delete(error);
+    ASSERT_EQ(error, 0);
+    EXPECT_EQ(m_plan->Route(), nullptr);
+    EXPECT_EQ(m_plan->PointCount(), 0);
+    EXPECT_EQ(list.FindByRoute(nullptr), nullptr);
+    EXPECT_EQ(router.ActivePoint(), nullptr);
+    EXPECT_TRUE(router.ArrivalRecords().empty());
+    router.Recompute(RoutePlanNow());
+    router.CheckArrival(finished);
+    EXPECT_FALSE(finished);
+    EXPECT_EQ(m_plan->InsertPointAt(At(0, 0), 50.0f, error), nullptr);
+    EXPECT_EQ(error, ErrWptReadOnly);
+    EXPECT_EQ(m_plan->PointCount(), 0);
+}
+
+// A route given the points of another (Assign) under its plan: the plan
+// follows the new points, one plan point for each, and its router starts
+// again at the first point of travel.
+TEST_F(RoutePlanTest, ARouteGivenOtherPointsGivesItsPlanNewPoints)
+{
+    CRoute& route = MakeRoute({{0, 0}, {1000, 0}, {1000, 1000}});
+    m_plan = std::make_unique<CNavRoutePlan>(route, CRoutePlanSettings{});
+    CNavRoutePlan& plan = *m_plan;
+    CNavRouter& router = Follow(nullptr);
+    router.SetActivePoint(&plan.Point(2));
+    CRoute& source = MakeRoute({{0, 0}, {0, 2000}});
+
+    int32_t error = -1;
+    route.Assign(source, WithReferences::No, error);
+    ASSERT_EQ(error, 0);
+    ASSERT_EQ(plan.PointCount(), 2);
+    for (int32_t i = 0; i < plan.PointCount(); ++i) {
+        EXPECT_EQ(&plan.Point(i).RoutePoint(), &route.Point(i));
+        EXPECT_EQ(plan.Point(i).Plan(), &plan);
+    }
+    EXPECT_EQ(router.ActivePoint(), &plan.Point(0));
+    // The new 2 km leg (the route measures on the sphere), not the old 1 km.
+    EXPECT_NEAR(plan.GetDistanceFromStart(plan.Point(1)), 2000.0f, 10.0f);
 }

@@ -95,7 +95,7 @@ TEST_F(RouteFollowingTest, DistanceToGoAndVelocityMadeGood)
 {
     m_ship.Move(std::numbers::pi_v<float> / 4.0f, 2.0f);
     SailTo(1000, 0);
-    const double rest = m_plan->Route().GetDistanceBetween(1, 2);
+    const double rest = m_plan->Route()->GetDistanceBetween(1, 2);
     EXPECT_NEAR(Router().DistanceToGo, 1000.0 + rest, 1.0);
     EXPECT_NEAR(Router().VelocityMadeGood, 2.0 * std::cos(std::numbers::pi / 4.0), 1e-3);
     SailTo(2000, 0);   // on the active point: no direction to it
