@@ -106,22 +106,28 @@ public:
     // restart is logged once. Fixes of a new time base that are not taken
     // (in memory, or held off) are left out, logged once. File
     // errors are reported once after the point was stored; the file is then
-    // written whole again at a later change (every kTrackWriteRetryChanges-th
-    // while it keeps failing), and past
-    // kMostUnwrittenTrackPoints the points not yet written are thinned.
+    // caught up at a later change (at most every kTrackWriteRetryMs while
+    // it keeps failing, CTrackWriteRetry), and at kMostUnwrittenTrackPoints
+    // in memory the written points leave it or those not yet written are
+    // thinned.
     void AddTrackPoint(CNavTrackRecorder* recorder, double time, const CGeoPos& position, int32_t& error);
     // The recording rule: true when the fix starts a new point.
     bool FilterPoint(const CNavTrackRecorder& recorder, double time, const CGeoPos& fix, float speed,
                      float course) const;
-    // The continuation at 12,500 points (see the file comment).
+    // The continuation at 12,500 points (see the file comment); a file
+    // caught up with more points, or whose continuation the storage
+    // refuses, keeps them all and the recording goes on in a new file
+    // (ContinueInNewFile).
     void SplitFile(CNavTrackRecorder& recorder, int32_t& error);
 
     // ---- a recording whose file cannot be written (a full or read-only card) ----
     // Whether the file misses changes of the recording: they wait in memory.
     bool FileMissesChanges() const;
-    // One more try to write the whole file (a finished recording waiting
-    // for room); FileMissesChanges tells whether it worked.
-    void WriteMissedChanges();
+    // One more try to bring the file up to date (a finished recording
+    // waiting for room): at once, or only when the retry policy's next try
+    // is due (CTrackWriteRetry); FileMissesChanges tells whether it worked.
+    enum class RetryWhen { Now, Due };
+    void WriteMissedChanges(RetryWhen when = RetryWhen::Now);
     // A finished recording that still waits leaves its path to the next
     // recording: it takes the dated name of its first point (as
     // MakeTrackFileName), and its first write there moves aside whatever
@@ -176,6 +182,26 @@ private:
     // or rewriting the last record; the whole file after a failure.
     void UpdateFile(CNavTrackRecorder& recorder, double fileTime, int32_t step, bool rewriteLast, int32_t& error);
     void CreateFile(CNavTrackRecorder& recorder, int32_t& error);
+    // Brings a file that missed changes up to date: the missing points
+    // appended (AppendMissingPoints), or the whole file when it is not as
+    // the recording left it or was not made.
+    void CatchUpFile(CNavTrackRecorder& recorder, int32_t& error);
+    // False (nothing written) when the file does not end as the recording
+    // left it; else true with the result in `result`, the points written so
+    // far counted in the recording state also when a later chunk failed.
+    bool AppendMissingPoints(CNavTrackRecorder& recorder, int32_t& result);
+    // At the bound of points in memory while the file misses some (see
+    // kMostUnwrittenTrackPoints).
+    void KeepWithinBound(CNavTrackRecorder& recorder);
+    // The recording goes on in a new file of its own (named after the time
+    // of point `first`, made at the next write) with the points from
+    // `first` on; those before it stay in the file they are in and leave
+    // memory.
+    void ContinueInNewFile(CNavTrackRecorder& recorder, int32_t first);
+    // Memory keeps the points from `first` on (room for `capacity`),
+    // distances from it, at `newPath`; the recording's own path is kept for
+    // a restart.
+    void TakeCarriedPoints(CNavTrackRecorder& recorder, int32_t first, const CStr& newPath, int32_t capacity);
     // The whole file: through CreateFile while this recording has made none.
     void RewriteFile(CNavTrackRecorder& recorder, int32_t& error);
     // Records the write's result; a failure goes to `error` at the first

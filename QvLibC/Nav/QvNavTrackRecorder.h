@@ -6,23 +6,24 @@
 #include "QvLibC/Base/QvStr.h"
 #include "QvLibC/Geodesy/QvCoordinateSystem.h"
 #include "QvLibC/Geodesy/QvGeoPos.h"
+#include "QvLibC/Nav/QvTrackPoint.h"
+#include "QvLibC/Nav/QvTrackWriteRetry.h"
 
 #include <cstdint>
 #include <optional>
 #include <vector>
 
-// The points a recording keeps in memory while its file cannot be written
-// (a full or read-only card): 20 bytes each, so about 1 MB, or 14 hours of a
-// new point every second (a straight run moves one point and adds none).
-// At the bound every other point not yet in the file is let go, so that a
-// voyage of any length keeps its whole path, more coarsely the longer the
-// card refuses.
+// The points a recording keeps in memory while its file misses some (a full
+// or read-only card): a point takes 24 bytes (QvTrackPoint.h), so 1.2 MB
+// (and the array's growth reserves up to a quarter more), or 14 hours of a
+// new point every second (a straight run moves one point and adds none). At
+// the bound the recording frees at least a quarter of it: when the points
+// its file holds are most of memory they leave it (the recording goes on in
+// a new file from the last of them), else every other point not yet in the
+// file is let go, so that a voyage of any length keeps its whole path, more
+// coarsely the longer the card refuses. The finished recordings that wait
+// for room (CUnwrittenTracks) keep at most as many again together.
 constexpr int32_t kMostUnwrittenTrackPoints = 50000;
-// After a failed write the whole file is tried again at every this many
-// changes of the recording (about every 10 s at one fix a second), not at
-// every fix: on a card that keeps refusing, each try encodes and writes up
-// to kMostUnwrittenTrackPoints points inside the delivery of a fix.
-constexpr int32_t kTrackWriteRetryChanges = 10;
 
 struct CNavTrackRecorder {
     int32_t lastRecordSize = 0;        // bytes of the last point record in the file
@@ -64,19 +65,19 @@ struct CNavTrackRecorder {
     // (platform::MonotonicMilliseconds, the handheld's own clock); none yet.
     std::optional<int64_t> lastRestartMs;
 
-    // Writes that failed since the file was last brought up to date: the
-    // failure streak, logged at its first write and with this count at the
-    // write that ends it.
-    int32_t failedWrites = 0;
-    // Changes of the recording since the last failed write; the next try
-    // comes at kTrackWriteRetryChanges.
-    int32_t changesSinceFailedWrite = 0;
+    // When the file is tried again after a failed write, and the failure
+    // streak (logged at its first write and with its count at the write
+    // that ends it).
+    CTrackWriteRetry retry;
     // Whether this recording made its file: until then a whole write first
     // moves an earlier recording at the path to its dated name.
     bool fileMade = false;
     // The leading points the file holds as they are (the last point written
     // may still move, so it is not counted).
     int32_t pointsInFile = 0;
+    // The last point the file holds as it was written (the recording's last
+    // point may have moved since): the trailer it ends with.
+    CTrackPoint fileLast{};
     // kMostUnwrittenTrackPoints; a test may set a smaller bound.
     int32_t mostUnwrittenPoints = kMostUnwrittenTrackPoints;
 };

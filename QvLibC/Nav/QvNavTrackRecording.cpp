@@ -15,12 +15,20 @@
 //   rewritten record is shorter than the old one, the file would have to be
 //   cut after it; that case is written whole instead, so that no moment
 //   exists in which stale bytes follow the trailer.
-// - A failed write is reported once; the whole file is written again at a
-//   later change: every kTrackWriteRetryChanges-th one, so that a card that
-//   keeps refusing costs no whole write at every fix.
+// - A failed write is reported once; the file is caught up at a later
+//   change, at most every kTrackWriteRetryMs while the storage keeps
+//   refusing (CTrackWriteRetry), so that a card that keeps refusing costs no
+//   write at every fix. The catch-up appends the points the file misses to
+//   it as it is, in chunks, so that it needs room for those points only and
+//   a card with room for part of them takes that part; a file that is not
+//   as the recording left it is written whole instead.
 //   The points wait in memory meanwhile, up to kMostUnwrittenTrackPoints;
 //   the log says when a streak of failed writes begins (with the error's
 //   text) and when it ends (with the count), not once per fix.
+// - A file caught up with more points than the continuation at 12,500 would
+//   carry keeps them all, and the recording goes on in a new file from its
+//   last two points, as it does when the continuation cannot be written:
+//   no write of tens of thousands of points twice, nothing lost.
 // - The first whole write of a recording moves an earlier recording at its
 //   path aside first, also when it is a retry after a failure.
 // - An existing file at the recording's path (the last recording) is moved
@@ -47,6 +55,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <vector>
@@ -147,7 +156,7 @@ void CNavTrack::AddTrackPoint(CNavTrackRecorder* recorder, double time, const CG
     // The streak's first failed write was logged with its host detail; the
     // retries at the fixes after it are not.
     std::optional<platform::QuietHostFailures> quiet;
-    if (recorder->failedWrites > 0) quiet.emplace();
+    if (recorder->retry.Failing()) quiet.emplace();
     if (m_timed && m_points.Count() > 0 && !TakeFixTime(*recorder, time, position, error)) return;
     AddFix(*recorder, time, position, error);
 }
@@ -169,7 +178,7 @@ void CNavTrack::AddFirstPoint(CNavTrackRecorder& recorder, double time, int32_t 
     m_points.Add(CTrackPoint{time, latitude, longitude, 0});
     // A recording that begins (again, at a new time base) has no file yet.
     recorder.fileMade = false;
-    recorder.failedWrites = 0;
+    recorder.retry = CTrackWriteRetry{};
     recorder.pointsInFile = 0;
     recorder.anchorLatitude = latitude;
     recorder.anchorLongitude = longitude;
@@ -249,7 +258,7 @@ void CNavTrack::AddFurtherPoint(CNavTrackRecorder& recorder, double time, int32_
     recorder.segmentSpeed = speed;
     m_points.Add(CTrackPoint{candidateTime, latitude, longitude, recorder.anchorDistance + fromLast});
     if (!recorder.writeFile) return;
-    if (recorder.fileNeedsRewrite && m_points.Count() >= recorder.mostUnwrittenPoints) ThinUnwrittenPoints();
+    KeepWithinBound(recorder);
     double fileTime = 0.0;
     int32_t fileStep = 0;
     if (m_timed) {
@@ -411,7 +420,7 @@ void CNavTrack::RestartRecording(CNavTrackRecorder& recorder, const char* stepTe
 std::unique_ptr<CNavTrack> CNavTrack::SetAsideRecordedPart(CNavTrackRecorder& recorder)
 {
     int32_t ignored = ErrNone;
-    if (recorder.fileNeedsRewrite) RewriteFile(recorder, ignored);
+    if (recorder.fileNeedsRewrite) CatchUpFile(recorder, ignored);
     CStr keptAt = m_path;
     if (recorder.homePath.IsEmpty() && recorder.fileMade) {
         const CStr moved = PreserveExistingTrackFile(m_path, ignored);
@@ -465,17 +474,16 @@ void CNavTrack::ReportFileResult(CNavTrackRecorder& recorder, int32_t result, in
                                  const std::string& cause)
 {
     if (result == ErrNone) {
-        if (recorder.failedWrites > 0)
-            LogFileStreak("written again after " + std::to_string(recorder.failedWrites) + " failed writes");
-        recorder.failedWrites = 0;
+        if (const int32_t failed = recorder.retry.Succeeded(); failed > 0)
+            LogFileStreak("written again after " + std::to_string(failed) + " failed writes");
         recorder.fileNeedsRewrite = false;
         recorder.fileFailureReported = false;
         recorder.pointsInFile = m_points.Count() - 1;
+        recorder.fileLast = m_points.Last();
         return;
     }
     recorder.fileNeedsRewrite = true;
-    recorder.changesSinceFailedWrite = 0;
-    if (++recorder.failedWrites == 1) {
+    if (recorder.retry.Failed()) {
         const std::string text = platform::Cp1252ToUtf8(GetErrorText(result));
         LogFileStreak("not written: " + (cause.empty() ? text : cause + " (" + text + ")") +
                       "; its points wait in memory and are written when the storage allows");
@@ -525,13 +533,17 @@ void CNavTrack::RewriteFile(CNavTrackRecorder& recorder, int32_t& error)
 namespace {
 
 // Puts the file back as it was before a failed append: its old length and
-// the replaced bytes (the old trailer), which takes no new space.
+// the replaced bytes (the old trailer, after a catch-up also the last record
+// before it), which takes no new space. The record and the trailer go back
+// one after the other, each no larger than the write that put it there.
 void RestoreTrackFileEnd(CStream& stream, int64_t position, const uint8_t* good, int32_t goodCount)
 {
     int32_t error = ErrNone;
     stream.SetSize(position + goodCount, error);
     stream.Seek(position, kSeekFromStart, error);
-    if (error == ErrNone) stream.Write(good, goodCount, error);
+    const int32_t record = goodCount - kTrackTrailerSize;
+    if (error == ErrNone && record > 0) stream.Write(good, record, error);
+    if (error == ErrNone) stream.Write(good + record, kTrackTrailerSize, error);
 }
 
 } // namespace
@@ -540,10 +552,9 @@ void CNavTrack::UpdateFile(CNavTrackRecorder& recorder, double fileTime, int32_t
                            int32_t& error)
 {
     if (recorder.fileNeedsRewrite) {
-        // The file missed a change: write it whole, after a failure only at
-        // every kTrackWriteRetryChanges-th change.
-        if (recorder.failedWrites > 0 && ++recorder.changesSinceFailedWrite < kTrackWriteRetryChanges) return;
-        RewriteFile(recorder, error);
+        // The file missed a change: caught up, after a failure only when
+        // the retry is due.
+        if (recorder.retry.Due()) CatchUpFile(recorder, error);
         return;
     }
     uint8_t bytes[kTrackRecordMaxSize + kTrackTrailerSize];
@@ -585,6 +596,96 @@ void CNavTrack::UpdateFile(CNavTrackRecorder& recorder, double fileTime, int32_t
     ReportFileResult(recorder, result, error);
 }
 
+// ---- catching the file up ----
+
+namespace {
+
+// Records appended per write while catching up: a card with room for part
+// of the missing points takes that part (about 0.5 KB a write).
+constexpr int32_t kCatchUpChunk = 64;
+
+// Record `index` of `points` relative to the point before it, as a whole
+// file writes it (the step from the previous time, escaped when too long).
+int32_t EncodeRecordAfter(uint8_t* out, bool timed, const CTrackPoint* points, int32_t index)
+{
+    const CTrackPoint& previous = points[index - 1];
+    const CTrackPoint& point = points[index];
+    const double step = timed ? std::floor((point.time - previous.time) * kTrackStepsPerDay + 0.5) : 0.0;
+    const int32_t plain = (step >= 0.0 && step < kTrackStepEscape) ? static_cast<int32_t>(step) : -1;
+    return EncodeTrackRecord(out, timed, previous.time + step / kTrackStepsPerDay, plain, point, previous);
+}
+
+} // namespace
+
+void CNavTrack::CatchUpFile(CNavTrackRecorder& recorder, int32_t& error)
+{
+    int32_t result = ErrNone;
+    if (!recorder.fileMade || recorder.pointsInFile < 1 || !AppendMissingPoints(recorder, result)) {
+        RewriteFile(recorder, error);
+        return;
+    }
+    ReportFileResult(recorder, result, error);
+}
+
+// The file must end as the recording left it (the trailer of its last
+// written point, with its count); else false and nothing is written. The
+// first chunk rewrites the file's last record (its point may have moved
+// since) and appends after it; each chunk ends with a trailer and is one
+// write, so a kill leaves the file before or after it, and a chunk the
+// card refuses is undone as an append is (RestoreTrackFileEnd).
+bool CNavTrack::AppendMissingPoints(CNavTrackRecorder& recorder, int32_t& result)
+{
+    CFileStream stream(m_path, kFileModeReadWrite, result);
+    if (result != ErrNone) return true;
+    uint8_t expected[kTrackTrailerSize];
+    EncodeTrackTrailer(expected, recorder.fileLast.time, recorder.fileLast.distance,
+                       static_cast<uint32_t>(recorder.pointsInFile + 1));
+    uint8_t good[kTrackRecordMaxSize + kTrackTrailerSize];
+    int64_t position = stream.GetSize() - kTrackTrailerSize;
+    if (position - recorder.lastRecordSize <= 0) return false;
+    stream.Seek(position, kSeekFromStart, result);
+    if (result != ErrNone || stream.Read(good, kTrackTrailerSize, result) != kTrackTrailerSize || result != ErrNone ||
+        std::memcmp(good, expected, kTrackTrailerSize) != 0) {
+        result = ErrNone;
+        return false;
+    }
+    // The bytes the first chunk replaces: the last record and the trailer.
+    position -= recorder.lastRecordSize;
+    int32_t goodCount = recorder.lastRecordSize + kTrackTrailerSize;
+    stream.Seek(position, kSeekFromStart, result);
+    if (result != ErrNone || stream.Read(good, goodCount, result) != goodCount || result != ErrNone) return true;
+
+    std::vector<uint8_t> bytes;
+    for (int32_t first = recorder.pointsInFile; first < m_points.Count() && result == ErrNone;) {
+        const int32_t end = std::min(first + kCatchUpChunk, m_points.Count());
+        bytes.assign(static_cast<size_t>(end - first) * kTrackRecordMaxSize + kTrackTrailerSize, 0);
+        int32_t size = 0;
+        int32_t lastSize = 0;
+        for (int32_t i = first; i < end; ++i) size += (lastSize = EncodeRecordAfter(bytes.data() + size, m_timed, m_points.begin(), i));
+        // A shorter rewrite than the bytes it replaces would leave stale bytes after the trailer.
+        if (size + kTrackTrailerSize < goodCount) return false;
+        const CTrackPoint& last = m_points[end - 1];
+        EncodeTrackTrailer(bytes.data() + size, last.time, last.distance, static_cast<uint32_t>(end));
+        stream.Seek(position, kSeekFromStart, result);
+        if (result == ErrNone) stream.Write(bytes.data(), size + kTrackTrailerSize, result);
+        if (result != ErrNone) {
+            RestoreTrackFileEnd(stream, position, good, goodCount);
+            break;
+        }
+        recorder.pointsInFile = end - 1;
+        recorder.fileLast = last;
+        recorder.lastRecordSize = lastSize;
+        position += size;
+        std::memcpy(good, bytes.data() + size, kTrackTrailerSize);
+        goodCount = kTrackTrailerSize;
+        first = end;
+    }
+    int32_t closeError = ErrNone;
+    if (stream.IsOpen()) stream.Close(closeError);
+    if (result == ErrNone) result = closeError;
+    return true;
+}
+
 // ---- a file that cannot be written ----
 
 bool CNavTrack::FileMissesChanges() const
@@ -592,12 +693,12 @@ bool CNavTrack::FileMissesChanges() const
     return m_recorder != nullptr && m_recorder->writeFile && m_recorder->fileNeedsRewrite && m_points.Count() >= 2;
 }
 
-void CNavTrack::WriteMissedChanges()
+void CNavTrack::WriteMissedChanges(RetryWhen when)
 {
-    if (!FileMissesChanges()) return;
+    if (!FileMissesChanges() || (when == RetryWhen::Due && !m_recorder->retry.Due())) return;
     const platform::QuietHostFailures quiet;
     int32_t ignored = ErrNone;
-    RewriteFile(*m_recorder, ignored);
+    CatchUpFile(*m_recorder, ignored);
 }
 
 void CNavTrack::LeaveRecordingPath()
@@ -605,6 +706,21 @@ void CNavTrack::LeaveRecordingPath()
     if (m_recorder == nullptr || m_points.Count() == 0) return;
     MakeTrackFileName(*this, ExtractFilePath(m_path), m_points[0].time);
     m_recorder->fileMade = false;
+}
+
+void CNavTrack::KeepWithinBound(CNavTrackRecorder& recorder)
+{
+    if (!recorder.fileNeedsRewrite || m_points.Count() < recorder.mostUnwrittenPoints) return;
+    // The points the file holds (as it is: the last of them is shared).
+    const int32_t written = recorder.fileMade ? std::min(recorder.pointsInFile, m_points.Count() - 2) : 0;
+    if (written < m_points.Count() / 2) {
+        ThinUnwrittenPoints();
+        return;
+    }
+    const CStr old = m_path;
+    ContinueInNewFile(recorder, written);
+    LogFileStreak("goes on in memory for a new file: the " + std::to_string(written) + " points in \"" +
+                  platform::Cp1252ToUtf8(old.View()) + "\" left memory");
 }
 
 bool CNavTrack::ThinUnwrittenPoints()
@@ -632,34 +748,68 @@ void CNavTrack::SplitFile(CNavTrackRecorder& recorder, int32_t& error)
     error = ErrNone;
     const int32_t carriedCount = m_points.Count() - kSplitFirstCarried;
     if (carriedCount < 2) return;
+    // A file just caught up after a long refusal: the continuation would
+    // carry up to the bound's points and write them all again; the file
+    // keeps them instead.
+    if (carriedCount > kSplitCount - kSplitFirstCarried) {
+        ContinueInNewFile(recorder, m_points.Count() - 2);
+        return;
+    }
     const CTrackPoint first = m_points[kSplitFirstCarried];
     std::vector<CTrackPoint> carried(m_points.begin() + kSplitFirstCarried, m_points.end());
     for (CTrackPoint& point : carried) point.distance -= first.distance;
     const CStr newPath = MakeDatedTrackPath(ExtractFilePath(m_path), first.time);
-    const CStr newName = FileNameWithoutExtension(newPath);
 
     // The continuation first: until it exists the old file keeps every point.
     int32_t lastRecordSize = 0;
-    SavePoints(newPath, newName, m_timed, Colour, carried.data(), carriedCount, &lastRecordSize, error);
-    if (error != ErrNone) return;   // nothing changed; the next new point tries again
+    int32_t result = ErrNone;
+    SavePoints(newPath, FileNameWithoutExtension(newPath), m_timed, Colour, carried.data(), carriedCount,
+               &lastRecordSize, result);
+    if (result != ErrNone) {
+        // The file keeps every point; the recording goes on in a new file
+        // from its last two, made when the storage allows.
+        ContinueInNewFile(recorder, m_points.Count() - 2);
+        ReportFileResult(recorder, result, error);
+        return;
+    }
     // Then the old file is cut to its first 10,001 points. Should that fail,
     // it still holds all of them and the points after: nothing is lost.
     int32_t cutError = ErrNone;
     SaveRangeToFile(m_path, 0, kSplitKeep, nullptr, cutError);
+    TakeCarriedPoints(recorder, kSplitFirstCarried, newPath, std::max(kSplitCapacity, carriedCount));
+    recorder.lastRecordSize = lastRecordSize;
+    recorder.pointsInFile = m_points.Count() - 1;
+    recorder.fileLast = m_points.Last();
+    error = cutError;
+}
 
-    recorder.anchorDistance -= first.distance;
+void CNavTrack::ContinueInNewFile(CNavTrackRecorder& recorder, int32_t first)
+{
+    TakeCarriedPoints(recorder, first, MakeDatedTrackPath(ExtractFilePath(m_path), m_points[first].time),
+                      m_points.Count() - first);
+    recorder.fileMade = false;
+    recorder.fileNeedsRewrite = true;
+    recorder.pointsInFile = 0;
+    recorder.lastRecordSize = 0;
+}
+
+void CNavTrack::TakeCarriedPoints(CNavTrackRecorder& recorder, int32_t first, const CStr& newPath, int32_t capacity)
+{
+    const uint32_t firstDistance = m_points[first].distance;
+    std::vector<CTrackPoint> carried(m_points.begin() + first, m_points.end());
+    recorder.anchorDistance -= firstDistance;
     m_points.SetCount(0);
-    m_points.SetCapacity(std::max(kSplitCapacity, carriedCount));
-    for (const CTrackPoint& point : carried) m_points.Add(point);
+    m_points.SetCapacity(capacity);
+    for (CTrackPoint point : carried) {
+        point.distance -= firstDistance;
+        m_points.Add(point);
+    }
     if (recorder.homePath.IsEmpty()) {
         recorder.homePath = m_path;
         recorder.homeName = m_name;
     }
     m_path = newPath;
-    SetName(newName);
-    recorder.lastRecordSize = lastRecordSize;
-    recorder.pointsInFile = m_points.Count() - 1;
-    error = cutError;
+    SetName(FileNameWithoutExtension(newPath));
 }
 
 // ---- dated file names ----

@@ -1,8 +1,12 @@
 // QvUnwrittenTracks.h: finished recordings whose track file could not be
 // brought up to date when the communication stopped, or when a date jump
 // set them aside (a full or read-only card). They wait here, each tried
-// again when the owner asks (every few seconds and at the program's end),
-// and leave the list once written.
+// again when the owner asks and its retry is due (CTrackWriteRetry: the
+// same policy and clock as the recording's), and leave the list once
+// written. At the program's end each is tried once more, and one the
+// storage still refuses is kept in another folder of the device (its own
+// memory's temporary folder) as a whole file, which the next start puts
+// into the tracks folder (PutKeptTracksInPlace).
 //
 // Together they keep at most kMostUnwrittenTrackPoints points (unless told
 // otherwise): a recording
@@ -29,8 +33,14 @@ public:
 
     // Takes a recording whose file misses changes (FileMissesChanges).
     void Add(std::unique_ptr<CNavTrack> track);
-    // Tries each waiting recording's file once; the written ones go.
+    // Tries each waiting recording whose retry is due; the written ones go.
     void RetryWrites();
+    // At the program's end: each waiting recording is tried once more where
+    // it belongs, then written whole into `keepFolder` (made when missing)
+    // under its file name; the written or kept ones go. Returns the points
+    // of those that could be kept nowhere: they are given up (logged) when
+    // the list goes, and the owner tells the skipper first.
+    int32_t KeepAtEnd(const CStr& keepFolder);
     // Before a new recording writes its file at `path`: a waiting one there
     // moves to its dated name (CNavTrack::LeaveRecordingPath).
     void LeavePath(const CStr& path);
@@ -40,7 +50,19 @@ public:
 
 private:
     void KeepWithinBound();
+    // Whole into `keepFolder`: true when it is there.
+    static bool KeepIn(const CNavTrack& track, const CStr& keepFolder);
 
     const int32_t m_mostPoints;
     std::vector<std::unique_ptr<CNavTrack>> m_tracks;   // oldest first
 };
+
+// Where the program's end keeps the recordings the storage refused: the
+// device's temporary folder (its own memory), "Unwritten tracks".
+CStr KeptTracksFolder();
+// At the start: the tracks kept by an earlier end go into `tracksFolder`:
+// in place of the file at their own name when that holds their beginning
+// (the same first point, fewer points), else under the dated name of their
+// first point. One that cannot be moved stays for the next start. Returns
+// how many went in.
+int32_t PutKeptTracksInPlace(const CStr& keepFolder, const CStr& tracksFolder);

@@ -17,6 +17,7 @@
 #include "QvLibC/Base/QvVersionResource.h"
 #include "QvLibC/Base/QvVersionText.h"
 #include "QvLibC/Nav/QvNavTrack.h"
+#include "QvLibC/Nav/QvUnwrittenTracks.h"
 #include "handheld/common/Vaerlo4Settings.h"
 #include "handheld/wnd/InstanceActivation.h"
 #include "handheld/wnd/MainWindow.h"
@@ -168,6 +169,9 @@ bool StartApplication(const GUID& applicationGuid, const CStr& registrySubKey, c
     // A track file whose writer was killed before its rename (a recording's
     // new file, a continuation) is put in place when it is whole.
     platform::RecoverStaleReplaceTemps(folder.ConcatText("Tracks").View(), ".trk", &IsWholeTrackFile);
+    // What the end of an earlier run kept in the device's memory because the
+    // card refused it.
+    PutKeptTracksInPlace(KeptTracksFolder(), folder.ConcatText("Tracks\\"));
     GlobalGUIFolder = new CStr(folder.ConcatText("GUI\\"));
     GUIFolder = *GlobalGUIFolder;                  // where the toolkit loads its pictures
     GlobalProgramInfo = new CProgramInfo(kApplicationGuidText, productName, version, folder, programName, kProgramDate);

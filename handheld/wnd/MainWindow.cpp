@@ -249,10 +249,10 @@ void CMainWindow::TakeDown()
     if (m_noPositionWarning != nullptr) m_messages.Closed(Message::NoPosition);
     m_noPositionWarning.reset();
     // The last position and the recordings that wait for room are written
-    // now; a failure can no longer be shown.
+    // now; a failure of the settings can no longer be shown.
     m_settings.OnSaveFailed = {};
     m_settings.SaveLastPosition();
-    m_unwrittenTracks.RetryWrites();
+    KeepUnwrittenTracksAtEnd();
     if (m_program.HasBoat()) {
         CNavMsgGPS* gps = Boat().GPSDevices().Real.get();
         gps->FixLostSound = nullptr;

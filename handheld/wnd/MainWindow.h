@@ -87,6 +87,9 @@ extern const CLanguageText kMainWindowTrackNotWrittenCannotWrite;
 extern const CLanguageText kMainWindowTrackPointsWait;
 extern const CLanguageText kMainWindowChartsUnreadable;
 extern const CLanguageText kMainWindowSettingsDamaged;
+// At the program's end: track points that neither the card nor the device's
+// own memory takes.
+extern const CLanguageText kMainWindowTrackGivenUp;
 
 class CMainWindow;
 extern CMainWindow* GlobalMainWindow;
@@ -299,6 +302,11 @@ private:
     // chart's tracks (when drawn); one whose file misses changes waits for
     // room in m_unwrittenTracks and the chart draws a copy.
     void KeepFinishedRecording(std::unique_ptr<CNavTrack> track);
+    // At the program's end: the recordings that wait for room are tried
+    // once more, else kept in the device's own memory until the next start
+    // puts them into "Tracks"; what can be kept nowhere is told before it
+    // is given up.
+    void KeepUnwrittenTracksAtEnd();
     // The view channel's saving: the last position every few seconds of the
     // channel's clock, and the settings that wait after a failure.
     void SaveSettingsOnTick(const CNavSchedulerChannel& channel);

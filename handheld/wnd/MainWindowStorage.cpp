@@ -58,6 +58,14 @@ const CLanguageText kMainWindowTrackPointsWait = {
      "%d spoorpunten wachten in het geheugen. Vaerlo 4 schrijft ze weg zodra dat kan.\n\n%s",
      "%d Trackpunkte warten im Speicher. Vaerlo 4 schreibt sie, sobald es geht.\n\n%s",
      "", "", "", "", ""}};
+const CLanguageText kMainWindowTrackGivenUp = {
+    {"The track could not be written: neither the storage card nor the device's memory has room for it. The part "
+     "not yet written is lost when Vaerlo 4 ends.",
+     "Het spoor kon niet worden opgeslagen: de geheugenkaart noch het geheugen van het apparaat heeft er ruimte voor. "
+     "Het deel dat nog niet is opgeslagen gaat verloren wanneer Vaerlo 4 stopt.",
+     "Der Track konnte nicht gespeichert werden: weder die Speicherkarte noch der Speicher des Ger\xE4ts hat Platz "
+     "daf\xFCr. Der noch nicht gespeicherte Teil geht verloren, wenn Vaerlo 4 endet.",
+     "", "", "", "", ""}};
 const CLanguageText kMainWindowChartsUnreadable = {
     {"None of the charts on the storage card could be read. The chart files may be damaged.",
      "Geen van de kaarten op de geheugenkaart kon worden gelezen. De kaartbestanden zijn mogelijk beschadigd.",
@@ -237,6 +245,16 @@ void CMainWindow::KeepFinishedRecording(std::unique_ptr<CNavTrack> track)
         return;
     }
     if (m_settings.DrawTrack) m_tracks.Add(std::move(track));
+}
+
+void CMainWindow::KeepUnwrittenTracksAtEnd()
+{
+    const int32_t givenUp = m_unwrittenTracks.KeepAtEnd(KeptTracksFolder());
+    if (givenUp == 0) return;
+    platform::Log(platform::LogLevel::Warning,
+                  "storage: " + std::to_string(givenUp) + " track points can be kept nowhere; the skipper is told");
+    const CStr text = GetLanguageString(kMainWindowTrackGivenUp);
+    m_messages.ShowNow(Message::TrackWaiting, [this, &text] { ShowWarning(text); });
 }
 
 void CMainWindow::TellIfSettingsNotSaved(uint32_t failedWritesBefore)

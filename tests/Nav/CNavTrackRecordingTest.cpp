@@ -13,6 +13,7 @@
 #include "platform/AtomicFile.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <csignal>
 #include <filesystem>
 #include <random>
@@ -184,17 +185,21 @@ TEST_F(TrackTest, NothingFollowsTheTrailerAfterARewrite)
     EXPECT_EQ(track->Recorder()->lastRecordSize, 8);
 }
 
+// One fix a second on the handheld's clock: the retries come every this
+// many fixes.
+constexpr int kFixesPerRetry = static_cast<int>(kTrackWriteRetryMs / 1000);
+
 // A card that stays full: the failure is reported once, the points wait in
-// memory, and the whole file is tried again at every
-// kTrackWriteRetryChanges-th change, not at every fix (each try writes the
-// whole track inside the delivery of a fix). Once there is room the next
-// try writes everything.
-TEST_F(TrackTest, AFailedAppendIsReportedOnceAndTheFileRewrittenWhole)
+// memory, and the file is tried again every kTrackWriteRetryMs, not at
+// every fix (each try may write the whole track inside the delivery of a
+// fix). Once there is room the next try writes everything.
+TEST_F(TrackTest, AFailedAppendIsReportedOnceAndTheFileCaughtUp)
 {
+    FakeTimeSource clock;
     auto track = Recording();
     Fix(*track, 0, Near(0, 0));
     Fix(*track, 10, Near(100, 0));
-    constexpr int kChangesWhileFull = 2 * kTrackWriteRetryChanges + 1;
+    constexpr int kChangesWhileFull = 2 * kFixesPerRetry + 1;
     int failures = 0;
     int seconds = 10;
     CapturedLog log;
@@ -211,6 +216,7 @@ TEST_F(TrackTest, AFailedAppendIsReportedOnceAndTheFileRewrittenWhole)
             seconds += 10;
             // Each fix a change of the recording, every other one a new point.
             const int32_t error = Fix(*track, seconds, Near(100 + 100 * (change % 2), 100 * (change + 1)));
+            clock.Advance(1000);
             if (change == 0) EXPECT_NE(error, ErrNone) << "reported";
             else EXPECT_EQ(error, ErrNone) << "not again";
         }
@@ -221,22 +227,20 @@ TEST_F(TrackTest, AFailedAppendIsReportedOnceAndTheFileRewrittenWhole)
     int32_t error = -1;
     EXPECT_EQ(Load(kTrackPath, error)->Count(), 2);
     EXPECT_EQ(error, ErrNone);
-    // The next try, kTrackWriteRetryChanges changes after the last one,
-    // writes everything.
-    for (int change = 1; change <= kTrackWriteRetryChanges; ++change) {
+    // The next try, kTrackWriteRetryMs after the last one, writes everything.
+    for (int change = 1; change <= kFixesPerRetry; ++change) {
         SCOPED_TRACE(change);
         EXPECT_EQ(track->Recorder()->fileNeedsRewrite, true);
         seconds += 10;
         EXPECT_EQ(Fix(*track, seconds, Near(-100 * change, 200 * change)), ErrNone);
+        clock.Advance(1000);
     }
     EXPECT_FALSE(track->Recorder()->fileNeedsRewrite);
-    auto loaded = Load(kTrackPath, error);
+    ExpectSamePoints(*Load(kTrackPath, error), *track);
     EXPECT_EQ(error, ErrNone);
-    EXPECT_EQ(loaded->Count(), track->Count());
-    EXPECT_EQ(loaded->Point(track->Count() - 1).latitude, track->Point(track->Count() - 1).latitude);
     // The log says the streak once, by the error's text, and its end with
-    // the count of the tries that failed: the first change and every
-    // kTrackWriteRetryChanges-th after it.
+    // the count of the tries that failed: the first change and one every
+    // kTrackWriteRetryMs after it.
     const std::vector<std::string> started = log.WarningsWith("not written");
     ASSERT_EQ(started.size(), 1U);
     EXPECT_NE(started[0].find("Track.trk\" not written: The disk is full"), std::string::npos) << started[0];
@@ -254,6 +258,7 @@ TEST_F(TrackTest, ANewRecordingThatCannotMoveTheLastOneAsideNeverOverwritesIt)
     RecordLastRecording();
     const std::string old = ReadFile("Tracks/Track.trk");
 
+    FakeTimeSource clock;
     auto second = Recording();
     int32_t error = -1;
     second->AddTrackPoint(second->Recorder(), kRecordingT0 + 1.0, Near(0, 0), error);
@@ -264,23 +269,25 @@ TEST_F(TrackTest, ANewRecordingThatCannotMoveTheLastOneAsideNeverOverwritesIt)
         second->AddTrackPoint(second->Recorder(), kRecordingT0 + 1.0 + 10 * kSecond, Near(0, 100), error);
         EXPECT_NE(error, ErrNone) << "the first failure is reported";
         // Up to and including the first retry.
-        for (int change = 1; change <= kTrackWriteRetryChanges; ++change)
+        for (int change = 1; change <= kFixesPerRetry; ++change) {
+            clock.Advance(1000);
             second->AddTrackPoint(second->Recorder(), kRecordingT0 + 1.0 + 10 * (change + 1) * kSecond,
                                   Near(100 * change, 100), error);
-        EXPECT_EQ(second->Recorder()->failedWrites, 2) << "the retry was tried";
+        }
+        EXPECT_EQ(second->Recorder()->retry.FailedWrites(), 2) << "the retry was tried";
         EXPECT_EQ(ReadFile("Tracks/Track.trk"), old) << "the retry did not write over it";
     }
     // The next retry, once the file may be moved.
-    for (int change = kTrackWriteRetryChanges + 1; change <= 2 * kTrackWriteRetryChanges; ++change) {
+    for (int change = kFixesPerRetry + 1; change <= 2 * kFixesPerRetry; ++change) {
+        clock.Advance(1000);
         second->AddTrackPoint(second->Recorder(), kRecordingT0 + 1.0 + 10 * (change + 1) * kSecond,
                               Near(100 * change, 200), error);
         EXPECT_EQ(error, ErrNone);
     }
     EXPECT_FALSE(second->Recorder()->fileNeedsRewrite);
     EXPECT_EQ(ReadFile("Tracks/2024-05-17 12.00.00.trk"), old);
-    const auto current = Load(kTrackPath, error);
+    ExpectSamePoints(*Load(kTrackPath, error), *second);
     EXPECT_EQ(error, ErrNone);
-    EXPECT_EQ(current->Count(), second->Count());
 }
 
 // A card that stays full for a long time: the points wait in memory up to
@@ -291,6 +298,7 @@ TEST_F(TrackTest, ANewRecordingThatCannotMoveTheLastOneAsideNeverOverwritesIt)
 TEST_F(TrackTest, PointsWaitingForRoomAreThinnedAtTheBound)
 {
     constexpr int32_t kBound = 40;
+    FakeTimeSource clock;
     auto track = Recording();
     track->Recorder()->mostUnwrittenPoints = kBound;
     double north = 0.0;
@@ -303,6 +311,7 @@ TEST_F(TrackTest, PointsWaitingForRoomAreThinnedAtTheBound)
         for (; i < 200; ++i) {
             SCOPED_TRACE(i);
             Fix(*track, i, Zigzag(i, north));
+            clock.Advance(1000);
             ASSERT_LT(track->Count(), kBound) << "bounded";
             EXPECT_NEAR(track->Points().Last().time, kRecordingT0 + i * kSecond, 1e-9)
                 << "the last fix is the last point";
@@ -318,16 +327,11 @@ TEST_F(TrackTest, PointsWaitingForRoomAreThinnedAtTheBound)
         EXPECT_GT(track->Point(k).time, track->Point(k - 1).time);
         EXPECT_GE(track->Point(k).distance, track->Point(k - 1).distance) << "distances run on";
     }
+    clock.Advance(kTrackWriteRetryMs);
     ASSERT_EQ(Fix(*track, i, Zigzag(i, north)), ErrNone);
     int32_t error = -1;
-    const auto loaded = Load(kTrackPath, error);
+    ExpectSamePoints(*Load(kTrackPath, error), *track);
     EXPECT_EQ(error, ErrNone);
-    ASSERT_EQ(loaded->Count(), track->Count());
-    for (int32_t k = 0; k < track->Count(); ++k) {
-        SCOPED_TRACE(k);
-        EXPECT_EQ(loaded->Point(k).latitude, track->Point(k).latitude);
-        EXPECT_EQ(loaded->Point(k).distance, track->Point(k).distance);
-    }
 }
 
 // A card that fills during appends: a write that stores nothing, or only
@@ -347,9 +351,10 @@ TEST_F(TrackTest, AnAppendOnAFullCardLeavesTheLastGoodFile)
         {"cut inside the old trailer", platform::kErrorNone, 7},
         {"cut at the old end", platform::kErrorNone, 16},
     };
-    constexpr int kFixesWhileFull = kTrackWriteRetryChanges + 2;
+    constexpr int kFixesWhileFull = kFixesPerRetry + 2;
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
+        FakeTimeSource clock;
         auto track = Recording();
         // A zigzag: every fix is a new point, every write an append.
         for (int i = 0; i < 4; ++i) ASSERT_EQ(Fix(*track, 10 * i, Near(100.0 * i, 100.0 * (i % 2))), ErrNone);
@@ -368,6 +373,7 @@ TEST_F(TrackTest, AnAppendOnAFullCardLeavesTheLastGoodFile)
             for (int i = 4; i < 4 + kFixesWhileFull; ++i) {
                 SCOPED_TRACE(i);
                 Fix(*track, 10 * i, Near(100.0 * i, 100.0 * (i % 2)));
+                clock.Advance(1000);
                 EXPECT_EQ(ReadFile("Tracks/Track.trk"), good) << "the last good file, same length";
                 int32_t error = -1;
                 const auto loaded = Load(kTrackPath, error);
@@ -377,17 +383,14 @@ TEST_F(TrackTest, AnAppendOnAFullCardLeavesTheLastGoodFile)
         }
         EXPECT_EQ(track->Count(), goodCount + kFixesWhileFull) << "held in memory";
         // Up to the next try, which finds room.
-        for (int i = 4 + kFixesWhileFull; i < 4 + kFixesWhileFull + kTrackWriteRetryChanges; ++i)
+        for (int i = 4 + kFixesWhileFull; i < 4 + kFixesWhileFull + kFixesPerRetry; ++i) {
             ASSERT_EQ(Fix(*track, 10 * i, Near(100.0 * i, 100.0 * (i % 2))), ErrNone);
+            clock.Advance(1000);
+        }
         EXPECT_FALSE(track->Recorder()->fileNeedsRewrite);
         int32_t error = -1;
-        const auto loaded = Load(kTrackPath, error);
+        ExpectSamePoints(*Load(kTrackPath, error), *track);
         EXPECT_EQ(error, ErrNone);
-        ASSERT_EQ(loaded->Count(), track->Count());
-        for (int32_t i = 0; i < track->Count(); ++i) {
-            EXPECT_EQ(loaded->Point(i).latitude, track->Point(i).latitude);
-            EXPECT_EQ(loaded->Point(i).longitude, track->Point(i).longitude);
-        }
     }
 }
 
@@ -623,6 +626,196 @@ TEST_F(TrackTest, TheContinuationAt12500Points)
     EXPECT_EQ(Fix(*track, i + 1.5, Zigzag(i + 1, north)), ErrNone);
     EXPECT_EQ(Load(track->Path().Text(), error)->Count(), 2501);
     SetTrackTimeOffsetSource(nullptr);
+}
+
+// ---- catching up after a long refusal ----
+
+// Every time a track file at any name in the "Tracks" folder holds, sorted.
+std::vector<double> StoredTimes(const TempDeviceRoot& device)
+{
+    std::vector<double> times;
+    for (const auto& entry : std::filesystem::directory_iterator(device.Host("Tracks"))) {
+        CNavTrack file(CNavTrack::WriteFile::No);
+        int32_t error = -1;
+        file.LoadFile(CStr(("\\Tracks\\" + entry.path().filename().string()).c_str()), error);
+        for (const CTrackPoint& point : file.Points()) times.push_back(point.time);
+    }
+    std::sort(times.begin(), times.end());
+    times.erase(std::unique(times.begin(), times.end()), times.end());
+    return times;
+}
+
+// The longest time between two stored points, seconds.
+double LongestGapSeconds(const std::vector<double>& times)
+{
+    double longest = 0.0;
+    for (size_t k = 1; k < times.size(); ++k) longest = std::max(longest, (times[k] - times[k - 1]) / kSecond);
+    return longest;
+}
+
+// A recording one fix a second on the fake clock, every fix a new point,
+// with the peak of the memory its points take.
+class CatchUpVoyage {
+public:
+    CatchUpVoyage(FakeTimeSource& clock, std::unique_ptr<CNavTrack> track) : m_clock(clock), m_track(std::move(track)) {}
+    CNavTrack& Track() { return *m_track; }
+    int Fixes() const { return m_fix; }
+    size_t PeakBytes() const { return m_peakBytes; }
+    void Sail(int fixes)
+    {
+        for (const int end = m_fix + fixes; m_fix < end; ++m_fix) {
+            Fix(*m_track, m_fix, Zigzag(m_fix, m_north));
+            m_clock.Advance(1000);
+            m_peakBytes = std::max(m_peakBytes, m_track->Points().Capacity() * sizeof(CTrackPoint));
+        }
+    }
+    // Up to the time the next try at the file is due.
+    void WaitForTheNextTry() { m_clock.Advance(kTrackWriteRetryMs); }
+    // On until the file holds every point (at most a minute).
+    void SailUntilWritten()
+    {
+        for (int fixes = 0; fixes < 60 && m_track->Recorder()->fileNeedsRewrite; ++fixes) Sail(1);
+    }
+
+private:
+    FakeTimeSource& m_clock;
+    std::unique_ptr<CNavTrack> m_track;
+    int m_fix = 0;
+    double m_north = 0.0;
+    size_t m_peakBytes = 0;
+};
+
+// With the bound lowered to 100: the card refuses 150 points, takes one
+// catch-up, and refuses again. The recording stays within the bound, lets
+// points go at the bound a few times (not at every fix, which thinned the
+// same few points again and again), and keeps the path: once there is room
+// its files hold the voyage without a long gap.
+TEST_F(TrackTest, CatchingUpAfterALongRefusalKeepsTheBoundAndThePath)
+{
+    constexpr int32_t kBound = 100;
+    FakeTimeSource clock;
+    CapturedLog log;
+    CatchUpVoyage voyage(clock, Recording());
+    voyage.Track().Recorder()->mostUnwrittenPoints = kBound;
+    voyage.Sail(10);
+    {
+        ScopedFileFaults faults(ScopedFileFaults::RefusedWrites(platform::kErrorDiskFull));
+        voyage.Sail(150);
+    }
+    voyage.SailUntilWritten();
+    ASSERT_FALSE(voyage.Track().Recorder()->fileNeedsRewrite) << "the card took the catch-up";
+    {
+        ScopedFileFaults faults(ScopedFileFaults::RefusedWrites(platform::kErrorDiskFull));
+        voyage.Sail(150);
+    }
+    EXPECT_LE(voyage.PeakBytes(), kBound * sizeof(CTrackPoint) * 5 / 4) << "within the bound";
+    voyage.SailUntilWritten();
+    ASSERT_FALSE(voyage.Track().Recorder()->fileNeedsRewrite) << "room again";
+    EXPECT_LE(log.WarningsWith("let go").size(), 6U) << "at the bound, not at every fix";
+    const std::vector<double> times = StoredTimes(m_library.Device());
+    ASSERT_FALSE(times.empty());
+    EXPECT_NEAR(times.front(), kRecordingT0, 1e-9);
+    EXPECT_NEAR(times.back(), kRecordingT0 + (voyage.Fixes() - 1) * kSecond, 1e-9);
+    EXPECT_LE(LongestGapSeconds(times), 8.0) << "thinned, not cut";
+}
+
+// A recording of 12,400 points whose card refuses for 300 fixes, then takes
+// exactly the catch-up and refuses again: the file keeps what it caught up
+// (no continuation of thousands of points to write again), the recording
+// goes on in a new file from its last points, and while the card refuses,
+// it is tried at the paced retries only, not at every fix.
+TEST_F(TrackTest, ACatchUpPastTheContinuationWritesNoLargeContinuationAndStaysPaced)
+{
+    FakeTimeSource clock;
+    auto recording = Recording(CNavTrack::WriteFile::No);
+    CatchUpVoyage voyage(clock, std::move(recording));
+    voyage.Sail(12400);
+    int32_t error = -1;
+    voyage.Track().SaveToFile(CStr(kTrackPath.c_str()), error);
+    ASSERT_EQ(error, ErrNone);
+    voyage.Track().Recorder()->writeFile = true;
+    voyage.Track().Recorder()->fileMade = true;
+    voyage.Track().Recorder()->pointsInFile = voyage.Track().Count() - 1;
+    voyage.Track().Recorder()->fileLast = voyage.Track().Points().Last();
+    {
+        ScopedFileFaults faults(ScopedFileFaults::RefusedWrites(platform::kErrorDiskFull));
+        voyage.Sail(300);
+    }
+    voyage.WaitForTheNextTry();
+    voyage.Sail(1);
+    EXPECT_LE(voyage.Track().Count(), 3) << "the caught-up points left memory";
+    EXPECT_NE(voyage.Track().Path(), CStr(kTrackPath.c_str())) << "the recording goes on in a new file";
+    int32_t loadError = -1;
+    EXPECT_EQ(Load(kTrackPath, loadError)->Count(), 12701) << "the file keeps them all";
+    EXPECT_EQ(loadError, ErrNone);
+    CapturedLog log;
+    ScopedFileFaults faults(ScopedFileFaults::RefusedWrites(platform::kErrorDiskFull));
+    voyage.Sail(100);
+    EXPECT_LE(faults.Requests(platform::FileOperation::Write).size(), 100U / (kTrackWriteRetryMs / 1000) + 2)
+        << "paced";
+    EXPECT_LE(log.Lines().size(), 2U) << "no line per try";
+}
+
+// The figures of a long refusal, printed for the record: a voyage at one
+// fix a second (every fix a point) whose card already holds 12,000 points
+// refuses for ten minutes, then has room for only half of the catch-up
+// (the bytes of half the missing points' records) for ten more, then room
+// again. Nothing is lost, no stored stretch has a gap, and the memory held
+// stays far below the bound; on the card half the catch-up is in before
+// the room returns.
+TEST_F(TrackTest, FiguresOfATenMinuteRefusalAndACardWithRoomForHalfTheCatchUp)
+{
+    constexpr int kRefusedFixes = 600;
+    constexpr int64_t kRecordBytes = 8;   // a record of one second's move
+    FakeTimeSource clock;
+    CatchUpVoyage voyage(clock, Recording(CNavTrack::WriteFile::No));
+    voyage.Sail(12000);
+    int32_t error = -1;
+    voyage.Track().SaveToFile(CStr(kTrackPath.c_str()), error);
+    ASSERT_EQ(error, ErrNone);
+    CNavTrackRecorder& recorder = *voyage.Track().Recorder();
+    recorder.writeFile = true;
+    recorder.fileMade = true;
+    recorder.pointsInFile = voyage.Track().Count() - 1;
+    recorder.fileLast = voyage.Track().Points().Last();
+    {
+        ScopedFileFaults faults(ScopedFileFaults::RefusedWrites(platform::kErrorDiskFull));
+        voyage.Sail(kRefusedFixes);
+    }
+    int64_t room = kRefusedFixes * kRecordBytes / 2;
+    size_t storedWithHalfTheRoom = 0;
+    {
+        ScopedFileFaults faults([&](platform::FileOperation operation, uint32_t requested, int,
+                                    platform::FileFault& fault) {
+            if (operation != platform::FileOperation::Write) return false;
+            if (requested <= room) {
+                room -= requested;
+                return false;
+            }
+            fault.error = platform::kErrorDiskFull;
+            return true;
+        });
+        voyage.Sail(kRefusedFixes);
+        storedWithHalfTheRoom = StoredTimes(m_library.Device()).size();
+    }
+    voyage.SailUntilWritten();
+    ASSERT_FALSE(voyage.Track().Recorder()->fileNeedsRewrite);
+
+    const std::vector<double> times = StoredTimes(m_library.Device());
+    int lost = 0;
+    for (int fix = 0; fix < voyage.Fixes(); ++fix) {
+        const double time = kRecordingT0 + fix * kSecond;
+        // Stored times are on the file's 5 ms grid.
+        const auto at = std::lower_bound(times.begin(), times.end(), time - 0.1 * kSecond);
+        if (at == times.end() || *at > time + 0.1 * kSecond) ++lost;
+    }
+    std::printf("ten minutes refused, ten with room for half the catch-up: %d points lost, longest gap %.0f s, "
+                "peak memory of the points %zu bytes, %zu of %d points on the card before the room returned\n",
+                lost, LongestGapSeconds(times), voyage.PeakBytes(), storedWithHalfTheRoom, 12000 + 2 * kRefusedFixes);
+    EXPECT_EQ(lost, 0);
+    EXPECT_LE(LongestGapSeconds(times), 1.001);
+    EXPECT_LE(voyage.PeakBytes(), kMostUnwrittenTrackPoints * sizeof(CTrackPoint));
+    EXPECT_GE(storedWithHalfTheRoom, 12000U + kRefusedFixes / 3) << "a good part of the catch-up";
 }
 
 // ---- children killed while they record ----

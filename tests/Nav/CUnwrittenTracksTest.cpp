@@ -9,6 +9,7 @@
 #include "QvLibC/Base/QvFileStream.h"
 #include "tests/Nav/TrackTestSupport.h"
 #include "tests/support/CapturedLog.h"
+#include "tests/support/FakeTimeSource.h"
 #include "tests/support/ScopedFileFaults.h"
 
 #include <algorithm>
@@ -67,6 +68,10 @@ private:
 
 class CUnwrittenTracksTest : public TrackTest {
 protected:
+    // Up to the time the next tries at the files are due (the handheld's
+    // clock, which moves only here).
+    void UntilTheNextTry() { m_clock.Advance(kTrackWriteRetryMs); }
+
     // Files in the "Tracks" folder, by name.
     std::vector<std::string> FolderNames() const
     {
@@ -76,6 +81,8 @@ protected:
         std::sort(names.begin(), names.end());
         return names;
     }
+
+    FakeTimeSource m_clock;
 };
 
 // The communication stops while the card is full; the card takes files again
@@ -114,6 +121,7 @@ TEST_F(CUnwrittenTracksTest, AWaitingRecordingIsWrittenWhenThereIsRoomWithoutTou
             next = NewRecording();
             Sail(*next, 3600, 5);
         }
+        UntilTheNextTry();
         waiting.RetryWrites();
         EXPECT_EQ(waiting.Count(), 0);
         int32_t error = -1;
@@ -183,7 +191,8 @@ TEST_F(CUnwrittenTracksTest, APartSetAsideAtADateJumpWaitsForRoomLikeAStoppedRec
             EXPECT_EQ(waiting.Count(), 1) << "still no room";
         }
         // Up to the recording's next try at its file.
-        Sail(*recording, 14, kTrackWriteRetryChanges, kRolledBackT0);
+        UntilTheNextTry();
+        Sail(*recording, 14, 1, kRolledBackT0);
         ASSERT_FALSE(recording->Recorder()->fileNeedsRewrite);
         waiting.RetryWrites();
         EXPECT_EQ(waiting.Count(), 0) << "written";
@@ -229,6 +238,105 @@ TEST_F(CUnwrittenTracksTest, TogetherTheyKeepTheirBoundOldestThinnedFirst)
     }
     EXPECT_EQ(tiny.Count(), 1);
     EXPECT_EQ(log.WarningsWith("given up unwritten (2 points)").size(), 1U);
+}
+
+// The program ends while a recording waits for room and its folder takes
+// nothing: it is kept whole in the device's own memory, and the next start
+// puts it into "Tracks": over the beginning of it that its file holds, or
+// under its dated name beside another recording. When the device's memory
+// takes nothing either, the points are counted for the skipper to be told
+// before they are given up.
+TEST_F(CUnwrittenTracksTest, AtTheEndAWaitingRecordingIsKeptInTheDevicesMemoryUntilTheNextStart)
+{
+    struct Row {
+        const char* name;
+        bool otherRecordingAtItsName;   // at the next start
+        bool memoryTakesNothing;
+        const char* putAt;              // null: kept nowhere
+    };
+    const Row rows[] = {
+        {"over_its_own_beginning", false, false, "Track.trk"},
+        {"beside_another_recording", true, false, "2024-05-17 12.00.00.trk"},
+        {"kept_nowhere", false, true, nullptr},
+    };
+    const std::filesystem::path tracks = m_library.Device().Host("Tracks");
+    const std::filesystem::path refused = m_library.Device().Host("Tracks refused");
+    const std::filesystem::path temp = m_library.Device().Host("Temp");
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::filesystem::remove_all(tracks);
+        std::filesystem::remove_all(temp);
+        m_library.Device().MakeFolder("Tracks");
+        CapturedLog log;
+        std::unique_ptr<CNavTrack> voyage;
+        int32_t givenUp = -1;
+        {
+            CUnwrittenTracks waiting;
+            auto recording = NewRecording();
+            Sail(*recording, 0, 5);
+            {
+                ScopedFileFaults faults(FullCard());
+                Sail(*recording, 5, 20);
+            }
+            voyage = recording->CopyToDraw();
+            waiting.Add(std::move(recording));
+            // The folder takes nothing now: where it was is a file.
+            std::filesystem::rename(tracks, refused);
+            m_library.Device().MakeFile("Tracks", "");
+            if (row.memoryTakesNothing) m_library.Device().MakeFile("Temp", "");
+            givenUp = waiting.KeepAtEnd(KeptTracksFolder());
+            EXPECT_EQ(waiting.Count(), row.putAt != nullptr ? 0 : 1);
+        }
+        EXPECT_EQ(log.WarningsWith("given up unwritten").size(), row.putAt != nullptr ? 0U : 1U);
+        std::filesystem::remove(tracks);
+        std::filesystem::rename(refused, tracks);
+        if (row.putAt == nullptr) {
+            EXPECT_EQ(givenUp, voyage->Count()) << "for the skipper";
+            continue;
+        }
+        EXPECT_EQ(givenUp, 0);
+        if (row.otherRecordingAtItsName) {
+            // Its beginning went, another recording took the name.
+            std::filesystem::remove(m_library.Device().Host("Tracks/Track.trk"));
+            auto other = NewRecording();
+            Sail(*other, 0, 3, kWaitingT0 + 2.0);
+        }
+        const std::string before = ReadFile("Tracks/Track.trk");
+
+        // The next start.
+        EXPECT_EQ(PutKeptTracksInPlace(KeptTracksFolder(), CStr("\\Tracks\\")), 1);
+        int32_t error = -1;
+        ExpectSamePoints(*Load(std::string("\\Tracks\\") + row.putAt, error), *voyage);
+        EXPECT_EQ(error, ErrNone);
+        if (row.otherRecordingAtItsName) {
+            EXPECT_EQ(ReadFile("Tracks/Track.trk"), before) << "left as it was";
+        }
+        EXPECT_TRUE(std::filesystem::is_empty(m_library.Device().Host("Temp/Unwritten tracks")));
+        EXPECT_EQ(PutKeptTracksInPlace(KeptTracksFolder(), CStr("\\Tracks\\")), 0) << "nothing twice";
+    }
+}
+
+// The waiting recordings are tried on the recording's policy and clock: not
+// before kTrackWriteRetryMs after their last failed try, however often the
+// owner asks.
+TEST_F(CUnwrittenTracksTest, TheyAreTriedOnTheRecordingsRetryPolicy)
+{
+    CUnwrittenTracks waiting;
+    auto recording = NewRecording();
+    Sail(*recording, 0, 5);
+    ScopedFileFaults faults(FullCard());
+    Sail(*recording, 5, 5);
+    recording->WriteMissedChanges();   // the try at the stop, which fails
+    waiting.Add(std::move(recording));
+    faults.Forget();
+    for (int asked = 0; asked < 5; ++asked) waiting.RetryWrites();
+    m_clock.Advance(kTrackWriteRetryMs - 1);
+    waiting.RetryWrites();
+    EXPECT_TRUE(faults.Requests(platform::FileOperation::Write).empty()) << "not yet due";
+    m_clock.Advance(1);
+    waiting.RetryWrites();
+    EXPECT_FALSE(faults.Requests(platform::FileOperation::Write).empty()) << "due";
+    EXPECT_EQ(waiting.Count(), 1);
 }
 
 } // namespace

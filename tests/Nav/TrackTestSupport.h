@@ -74,13 +74,16 @@ inline CGeoPos Units(int32_t lat, int32_t lon)
     return CGeoPos{lat / 63781370.0, lon / 63781370.0};
 }
 
-// The points of `actual` are those of `expected`: times, positions and distances.
+// The points of `actual` are those of `expected`: times (to well within
+// the 5 ms step of a file: a read sums the steps again), positions and
+// distances.
 inline void ExpectSamePoints(const CNavTrack& actual, const CNavTrack& expected)
 {
+    constexpr double kSameTime = 1e-9;   // days, 86 microseconds
     ASSERT_EQ(actual.Count(), expected.Count());
     for (int32_t i = 0; i < actual.Count(); ++i) {
         SCOPED_TRACE(i);
-        EXPECT_EQ(actual.Point(i).time, expected.Point(i).time);
+        EXPECT_NEAR(actual.Point(i).time, expected.Point(i).time, kSameTime);
         EXPECT_EQ(actual.Point(i).latitude, expected.Point(i).latitude);
         EXPECT_EQ(actual.Point(i).longitude, expected.Point(i).longitude);
         EXPECT_EQ(actual.Point(i).distance, expected.Point(i).distance);

@@ -53,6 +53,7 @@
 #include "tests/handheld/SerialFormsFixture.h"
 #include "tests/support/CapturedLog.h"
 #include "tests/support/CapturedMessageBoxes.h"
+#include "tests/support/FakeTimeSource.h"
 #include "tests/support/GoldenPicture.h"
 #include "tests/support/NMEASentencePositions.h"
 #include "tests/support/ScopedFileFaults.h"
@@ -769,6 +770,9 @@ TEST_F(CMainWindowAtSeaTest, APartSetAsideWhileTheCardRefusesItIsWrittenWhenTher
         SCOPED_TRACE(row.name);
         std::filesystem::remove_all(m_toolkit.Device().Host(folder));
         const CapturedMessageBoxes boxes;
+        // The handheld's own clock, on which the part's file is retried,
+        // taken over from the host's when the test needs it to move on.
+        std::optional<FakeTimeSource> handheldClock;
         CMainWindow& window = Show(1, false);
         StartGPS();
         for (std::size_t i = 0; i < quarter; ++i) Send(WithRMCDateMoved(log.sentences[i], kWeekRollover));
@@ -795,8 +799,13 @@ TEST_F(CMainWindowAtSeaTest, APartSetAsideWhileTheCardRefusesItIsWrittenWhenTher
         EXPECT_EQ(partName.substr(0, 4), "1999") << "named after its first fix";
         const int32_t newPart = window.Boat().RecordingTrack->Count();
         if (row.roomWhileSailing) {
-            // Two ticks of the view channel six seconds apart: the retry
-            // every five seconds comes at one of them.
+            // Once the part's next try is due, two ticks of the view channel
+            // six seconds apart: the retry every five seconds comes at one
+            // of them.
+            const int64_t due = platform::MonotonicMilliseconds() + kTrackWriteRetryMs;
+            handheldClock.emplace();
+            handheldClock->SetCounter(due / 1000 * FakeTimeSource::kFrequency +
+                                      due % 1000 * FakeTimeSource::kFrequency / 1000);
             CNavSchedulerChannel tick;
             tick.time = 43332.5;    // any time: the interval counts from it
             tick.elapsed[0] = 1.0F;

@@ -69,6 +69,9 @@
 
 namespace {
 
+// The seconds (one fix each) from a failed track write to the next try.
+constexpr int kSecondsPerTrackRetry = static_cast<int>(kTrackWriteRetryMs / 1000);
+
 constexpr int kWorkerSleepsPerSecond = 10;
 
 class CMainWindowStorageTest : public MainWindowFixture {
@@ -333,7 +336,7 @@ TEST_F(CMainWindowStorageTest, ATrackThatCannotBeWrittenIsToldOnceAndWrittenWhen
     EXPECT_EQ(window->Boat().GetState(), CNavBoat::Running);
     captured.emplace();
     // Up to the recording's next try at its file (every few seconds, not every fix).
-    for (int second = 0; second < kTrackWriteRetryChanges; ++second) SailSecond(*window);
+    for (int second = 0; second < kSecondsPerTrackRetry; ++second) SailSecond(*window);
     const CNavTrack* recording = window->Boat().RecordingTrack;
     ASSERT_NE(recording, nullptr);
     CNavTrack reread(CNavTrack::WriteFile::No);
@@ -396,7 +399,7 @@ TEST_F(CMainWindowStorageTest, EveryTrackFailureStreakIsToldAndShownUntilItsPoin
                 captured.emplace();
             }
             // Room again, up to the recording's next try at its file.
-            for (int second = 0; second <= kTrackWriteRetryChanges; ++second) SailSecond(*window);
+            for (int second = 0; second <= kSecondsPerTrackRetry; ++second) SailSecond(*window);
             EXPECT_EQ(window->TrackPointsWaiting(), 0);
             EXPECT_FALSE(window->TrackWaitingIcon()->Visible()) << "gone once everything is written";
             EXPECT_TRUE(captured->Take().empty());
@@ -451,7 +454,7 @@ TEST_F(CMainWindowStorageTest, ATrackWriteFailingWhileFixesArriveLeavesTheBoatSa
         << "the last position was saved while the box was open";
 
     // Room again, up to the recording's next try at its file.
-    for (int second = 0; second < kTrackWriteRetryChanges; ++second) SailSecond(*window);
+    for (int second = 0; second < kSecondsPerTrackRetry; ++second) SailSecond(*window);
     EXPECT_EQ(box.Shown(), 1) << "told once";
     EXPECT_EQ(window->NoPositionWarning(), nullptr);
     EXPECT_EQ(log->WarningsWith("not written").size(), 1U) << "the streak's start, once";
@@ -549,7 +552,7 @@ TEST_F(CMainWindowStorageTest, TheTrackBoxClosesOnceEverythingIsWrittenAgain)
     EXPECT_TRUE(iconWhileFull) << "the icon shows under the box";
     EXPECT_FALSE(box.Open());
     EXPECT_LT(secondsOpen, kSecondsOpen) << "closed before the skipper answered it";
-    EXPECT_LE(secondsOpen, kSecondsFull + kTrackWriteRetryChanges + 2) << "soon after the track was written";
+    EXPECT_LE(secondsOpen, kSecondsFull + kSecondsPerTrackRetry + 2) << "soon after the track was written";
     EXPECT_EQ(window->TrackPointsWaiting(), 0);
     EXPECT_FALSE(window->TrackWaitingIcon()->Visible());
 }
@@ -628,10 +631,9 @@ TEST_F(CMainWindowStorageTest, ARecordingStoppedWhileTheCardIsFullIsWrittenWhenT
                 for (int second = 0; second < 3; ++second) SailSecond(*window);
             }
         }
-        // The stopped recording is retried with the settings, every five
-        // seconds; the next one at its tenth change (one a second).
-        static_assert(kTrackWriteRetryChanges >= 6);
-        for (int second = 0; second < kTrackWriteRetryChanges; ++second) {
+        // The stopped recording is retried with the settings (every five
+        // seconds) once its retry is due; the next one at its own.
+        for (int second = 0; second < kSecondsPerTrackRetry + 5; ++second) {
             if (row.nextRecordingFirst) SailSecond(*window);
             else TickSecond(*window);
         }
