@@ -1,5 +1,6 @@
 // Fuzz target TrackFile: a track file made of the input bytes, read as the
-// shell reads "Track.trk" and as the track list reads headers. Whatever the
+// shell reads "Track.trk", as the track list reads headers and as the start
+// checks a temporary file that a killed writer left (IsWholeTrackFile). Whatever the
 // bytes, reading ends with an error code or a track, without a crash or a
 // hang, and never holds more points than the bytes can encode.
 #include "fuzz/FuzzDevice.h"
@@ -13,6 +14,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -54,6 +56,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         Check(track.Count() <= static_cast<int32_t>(size / 6 + 2));
         Check(track.Name().Length() <= CNavTrack::kMaxNameLength);
         if (track.Count() == 0 && error == 0) Check(false);   // nothing read is never success
+        // What the start puts in place of a missing or empty name reads whole.
+        if (IsWholeTrackFile(std::string_view(reinterpret_cast<const char*>(data), size)))
+            Check(error == 0 && track.Count() >= 2);
         float speed = 0.0f;
         float course = 0.0f;
         if (track.Count() > 0) track.GetVelocityAtTime(track.Point(0).time, speed, course);

@@ -85,7 +85,9 @@ void CUnwrittenTracks::KeepWithinBound()
         const bool thinned = std::any_of(m_tracks.begin(), m_tracks.end(),
                                          [](const auto& track) { return track->ThinUnwrittenPoints(); });
         if (thinned) continue;
-        LogGivenUp(*m_tracks.front(), "too many points wait for the storage");
+        // Too short to thin: kept in the device's memory when it takes it.
+        if (!KeepIn(*m_tracks.front(), KeptTracksFolder()))
+            LogGivenUp(*m_tracks.front(), "too many points wait for the storage");
         m_tracks.erase(m_tracks.begin());
     }
 }

@@ -12,7 +12,9 @@
 // otherwise): a recording
 // added past that thins the waiting points, oldest recording first (every
 // other point not yet in its file, see CNavTrack::ThinUnwrittenPoints), and
-// only a recording too short to thin is given up, with a log line.
+// only a recording too short to thin leaves the list: kept in the device's
+// memory as at the end, or, when that refuses it too, given up with a log
+// line.
 #pragma once
 
 #include "QvLibC/Base/QvStr.h"

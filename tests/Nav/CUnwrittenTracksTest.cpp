@@ -45,6 +45,17 @@ std::unique_ptr<CNavTrack> NewRecording()
     return track;
 }
 
+// Two recordings of two points, which cannot be thinned, into `waiting`
+// (while the card refuses them).
+void AddTwoRecordingsOfTwoPoints(CUnwrittenTracks& waiting)
+{
+    for (int start : {0, 100}) {
+        auto recording = NewRecording();
+        Sail(*recording, start, 2);
+        waiting.Add(std::move(recording));
+    }
+}
+
 // Every write fails: a full card.
 ScopedFileFaults::Rule FullCard() { return ScopedFileFaults::RefusedWrites(platform::kErrorDiskFull); }
 
@@ -231,13 +242,28 @@ TEST_F(CUnwrittenTracksTest, TogetherTheyKeepTheirBoundOldestThinnedFirst)
     EXPECT_TRUE(log.WarningsWith("given up").empty());
     // Recordings of two points cannot be thinned: past the bound the oldest goes.
     CUnwrittenTracks tiny(3);
-    for (int start : {0, 100}) {
-        auto recording = NewRecording();
-        Sail(*recording, start, 2);
-        tiny.Add(std::move(recording));
-    }
+    AddTwoRecordingsOfTwoPoints(tiny);
     EXPECT_EQ(tiny.Count(), 1);
-    EXPECT_EQ(log.WarningsWith("given up unwritten (2 points)").size(), 1U);
+    EXPECT_EQ(log.WarningsWith("given up unwritten (2 points)").size(), 1U) << "the device's memory refused it too";
+}
+
+// A recording too short to thin that leaves the list at the bound is kept in
+// the device's memory when the card refuses it and the memory does not.
+TEST_F(CUnwrittenTracksTest, OneThatCannotBeThinnedIsKeptInTheDevicesMemory)
+{
+    std::filesystem::remove_all(m_library.Device().Host("Tracks"));
+    m_library.Device().MakeFile("Tracks", "");   // the folder takes nothing
+    CapturedLog log;
+    CUnwrittenTracks tiny(3);
+    AddTwoRecordingsOfTwoPoints(tiny);
+    EXPECT_EQ(tiny.Count(), 1);
+    EXPECT_TRUE(log.WarningsWith("given up").empty());
+    EXPECT_EQ(log.WarningsWith("kept in").size(), 1U);
+    int32_t error = -1;
+    EXPECT_EQ(Load("\\Temp\\Unwritten tracks\\Track.trk", error)->Count(), 2);
+    EXPECT_EQ(error, ErrNone);
+    std::filesystem::remove(m_library.Device().Host("Tracks"));
+    m_library.Device().MakeFolder("Tracks");
 }
 
 // The program ends while a recording waits for room and its folder takes
