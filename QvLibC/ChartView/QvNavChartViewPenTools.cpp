@@ -258,14 +258,17 @@ bool CNavChartView::ApplyDrag(int32_t m, int32_t x, int32_t y, int32_t& error)
 void CNavChartView::PenUp(int32_t button, int32_t modifiers, int32_t x, int32_t y, int32_t& error)
 {
     CMXJ2ChartViewer::PenUp(button, modifiers, x, y, error);
-    // Every pen-up ends the drag, also one that an error cuts short.
+    // Every pen-up ends the drag, also one that an error cuts short. The
+    // waypoint tool lets go of its waypoint first: a tap of it makes the
+    // waypoint it creates the dragged one, which stays until the next
+    // pen-down.
+    m_waypointTool->EndDrag();
     struct EndDrag {
         CNavChartView& view;
         ~EndDrag()
         {
             view.m_drag.DragState = Drag::Nothing;
             view.m_measurement.EndDrag();
-            view.m_waypointTool->EndDrag();
         }
     } endDrag{*this};
     // The owner and the model may have taken away what the pen-down hit.

@@ -159,8 +159,9 @@ void CWaypointTool::SelectInBox(int32_t m, int32_t x, int32_t y)
     }
 }
 
-// A new waypoint at the cursor, selected. Only with a waypoint database;
-// without one the tap does nothing.
+// A new waypoint at the cursor, selected and made the dragged waypoint
+// before the owner hears of it. Only with a waypoint database; without one
+// the tap does nothing.
 void CWaypointTool::CreateWaypointAtCursor(int32_t& error)
 {
     const CNavChartView& view = m_context.View();
@@ -170,6 +171,7 @@ void CWaypointTool::CreateWaypointAtCursor(int32_t& error)
     if (selection != nullptr) selection->Clear();
     CWaypoint* waypoint = database->CreateWaypointAt(view.CursorPosition(), error);
     if (error != 0 || waypoint == nullptr) return;
+    m_dragged = waypoint->Guid();
     if (selection != nullptr) selection->Add(*waypoint);
     m_context.FireItemEvent(waypoint, CNavChartView::kEventWaypointCreated);
     m_context.FireItemEvent(waypoint, CNavChartView::kEventSelectionChanged);

@@ -1,6 +1,6 @@
 // QvWaypointTool.h: the chart view's waypoint pen tool: selecting waypoints
 // by their labels (one, toggled, or in a box), dragging a selected waypoint
-// and creating one with a tap. It keeps the waypoint its drag moves and the
+// and creating one with a tap, which makes the new waypoint the dragged one. It keeps the waypoint its drag moves and the
 // selection a selection box started with by the waypoints' GUIDs, so a
 // waypoint the model deletes meanwhile is never touched; the view hands it
 // the waypoint tool's pen-down, the moves and pen-up of its drags and its
@@ -30,14 +30,17 @@ public:
     CWaypointTool(const CWaypointTool&) = delete;
     CWaypointTool& operator=(const CWaypointTool&) = delete;
 
-    // The waypoint the pen drags, or null while no waypoint is dragged (or
-    // the dragged one left the selection: the model deleted it).
+    // The waypoint the pen drags, or the one the last tap created until the
+    // next pen-down; null otherwise (or when that waypoint left the
+    // selection: the model deleted it).
     CWaypoint* DraggedWaypoint() const;
     // The GUIDs of the selection as a selection box found it at its
     // pen-down.
     const std::vector<GUID>& SelectionCopy() const { return m_selectionCopy; }
 
     // -- the view's operations --
+    // At every pen-down, and at the start of every pen-up (a tap then makes
+    // a new dragged waypoint).
     void EndDrag() { m_dragged.reset(); }
     // Forgets the selection copy (the view detaches).
     void Detach();
@@ -57,7 +60,8 @@ public:
     // toggles it in the selection.
     void EndSelectionBox(bool tap);
     // A tap of the pan: modifier 1 off a label clears the selection,
-    // otherwise a new waypoint at the cursor.
+    // otherwise a new waypoint at the cursor, the only one selected, which
+    // becomes the dragged waypoint (no drag follows: the pen is up).
     void Tap(int32_t m, int32_t& error);
     // Clears the selection and tells the owner.
     void ClearSelection();

@@ -497,6 +497,45 @@ TEST_P(PenToolsTest, TheWaypointToolMovesAWaypointAndCreatesOnesOnlyWithADatabas
     V().EditWaypoints([&](auto& waypoints) { waypoints.WaypointDatabase = nullptr; });
 }
 
+// A tap of the waypoint tool makes the new waypoint the dragged one: the
+// owner sees it as such when it hears of it and after the pen-up. A hover
+// moves nothing, and the next pen-down lets go of it.
+TEST_P(PenToolsTest, TheWaypointATapCreatesBecomesTheDraggedWaypoint)
+{
+    CWaypointDatabase& database = m_view.Manager().CreateDatabase();
+    V().EditPenTools([&](auto& penTools) { penTools.ToolMode = PenView::Tool::Waypoints; });
+    V().EditWaypoints([&](auto& waypoints) { waypoints.WaypointDatabase = &database; });
+    struct Heard {
+        CNavChartView* view;
+        std::vector<CWaypoint*> dragged;   // at each event
+    } heard{&V(), {}};
+    V().ItemEventCallback = {[](void* context, const CNavChartView::ItemEvent*) {
+                                 auto& h = *static_cast<Heard*>(context);
+                                 h.dragged.push_back(h.view->WaypointTool().DraggedWaypoint());
+                             },
+                             &heard};
+    const CGeoPos tapped = m_view.GeoAt(U(200), U(250));
+    m_view.Tap(U(200), U(250));
+    ASSERT_EQ(database.WaypointList().Count(), 1);
+    CWaypoint* created = database.WaypointList()[0];
+    EXPECT_EQ(heard.dragged, (std::vector<CWaypoint*>{created, created}));
+    EXPECT_EQ(V().WaypointTool().DraggedWaypoint(), created);
+    EXPECT_EQ(V().PenDrag().DragState, PenView::Drag::Nothing);
+
+    int32_t error = -1;
+    V().PenMove(0, U(150), U(150), error);     // hover
+    EXPECT_EQ(error, 0);
+    EXPECT_NEAR(created->Position().latitude, tapped.latitude, 1e-7);
+    EXPECT_EQ(heard.dragged.size(), 2u);
+    V().PenDown(0, 0, U(150), U(150), error);  // open water: a pan
+    EXPECT_EQ(V().WaypointTool().DraggedWaypoint(), nullptr);
+    V().PenUp(0, 0, U(190), U(150), error);
+    EXPECT_EQ(error, 0);
+    EXPECT_NEAR(created->Position().latitude, tapped.latitude, 1e-7);
+    EXPECT_NEAR(created->Position().longitude, tapped.longitude, 1e-7);
+    V().EditWaypoints([&](auto& waypoints) { waypoints.WaypointDatabase = nullptr; });
+}
+
 INSTANTIATE_TEST_SUITE_P(Screens, PenToolsTest, testing::Values(kScreen96, kScreen192),
                          [](const auto& info) { return std::to_string(info.param.dpi) + "dpi"; });
 INSTANTIATE_TEST_SUITE_P(Screens, RouteToolTest, testing::Values(kScreen96, kScreen192),
