@@ -640,14 +640,18 @@ bool CNavMsgGPS::ApplyVelocity(const CNavMsgVelocity& velocity, bool valid, int6
     // random, so the course held before stays, smoothing or not. Until the
     // speed has held above the minimum (TrackMovement) it still stands: one
     // faster velocity of a receiver at rest moves nothing.
+    const bool courseWasKnown = m_courseKnown;
     if (valid) TrackMovement(smoothed.speed < MinimumSpeed, derived, stamp);
     const bool standing = valid && !m_courseKnown;
     if (standing) {
         smoothed.speed = 0.0F;
         smoothed.course = old.course;
     }
+    // A turn is a change between two known courses: while the boat stands
+    // (or the course before was still the noise of standing) there is no
+    // turn rate, and the motion below is the standing one.
     const float heldCourse = m_velocity.value.course;
-    if (m_velocity.valid && valid && dt > 0.0F)
+    if (m_velocity.valid && valid && dt > 0.0F && courseWasKnown && m_courseKnown)
         SetTurnRate(NormalizeAngleF(velocity.course - heldCourse) / dt, true, stamp);
     else
         SetTurnRate(kGPSNoValue, false, stamp);

@@ -10,7 +10,10 @@
 // normal style while the log has none, how often the boat turns by more
 // than 30 degrees between frames, and underway how far the course shown is
 // from the log's. At rest: no course and no speed of 0.2 m/s or more;
-// underway: the log's course within 10 degrees.
+// underway: the log's course within 10 degrees. A sibling table drives the
+// same logs with the GPS's use of the turn rate off and on and the boat
+// looking ahead: no turn rate and a still look-ahead at rest, the log's
+// change of course underway.
 #include "handheld/wnd/MainWindow.h"
 #include "handheld/wnd/NavInfoPanel.h"
 
@@ -61,12 +64,14 @@ std::optional<double> SentenceTimeOfDay(const std::vector<std::string>& fields)
 struct LogVelocity {
     double knots = 0.0;
     double course = 0.0;
+    double time = 0.0;                                 // seconds of the day
 };
 std::optional<LogVelocity> RMCVelocity(const std::vector<std::string>& fields)
 {
     if (fields[0].substr(2) != "RMC" || fields.size() < 9 || fields[7].empty() || fields[8].empty())
         return std::nullopt;
-    return LogVelocity{std::strtod(fields[7].c_str(), nullptr), std::strtod(fields[8].c_str(), nullptr)};
+    return LogVelocity{std::strtod(fields[7].c_str(), nullptr), std::strtod(fields[8].c_str(), nullptr),
+                       SentenceTimeOfDay(fields).value_or(0.0)};
 }
 
 double WrappedDegrees(double degrees) { return std::remainder(degrees, 360.0); }
@@ -79,7 +84,23 @@ struct Shown {
     int turns = 0;                                     // the boat turning more than 30 degrees between frames
     double largestCourseError = 0.0;                   // degrees, underway; 180 for no course shown
     int underwayFrames = 0;
+    // The turn the boat takes from the GPS, and where it predicts itself
+    // kLookAheadS seconds on.
+    int turnRateFrames = 0;                            // frames with a turn rate
+    double largestTurnRate = 0.0;                      // deg/s, its magnitude
+    double largestLookAheadShift = 0.0;                // metres from the boat
+    double largestLookAheadSwing = 0.0;                // degrees the predicted course moves between frames
+    int underwayTurnRateFrames = 0;                    // underway frames with a turn rate
+    double largestTurnRateError = 0.0;                 // deg/s from the log's own course change, underway
 };
+
+constexpr float kLookAheadS = 30.0F;
+constexpr double kEarthRadius = 6371000.0;             // metres, for distances of a few hundred metres
+
+double MetresBetween(const CGeoPos& a, const CGeoPos& b)
+{
+    return kEarthRadius * std::hypot(b.latitude - a.latitude, (b.longitude - a.longitude) * std::cos(a.latitude));
+}
 
 // The counter's rate of a started clock, the fake clock's, for as long as
 // it lives (the test process never starts the clock): the GPS measures the
@@ -113,17 +134,68 @@ protected:
     }
 
     // The scheduler's device and view channels, as once a second.
-    void Tick()
+    // The main window with the GPS filter and the stored last course and
+    // position given, its GPS started on COM1; the channels run when the
+    // replay says, as once a second.
+    CMainWindow& ShowWithGPS(bool filter, float storedCourse, const CGeoPos& stored)
+    {
+        CMainWindow& window = Show(1, false, false, [&](CSettings& settings) {
+            settings.SetGPSFilter(filter);
+            settings.SetLastPosition(storedCourse, stored, true);
+            settings.SaveLastPosition();
+        });
+        window.Scheduler().Timer().Enabled = false;
+        window.Scheduler().Timer().UpdateTimer();
+        StartGPS();
+        return window;
+    }
+
+    CNavSchedulerChannel Tick()
     {
         CNavSchedulerChannel tick = OneSecondTick();
         m_window->OnTickDevices(&tick);
         m_window->OnTickView(&tick);
+        return tick;
+    }
+
+    // The boat's turn rate after a frame, and its look-ahead kLookAheadS
+    // seconds on (the program itself looks 0 seconds ahead); underway, the
+    // turn rate against the log's own change of course since its last fix.
+    void TakeTurn(Shown& shown, const CNavSchedulerChannel& tick, const std::optional<LogVelocity>& logVelocity)
+    {
+        CNavBoat& boat = m_window->Boat();
+        const double turnRate = boat.TurnValue() / kDegree;
+        if (boat.TurnValueValid()) {
+            ++shown.turnRateFrames;
+            shown.largestTurnRate = std::max(shown.largestTurnRate, std::fabs(turnRate));
+        }
+        boat.UpdateLookAhead(tick, kLookAheadS);
+        const CNavBoat::LookAhead& ahead = boat.GetLookAhead();
+        if (ahead.valid) {
+            shown.largestLookAheadShift = std::max(shown.largestLookAheadShift, MetresBetween(boat.Position(), ahead.position));
+            const double course = ahead.course / kDegree;
+            if (m_lookAheadCourse.has_value())
+                shown.largestLookAheadSwing =
+                    std::max(shown.largestLookAheadSwing, std::fabs(WrappedDegrees(course - *m_lookAheadCourse)));
+            m_lookAheadCourse = course;
+        }
+        const std::optional<LogVelocity>& last = m_lastRMC;
+        const std::optional<LogVelocity>& before = m_RMCBefore;
+        if (shown.frames <= kFirstFrames || !logVelocity.has_value() || !last.has_value() || !before.has_value() ||
+            last->knots < kUnderwayKnots || before->knots < kUnderwayKnots)
+            return;
+        if (!boat.TurnValueValid()) return;
+        ++shown.underwayTurnRateFrames;
+        // Over the log's own time between them; a repeated RMC keeps its course.
+        const double logSeconds = last->time - before->time;
+        const double logRate = logSeconds > 0.0 ? WrappedDegrees(last->course - before->course) / logSeconds : 0.0;
+        shown.largestTurnRateError = std::max(shown.largestTurnRateError, std::fabs(turnRate - logRate));
     }
 
     // The frame after a fix: what the panel and the boat show.
     void TakeFrame(Shown& shown, const std::optional<LogVelocity>& logVelocity, double& lastHeading)
     {
-        Tick();
+        const CNavSchedulerChannel tick = Tick();
         const CNavInfoPanel& panel = m_window->InfoPanel();
         const std::string speedText = panel.SpeedValue()->Text.Text();
         const std::string courseText = panel.CourseValue()->Text.Text();
@@ -139,6 +211,7 @@ protected:
         const double heading = m_window->Boat().Vectors().Heading() / kDegree;
         if (shown.frames > 1 && std::fabs(WrappedDegrees(heading - lastHeading)) > 30.0) ++shown.turns;
         lastHeading = heading;
+        TakeTurn(shown, tick, logVelocity);
         if (shown.frames > kFirstFrames && logVelocity.has_value() && logVelocity->knots >= kUnderwayKnots) {
             ++shown.underwayFrames;
             const double error =
@@ -171,7 +244,10 @@ protected:
                     fixTime = time;
                     logVelocity.reset();
                 }
-                if (const std::optional<LogVelocity> v = RMCVelocity(fields)) logVelocity = v;
+                if (const std::optional<LogVelocity> v = RMCVelocity(fields)) {
+                    logVelocity = v;
+                    m_RMCBefore = std::exchange(m_lastRMC, v);
+                }
                 Send(sentence);
                 if (HasFatalFailure()) return shown;
                 m_time.Advance(kLineMs);
@@ -184,6 +260,10 @@ protected:
 
     FakeTimeSource m_time{FakeTimeSource::UtcMs(2026, 6, 12, 9, 0, 0, 0)};
     StartedCounter m_counter;
+    std::optional<double> m_lookAheadCourse;           // degrees, the frame before's
+    std::optional<LogVelocity> m_lastRMC;              // the log's last two RMCs sent
+    std::optional<LogVelocity> m_RMCBefore;
+
 };
 
 TEST_F(CMainWindowCourseAndSpeedTest, CourseAndSpeedAreShownOnlyWhenTheyAreTrue)
@@ -208,15 +288,7 @@ TEST_F(CMainWindowCourseAndSpeedTest, CourseAndSpeedAreShownOnlyWhenTheyAreTrue)
                 SCOPED_TRACE(std::string(entry.name) + (filter ? ", filter on" : ", filter off") +
                              (far ? ", stored position 8 km off" : ", stored position at the receiver"));
                 const CGeoPos stored = GeoOffset(log.positions.front(), far ? kFarMetres : 0.0, far ? kFarMetres / 2 : 0.0);
-                CMainWindow& window = Show(1, false, false, [&](CSettings& settings) {
-                    settings.SetGPSFilter(filter);
-                    settings.SetLastPosition(static_cast<float>(180.0 * kDegree), stored, true);
-                    settings.SaveLastPosition();
-                });
-                // The channels run when the replay says, as once a second.
-                window.Scheduler().Timer().Enabled = false;
-                window.Scheduler().Timer().UpdateTimer();
-                StartGPS();
+                CMainWindow& window = ShowWithGPS(filter, static_cast<float>(180.0 * kDegree), stored);
                 const Shown shown = Replay(log);
                 window.StopCommunication(false);
                 m_window.reset();
@@ -236,6 +308,62 @@ TEST_F(CMainWindowCourseAndSpeedTest, CourseAndSpeedAreShownOnlyWhenTheyAreTrue)
                     EXPECT_EQ(shown.coursesShown, 0) << "no course at rest";
                     EXPECT_LT(shown.largestSpeed, 0.2) << "no speed at rest";
                     EXPECT_EQ(shown.turns, 0) << "the boat does not turn";
+                }
+            }
+        }
+    }
+}
+
+// The same logs with the GPS using its turn rate (turn-rate smoothing and
+// turn compensation) off and on, the boat looking kLookAheadS seconds
+// ahead: at rest no turn rate and a look-ahead that neither moves nor
+// swings; underway a turn rate that follows the log's change of course.
+TEST_F(CMainWindowCourseAndSpeedTest, TurnRateAndLookAheadOnlyWhenTheBoatMoves)
+{
+    struct Log {
+        const char* name;
+        bool underway;
+    };
+    const Log logs[] = {
+        {"receivers/ublox-zed-f9p-nmea.log", false},
+        {"receivers/gr8013-w.log", false},
+        {"receivers/sirfstarv-nmea.log", false},
+        {"receivers/bundg_zeus_9.log", true},
+    };
+    for (const Log& entry : logs) {
+        const ReceiverLog log = ReadReceiverLog(entry.name);
+        ASSERT_FALSE(log.positions.empty()) << entry.name;
+        for (const bool filter : {false, true}) {
+            for (const bool turnUse : {false, true}) {
+                SCOPED_TRACE(std::string(entry.name) + (filter ? ", filter on" : ", filter off") +
+                             (turnUse ? ", turn rate used" : ", turn rate not used"));
+                CMainWindow& window = ShowWithGPS(filter, 0.0F, log.positions.front());
+                if (HasFatalFailure()) return;
+                CNavMsgGPS& gps = *window.Boat().GPS();
+                gps.TurnRateSmoothing = turnUse;
+                gps.TurnCompensation = turnUse;
+                m_lookAheadCourse.reset();
+                m_lastRMC.reset();
+                m_RMCBefore.reset();
+                const Shown shown = Replay(log);
+                window.StopCommunication(false);
+                m_window.reset();
+                std::printf("| %-34s | filter %-3s | turn use %-3s | turn rate in %3d of %3d frames, largest %7.2f deg/s | "
+                            "look-ahead %2.0f s: largest shift %8.2f m, swing %6.1f deg | underway rate error %5.2f deg/s |\n",
+                            entry.name, filter ? "on" : "off", turnUse ? "on" : "off", shown.turnRateFrames, shown.frames,
+                            shown.largestTurnRate, static_cast<double>(kLookAheadS), shown.largestLookAheadShift,
+                            shown.largestLookAheadSwing, shown.largestTurnRateError);
+                if (HasFatalFailure()) return;
+                EXPECT_GE(shown.frames, kLeastFixes);
+                if (entry.underway) {
+                    EXPECT_GT(shown.underwayTurnRateFrames, kLeastFixes / 2) << "a turn rate while moving";
+                    if (!turnUse) {
+                        EXPECT_LE(shown.largestTurnRateError, 1.0) << "the log's change of course";
+                    }
+                } else {
+                    EXPECT_EQ(shown.turnRateFrames, 0) << "no turn rate at rest";
+                    EXPECT_LT(shown.largestLookAheadShift, 0.01) << "the look-ahead stays at the boat";
+                    EXPECT_EQ(shown.largestLookAheadSwing, 0.0) << "the predicted course holds";
                 }
             }
         }
