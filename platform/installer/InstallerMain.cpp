@@ -11,9 +11,18 @@
 // object with its own copy of the platform layer, reads the same variable).
 // After an installation it prints the "Version" the setup library recorded.
 // Exit codes: 0 done, 1 a package failed, 2 wrong use.
+//
+// An installation is also recorded beside the device root (InstallerRecord.h)
+// as it begins and as it ends, and the installer holds the lock "running"
+// there while it runs: the desktop learns the outcome there when the device
+// itself cannot be written, and learns of an installer that ended without
+// one. An installer turned away because the device is busy leaves the
+// record of the installation that holds it as it was.
 #include "platform/CodePage.h"
+#include "platform/DeviceRoot.h"
 #include "platform/Registry.h"
 #include "platform/installer/HandheldInstaller.h"
+#include "platform/installer/InstallerRecord.h"
 
 #include <cstdio>
 #include <string>
@@ -39,6 +48,40 @@ void PrintRecordedVersion(const std::string& descriptionHostPath)
     platform::RegistryCloseKey(key);
 }
 
+// The package's registry key, as its description names it; empty when the
+// description cannot be read (the installation is then refused anyway).
+std::string RegistryKeyOf(const std::string& descriptionHostPath)
+{
+    platform::PackageDescription package;
+    std::string problem;
+    return platform::LoadPackageDescription(descriptionHostPath, package, problem) ? package.registryKey : std::string();
+}
+
+platform::InstallReport InstallRecorded(const std::string& descriptionHostPath)
+{
+    const std::string root = platform::DeviceRoot();
+    // Another installer at work holds the device: this one is turned away.
+    if (platform::InstallerAtWork(root))
+        return platform::InstallPackage(descriptionHostPath, platform::WindowHandle::None);
+    platform::InstallerRecord before;
+    const bool hadRecord = platform::ReadInstallerRecord(root, before);
+    const platform::InstallerPresence presence(root);
+    platform::InstallerRecord record;
+    record.installation = presence.Installation();
+    record.registryKey = RegistryKeyOf(descriptionHostPath);
+    presence.Write(record);
+    const platform::InstallReport report = platform::InstallPackage(descriptionHostPath, platform::WindowHandle::None);
+    if (report.outcome == platform::InstallOutcome::DeviceBusy) {
+        if (hadRecord) presence.Write(before);
+        return report;
+    }
+    const bool installed = report.outcome == platform::InstallOutcome::Installed;
+    record.state = installed ? platform::InstallerState::Installed : platform::InstallerState::Failed;
+    record.reason = installed ? std::string() : report.message;
+    presence.Write(record);
+    return report;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -50,9 +93,8 @@ int main(int argc, char** argv)
     const bool install = std::string_view(argv[1]) == "install";
     bool done = true;
     for (int i = 2; i < argc; ++i) {
-        const platform::InstallReport report = install
-                                                   ? platform::InstallPackage(argv[i], platform::WindowHandle::None)
-                                                   : platform::UninstallPackage(argv[i], platform::WindowHandle::None);
+        const platform::InstallReport report = install ? InstallRecorded(argv[i])
+                                                       : platform::UninstallPackage(argv[i], platform::WindowHandle::None);
         std::printf("%s\n", report.message.c_str());
         if (install && report.outcome == platform::InstallOutcome::Installed) PrintRecordedVersion(argv[i]);
         done = done && (report.outcome == platform::InstallOutcome::Installed ||

@@ -1,7 +1,7 @@
 // TempDeviceRoot.h: a fresh device root in a temporary host folder for as
 // long as the object lives; removed with everything in it afterwards, and
 // with the installations' folder beside it ("<root>.installer", the device's
-// installation lock) when one was made.
+// installation lock and the installer's record) when one was made.
 #pragma once
 
 #include "platform/DeviceRoot.h"
