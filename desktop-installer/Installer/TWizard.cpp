@@ -11,6 +11,7 @@
 #include "desktop-installer/Installer/QvIniFile.h"
 #include "desktop-installer/Installer/QvLanguage.h"
 #include "desktop-installer/Installer/QvRapi.h"
+#include "desktop-installer/Installer/TAppManagerRun.h"
 #include "desktop-installer/Installer/TPUSClient.h"
 #include "desktop-installer/Installer/TPageFinish.h"
 #include "desktop-installer/Installer/TPageInstall.h"
@@ -32,6 +33,7 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <algorithm>
 #include <chrono>
 #include <stdexcept>
 
@@ -43,7 +45,14 @@ namespace {
 constexpr char kInstallErrorValue[] = "InstallError";
 // The application manager's standard error, in this run's private folder.
 constexpr char kManagerReportName[] = "application-manager.txt";
-constexpr qint64 kMaxReportBytes = 4096;
+// How often a running application manager is looked at: its end is noticed
+// at once, while the wizard goes on answering the user.
+constexpr int kManagerLookMs = 50;
+// A process ended by a signal reads as this plus the signal's number.
+constexpr int32_t kSignalExitBase = 128;
+// What the device's installer leaves beside the install folder while it
+// swaps the package's files (the earlier installation's set aside).
+constexpr char kSetAsideSuffix[] = ".previous";
 
 // ---- texts -------------------------------------------------------------------------
 // English, Dutch, German; the other languages show English. "%1", "%2" are
@@ -118,7 +127,38 @@ const TLanguageText kStopWaiting = {
     "Stop waiting for the PDA?",
     "De pda is %1 nog aan het installeren en gaat daarmee door, wat dit programma ook doet.\n\n"
     "Wilt u stoppen met wachten op de pda?"};
+const TLanguageText kStopHandOver = {
+    "The application manager is still handing %1 over to the PDA; nothing has reached the PDA yet.\n\n"
+    "Stop the installation?",
+    "De toepassingsbeheerder draagt %1 nog over aan de pda; er is nog niets op de pda aangekomen.\n\n"
+    "Wilt u de installatie stoppen?"};
+const TLanguageText kHandOverStopped = {
+    "You stopped the installation: the application manager was ended before it handed %1 over, and the PDA was "
+    "not changed.",
+    "U hebt de installatie gestopt: de toepassingsbeheerder is be\xC3\xAB" "indigd voordat hij %1 overdroeg, en er is "
+    "niets op de pda gewijzigd."};
+const TLanguageText kHandOverStoppedLate = {
+    "You stopped the installation, but %1 had already been handed over: the PDA goes on installing it and records "
+    "its version when it is done.",
+    "U hebt de installatie gestopt, maar %1 was al overgedragen: de pda gaat door met installeren en legt de versie "
+    "vast wanneer hij klaar is."};
+const TLanguageText kStoppedWaiting = {
+    "You stopped waiting: the PDA goes on installing %1 and records its version when it is done.",
+    "U bent gestopt met wachten: de pda gaat door met het installeren van %1 en legt de versie vast wanneer hij "
+    "klaar is."};
 const TLanguageText kManagerReported = {"The application manager reported: %1", "De toepassingsbeheerder meldt: %1"};
+const TLanguageText kManagerEndedSilently = {"The application manager ended without a report (%1).",
+                                             "De toepassingsbeheerder is zonder melding be\xC3\xAB" "indigd (%1)."};
+const TLanguageText kEndedBySignal = {"ended by signal %1", "be\xC3\xAB" "indigd door signaal %1"};
+const TLanguageText kEndedWithCode = {"exit code %1", "afsluitcode %1"};
+const TLanguageText kInstallerEndedSilently = {
+    "The PDA's installer ended before it finished, without a report.",
+    "Het installatieprogramma van de pda is gestopt voordat het klaar was, zonder melding."};
+const TLanguageText kInstallerLeftItHalfDone = {
+    " It left the installation of %1 half done: install it again.",
+    " Het heeft de installatie van %1 half af gelaten: installeer opnieuw."};
+const TLanguageText kVersionNotRestored = {" The version of the earlier installation could not be recorded again: %1",
+                                           " De versie van de eerdere installatie kan niet opnieuw worden vastgelegd: %1"};
 const TLanguageText kManagerNotStarted = {"The application manager %1 could not be started.",
                                           "De toepassingsbeheerder %1 kan niet worden gestart."};
 const TLanguageText kDeviceReported = {"The PDA reported: %1", "De pda meldt: %1"};
@@ -231,6 +271,7 @@ TWizard::TWizard(QWidget& ownerForm, TWizardEnvironment environment)
     SetButtonCaption(kButtonCancel, CloseCaption());
     SetButtonCaption(kButtonBack, BackCaption());
     SetButtonCaption(kButtonNext, NextCaption());
+    m_appManager = std::make_unique<TAppManagerRun>();
     m_pollTimer = std::make_unique<QTimer>();
     m_pollTimer->setInterval(m_environment.pollIntervalMs);
     connect(m_pollTimer.get(), &QTimer::timeout, this, [this] { PollTimer(); });
@@ -619,35 +660,64 @@ void TWizard::InstallOnDevice()
     if (IsConnectionLost(error)) return TerminateApplication();
 
     // From the hand-over on, the device may install whatever this program
-    // does: a close while the manager runs asks whether to stop waiting,
-    // like one during the poll, instead of ending the program under it.
+    // does: a close while the manager runs asks whether to stop it, one
+    // during the poll whether to stop waiting, instead of ending the program
+    // under it. Neither wait holds the event loop: the manager is looked at
+    // from the poll's timer, so an answer takes effect at once.
+    m_deviceInstaller.Begin(m_productKey);
     SetPhase(TPhase::Installing);
-    int32_t exitCode = 0;
-    // The CE ini's path is the manager's one argument, as its quoted command
-    // line hands it over; as a list, a quote in a folder's name stays in it.
-    const std::vector<std::string> ceIniArgument = {m_ceIniPath.toStdString()};
     const QString managerReport = m_temporaryFolder.isEmpty() ? QString() : m_temporaryFolder + kManagerReportName;
-    // The manager hands the lock on to the device's installer.
-    const bool started = ExecuteAndWait(m_appManagerPath.toStdString(), ceIniArgument, std::string(),
-                                        exitCode, true, managerReport.toStdString(), m_installLock.Descriptor());
-    const QString managerSaid = TakeReport(managerReport);
-    if (ApplicationTerminating()) return;
-    if (!started || exitCode != 0) {
-        // Refused before anything reached the device: said at once.
-        RestoreDeviceVersion();
-        const QString reason = started ? GetLanguageText(kManagerReported).arg(managerSaid)
-                                       : GetLanguageText(kManagerNotStarted).arg(m_appManagerPath);
-        return FailBeforeHandOver(GetLanguageText(kInstallFailed).arg(m_productName) + "\n\n" + reason, reason);
+    // The manager hands the device's installation lock on to the device's
+    // installer.
+    if (m_appManager->Start(m_appManagerPath, m_ceIniPath, managerReport, m_installLock.Descriptor())) {
+        m_pollTimer->setInterval(std::min(kManagerLookMs, m_environment.pollIntervalMs));
+        m_pollTimer->start();
+    } else {
+        FailInstallation(GetLanguageText(kManagerNotStarted).arg(m_appManagerPath));
     }
-    m_pollStartMs = NowMs();
-    m_pollTimer->start();
     while (!m_cancelRequested && !m_installDone && !ApplicationTerminating())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     // A cancel ends the wait: the poll ends with it.
     m_pollTimer->stop();
     if (ApplicationTerminating()) return;
-    if (m_cancelRequested) ShowFinish(TFinishResult::Uncertain, QString());
-    else ShowFinish(m_installResult, m_installFailure);
+    // An answer that came after the installation ended changes nothing of
+    // what the finish page reports.
+    if (m_installDone) ShowFinish(m_installResult, m_installFailure);
+    else StopWaiting();
+}
+
+void TWizard::ApplicationManagerEnded()
+{
+    if (m_appManager->ExitCode() == 0) {
+        // Handed over: from now on the device's answer is polled for.
+        m_pollTimer->setInterval(m_environment.pollIntervalMs);
+        m_pollStartMs = NowMs();
+        return;
+    }
+    // Refused before anything reached the device: said at once.
+    const QString said = m_appManager->Report();
+    if (!said.isEmpty()) return FailInstallation(GetLanguageText(kManagerReported).arg(said));
+    const QString how = m_appManager->EndedBySignal()
+                            ? GetLanguageText(kEndedBySignal).arg(m_appManager->ExitCode() - kSignalExitBase)
+                            : GetLanguageText(kEndedWithCode).arg(m_appManager->ExitCode());
+    FailInstallation(GetLanguageText(kManagerEndedSilently).arg(how));
+}
+
+void TWizard::StopWaiting()
+{
+    if (!m_appManager->Running())
+        return ShowFinish(TFinishResult::Uncertain, GetLanguageText(kStoppedWaiting).arg(m_productName));
+    m_appManager->End();
+    // A manager that had handed the package over just before it was ended
+    // leaves the device installing it.
+    const bool handedOver =
+        (!m_appManager->EndedBySignal() && m_appManager->ExitCode() == 0) || m_deviceInstaller.Began();
+    if (handedOver)
+        return ShowFinish(TFinishResult::Uncertain, GetLanguageText(kHandOverStoppedLate).arg(m_productName));
+    QString reason = GetLanguageText(kHandOverStopped).arg(m_productName);
+    const TFinishResult result = RollBackVersion(reason);
+    if (ApplicationTerminating()) return;
+    ShowFinish(result, reason);
 }
 
 void TWizard::FailBeforeHandOver(const QString& message, const QString& reason)
@@ -681,6 +751,14 @@ bool TWizard::LockDevice()
     return false;
 }
 
+void TWizard::FailInstallation(QString reason)
+{
+    const TFinishResult result = RollBackVersion(reason);
+    if (ApplicationTerminating()) return EndPoll(result, reason);
+    ShowMessage(GetLanguageText(kInstallFailed).arg(m_productName) + "\n\n" + reason, kMessageError, kButtonsOK);
+    EndPoll(result, reason);
+}
+
 void TWizard::ShowFinish(TFinishResult result, const QString& reason)
 {
     // The wait is over: this wizard changes nothing more on the device.
@@ -699,9 +777,24 @@ TFinishResult TWizard::CertainFailureResult()
     return programThere && error == qvlib::kQvOk ? TFinishResult::EarlierVersionKept : TFinishResult::NotInstalled;
 }
 
+TFinishResult TWizard::RollBackVersion(QString& reason)
+{
+    const TFinishResult result = CertainFailureResult();
+    if (result != TFinishResult::EarlierVersionKept || ApplicationTerminating()) return result;
+    const uint32_t error = RestoreDeviceVersion();
+    if (error != qvlib::kQvOk && !IsConnectionLost(error))
+        reason += GetLanguageText(kVersionNotRestored).arg(QString::fromStdString(qvlib::ErrorToStr(error)));
+    return result;
+}
+
 void TWizard::PollTimer()
 {
     m_pollTimer->stop();
+    if (m_appManager->Running()) {
+        if (m_appManager->Ended()) ApplicationManagerEnded();
+        if (!m_installDone) m_pollTimer->start();
+        return;
+    }
     uint32_t error = 0;
     const uint32_t value = QvRapiRegReadDWORD(kMachineRoot, m_productKey, "Version", error);
     if (error != qvlib::kQvOk) {
@@ -716,18 +809,13 @@ void TWizard::PollTimer()
             TerminateApplication();
             return;
         }
-        if (!deviceSaid.isEmpty()) {
-            RestoreDeviceVersion();
-            const QString reason = GetLanguageText(kDeviceReported).arg(deviceSaid);
-            ShowMessage(GetLanguageText(kInstallFailed).arg(m_productName) + "\n\n" + reason, kMessageError,
-                        kButtonsOK);
-            const TFinishResult result = CertainFailureResult();
-            EndPoll(result, reason);
-            return;
-        }
+        if (!deviceSaid.isEmpty()) return FailInstallation(GetLanguageText(kDeviceReported).arg(deviceSaid));
+        if (DeviceInstallerEnded()) return;
         if (NowMs() - m_pollStartMs >= m_environment.pollLimitMs) {
             const int64_t minutes = m_environment.pollLimitMs / 60000;
-            const QString timedOut = GetLanguageText(kPollTimedOut).arg(m_productName).arg(minutes);
+            QString timedOut = GetLanguageText(kPollTimedOut).arg(m_productName).arg(minutes);
+            // An installation that never began left the files as they were.
+            if (!m_deviceInstaller.Began()) RollBackVersion(timedOut);
             ShowMessage(timedOut, kMessageError, kButtonsOK);
             EndPoll(TFinishResult::Uncertain, timedOut);
             return;
@@ -744,6 +832,41 @@ void TWizard::PollTimer()
     EndPoll(value == m_packageVersion ? TFinishResult::Installed : TFinishResult::Uncertain);
 }
 
+bool TWizard::DeviceInstallerEnded()
+{
+    QString deviceSaid;
+    switch (m_deviceInstaller.Look(deviceSaid)) {
+    case TDeviceInstallerWatch::TEnd::None:
+        return false;
+    case TDeviceInstallerWatch::TEnd::Failed:
+        FailInstallation(GetLanguageText(kDeviceReported).arg(deviceSaid));
+        return true;
+    case TDeviceInstallerWatch::TEnd::WithoutReport:
+        break;
+    }
+    // A swap of the files under way when it stopped leaves the earlier
+    // installation's files set aside: what the device holds is then neither
+    // release, and its next installation puts it right.
+    QString reason = GetLanguageText(kInstallerEndedSilently);
+    uint32_t error = 0;
+    QString installFolder = m_deviceInfo.rootFolder;
+    if (installFolder.endsWith('\\')) installFolder.chop(1);
+    const bool halfDone = !installFolder.isEmpty() && QvRapiDirExists(installFolder + kSetAsideSuffix, error);
+    if (IsConnectionLost(error)) {
+        m_installDone = true;
+        TerminateApplication();
+        return true;
+    }
+    if (!halfDone) {
+        FailInstallation(reason);
+        return true;
+    }
+    reason += GetLanguageText(kInstallerLeftItHalfDone).arg(m_productName);
+    ShowMessage(GetLanguageText(kInstallFailed).arg(m_productName) + "\n\n" + reason, kMessageError, kButtonsOK);
+    EndPoll(TFinishResult::Uncertain, reason);
+    return true;
+}
+
 QString TWizard::ReadInstallError(uint32_t& error) const
 {
     QString text;
@@ -751,27 +874,13 @@ QString TWizard::ReadInstallError(uint32_t& error) const
     return text.trimmed();
 }
 
-void TWizard::RestoreDeviceVersion()
+uint32_t TWizard::RestoreDeviceVersion()
 {
     // Only a value that was there before the installation cleared it.
-    if (m_deviceInfo.deviceVersion == 0) return;
+    if (m_deviceInfo.deviceVersion == 0) return qvlib::kQvOk;
     uint32_t error = 0;
     QvRapiRegWriteDWORD(kMachineRoot, m_productKey, "Version", m_deviceInfo.deviceVersion, error);
-}
-
-QString TWizard::TakeReport(const QString& path)
-{
-    if (path.isEmpty()) return QString();
-    QFile file(path);
-    QString text;
-    if (file.open(QIODevice::ReadOnly)) text = QString::fromUtf8(file.read(kMaxReportBytes));
-    file.close();
-    QFile::remove(path);
-    // "CeAppMgr: <what>" lines: the last one says why.
-    const QStringList lines = text.split('\n', Qt::SkipEmptyParts);
-    QString last = lines.isEmpty() ? QString() : lines.last().trimmed();
-    if (last.startsWith("CeAppMgr: ")) last.remove(0, 10);
-    return last;
+    return error;
 }
 
 void TWizard::EndPoll(TFinishResult result, const QString& reason)
@@ -782,6 +891,7 @@ void TWizard::EndPoll(TFinishResult result, const QString& reason)
 }
 
 bool TWizard::PollTimerActive() const { return m_pollTimer->isActive(); }
+bool TWizard::HandingOver() const { return m_appManager->Running(); }
 
 bool TWizard::IsConnectionLost(uint32_t error)
 {
@@ -815,10 +925,12 @@ void TWizard::CloseQuery(bool& allow)
         SetStatus(GetLanguageText(kStatusCancelled).arg(m_nameBeingInstalled));
         [[fallthrough]];
     case TPhase::Installing:
-        // The device goes on installing whatever this program does: the
-        // user decides, knowing that, whether to stop waiting.
-        if (ShowMessage(GetLanguageText(kStopWaiting).arg(m_productName), kMessageConfirmation,
-                        kButtonsYesNo | kButtonsDefaultNo) != kResultYes) {
+        // While the application manager hands the package over nothing has
+        // reached the device, and stopping stops the manager; after that the
+        // device goes on installing whatever this program does: the user
+        // decides, knowing which, whether to stop waiting.
+        if (ShowMessage(GetLanguageText(m_appManager->Running() ? kStopHandOver : kStopWaiting).arg(m_productName),
+                        kMessageConfirmation, kButtonsYesNo | kButtonsDefaultNo) != kResultYes) {
             allow = false;
             return;
         }

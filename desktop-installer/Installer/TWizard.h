@@ -14,9 +14,9 @@
 //   GUID           the product's GUID for the update service, braced
 //
 // The installer copies nothing to the handheld itself: it deletes "Version"
-// under the product key, starts the application manager with the quoted
-// path of the CE ini and waits for it, then reads "Version" once a second
-// until it is back; only the package's version counts as success.
+// under the product key, starts the application manager with the path of
+// the CE ini and looks at it until it ended, then reads "Version" once a
+// second until it is back; only the package's version counts as success.
 //
 // Single-threaded: every wait (update service, application manager, device
 // poll) is a nested event loop that runs until its flag is set, so the
@@ -29,8 +29,15 @@
 //     finish page reports the possibly failed installation. A cancel stops
 //     the poll timer too (it used to go on reading the device until the
 //     program ended). A close while the application manager hands the
-//     package over asks the same (the device goes on with it): it ended the
-//     program under the manager, leaving "Version" cleared on the device.
+//     package over asks whether to stop the installation, which nothing has
+//     reached yet: Yes ends the manager at once and puts "Version" back (it
+//     ended the program under the manager, leaving "Version" cleared; then
+//     the manager's run held the event loop until it ended, so a hanging
+//     manager made the wizard impossible to end).
+//   - The device's installer also records its end beside the device
+//     (TDeviceInstallerWatch.h): a failure the device's registry could not
+//     take (the device turned read-only or full) and an installer that was
+//     killed end the wait at once instead of at the time limit.
 //   - Every failure of the installation ends on the finish page, which says
 //     what caused it; closing then asks nothing. A failure that is certain
 //     (refused before anything reached the device, or reported by the
@@ -57,6 +64,7 @@
 //     opened and decides; a refused file is deleted.
 #pragma once
 
+#include "desktop-installer/Installer/TDeviceInstallerWatch.h"
 #include "desktop-installer/Installer/TInstalledAppInfo.h"
 #include "desktop-installer/Installer/TFinishResult.h"
 #include "desktop-installer/Installer/TStandardWizard.h"
@@ -76,6 +84,7 @@ class QTimer;
 
 namespace setup {
 
+class TAppManagerRun;
 class TPUSClient;
 class TPageFinish;
 class TPageInstall;
@@ -145,6 +154,8 @@ public:
     const TGUID& ProductGuid() const { return m_productGuid; }
     const QString& TemporaryFolder() const { return m_temporaryFolder; }
     bool PollTimerActive() const;
+    // The application manager is still handing the package over.
+    bool HandingOver() const;
     TPUSClient& UpdateClient() const { return *m_updateClient; }
     TPageWelcome& PageWelcome() const { return *m_pageWelcome; }
     TPageSelectType& PageSelectType() const { return *m_pageSelectType; }
@@ -172,23 +183,36 @@ private:
     // True when the update was checked and the user was told what opens.
     bool OpenCheckedUpdate(const QString& path);
     void EndPoll(TFinishResult result, const QString& reason = QString());
-    // A failure before the device had the package: the message, then the
-    // finish page with the cause.
+    // The application manager has ended: handed over (the poll begins), or
+    // refused (the failure, at once).
+    void ApplicationManagerEnded();
+    // The user stopped waiting: a running application manager is ended; the
+    // finish page says what the device holds.
+    void StopWaiting();
+    // A failure before "Version" was cleared: the message, then the finish
+    // page with the cause.
     void FailBeforeHandOver(const QString& message, const QString& reason);
     // The device's installation lock for this installation; false when the
     // user was told why it cannot be had (the finish page shows).
     bool LockDevice();
+    // A certain failure after it was cleared: "Version" as the files are
+    // (RollBackVersion), the message with `reason`, the end of the wait.
+    void FailInstallation(QString reason);
     void ShowFinish(TFinishResult result, const QString& reason);
     // What a certain failure left: the earlier version when its program
     // file is still where it was found.
     TFinishResult CertainFailureResult();
+    // CertainFailureResult, and "Version" back when the earlier version was
+    // kept; `reason` says so when it cannot be written.
+    TFinishResult RollBackVersion(QString& reason);
     // The handheld installer's reason for a failed installation; empty: none.
     QString ReadInstallError(uint32_t& error) const;
-    // "Version" back as it was before the installation cleared it, after a
-    // reported failure (the device kept the old program).
-    void RestoreDeviceVersion();
-    // The text of a program's report file (the last line), which is removed.
-    static QString TakeReport(const QString& path);
+    // True when the device's installer ended without a word in the registry
+    // (its record beside the device says how); the wait is then ended.
+    bool DeviceInstallerEnded();
+    // "Version" back as it was before the installation cleared it; the
+    // device link's error.
+    uint32_t RestoreDeviceVersion();
     int64_t NowMs() const;
 
     TWizardEnvironment m_environment;
@@ -197,6 +221,8 @@ private:
     TFinishResult m_installResult = TFinishResult::Uncertain;     // set with install done
     QString m_installFailure;                   // the cause the finish page names; empty: none
     QString m_appManagerPath;
+    std::unique_ptr<TAppManagerRun> m_appManager;  // the hand-over's run of the application manager
+    TDeviceInstallerWatch m_deviceInstaller;
     std::unique_ptr<TPUSClient> m_updateClient;
     bool m_commandDone = false;
     QString m_serviceError;

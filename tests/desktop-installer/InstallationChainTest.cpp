@@ -33,7 +33,9 @@
 #include <iostream>
 #include <map>
 #include <set>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace setup;
 using namespace chain;
@@ -108,12 +110,17 @@ struct ChainRow {
     const char* finish;                             // the finish page's text when the run got there
     std::optional<uint32_t> versionAfter;           // "Version" on the device afterwards
     bool newRelease;                                // the package's picture replaced the earlier one
-    std::string cause = {};                         // named in the last message and on the finish page
+    std::string cause = {};                         // named in the last message (not a question) and on the finish page
     std::optional<int64_t> waitsAtMostMs = {};      // on the wizard's clock, when the row bounds it
+    // The device's installer ended while it swapped the files: the earlier
+    // release's are set aside, the package's in place, neither confirmed.
+    bool halfDone = false;
 };
 
 // The rows whose device is a small file system of its own.
-const std::set<std::string> kOwnFileSystem = {"full_device", "read_only_device", "fresh_read_only_device"};
+const std::set<std::string> kOwnFileSystem = {"full_device", "read_only_device", "fresh_read_only_device",
+                                              "device_turns_read_only_after_the_hand_over",
+                                              "device_turns_full_after_the_hand_over"};
 
 // The wizard's clock: one poll interval further each time it is read.
 struct PollClock {
@@ -138,6 +145,8 @@ const std::string kUpdateChoice = "I want to download and install the update (v4
 const std::string kUpdateChecked = "The update of Vaerlo 4R Mobile has been downloaded and checked:\n";
 const std::string kDownloadingStatus = "Downloading the on-line version of Vaerlo 4R Mobile.";
 const std::string kInstallingStatus = "Installing Vaerlo 4R Mobile.";
+const std::string kStopHandOver = "The application manager is still handing Vaerlo 4R Mobile over to the PDA; nothing "
+                                  "has reached the PDA yet.\n\nStop the installation?";
 
 void Close(WizardRun& run)
 {
@@ -251,8 +260,34 @@ bool WithAManagerThatWaits(WizardRun& run)
     return true;
 }
 
+// Lets the waiting application manager go on (when it still holds the pipe:
+// a manager that was ended has no reader left, and nothing is written).
+void LetTheManagerGo(const WizardRun& run)
+{
+    const int pipe = open(run.Folder().Path("manager go").c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    if (pipe < 0) return;
+    EXPECT_EQ(write(pipe, "go\n", 3), 3);
+    close(pipe);
+}
+
+// The question at the hand-over stays open while the manager goes on and
+// the device installs; the answer comes after the installation ended.
+bool WithAManagerThatEndsWhileTheQuestionIsOpen(WizardRun& run)
+{
+    if (!WithAManagerThatWaits(run)) return false;
+    run.environment.showMessage = [&run](const QString& text, uint8_t type, TMessageButtons buttons) {
+        if (text.startsWith("The application manager is still handing")) {
+            LetTheManagerGo(run);
+            for (int looks = 0; looks < 3000 && !run.Wizard().InstallSuccess(); ++looks)
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+        }
+        return run.messages.Show(text, type, buttons);
+    };
+    return true;
+}
+
 // Next to the installation, and Close once the application manager runs
-// (answered by the row); then the manager goes on, and Close at the end.
+// (answered by the row); Close again at the end.
 void CloseWhileTheManagerHandsOver(WizardRun& run)
 {
     bool closed = false;
@@ -261,17 +296,11 @@ void CloseWhileTheManagerHandsOver(WizardRun& run)
         if (closed || !std::filesystem::exists(run.Folder().Path("manager started"))) return;
         closed = true;
         Close(run);
-        std::ofstream(run.Folder().Path("manager go")) << "go\n";     // the manager holds the pipe: no wait
     });
     check.start(0);
     ToChoice(run);
     run.Next();
     EXPECT_TRUE(closed);
-    // The device's installer runs detached and goes on with what was handed
-    // over after the wizard stopped waiting: the row looks at the device once
-    // it has ended (at most 30 s), not while it may still be copying.
-    for (int waited = 0; !run.Folder().InstallerEnded() && waited < 3000; ++waited) usleep(10000);
-    EXPECT_TRUE(run.Folder().InstallerEnded());
     Close(run);
 }
 
@@ -383,6 +412,26 @@ void CloseDuringTheDownload(WizardRun& run)
     EXPECT_EQ(run.Wizard().UpdateClient().CurrentCommand(), TPUSCommand::pcNone);
 }
 
+// The device's installer is run through the wrapper, which does `first` on
+// the device before it starts it: the device changes after the hand-over.
+std::function<bool(WizardRun&)> AfterTheHandOver(const std::string& first)
+{
+    return [first](WizardRun& run) {
+        run.Folder().MarkInstallerEnd(first);
+        return run.FileSystem() != nullptr;
+    };
+}
+
+// The package's program, which the setup library runs with "-d" once the new
+// files are in place, ends the device's installer that runs it (once).
+bool WithAProgramThatKillsTheInstaller(WizardRun& run)
+{
+    const std::string once = run.Folder().Path("installer killed");
+    ReplaceWithScript(run.Folder().Path("Vaerlo 4R Mobile/Vaerlo 4R Mobile.exe"),
+                      "[ -e '" + once + "' ] && exit 0\n: > '" + once + "'\nkill -9 $PPID");
+    return true;
+}
+
 // One row: the device and the surroundings, the user's presses in the
 // program's event loop, then what the user saw and what the device holds.
 void RunChainRow(const ChainRow& row)
@@ -428,7 +477,10 @@ void RunChainRow(const ChainRow& row)
         EXPECT_EQ(run.FinishText().toStdString(), row.finish);
     }
     if (!row.cause.empty()) {
-        EXPECT_NE(run.messages.texts.back().find(row.cause), std::string::npos) << seen;
+        // A question answered last (stop the installation?) names no cause.
+        if (run.messages.buttons.back() == kButtonsOK) {
+            EXPECT_NE(run.messages.texts.back().find(row.cause), std::string::npos) << seen;
+        }
         EXPECT_NE(wizard.PageFinish().LabelReason()->text().toStdString().find(row.cause), std::string::npos)
             << wizard.PageFinish().LabelReason()->text().toStdString();
     }
@@ -439,7 +491,10 @@ void RunChainRow(const ChainRow& row)
     if (row.installedBefore) {
         for (const auto& [path, bytes] : kOwnerFiles) EXPECT_EQ(run.Device().ReadFile(path), bytes) << path;
     }
-    if (row.newRelease) {
+    if (row.halfDone) {
+        EXPECT_TRUE(run.Device().Exists("Program Files/Vaerlo 4R Mobile.previous/GUI/btn_arrow_left_1.bmp"));
+        EXPECT_TRUE(run.Device().Exists(kInstalledProgram));
+    } else if (row.newRelease) {
         std::ifstream in(run.Folder().Path("Vaerlo 4R Mobile/GUI/btn_arrow_left_1.bmp"), std::ios::binary);
         EXPECT_EQ(run.Device().ReadFile(kInstalledPicture), std::string(std::istreambuf_iterator<char>(in), {}));
         EXPECT_EQ(RunInstalledProgram(run.Device()), static_cast<int32_t>(kPackageVersion));
@@ -452,7 +507,7 @@ void RunChainRow(const ChainRow& row)
     // The start menu's shortcut is there exactly while the program is.
     EXPECT_EQ(run.Device().Exists(kShortcut), run.Device().Exists(kInstalledProgram));
     EXPECT_EQ(CaseTwinsBelow(run.Device().Host("Program Files")), "");
-    EXPECT_FALSE(run.Device().Exists("Program Files/Vaerlo 4R Mobile.previous"));
+    EXPECT_EQ(run.Device().Exists("Program Files/Vaerlo 4R Mobile.previous"), row.halfDone);
     EXPECT_FALSE(run.Device().Exists("Program Files/Vaerlo 4R Mobile.installing"));
     for (const std::string& path : run.opened) std::filesystem::remove_all(std::filesystem::path(path).parent_path());
 }
@@ -590,12 +645,46 @@ TEST(InstallationChain, WhatTheOwnerSeesAndKeeps)
              return true;
          },
          InstallAndClose, {}, {}, kNoUpdate, kSucceeded, kPackageVersion, true},
-        // The device goes on with a package handed over whatever the desktop
-        // does: a close while the manager runs asks to stop waiting, as
-        // during the poll, and the finish page says what is known.
-        {"close_while_the_application_manager_hands_over", kPackageVersion, WithAManagerThatWaits,
-         CloseWhileTheManagerHandsOver, {kResultYes}, {"The PDA is still installing Vaerlo 4R Mobile"}, kNoUpdate,
-         kMayHaveFailed, kPackageVersion, true},
+        // Yes at the hand-over ends the application manager at once, however
+        // long it would take: nothing reached the device, "Version" is as it
+        // was, and the wizard's clock never moved. An answer given once the
+        // installation ended reports what happened.
+        {"application_manager_hangs_yes_at_the_hand_over", 0x04000600, WithAManagerThatWaits,
+         CloseWhileTheManagerHandsOver, {kResultYes}, {kStopHandOver}, kNoUpdate, kKept, 0x04000600, false,
+         "the application manager was ended before it handed Vaerlo 4R Mobile over", 0},
+        {"application_manager_slow_yes_after_the_installation", 0x04000600, WithAManagerThatEndsWhileTheQuestionIsOpen,
+         CloseWhileTheManagerHandsOver, {kResultYes}, {kStopHandOver}, kNoUpdate, kSucceeded, kPackageVersion, true},
+        {"application_manager_killed", kPackageVersion,
+         [](WizardRun& run) {
+             ReplaceWithScript(run.Folder().Path("CeAppMgr"), "kill -9 $$");
+             return true;
+         },
+         InstallAndClose, {}, {kInstallFailed + "The application manager ended without a report (ended by signal 9)."},
+         kNoUpdate, kKept, kPackageVersion, false, "ended by signal 9", 0},
+        // The device's installer fails where the device's registry cannot
+        // take its reason, or is killed: its record beside the device tells
+        // the wizard at once, long before the ten minutes. "Version" is put
+        // back where the earlier release's files are, and where it cannot
+        // be written the finish page says so.
+        {"device_turns_read_only_after_the_hand_over", 0x04000600,
+         AfterTheHandOver("mount -o remount,ro \"$VAERLO_DEVICE\""), InstallAndClose, {},
+         {kInstallFailed + "The PDA reported: cannot copy "}, kNoUpdate, kKept, std::nullopt, false,
+         "Read-only file system The version of the earlier installation could not be recorded again", 60000},
+        {"device_turns_full_after_the_hand_over", 0x04000600,
+         [](WizardRun& run) {
+             // A little room first (the file that fills it stays small), none
+             // once the package was handed over.
+             const DeviceFileSystem* device = run.FileSystem();
+             return device != nullptr && device->Resize(device->UsedBytes() + 1024 * 1024) &&
+                    AfterTheHandOver("cat /dev/zero > \"$VAERLO_DEVICE/Filled by the owner\" 2>/dev/null")(run);
+         },
+         InstallAndClose, {},
+         {kInstallFailed + "The PDA reported: not enough free space on the device: "}, kNoUpdate, kKept, std::nullopt,
+         false, "The version of the earlier installation could not be recorded again", 60000},
+        {"device_installer_killed", 0x04000600, WithAProgramThatKillsTheInstaller, InstallAndClose, {},
+         {kInstallFailed + "The PDA's installer ended before it finished, without a report. It left the installation "
+                           "of Vaerlo 4R Mobile half done: install it again."},
+         kNoUpdate, kMayHaveFailed, std::nullopt, false, "", 60000, true},
         {"package_folder_with_quotes", kPackageVersion, InAFolderWithQuotes, InstallAndClose, {}, {}, kNoUpdate,
          kSucceeded, kPackageVersion, true},
         // One installation at a time: the second wizard is told at once

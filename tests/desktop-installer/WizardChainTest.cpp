@@ -336,7 +336,8 @@ TEST(InstallerChain, CancelWhilePollingStopsThePoll)
     int requests = 0;
     QTimer closeRequest;
     QObject::connect(&closeRequest, &QTimer::timeout, [&] {
-        if (wizard.Phase() == TWizard::TPhase::Installing && wizard.PollTimerActive() && requests < 2) {
+        if (wizard.Phase() == TWizard::TPhase::Installing && wizard.PollTimerActive() && !wizard.HandingOver() &&
+            requests < 2) {
             ++requests;
             EXPECT_FALSE(wizard.CanClose());
             EXPECT_EQ(wizard.CancelRequested(), requests == 2);     // No: it goes on waiting
