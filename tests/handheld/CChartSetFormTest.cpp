@@ -15,6 +15,7 @@
 #include "QvLibC/ChartView/QvNavChartView.h"
 #include "QvLibC/Geodesy/QvGeodeticCalibration.h"
 #include "QvLibC/MXJ2/QvMXJ2PDACharts.h"
+#include "QvLibC/Nav/QvNavSchedulerChannel.h"
 #include "QvLibC/UI/QvButton.h"
 #include "QvLibC/UI/QvCheckList.h"
 #include "QvLibC/UI/QvCheckListRow.h"
@@ -22,8 +23,11 @@
 #include "QvLibC/UI/QvPanel.h"
 #include "tests/MXJ2/MXJ2TestCharts.h"
 #include "tests/UI/DialogBench.h"
+#include "tests/Nav/support/SimulatorVoyage.h"
+#include "tests/handheld/LeftOpenBox.h"
 #include "tests/handheld/MainWindowFixture.h"
 #include "tests/handheld/ProgramWindow.h"
+#include "tests/support/ScopedRegistrySaveFaults.h"
 #include "platform/DeviceRoot.h"
 #include "platform/MessageQueue.h"
 #include "platform/StorageCards.h"
@@ -34,6 +38,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -61,6 +66,21 @@ protected:
             const std::string name = std::string(set).append(std::to_string(i));
             WriteTestChart(name.c_str(), 64, 48, {west, west + 0.2, 52.9, 53.1}, {}, place);
         }
+    }
+    // One chart "<set>0" of the set at `path` ("\\..." on the device itself).
+    static void WriteOneChartSet(const char* set, int32_t setNumber, const char* path, double west)
+    {
+        TestChartPlace place;
+        place.setName = set;
+        place.setNumber = setNumber;
+        place.path = path;
+        WriteTestChart((std::string(set) + "0").c_str(), 64, 48, {west, west + 0.2, 52.9, 53.1}, {}, place);
+    }
+    static void WriteSetAOnTheDevice() { WriteOneChartSet("A", 1, "\\MXJ2 Charts\\Test\\A\\A0.mxj2", 2.0); }
+    // In the folder "incoming", which becomes a card.
+    static void WriteSetBAsIncoming()
+    {
+        WriteOneChartSet("B", 2, "\\incoming\\MXJ2 Charts\\Test\\B\\B0.mxj2", 5.0);
     }
     // Stored as switched off before the main window loads the collection.
     void StoreSwitchedOff(const char* set, int32_t charts)
@@ -366,11 +386,7 @@ TEST_F(CChartSetFormTest, TheMainWindowAsksWhenSeveralSetsAreInUseOrOneAppearedO
 
 TEST_F(CChartSetFormTest, ACardWithANewSetBringsTheListAndACardWithoutChartsDoesNot)
 {
-    TestChartPlace place;
-    place.setName = "A";
-    place.setNumber = 1;
-    place.path = "\\MXJ2 Charts\\Test\\A\\A0.mxj2";    // on the device itself
-    WriteTestChart("A0", 64, 48, {2.0, 2.2, 52.9, 53.1}, {}, place);
+    WriteSetAOnTheDevice();
     // The card's set was switched off on an earlier run: in use stays one.
     StoreSwitchedOff("B", 1);
     const auto window = ShowMainWindow();
@@ -396,10 +412,7 @@ TEST_F(CChartSetFormTest, ACardWithANewSetBringsTheListAndACardWithoutChartsDoes
     DispatchCardChange(pulled);
     EXPECT_FALSE(asked) << "a set is still in use";
 
-    place.setName = "B";
-    place.setNumber = 2;
-    place.path = "\\incoming\\MXJ2 Charts\\Test\\B\\B0.mxj2";
-    WriteTestChart("B0", 64, 48, {5.0, 5.2, 52.9, 53.1}, {}, place);
+    WriteSetBAsIncoming();
     std::filesystem::rename(device.Host("incoming"), device.Host("Storage Card"));
     DialogScript newSet;
     newSet.Then(answer);
@@ -414,6 +427,38 @@ TEST_F(CChartSetFormTest, ACardWithANewSetBringsTheListAndACardWithoutChartsDoes
 // The card with the device's only chart set pulled while the program runs
 // and put back: there is nothing to choose, so no list covers the chart;
 // the set's charts come back as they were switched and the chart shows.
+// One message at a time: a setting that cannot be saved while the list a
+// card opened is shown is told once the list is closed, not on top of it.
+TEST_F(CChartSetFormTest, NothingOpensOnTopOfTheListACardOpened)
+{
+    WriteSetAOnTheDevice();
+    const auto window = ShowMainWindow();
+    const BoxesOver<CChartSetForm> boxes;
+    std::optional<ScopedRegistrySaveFaults> fullCard;
+    bool asked = false;
+    DialogScript newSet;
+    newSet.Then([&] {
+        CChartSetForm* form = OpenChartSetForm();
+        asked = form != nullptr;
+        if (form == nullptr) return;
+        fullCard.emplace(platform::kErrorDiskFull);
+        window->Settings().SetNavigationType(window->Settings().NavigationType == 0 ? 1 : 0);
+        CNavSchedulerChannel tick = OneSecondTick();     // the view channel, inside the list's loop
+        window->OnTickView(&tick);
+        QueueTap(*RowOf(*form, SetNamed(*window, "B")));
+    });
+    WriteSetBAsIncoming();
+    std::filesystem::rename(m_toolkit.Device().Host("incoming"), m_toolkit.Device().Host("Storage Card"));
+    DispatchCardChange(newSet);
+    ASSERT_TRUE(asked) << "a new set: the list opens";
+    // The scheduler's own timer may tell it as soon as the list is gone.
+    CNavSchedulerChannel tick = OneSecondTick();
+    window->OnTickView(&tick);
+    ASSERT_EQ(boxes.Boxes().size(), 1U) << "told once the list is closed";
+    EXPECT_EQ(boxes.Boxes()[0].text, GetLanguageString(kMainWindowSettingsNotSaved).Text());
+    EXPECT_FALSE(boxes.Boxes()[0].over) << "nothing on top of the list";
+}
+
 TEST_F(CChartSetFormTest, TheCardWithTheOnlySetPutBackBringsItsChartsWithoutTheList)
 {
     struct Row {

@@ -10,15 +10,20 @@
 #include "QvLibC/ChartView/QvNavChartView.h"
 #include "QvLibC/Geodesy/QvGeodeticCalibration.h"
 #include "QvLibC/Nav/QvNavBoat.h"
+#include "QvLibC/Nav/QvNavSchedulerChannel.h"
 #include "QvLibC/UI/QvButton.h"
 #include "QvLibC/UI/QvLabel.h"
 #include "QvLibC/UI/QvMessageDialog.h"
 #include "tests/MXJ2/MXJ2TestCharts.h"
 #include "tests/UI/DialogBench.h"
+#include "tests/Nav/support/SimulatorVoyage.h"
+#include "tests/handheld/LeftOpenBox.h"
 #include "tests/handheld/MainWindowFixture.h"
+#include "tests/support/ScopedRegistrySaveFaults.h"
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 namespace {
@@ -113,6 +118,44 @@ TEST_F(CGPSMenuTest, StopCommunicationAsksAndOnlyYesStops)
         EXPECT_EQ(menu.ModalResult, kModalOK) << "the menu closes whatever the answer";
         EXPECT_EQ(CSettings(*m_registry).Open, answer == kModalNo) << "only Yes writes COM \"Open\" = 0";
     }
+}
+
+// One message at a time: a setting that cannot be saved while the stop
+// question is open is told once the question is answered, not on top of it.
+TEST_F(CGPSMenuTest, NothingOpensOnTopOfTheStopQuestion)
+{
+    CNavigationProgram program{CStr(kProgramName)};
+    CMainWindow& window = program.MainWindow();
+    window.SetVisible(true);
+    PumpQueuedMessages();
+    window.Settings().SetOpen(true);
+    const BoxesOver<CMessageDialog> boxes;
+    std::optional<ScopedRegistrySaveFaults> fullCard;
+    DialogScript script;
+    script.Then([&] {
+        auto* menu = dynamic_cast<CGPSMenu*>(ActiveWindow);
+        ASSERT_NE(menu, nullptr);
+        QueueTap(*menu->ItemButton(CGPSMenu::Communication));
+    });
+    script.Then([&] {
+        auto* question = dynamic_cast<CMessageDialog*>(ActiveWindow);
+        ASSERT_NE(question, nullptr);
+        fullCard.emplace(platform::kErrorDiskFull);
+        window.Settings().SetNavigationType(window.Settings().NavigationType == 0 ? 1 : 0);
+        CNavSchedulerChannel tick = OneSecondTick();     // the view channel, inside the question's loop
+        window.OnTickView(&tick);
+        QueueTap(*question->Buttons()[1]);               // No
+    });
+    script.Start();
+    {
+        CGPSMenu menu(GetLanguageString(kGPSMenuCaption), &window, window);
+    }
+    // The scheduler's own timer may tell it as soon as the question is gone.
+    CNavSchedulerChannel tick = OneSecondTick();
+    window.OnTickView(&tick);
+    ASSERT_EQ(boxes.Boxes().size(), 1U) << "told once the question is answered";
+    EXPECT_EQ(boxes.Boxes()[0].text, GetLanguageString(kMainWindowSettingsNotSaved).Text());
+    EXPECT_FALSE(boxes.Boxes()[0].over) << "nothing on top of the question";
 }
 
 TEST_F(CGPSMenuTest, FindGPSPositionCentresTheOwnShipAndClosesTheMenu)

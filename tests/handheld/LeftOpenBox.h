@@ -1,5 +1,5 @@
 // LeftOpenBox.h: a skipper who reads a warning box and leaves it open for a
-// while, and the message dialogs on the screen.
+// while, the message dialogs on the screen, and the boxes shown over a window.
 #pragma once
 
 #include "QvLibC/UI/QvMessageDialog.h"
@@ -87,4 +87,37 @@ private:
     bool m_open = false;
     std::string m_caption;
     std::vector<std::string> m_onTop;
+};
+
+// Every box the program shows while it lives, answered OK at once (and
+// written as the headless presenter writes it), with whether a window of
+// type `Under` was visible on the screen when it opened.
+template <class Under>
+class BoxesOver {
+public:
+    BoxesOver() { platform::SetMessageBoxPresenter(&Present, this); }
+    ~BoxesOver() { platform::SetMessageBoxPresenter(nullptr, nullptr); }
+    BoxesOver(const BoxesOver&) = delete;
+    BoxesOver& operator=(const BoxesOver&) = delete;
+
+    struct Box {
+        std::string text;
+        bool over;      // shown while an `Under` was visible
+    };
+    const std::vector<Box>& Boxes() const { return m_boxes; }
+
+private:
+    static int32_t Present(void* context, platform::WindowHandle owner, std::string_view text,
+                           std::string_view caption, uint32_t style)
+    {
+        bool over = false;
+        for (int32_t i = 0; i < WindowRegistry->Count(); ++i) {
+            const auto* window = dynamic_cast<const Under*>((*WindowRegistry)[i]);
+            over = over || (window != nullptr && window->Visible());
+        }
+        static_cast<BoxesOver*>(context)->m_boxes.push_back({std::string(text), over});
+        return platform::WriteMessageBoxRecord(owner, text, caption, style);
+    }
+
+    std::vector<Box> m_boxes;
 };
