@@ -4,8 +4,9 @@
 //   - SDL2: a real window showing the screen at an integer zoom
 //     (VAERLO_ZOOM, default: the largest that fits the host screen); the
 //     mouse is the stylus (left button), the keyboard the hardware buttons
-//     (docs/UI.md lists the keys), closing the window the system's close
-//     request. The user-interface thread sleeps in SDL's event wait, woken
+//     (docs/UI.md lists the keys), closing the window (or SIGTERM/SIGINT,
+//     which SDL turns into its quit event) the system's close request;
+//     headless, CloseRequestSignals.h makes the signals that request. The user-interface thread sleeps in SDL's event wait, woken
 //     by posts from other threads: an idle program uses no processor.
 //   - Headless: the screen is memory only; tests inject input with the
 //     functions below and save the screen as PNG.

@@ -26,6 +26,7 @@
 #include "QvLibC/UI/QvMessageBoxDialog.h"
 #include "QvLibC/UI/QvWindow.h"
 #include "platform/AtomicFile.h"
+#include "platform/CloseRequestSignals.h"
 #include "platform/Display.h"
 #include "platform/IdleInhibit.h"
 #include "platform/Log.h"
@@ -88,6 +89,11 @@ void RunMainWindow(const CStr& programName)
     const bool sdl = platform::ChooseDisplayKind() == platform::DisplayKind::Sdl &&
                      platform::StartDisplay(platform::DisplayKind::Sdl);
     {
+        // SIGTERM and SIGINT close the window as the system's close request
+        // does, so the program ends through its end path (SDL's own handlers
+        // keep them on the SDL display); made first, it lasts until the
+        // program has gone.
+        const platform::CloseRequestSignals closeRequestSignals;
         const std::unique_ptr<CNavigationProgram> program = std::make_unique<CNavigationProgram>(programName);
         CMainWindow& window = program->MainWindow();
         if (sdl) {
