@@ -15,6 +15,10 @@ namespace {
 constexpr char kFolderSuffix[] = ".installer";
 constexpr char kLockName[] = "/lock";
 
+// The descriptor TakeForThisProcess made the process's own, -1 when none:
+// later Takes adopt it as they adopt one handed down.
+int g_processLock = -1;
+
 std::string Why(const std::string& path, int errnoValue)
 {
     return path + ": " + std::generic_category().message(errnoValue);
@@ -52,7 +56,7 @@ DeviceInstallLock::~DeviceInstallLock()
 
 bool DeviceInstallLock::AdoptHanded(const std::string& lockPath)
 {
-    const int handed = HandedDescriptor();
+    const int handed = g_processLock >= 0 ? g_processLock : HandedDescriptor();
     if (handed < 0 || !SameFile(handed, lockPath)) return false;
     // The handed descriptor stays open until this process ends, so the lock
     // stays held from one package to the next; the programs this one starts
@@ -88,8 +92,16 @@ DeviceInstallLock::Result DeviceInstallLock::Take(std::string& problem)
     return Result::Failed;
 }
 
+DeviceInstallLock::Result DeviceInstallLock::TakeForThisProcess(std::string& problem)
+{
+    const Result result = Take(problem);
+    if (result == Result::Taken) g_processLock = m_descriptor;
+    return result;
+}
+
 void DeviceInstallLock::Release()
 {
+    if (m_descriptor >= 0 && m_descriptor == g_processLock) g_processLock = -1;
     if (m_descriptor >= 0) close(m_descriptor);
     m_descriptor = -1;
 }

@@ -50,6 +50,11 @@ public:
     // starter handed down when it is this device's, else taken here.
     Result Take(std::string& problem);
     bool Held() const { return m_descriptor >= 0; }
+    // Take, and make this the lock every later Take of this process adopts
+    // (as it adopts one handed down): a program that runs several
+    // installation steps, each taking the lock, holds it once for all of
+    // them, so nothing between two steps finds the device free.
+    Result TakeForThisProcess(std::string& problem);
     // The child started with `start` holds the lock too, until it ends.
     void HandTo(ProcessStart& start) const { start.handedDescriptor = m_descriptor; }
     // What HandTo hands: the descriptor, -1 while not held.

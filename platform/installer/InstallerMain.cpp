@@ -4,8 +4,8 @@
 //   vaerlo-ce-installer uninstall <description>...   removes them
 //
 // The packages go one after another, each with its own report; the device's
-// installation lock is held throughout when the starter handed it down
-// (DeviceInstallLock.h), else taken for each package.
+// installation lock (DeviceInstallLock.h) is held throughout: the one the
+// starter handed down, else taken here once for all of them.
 //
 // The device root comes from VAERLO_DEVICE (the setup library, a shared
 // object with its own copy of the platform layer, reads the same variable).
@@ -16,11 +16,13 @@
 // as it begins and as it ends, and the installer holds the lock "running"
 // there while it runs: the desktop learns the outcome there when the device
 // itself cannot be written, and learns of an installer that ended without
-// one. An installer turned away because the device is busy leaves the
-// record of the installation that holds it as it was.
+// one. The record is written only while the installation lock is held, so
+// an installer turned away because the device is busy leaves the record of
+// the installation that holds it as it was.
 #include "platform/CodePage.h"
 #include "platform/DeviceRoot.h"
 #include "platform/Registry.h"
+#include "platform/installer/DeviceInstallLock.h"
 #include "platform/installer/HandheldInstaller.h"
 #include "platform/installer/InstallerRecord.h"
 
@@ -57,11 +59,13 @@ std::string RegistryKeyOf(const std::string& descriptionHostPath)
     return platform::LoadPackageDescription(descriptionHostPath, package, problem) ? package.registryKey : std::string();
 }
 
-platform::InstallReport InstallRecorded(const std::string& descriptionHostPath)
+// locked: whether this process holds the device's installation lock.
+platform::InstallReport InstallRecorded(const std::string& descriptionHostPath, bool locked)
 {
     const std::string root = platform::DeviceRoot();
-    // Another installer at work holds the device: this one is turned away.
-    if (platform::InstallerAtWork(root))
+    // Without the lock, or with another installer at work, this one is turned
+    // away: the installation tells why and the record stays as it is.
+    if (!locked || platform::InstallerAtWork(root))
         return platform::InstallPackage(descriptionHostPath, platform::WindowHandle::None);
     platform::InstallerRecord before;
     const bool hadRecord = platform::ReadInstallerRecord(root, before);
@@ -91,9 +95,14 @@ int main(int argc, char** argv)
         return 2;
     }
     const bool install = std::string_view(argv[1]) == "install";
+    // Busy or failing, the lock is not held: each package's installation then
+    // says so in its own report.
+    platform::DeviceInstallLock deviceLock;
+    std::string lockProblem;
+    const bool locked = deviceLock.TakeForThisProcess(lockProblem) == platform::DeviceInstallLock::Result::Taken;
     bool done = true;
     for (int i = 2; i < argc; ++i) {
-        const platform::InstallReport report = install ? InstallRecorded(argv[i])
+        const platform::InstallReport report = install ? InstallRecorded(argv[i], locked)
                                                        : platform::UninstallPackage(argv[i], platform::WindowHandle::None);
         std::printf("%s\n", report.message.c_str());
         if (install && report.outcome == platform::InstallOutcome::Installed) PrintRecordedVersion(argv[i]);

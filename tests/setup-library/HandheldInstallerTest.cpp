@@ -5,6 +5,7 @@
 // the previous installation put back, an install killed half-way, and the
 // shared object's exports.
 #include "platform/installer/DeviceInstallLock.h"
+#include "platform/installer/InstallerRecord.h"
 #include "platform/installer/HandheldInstaller.h"
 #include "platform/installer/PackageDescription.h"
 #include "tests/support/TempFolder.h"
@@ -15,6 +16,7 @@
 #include "platform/ShellFolders.h"
 
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <iostream>
 #include <map>
@@ -700,6 +702,17 @@ TEST(HandheldInstaller, ADeviceAnotherInstallationHoldsIsLeftAlone)
         EXPECT_EQ(MachineText(u"Version"), version);
         EXPECT_EQ(MachineText(u"InstallError"), "absent");
     }
+    // Nor does it write the record beside the device, which belongs to the
+    // installation that holds the lock (here one whose installer has not
+    // started yet): a record of its own, left "running" by an installer
+    // that is gone, would tell that installation's wizard its installer
+    // was killed.
+    std::filesystem::remove(platform::InstallerRecordFolder(device.Path()) + "/record");
+    const InstallerRun run = RunInstallerWithOutput(device, "install", package.Describe());
+    EXPECT_EQ(run.exitCode, 1) << run.output;
+    platform::InstallerRecord record;
+    EXPECT_FALSE(platform::ReadInstallerRecord(device.Path(), record))
+        << "a record of installation " << record.installation << " was left";
 }
 
 // The lock handed down is the installation's own: the installer goes on
