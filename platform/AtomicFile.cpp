@@ -144,15 +144,22 @@ bool EndsWithNoCase(std::string_view text, std::string_view suffix)
 }
 
 // ".<name>.XXXXXX" with <name> ending in `suffix`.
+constexpr std::size_t kTempLetters = 6;
+
+// The name a temporary file of the form ".NAME.XXXXXX" is to replace.
+std::string_view ReplaceTempTarget(std::string_view name)
+{
+    return name.substr(1, name.size() - kTempLetters - 2);
+}
+
 bool IsReplaceTemp(std::string_view name, std::string_view suffix)
 {
-    constexpr std::size_t kLetters = 6;
-    if (name.size() < kLetters + 3 || name.front() != '.') return false;
-    const std::string_view letters = name.substr(name.size() - kLetters);
+    if (name.size() < kTempLetters + 3 || name.front() != '.') return false;
+    const std::string_view letters = name.substr(name.size() - kTempLetters);
     for (const char c : letters)
         if (!IsTempLetter(c)) return false;
-    if (name[name.size() - kLetters - 1] != '.') return false;
-    const std::string_view target = name.substr(1, name.size() - kLetters - 2);
+    if (name[name.size() - kTempLetters - 1] != '.') return false;
+    const std::string_view target = ReplaceTempTarget(name);
     return !target.empty() && EndsWithNoCase(target, suffix);
 }
 
@@ -174,7 +181,7 @@ std::vector<StaleTemp> FindStaleTemps(const std::string& hostFolder, std::string
         const std::string path = hostFolder + "/" + entry->d_name;
         struct stat info {};
         if (lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
-        found.push_back({path, hostFolder + "/" + std::string(name.substr(1, name.size() - 8))});
+        found.push_back({path, hostFolder + "/" + std::string(ReplaceTempTarget(name))});
     }
     closedir(folder);
     return found;
